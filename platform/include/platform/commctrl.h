@@ -1,0 +1,6 @@
+// Common controls.
+#pragma once
+
+#include "platform/types.h"
+
+void InitCommonControls();

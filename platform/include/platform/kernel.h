@@ -1,0 +1,30 @@
+// Process-level services: the module, the system version, local memory.
+#pragma once
+
+#include "platform/types.h"
+
+struct OSVERSIONINFOW {
+    DWORD dwOSVersionInfoSize;
+    DWORD dwMajorVersion;
+    DWORD dwMinorVersion;
+    DWORD dwBuildNumber;
+    DWORD dwPlatformId;
+    WCHAR szCSDVersion[128];
+};
+
+#define VER_PLATFORM_WIN32_CE 3
+
+// The program file's full path; returns the number of units copied (without
+// the 0), or 0 on failure. The path is cut to capacity - 1 units.
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD capacity);
+// Version 3.0 unless the environment variable TAVREL_OS_VERSION says
+// "major.minor".
+BOOL GetVersionExW(OSVERSIONINFOW* info);
+
+#define LMEM_FIXED 0x0000
+#define LMEM_ZEROINIT 0x0040
+#define LPTR (LMEM_FIXED | LMEM_ZEROINIT)
+HLOCAL LocalAlloc(UINT flags, size_t bytes);
+HLOCAL LocalFree(HLOCAL memory);
+
+DWORD GetTickCount();

@@ -1,0 +1,12 @@
+// Everything the program uses of the platform layer.
+#pragma once
+
+#include "platform/commctrl.h"
+#include "platform/controls.h"
+#include "platform/gdi.h"
+#include "platform/kernel.h"
+#include "platform/messages.h"
+#include "platform/registry.h"
+#include "platform/resources.h"
+#include "platform/types.h"
+#include "platform/user.h"

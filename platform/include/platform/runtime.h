@@ -1,0 +1,31 @@
+// The platform layer's own services that have no counterpart on the handheld:
+// starting a screen, installing the book, the event log and test hooks.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/types.h"
+
+// Starts the layer on a headless screen of the given size (0 for the default
+// 240 x 320). Without a script, input ends at once. Returns FALSE when a
+// screen is running already.
+BOOL Platform_StartHeadless(int width, int height);
+// Destroys every window left and closes the screen.
+void Platform_Stop();
+
+// The program's module handle, for resource lookups.
+HINSTANCE Platform_ModuleInstance();
+
+// Installs a book pack (the TVRLBOOK format) as the program's raw-data
+// resources, replacing any installed before. On failure returns FALSE,
+// installs nothing and writes a message into error.
+BOOL Platform_InstallBookPack(const void* data, size_t size, char* error, size_t errorCapacity);
+BOOL Platform_InstallBookPackFile(const char* path, char* error, size_t errorCapacity);
+
+// The next message box returns id at once instead of waiting for the user.
+void Platform_QueueMessageBoxAnswer(int id);
+
+// Observable events (message boxes, dumps, ...) as log lines without newline.
+typedef void (*PlatformLogSink)(const char* line, void* context);
+void Platform_SetLogSink(PlatformLogSink sink, void* context);
+void Platform_Log(const char* line);

@@ -1,0 +1,206 @@
+// The automation script: one event per line, fed to the headless screen
+// whenever the program waits for input, so that each line is handled
+// completely (with everything it triggers) before the next.
+//
+// Lines: tap X Y | drag X1 Y1 X2 Y2 | key NAME | text STRING | command ID |
+// send MSG WPARAM LPARAM | answer ID | size W H | shot FILE.png | dump | quit.
+// Empty lines and lines starting with '#' are skipped. A line that cannot be
+// understood is reported on stderr with its number and makes the run fail.
+#include "automation/script.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include "automation/png_writer.h"
+#include "automation/window_dump.h"
+#include "gdi/gdi_internal.h"
+#include "kernel/log.h"
+#include "platform/runtime.h"
+#include "user/window_manager.h"
+
+namespace platform::automation {
+namespace {
+
+bool ParseNumber(const std::string& word, long long& out)
+{
+    if (word.empty()) return false;
+    char* end = nullptr;
+    const bool hex = word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X');
+    out = std::strtoll(word.c_str(), &end, hex ? 16 : 10);
+    return end && *end == 0;
+}
+
+const std::map<std::string, unsigned>& KeyNames()
+{
+    static const std::map<std::string, unsigned> names = {
+        {"RETURN", VK_RETURN}, {"ESCAPE", VK_ESCAPE}, {"LEFT", VK_LEFT},   {"RIGHT", VK_RIGHT},
+        {"UP", VK_UP},         {"DOWN", VK_DOWN},     {"PRIOR", VK_PRIOR}, {"NEXT", VK_NEXT},
+        {"HOME", VK_HOME},     {"END", VK_END},       {"F3", VK_F3},       {"SPACE", VK_SPACE},
+        {"BACK", VK_BACK}};
+    return names;
+}
+
+const std::map<std::string, int>& AnswerNames()
+{
+    static const std::map<std::string, int> names = {
+        {"IDOK", IDOK}, {"IDCANCEL", IDCANCEL}, {"IDYES", IDYES}, {"IDNO", IDNO}};
+    return names;
+}
+
+// Decodes UTF-8 into code points; invalid bytes become U+FFFD.
+std::u32string DecodeUtf8(const std::string& s)
+{
+    std::u32string out;
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (extra < 0 || i + extra >= s.size()) {
+            out += U'\uFFFD';
+            ++i;
+            continue;
+        }
+        char32_t cp = extra == 0 ? c : (c & (0x3F >> extra));
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            const unsigned char d = static_cast<unsigned char>(s[i + k]);
+            if ((d >> 6) != 2) ok = false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        out += ok ? cp : U'\uFFFD';
+        i += ok ? extra + 1 : 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+Script::Script(std::unique_ptr<std::istream> input, backend::HeadlessScreen& screen)
+    : input_(std::move(input)), screen_(screen)
+{
+}
+
+bool Script::step()
+{
+    std::string line;
+    while (!ended_ && std::getline(*input_, line)) {
+        ++lineNumber_;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#') continue;
+        run(line.substr(start));
+        return true;
+    }
+    ended_ = true;
+    return false;
+}
+
+void Script::fail(const std::string& message)
+{
+    std::cerr << "script:" << lineNumber_ << ": " << message << "\n";
+    failed_ = true;
+}
+
+void Script::run(const std::string& line)
+{
+    std::istringstream in(line);
+    std::string verb;
+    in >> verb;
+    std::vector<std::string> args;
+    for (std::string w; in >> w;) args.push_back(w);
+    // The rest of the line after the verb, for texts and file names.
+    std::string rest;
+    const size_t gap = line.find_first_of(" \t");
+    if (gap != std::string::npos) {
+        const size_t from = line.find_first_not_of(" \t", gap);
+        if (from != std::string::npos) rest = line.substr(from);
+    }
+    backend::EventSink* sink = screen_.sink();
+    auto numbers = [&](size_t count, std::vector<long long>& out) {
+        out.clear();
+        if (args.size() != count) return false;
+        for (const auto& a : args) {
+            long long v;
+            if (!ParseNumber(a, v)) return false;
+            out.push_back(v);
+        }
+        return true;
+    };
+    std::vector<long long> n;
+
+    if (verb == "tap") {
+        if (!numbers(2, n)) return fail("tap needs X Y");
+        if (sink) {
+            sink->penDown(static_cast<int>(n[0]), static_cast<int>(n[1]));
+            sink->penUp(static_cast<int>(n[0]), static_cast<int>(n[1]));
+        }
+    } else if (verb == "drag") {
+        if (!numbers(4, n)) return fail("drag needs X1 Y1 X2 Y2");
+        if (sink) {
+            sink->penDown(static_cast<int>(n[0]), static_cast<int>(n[1]));
+            sink->penMove(static_cast<int>(n[2]), static_cast<int>(n[3]));
+            sink->penUp(static_cast<int>(n[2]), static_cast<int>(n[3]));
+        }
+    } else if (verb == "key") {
+        if (args.size() != 1) return fail("key needs one NAME");
+        auto it = KeyNames().find(args[0]);
+        if (it != KeyNames().end()) {
+            if (sink) {
+                sink->key(it->second, true);
+                if (it->second == VK_RETURN) sink->character(U'\r');
+                else if (it->second == VK_ESCAPE) sink->character(0x1B);
+                else if (it->second == VK_SPACE) sink->character(U' ');
+                else if (it->second == VK_BACK) sink->character(0x08);
+                sink->key(it->second, false);
+            }
+        } else {
+            const std::u32string chars = DecodeUtf8(args[0]);
+            if (chars.size() != 1) return fail("unknown key " + args[0]);
+            char32_t c = chars[0];
+            unsigned vk = 0;
+            if (c >= 'a' && c <= 'z') vk = static_cast<unsigned>(c - 'a' + 'A');
+            else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) vk = static_cast<unsigned>(c);
+            if (sink) {
+                if (vk) sink->key(vk, true);
+                sink->character(c);
+                if (vk) sink->key(vk, false);
+            }
+        }
+    } else if (verb == "text") {
+        if (sink)
+            for (char32_t c : DecodeUtf8(rest)) sink->character(c);
+    } else if (verb == "command") {
+        if (!numbers(1, n)) return fail("command needs ID");
+        if (HWND main = user::MainWindow()) PostMessageW(main, WM_COMMAND, static_cast<WPARAM>(n[0]), 0);
+    } else if (verb == "send") {
+        if (!numbers(3, n)) return fail("send needs MSG WPARAM LPARAM");
+        if (HWND main = user::MainWindow())
+            PostMessageW(main, static_cast<UINT>(n[0]), static_cast<WPARAM>(n[1]), static_cast<LPARAM>(n[2]));
+    } else if (verb == "answer") {
+        if (args.size() != 1) return fail("answer needs ID");
+        auto it = AnswerNames().find(args[0]);
+        long long v;
+        if (it != AnswerNames().end()) Platform_QueueMessageBoxAnswer(it->second);
+        else if (ParseNumber(args[0], v)) Platform_QueueMessageBoxAnswer(static_cast<int>(v));
+        else return fail("unknown answer " + args[0]);
+    } else if (verb == "size") {
+        if (!numbers(2, n) || n[0] < 1 || n[1] < 1 || n[0] > 8192 || n[1] > 8192) return fail("size needs W H (1 to 8192)");
+        screen_.resize(static_cast<int>(n[0]), static_cast<int>(n[1]));
+    } else if (verb == "shot") {
+        if (rest.empty()) return fail("shot needs FILE.png");
+        user::PresentDirty();
+        std::string error;
+        if (!WritePng(rest, screen_.pixels(), screen_.width(), screen_.height(), error)) return fail(error);
+    } else if (verb == "dump") {
+        for (const std::string& l : DumpWindows()) Log(l);
+    } else if (verb == "quit") {
+        if (HWND main = user::MainWindow()) PostMessageW(main, WM_CLOSE, 0, 0);
+    } else {
+        fail("unknown line: " + verb);
+    }
+}
+
+}  // namespace platform::automation

@@ -1,0 +1,19 @@
+#include "backend/headless/headless_screen.h"
+
+namespace platform::backend {
+
+HeadlessScreen::HeadlessScreen(const ScreenOptions& options) : title_(options.title)
+{
+    allocate(options.width > 0 ? options.width : 240, options.height > 0 ? options.height : 320);
+}
+
+bool HeadlessScreen::pump(bool wait)
+{
+    // Without waiting there is never anything pending: input is only made
+    // when the program waits for it, which keeps runs deterministic.
+    if (!wait) return true;
+    if (!source_) return false;
+    return source_();
+}
+
+}  // namespace platform::backend

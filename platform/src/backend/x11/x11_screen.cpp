@@ -1,0 +1,882 @@
+// The X11 screen shows the framebuffer in one top-level X window and turns
+// the window's events into calls on the EventSink.
+//
+// Drawing goes through a client-side XImage: present() converts the changed
+// part of the framebuffer to the visual's pixel format, repeating every pixel
+// zoom x zoom, and sends it with XPutImage. Expose events re-present the area
+// they name, so the framebuffer is the only copy of the picture.
+//
+// Input: pointer button 1 is the pen (coordinates divided by the zoom and
+// kept inside the screen), buttons 4 and 5 are the wheel, and keys become the
+// platform's virtual key codes followed by the characters they type, taken
+// from an input method when one can be opened.
+//
+// A lost connection must not end the process: Xlib's per-display exit handler
+// records the loss and returns, after which Xlib turns further calls on that
+// display into no-ops and pump() reports the end with false.
+#include "backend/x11/x11_screen.h"
+
+#include "backend/x11/x11_keys.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace platform::backend {
+namespace {
+
+constexpr int kDefaultWidth = 480;
+constexpr int kDefaultHeight = 640;
+constexpr int kMaxZoom = 32;
+// X window sizes are 16-bit; staying below 32768 keeps every computed
+// coordinate inside a signed 16-bit range as well.
+constexpr int kMaxWindowExtent = 32767;
+
+constexpr long kEventMask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask |
+                            ButtonPressMask | ButtonReleaseMask | Button1MotionMask | FocusChangeMask;
+
+constexpr int kWheelDelta = 120;
+
+void AppendUtf8(std::string& out, char32_t ch)
+{
+    if (ch < 0x80) {
+        out += static_cast<char>(ch);
+    } else if (ch < 0x800) {
+        out += static_cast<char>(0xC0 | (ch >> 6));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else if (ch < 0x10000) {
+        out += static_cast<char>(0xE0 | (ch >> 12));
+        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (ch >> 18));
+        out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    }
+}
+
+// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
+std::string ToUtf8(const std::u16string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t ch = text[i];
+        if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            ch = 0x10000 + ((ch - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (ch >= 0xD800 && ch <= 0xDFFF) {
+            ch = 0xFFFD;
+        }
+        AppendUtf8(out, ch);
+    }
+    return out;
+}
+
+// Text as ISO 8859-1 when every character fits, for the STRING properties.
+bool ToLatin1(const std::u16string& text, std::string& out)
+{
+    out.clear();
+    for (char16_t ch : text) {
+        if (ch > 0xFF) return false;
+        out += static_cast<char>(ch);
+    }
+    return true;
+}
+
+// UTF-8 to code points; malformed bytes become U+FFFD.
+std::u32string FromUtf8(const char* data, size_t size)
+{
+    std::u32string out;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    size_t i = 0;
+    while (i < size) {
+        unsigned char lead = bytes[i];
+        int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > size) {
+            out += char32_t{0xFFFD};
+            ++i;
+            continue;
+        }
+        char32_t ch = length == 1 ? lead : lead & (0x7F >> length);
+        bool valid = true;
+        for (int k = 1; k < length; ++k) {
+            if ((bytes[i + k] & 0xC0) != 0x80) valid = false;
+            ch = (ch << 6) | (bytes[i + k] & 0x3F);
+        }
+        if (!valid) {
+            out += char32_t{0xFFFD};
+            ++i;
+            continue;
+        }
+        out += ch;
+        i += length;
+    }
+    return out;
+}
+
+// Protocol errors are logged and otherwise ignored: a stray BadWindow must
+// not end the reader, which is what Xlib's default handler would do.
+int OnXError(Display* display, XErrorEvent* error)
+{
+    char text[256] = {};
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "X11 screen: %s (request %d.%d, resource 0x%lx)\n", text, error->request_code,
+                 error->minor_code, error->resourceid);
+    return 0;
+}
+
+// Called first when a connection breaks. It only reports; whether the process
+// goes on is up to the display's exit handler, which the screen replaces.
+int OnXIOError(Display* display)
+{
+    std::fprintf(stderr, "X11 screen: lost the connection to display %s\n", DisplayString(display));
+    return 0;
+}
+
+void InstallErrorHandlers()
+{
+    // The handlers are process-wide in Xlib, so they are installed once and
+    // left in place for the life of the process.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        XSetErrorHandler(OnXError);
+        XSetIOErrorHandler(OnXIOError);
+    });
+}
+
+// Where one 8-bit colour component goes in a TrueColor pixel.
+struct Channel {
+    int shift = 0;
+    int bits = 8;
+
+    static Channel FromMask(unsigned long mask)
+    {
+        Channel channel;
+        channel.shift = mask ? std::countr_zero(mask) : 0;
+        channel.bits = std::popcount(mask);
+        return channel;
+    }
+
+    unsigned long place(uint32_t value) const
+    {
+        unsigned long scaled = bits >= 8 ? static_cast<unsigned long>(value) << (bits - 8) : value >> (8 - bits);
+        return scaled << shift;
+    }
+};
+
+class X11Screen final : public Screen {
+public:
+    X11Screen() = default;
+    X11Screen(const X11Screen&) = delete;
+    X11Screen& operator=(const X11Screen&) = delete;
+    ~X11Screen() override;
+
+    bool open(const ScreenOptions& options, std::string& error);
+
+    void present(int x, int y, int w, int h) override;
+    bool pump(bool wait) override;
+    void setTitle(const std::u16string& title) override;
+    void setFullScreen(bool on) override;
+    void resize(int width, int height) override;
+
+private:
+    static void OnDisplayLost(Display* display, void* self);
+    static void OnInputMethodDestroyed(XIM im, XPointer self, XPointer callData);
+
+    bool chooseVisual(std::string& error);
+    void setClassHint(const std::string& name);
+    void openInputMethod();
+    void map();
+    int maxExtent() const { return kMaxWindowExtent / zoom_; }
+    unsigned long convert(uint32_t rgb) const;
+
+    void handleEvent(XEvent& event);
+    void handleExpose(const XExposeEvent& event);
+    void handleConfigure(XConfigureEvent event);
+    void handleButton(const XButtonEvent& event, bool press);
+    void handleMotion(XMotionEvent event);
+    void handleKeyPress(XKeyEvent& event);
+    void handleKeyRelease(XKeyEvent& event);
+    void handleClientMessage(const XClientMessageEvent& event);
+    unsigned virtualKeyOf(XKeyEvent& event);
+    std::u32string textOf(XKeyEvent& event);
+    int toScreenX(int windowX) const;
+    int toScreenY(int windowY) const;
+
+    Display* display_ = nullptr;
+    Window root_ = 0;
+    Window window_ = 0;
+    Visual* visual_ = nullptr;
+    int depth_ = 0;
+    Colormap colormap_ = 0;
+    bool ownColormap_ = false;
+    GC gc_ = nullptr;
+    XIM im_ = nullptr;
+    XIC ic_ = nullptr;
+    int zoom_ = 1;
+
+    bool mapped_ = false;
+    bool lost_ = false;
+    bool penDown_ = false;
+
+    Atom wmProtocols_ = 0;
+    Atom wmDeleteWindow_ = 0;
+    Atom netWmName_ = 0;
+    Atom netWmIconName_ = 0;
+    Atom netWmState_ = 0;
+    Atom netWmStateFullscreen_ = 0;
+    Atom netWmPid_ = 0;
+    Atom utf8String_ = 0;
+
+    // The visual's pixel format. A standard format is 0x00RRGGBB in 32 bits,
+    // the framebuffer's own, and needs no conversion.
+    Channel red_;
+    Channel green_;
+    Channel blue_;
+    unsigned long extraBits_ = 0;  // bits of the depth outside the colour masks (alpha), set to 1
+    bool standardFormat_ = false;
+
+    std::vector<uint32_t> scratch_;  // the zoomed image of the last present
+
+    // The framebuffer area named by a run of Expose events, presented once
+    // the last event of the run (count 0) arrives.
+    bool exposePending_ = false;
+    int exposeLeft_ = 0;
+    int exposeTop_ = 0;
+    int exposeRight_ = 0;
+    int exposeBottom_ = 0;
+};
+
+X11Screen::~X11Screen()
+{
+    if (!display_) return;
+    // On a lost connection these calls only release client-side memory.
+    if (ic_) XDestroyIC(ic_);
+    if (im_) XCloseIM(im_);
+    if (gc_) XFreeGC(display_, gc_);
+    if (window_ && !lost_) XDestroyWindow(display_, window_);
+    if (ownColormap_ && !lost_) XFreeColormap(display_, colormap_);
+    XCloseDisplay(display_);
+}
+
+void X11Screen::OnDisplayLost(Display*, void* self)
+{
+    static_cast<X11Screen*>(self)->lost_ = true;
+}
+
+void X11Screen::OnInputMethodDestroyed(XIM, XPointer self, XPointer)
+{
+    // The input method server went away and took its contexts along; key
+    // presses fall back to plain keysym lookup.
+    auto* screen = reinterpret_cast<X11Screen*>(self);
+    screen->ic_ = nullptr;
+    screen->im_ = nullptr;
+}
+
+bool X11Screen::open(const ScreenOptions& options, std::string& error)
+{
+    InstallErrorHandlers();
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) {
+        const char* name = XDisplayName(nullptr);
+        if (!name || !*name) {
+            error = "no X display: DISPLAY is not set";
+        } else {
+            error = std::string("cannot open X display \"") + name + "\"";
+        }
+        return false;
+    }
+    XSetIOErrorExitHandler(display_, &X11Screen::OnDisplayLost, this);
+
+    zoom_ = std::clamp(options.zoom, 1, kMaxZoom);
+    int width = std::clamp(options.width > 0 ? options.width : kDefaultWidth, 1, maxExtent());
+    int height = std::clamp(options.height > 0 ? options.height : kDefaultHeight, 1, maxExtent());
+
+    const int screen = DefaultScreen(display_);
+    root_ = RootWindow(display_, screen);
+    if (!chooseVisual(error)) return false;
+
+    char* names[] = {
+        const_cast<char*>("WM_PROTOCOLS"),  const_cast<char*>("WM_DELETE_WINDOW"),
+        const_cast<char*>("_NET_WM_NAME"),  const_cast<char*>("_NET_WM_ICON_NAME"),
+        const_cast<char*>("_NET_WM_STATE"), const_cast<char*>("_NET_WM_STATE_FULLSCREEN"),
+        const_cast<char*>("_NET_WM_PID"),   const_cast<char*>("UTF8_STRING"),
+    };
+    Atom atoms[std::size(names)] = {};
+    XInternAtoms(display_, names, static_cast<int>(std::size(names)), False, atoms);
+    wmProtocols_ = atoms[0];
+    wmDeleteWindow_ = atoms[1];
+    netWmName_ = atoms[2];
+    netWmIconName_ = atoms[3];
+    netWmState_ = atoms[4];
+    netWmStateFullscreen_ = atoms[5];
+    netWmPid_ = atoms[6];
+    utf8String_ = atoms[7];
+
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = convert(0);  // black where the framebuffer does not reach
+    attributes.border_pixel = 0;
+    attributes.colormap = colormap_;
+    // Keep the old picture on resize; the program repaints after resized().
+    attributes.bit_gravity = NorthWestGravity;
+    attributes.event_mask = kEventMask;
+    window_ = XCreateWindow(display_, root_, 0, 0, static_cast<unsigned>(width * zoom_),
+                            static_cast<unsigned>(height * zoom_), 0, depth_, InputOutput, visual_,
+                            CWBackPixel | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask, &attributes);
+    if (!window_) {
+        error = "cannot create the X window";
+        return false;
+    }
+    gc_ = XCreateGC(display_, window_, 0, nullptr);
+    XSetGraphicsExposures(display_, gc_, False);
+
+    XSetWMProtocols(display_, window_, &wmDeleteWindow_, 1);
+
+    if (XSizeHints* size = XAllocSizeHints()) {
+        // The window grows in whole framebuffer pixels.
+        size->flags = PSize | PMinSize | PResizeInc | PBaseSize;
+        size->width = width * zoom_;
+        size->height = height * zoom_;
+        size->min_width = zoom_;
+        size->min_height = zoom_;
+        size->width_inc = zoom_;
+        size->height_inc = zoom_;
+        size->base_width = 0;
+        size->base_height = 0;
+        XSetWMNormalHints(display_, window_, size);
+        XFree(size);
+    }
+    if (XWMHints* hints = XAllocWMHints()) {
+        hints->flags = InputHint | StateHint;
+        hints->input = True;
+        hints->initial_state = NormalState;
+        XSetWMHints(display_, window_, hints);
+        XFree(hints);
+    }
+    setClassHint(ToUtf8(options.title));
+    setTitle(options.title);
+    long pid = static_cast<long>(getpid());
+    XChangeProperty(display_, window_, netWmPid_, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&pid), 1);
+
+    openInputMethod();
+    // Held keys then repeat as presses alone, without a release before each.
+    XkbSetDetectableAutoRepeat(display_, True, nullptr);
+
+    allocate(width, height);
+    XFlush(display_);
+    return true;
+}
+
+bool X11Screen::chooseVisual(std::string& error)
+{
+    const int screen = DefaultScreen(display_);
+    visual_ = DefaultVisual(display_, screen);
+    depth_ = DefaultDepth(display_, screen);
+    colormap_ = DefaultColormap(display_, screen);
+    if (visual_->c_class != TrueColor || depth_ < 15) {
+        XVisualInfo info{};
+        if (!XMatchVisualInfo(display_, screen, 24, TrueColor, &info)) {
+            error = "the X display offers no TrueColor visual of depth 24 (default visual has depth " +
+                    std::to_string(depth_) + ")";
+            return false;
+        }
+        visual_ = info.visual;
+        depth_ = info.depth;
+        colormap_ = XCreateColormap(display_, root_, visual_, AllocNone);
+        ownColormap_ = true;
+    }
+
+    red_ = Channel::FromMask(visual_->red_mask);
+    green_ = Channel::FromMask(visual_->green_mask);
+    blue_ = Channel::FromMask(visual_->blue_mask);
+    const unsigned long depthMask = depth_ >= 32 ? 0xFFFFFFFFul : (1ul << depth_) - 1;
+    extraBits_ = depthMask & ~(visual_->red_mask | visual_->green_mask | visual_->blue_mask);
+    standardFormat_ = visual_->red_mask == 0xFF0000 && visual_->green_mask == 0x00FF00 &&
+                      visual_->blue_mask == 0x0000FF && extraBits_ == 0;
+    return true;
+}
+
+unsigned long X11Screen::convert(uint32_t rgb) const
+{
+    if (standardFormat_) return rgb & 0x00FFFFFFu;
+    return red_.place((rgb >> 16) & 0xFF) | green_.place((rgb >> 8) & 0xFF) | blue_.place(rgb & 0xFF) | extraBits_;
+}
+
+void X11Screen::setClassHint(const std::string& name)
+{
+    XClassHint hint;
+    hint.res_name = const_cast<char*>(name.c_str());
+    hint.res_class = const_cast<char*>(name.c_str());
+    XSetClassHint(display_, window_, &hint);
+}
+
+void X11Screen::openInputMethod()
+{
+    // XMODIFIERS names the input method to use; when it does not answer, the
+    // built-in one still handles dead keys and Compose.
+    if (XSetLocaleModifiers("")) im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+    if (!im_ && XSetLocaleModifiers("@im=none")) im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+    if (!im_) return;
+
+    XIMStyles* styles = nullptr;
+    bool rootStyle = false;
+    if (!XGetIMValues(im_, XNQueryInputStyle, &styles, nullptr) && styles) {
+        for (unsigned short i = 0; i < styles->count_styles; ++i) {
+            if (styles->supported_styles[i] == (XIMPreeditNothing | XIMStatusNothing)) rootStyle = true;
+        }
+        XFree(styles);
+    }
+    if (rootStyle) {
+        ic_ = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, window_,
+                        XNFocusWindow, window_, nullptr);
+    }
+    if (!ic_) {
+        XCloseIM(im_);
+        im_ = nullptr;
+        return;
+    }
+    XIMCallback destroyed;
+    destroyed.client_data = reinterpret_cast<XPointer>(this);
+    destroyed.callback = &X11Screen::OnInputMethodDestroyed;
+    XSetIMValues(im_, XNDestroyCallback, &destroyed, nullptr);
+
+    // The input method may need events of its own on the window.
+    long filterMask = 0;
+    XGetICValues(ic_, XNFilterEvents, &filterMask, nullptr);
+    XSelectInput(display_, window_, kEventMask | filterMask);
+}
+
+void X11Screen::map()
+{
+    if (mapped_ || lost_) return;
+    mapped_ = true;
+    XMapWindow(display_, window_);
+    XFlush(display_);
+}
+
+void X11Screen::present(int x, int y, int w, int h)
+{
+    if (lost_ || !mapped_ || w <= 0 || h <= 0) return;
+    // Clamp in 64 bits: x + w may not fit an int.
+    const int left = static_cast<int>(std::clamp<int64_t>(x, 0, width()));
+    const int top = static_cast<int>(std::clamp<int64_t>(y, 0, height()));
+    const int right = static_cast<int>(std::clamp<int64_t>(int64_t{x} + w, 0, width()));
+    const int bottom = static_cast<int>(std::clamp<int64_t>(int64_t{y} + h, 0, height()));
+    if (left >= right || top >= bottom) return;
+
+    const int z = zoom_;
+    const int outWidth = (right - left) * z;
+    const int outHeight = (bottom - top) * z;
+    XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,
+                                 static_cast<unsigned>(outWidth), static_cast<unsigned>(outHeight), 32, 0);
+    if (!image) return;
+    const size_t stride = static_cast<size_t>(image->bytes_per_line);
+    scratch_.resize((stride * static_cast<size_t>(outHeight) + 3) / 4);
+    image->data = reinterpret_cast<char*>(scratch_.data());
+    char* const data = image->data;
+
+    const uint32_t* source = pixels();
+    const size_t sourceStride = static_cast<size_t>(width());
+    if (image->bits_per_pixel == 32) {
+        // Pixels are written as native 32-bit words; Xlib swaps them on the
+        // way out when the server's byte order differs.
+        image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+        for (int row = top; row < bottom; ++row) {
+            auto* out = reinterpret_cast<uint32_t*>(data + stride * static_cast<size_t>((row - top) * z));
+            const uint32_t* in = source + sourceStride * static_cast<size_t>(row) + left;
+            uint32_t* cursor = out;
+            for (int column = left; column < right; ++column) {
+                const auto value = static_cast<uint32_t>(convert(*in++));
+                for (int k = 0; k < z; ++k) *cursor++ = value;
+            }
+            for (int k = 1; k < z; ++k) {
+                std::memcpy(data + stride * static_cast<size_t>((row - top) * z + k), out,
+                            static_cast<size_t>(outWidth) * 4);
+            }
+        }
+    } else {
+        // Other pixel sizes (16 or 24 bits): slow but general.
+        for (int row = top; row < bottom; ++row) {
+            for (int column = left; column < right; ++column) {
+                const unsigned long value = convert(source[sourceStride * static_cast<size_t>(row) + column]);
+                for (int dy = 0; dy < z; ++dy) {
+                    for (int dx = 0; dx < z; ++dx) {
+                        XPutPixel(image, (column - left) * z + dx, (row - top) * z + dy, value);
+                    }
+                }
+            }
+        }
+    }
+    XPutImage(display_, window_, gc_, image, 0, 0, left * z, top * z, static_cast<unsigned>(outWidth),
+              static_cast<unsigned>(outHeight));
+    image->data = nullptr;  // the buffer belongs to scratch_
+    XDestroyImage(image);
+    XFlush(display_);
+}
+
+bool X11Screen::pump(bool wait)
+{
+    if (lost_) return false;
+    map();
+    for (;;) {
+        int pending = XPending(display_);
+        if (lost_) return false;
+        bool handled = false;
+        // Only the events queued now: a steady stream of motion must not
+        // keep a non-waiting pump from returning.
+        while (pending-- > 0 && !lost_ && XEventsQueued(display_, QueuedAlready) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            handleEvent(event);
+            handled = true;
+        }
+        if (lost_) return false;
+        if (handled || !wait) return true;
+
+        pollfd connection{};
+        connection.fd = ConnectionNumber(display_);
+        connection.events = POLLIN;
+        const int ready = poll(&connection, 1, -1);
+        if (ready < 0 && errno != EINTR) {
+            lost_ = true;
+            return false;
+        }
+        if (ready > 0 && (connection.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+            // Xlib normally notices the hang-up while reading; should it find
+            // nothing to report, the connection is still gone, and polling
+            // again would only spin.
+            XPending(display_);
+            if (XEventsQueued(display_, QueuedAlready) == 0) lost_ = true;
+        }
+    }
+}
+
+void X11Screen::handleEvent(XEvent& event)
+{
+    // The input method sees every event first and may consume it (the
+    // first keys of a compose sequence, for instance).
+    if (XFilterEvent(&event, None)) return;
+
+    switch (event.type) {
+    case Expose:
+        if (event.xexpose.window == window_) handleExpose(event.xexpose);
+        break;
+    case ConfigureNotify:
+        if (event.xconfigure.window == window_) handleConfigure(event.xconfigure);
+        break;
+    case ButtonPress:
+    case ButtonRelease:
+        if (event.xbutton.window == window_) handleButton(event.xbutton, event.type == ButtonPress);
+        break;
+    case MotionNotify:
+        if (event.xmotion.window == window_) handleMotion(event.xmotion);
+        break;
+    case KeyPress:
+        handleKeyPress(event.xkey);
+        break;
+    case KeyRelease:
+        handleKeyRelease(event.xkey);
+        break;
+    case ClientMessage:
+        if (event.xclient.window == window_) handleClientMessage(event.xclient);
+        break;
+    case MappingNotify:
+        if (event.xmapping.request != MappingPointer) XRefreshKeyboardMapping(&event.xmapping);
+        break;
+    case FocusIn:
+        if (ic_) XSetICFocus(ic_);
+        break;
+    case FocusOut:
+        if (ic_) XUnsetICFocus(ic_);
+        break;
+    default:
+        break;
+    }
+}
+
+void X11Screen::handleExpose(const XExposeEvent& event)
+{
+    // Window pixels to the framebuffer pixels that cover them.
+    const int left = event.x / zoom_;
+    const int top = event.y / zoom_;
+    const int right = (event.x + event.width + zoom_ - 1) / zoom_;
+    const int bottom = (event.y + event.height + zoom_ - 1) / zoom_;
+    if (!exposePending_) {
+        exposeLeft_ = left;
+        exposeTop_ = top;
+        exposeRight_ = right;
+        exposeBottom_ = bottom;
+        exposePending_ = true;
+    } else {
+        exposeLeft_ = std::min(exposeLeft_, left);
+        exposeTop_ = std::min(exposeTop_, top);
+        exposeRight_ = std::max(exposeRight_, right);
+        exposeBottom_ = std::max(exposeBottom_, bottom);
+    }
+    if (event.count == 0) {
+        exposePending_ = false;
+        present(exposeLeft_, exposeTop_, exposeRight_ - exposeLeft_, exposeBottom_ - exposeTop_);
+    }
+}
+
+void X11Screen::handleConfigure(XConfigureEvent event)
+{
+    // Only the newest size matters; the ones queued behind it are stale.
+    XEvent later;
+    while (XCheckTypedWindowEvent(display_, window_, ConfigureNotify, &later)) event = later.xconfigure;
+
+    const int width = std::max(1, event.width / zoom_);
+    const int height = std::max(1, event.height / zoom_);
+    if (width == this->width() && height == this->height()) return;
+    allocate(width, height);
+    if (sink_) sink_->resized(width, height);
+}
+
+int X11Screen::toScreenX(int windowX) const
+{
+    return windowX < 0 ? 0 : std::min(windowX / zoom_, width() - 1);
+}
+
+int X11Screen::toScreenY(int windowY) const
+{
+    return windowY < 0 ? 0 : std::min(windowY / zoom_, height() - 1);
+}
+
+void X11Screen::handleButton(const XButtonEvent& event, bool press)
+{
+    const int x = toScreenX(event.x);
+    const int y = toScreenY(event.y);
+    switch (event.button) {
+    case Button1:
+        if (press) {
+            penDown_ = true;
+            if (sink_) sink_->penDown(x, y);
+        } else if (penDown_) {
+            penDown_ = false;
+            if (sink_) sink_->penUp(x, y);
+        }
+        break;
+    case Button4:
+        if (press && sink_) sink_->wheel(x, y, kWheelDelta);
+        break;
+    case Button5:
+        if (press && sink_) sink_->wheel(x, y, -kWheelDelta);
+        break;
+    default:
+        break;
+    }
+}
+
+void X11Screen::handleMotion(XMotionEvent event)
+{
+    if (!penDown_) return;
+    // Skip to the newest of a run of motion events; anything else in between
+    // (a release, a key) ends the run so that the order stays intact.
+    while (XEventsQueued(display_, QueuedAlready) > 0) {
+        XEvent next;
+        XPeekEvent(display_, &next);
+        if (next.type != MotionNotify || next.xmotion.window != window_) break;
+        XNextEvent(display_, &next);
+        event = next.xmotion;
+    }
+    if (sink_) sink_->penMove(toScreenX(event.x), toScreenY(event.y));
+}
+
+unsigned X11Screen::virtualKeyOf(XKeyEvent& event)
+{
+    // Input methods send composed text as key events without a key.
+    if (event.keycode == 0) return 0;
+
+    char ignored[16];
+    KeySym effective = NoSymbol;
+    XLookupString(&event, ignored, sizeof ignored, &effective, nullptr);
+    // The keypad depends on Num Lock: 9 with it, Page Up without.
+    if (IsKeypadKey(effective)) {
+        if (unsigned key = x11::VirtualKeyFromKeysym(effective)) return key;
+    }
+    // A key with a Latin letter in either of the first two groups is that
+    // letter, so that a Hebrew layout still reports Ctrl+C as 'C'.
+    for (int index = 0; index < 4; ++index) {
+        const KeySym symbol = XLookupKeysym(&event, index);
+        if ((symbol >= XK_a && symbol <= XK_z) || (symbol >= XK_A && symbol <= XK_Z)) {
+            return x11::VirtualKeyFromKeysym(symbol);
+        }
+    }
+    if (unsigned key = x11::VirtualKeyFromKeysym(XLookupKeysym(&event, 0))) return key;
+    if (unsigned key = x11::VirtualKeyFromKeysym(effective)) return key;
+    for (int index = 1; index < 8; ++index) {
+        if (unsigned key = x11::VirtualKeyFromKeysym(XLookupKeysym(&event, index))) return key;
+    }
+    // Nothing among the keysyms names a key (a layout of another script
+    // only): fall back to the key's position.
+    return x11::VirtualKeyFromKeycode(event.keycode);
+}
+
+std::u32string X11Screen::textOf(XKeyEvent& event)
+{
+    std::u32string text;
+    if (ic_) {
+        char small[64];
+        std::vector<char> large;
+        char* buffer = small;
+        int size = static_cast<int>(sizeof small);
+        KeySym symbol = NoSymbol;
+        Status status = 0;
+        int length = Xutf8LookupString(ic_, &event, buffer, size, &symbol, &status);
+        if (status == XBufferOverflow) {
+            large.resize(static_cast<size_t>(length));
+            buffer = large.data();
+            length = Xutf8LookupString(ic_, &event, buffer, length, &symbol, &status);
+        }
+        if ((status == XLookupChars || status == XLookupBoth) && length > 0) {
+            text = FromUtf8(buffer, static_cast<size_t>(length));
+        } else if (symbol == XK_ISO_Left_Tab) {
+            // Shift+Tab types a tab on the platform, though X gives it no text.
+            text += U'\t';
+        }
+        return text;
+    }
+    // Without an input method: XLookupString gives ASCII, control characters
+    // included (Return is '\r', Ctrl+A is 1); anything beyond comes from the
+    // keysym, since the bytes would be in the locale's encoding.
+    char bytes[32];
+    KeySym symbol = NoSymbol;
+    const int length = XLookupString(&event, bytes, sizeof bytes, &symbol, nullptr);
+    if (length == 1 && static_cast<unsigned char>(bytes[0]) < 0x80) {
+        text += static_cast<char32_t>(bytes[0]);
+    } else if (char32_t ch = x11::KeysymToUnicode(symbol)) {
+        text += ch;
+    }
+    return text;
+}
+
+void X11Screen::handleKeyPress(XKeyEvent& event)
+{
+    // Both are looked up before the sink runs: it may pump nested events
+    // (a modal loop) that would change the input method's state.
+    const unsigned key = virtualKeyOf(event);
+    const std::u32string text = textOf(event);
+    if (key && sink_) sink_->key(key, true);
+    for (char32_t ch : text) {
+        // Delete types DEL in X; on the platform it types nothing.
+        if (ch == 0x7F && key == x11::vk::Delete) continue;
+        if (sink_) sink_->character(ch);
+    }
+}
+
+void X11Screen::handleKeyRelease(XKeyEvent& event)
+{
+    // Without detectable auto-repeat a held key sends release and press
+    // pairs with one timestamp; the release of such a pair is dropped so the
+    // program sees repeated presses only.
+    if (XEventsQueued(display_, QueuedAfterReading) > 0) {
+        XEvent next;
+        XPeekEvent(display_, &next);
+        if (next.type == KeyPress && next.xkey.window == event.window && next.xkey.keycode == event.keycode &&
+            next.xkey.time == event.time) {
+            return;
+        }
+    }
+    const unsigned key = virtualKeyOf(event);
+    if (key && sink_) sink_->key(key, false);
+}
+
+void X11Screen::handleClientMessage(const XClientMessageEvent& event)
+{
+    if (event.message_type == wmProtocols_ && event.format == 32 &&
+        static_cast<Atom>(event.data.l[0]) == wmDeleteWindow_) {
+        // The program decides whether to close; the window stays until then.
+        if (sink_) sink_->closeRequested();
+    }
+}
+
+void X11Screen::setTitle(const std::u16string& title)
+{
+    if (lost_) return;
+    const std::string utf8 = ToUtf8(title);
+    // WM_NAME is STRING (Latin-1) by tradition; titles beyond Latin-1 are
+    // stored as UTF8_STRING, which current window managers read as well.
+    std::string latin1;
+    const bool isLatin1 = ToLatin1(title, latin1);
+    const std::string& legacy = isLatin1 ? latin1 : utf8;
+    const Atom legacyType = isLatin1 ? XA_STRING : utf8String_;
+    for (Atom property : {XA_WM_NAME, XA_WM_ICON_NAME}) {
+        XChangeProperty(display_, window_, property, legacyType, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(legacy.data()), static_cast<int>(legacy.size()));
+    }
+    for (Atom property : {netWmName_, netWmIconName_}) {
+        XChangeProperty(display_, window_, property, utf8String_, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+    }
+    XFlush(display_);
+}
+
+void X11Screen::setFullScreen(bool on)
+{
+    if (lost_) return;
+    if (!mapped_) {
+        // Before mapping, the window manager reads the state from the
+        // property when it takes the window on.
+        if (on) {
+            XChangeProperty(display_, window_, netWmState_, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(&netWmStateFullscreen_), 1);
+        } else {
+            XDeleteProperty(display_, window_, netWmState_);
+        }
+    } else {
+        // A mapped window asks the window manager through the root window.
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window_;
+        event.xclient.message_type = netWmState_;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = on ? 1 : 0;  // add or remove
+        event.xclient.data.l[1] = static_cast<long>(netWmStateFullscreen_);
+        event.xclient.data.l[2] = 0;
+        event.xclient.data.l[3] = 1;  // the request comes from an application
+        XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    }
+    XFlush(display_);
+}
+
+void X11Screen::resize(int width, int height)
+{
+    width = std::clamp(width, 1, maxExtent());
+    height = std::clamp(height, 1, maxExtent());
+    // FIXME: a window manager that refuses the size (a full-screen window)
+    // may send no ConfigureNotify at all, leaving the framebuffer at the
+    // requested size inside a window of another.
+    if (!lost_) {
+        XResizeWindow(display_, window_, static_cast<unsigned>(width * zoom_), static_cast<unsigned>(height * zoom_));
+        XFlush(display_);
+    }
+    Screen::resize(width, height);
+}
+
+}  // namespace
+
+std::unique_ptr<Screen> CreateX11Screen(const ScreenOptions& options, std::string& error)
+{
+    auto screen = std::make_unique<X11Screen>();
+    if (!screen->open(options, error)) return nullptr;
+    return screen;
+}
+
+}  // namespace platform::backend

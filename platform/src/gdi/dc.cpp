@@ -1,0 +1,256 @@
+// Device contexts: window contexts over the screen and memory contexts over
+// bitmaps, their lookup of where to draw, and the clipped pixel primitives.
+#include <algorithm>
+#include <memory>
+#include <unordered_set>
+
+#include "gdi/gdi_internal.h"
+
+namespace platform::gdi {
+namespace {
+
+backend::Screen* g_screen = nullptr;
+WindowGeometryQuery g_query = nullptr;
+uint64_t g_generation = 1;
+std::unordered_set<HDC> g_dcs;
+bool g_dirty = false;
+RECT g_dirtyRect{0, 0, 0, 0};
+
+RECT Intersect(const RECT& a, const RECT& b)
+{
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+           std::min(a.bottom, b.bottom)};
+    if (r.right < r.left) r.right = r.left;
+    if (r.bottom < r.top) r.bottom = r.top;
+    return r;
+}
+
+bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// Calls f for each clip rectangle intersected with the given target rectangle.
+template <typename F>
+void ForEachClip(const Target& t, HDC dc, RECT area, F f)
+{
+    area = Intersect(area, RECT{0, 0, t.width, t.height});
+    if (dc->limited) {
+        RECT lim{dc->limit.left + t.origin.x, dc->limit.top + t.origin.y,
+                 dc->limit.right + t.origin.x, dc->limit.bottom + t.origin.y};
+        area = Intersect(area, lim);
+    }
+    if (Empty(area)) return;
+    if (!t.clip) {
+        f(area);
+        return;
+    }
+    for (const RECT& c : *t.clip) {
+        RECT r = Intersect(area, c);
+        if (!Empty(r)) f(r);
+    }
+}
+
+}  // namespace
+
+void SetScreen(backend::Screen* screen)
+{
+    g_screen = screen;
+    ++g_generation;
+}
+backend::Screen* CurrentScreen() { return g_screen; }
+void SetWindowGeometryQuery(WindowGeometryQuery query) { g_query = query; }
+void GeometryChanged() { ++g_generation; }
+
+void MarkDirty(const RECT& r)
+{
+    if (Empty(r)) return;
+    if (!g_dirty) {
+        g_dirtyRect = r;
+        g_dirty = true;
+        return;
+    }
+    g_dirtyRect.left = std::min(g_dirtyRect.left, r.left);
+    g_dirtyRect.top = std::min(g_dirtyRect.top, r.top);
+    g_dirtyRect.right = std::max(g_dirtyRect.right, r.right);
+    g_dirtyRect.bottom = std::max(g_dirtyRect.bottom, r.bottom);
+}
+
+bool TakeDirtyRect(RECT& out)
+{
+    if (!g_dirty) return false;
+    out = g_dirtyRect;
+    g_dirty = false;
+    return true;
+}
+
+bool IsValidDc(HDC dc) { return dc && g_dcs.count(dc) != 0; }
+
+bool ResolveTarget(HDC dc, Target& out)
+{
+    if (!IsValidDc(dc)) return false;
+    if (dc->memory) {
+        auto* bmp = static_cast<Bitmap*>(dc->bitmap);
+        if (!bmp || bmp->pixels.empty()) return false;
+        out = Target{bmp->pixels.data(), bmp->width, bmp->height, {0, 0}, nullptr, false};
+        return true;
+    }
+    if (!g_screen) return false;
+    if (dc->window) {
+        if (dc->generation != g_generation) {
+            dc->geometry = WindowGeometry{};
+            if (!g_query || !g_query(dc->window, dc->geometry)) dc->geometry.visible.clear();
+            dc->generation = g_generation;
+        }
+        out = Target{g_screen->pixels(), g_screen->width(), g_screen->height(),
+                     dc->geometry.origin, &dc->geometry.visible, true};
+        return true;
+    }
+    // A context of the whole screen (GetDC with no window).
+    out = Target{g_screen->pixels(), g_screen->width(), g_screen->height(), {0, 0}, nullptr, true};
+    return true;
+}
+
+void FillPixels(HDC dc, const RECT& logical, uint32_t pixel)
+{
+    Target t;
+    if (!ResolveTarget(dc, t)) return;
+    RECT area{logical.left + t.origin.x, logical.top + t.origin.y, logical.right + t.origin.x,
+              logical.bottom + t.origin.y};
+    ForEachClip(t, dc, area, [&](const RECT& r) {
+        for (LONG y = r.top; y < r.bottom; ++y)
+            std::fill(t.pixels + static_cast<size_t>(y) * t.width + r.left,
+                      t.pixels + static_cast<size_t>(y) * t.width + r.right, pixel);
+        if (t.screen) MarkDirty(r);
+    });
+}
+
+void BlendMask(HDC dc, int x, int y, const uint8_t* mask, int width, int height, int pitch,
+               uint32_t pixel)
+{
+    Target t;
+    if (!ResolveTarget(dc, t)) return;
+    const int sx = x + t.origin.x;
+    const int sy = y + t.origin.y;
+    const uint32_t sr = (pixel >> 16) & 0xFF, sg = (pixel >> 8) & 0xFF, sb = pixel & 0xFF;
+    ForEachClip(t, dc, RECT{sx, sy, sx + width, sy + height}, [&](const RECT& r) {
+        for (LONG py = r.top; py < r.bottom; ++py) {
+            const uint8_t* row = mask + static_cast<size_t>(py - sy) * pitch;
+            uint32_t* dst = t.pixels + static_cast<size_t>(py) * t.width;
+            for (LONG px = r.left; px < r.right; ++px) {
+                const uint32_t a = row[px - sx];
+                if (a == 0) continue;
+                if (a == 255) {
+                    dst[px] = pixel;
+                    continue;
+                }
+                const uint32_t d = dst[px];
+                const uint32_t dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
+                const uint32_t r2 = (sr * a + dr * (255 - a) + 127) / 255;
+                const uint32_t g2 = (sg * a + dg * (255 - a) + 127) / 255;
+                const uint32_t b2 = (sb * a + db * (255 - a) + 127) / 255;
+                dst[px] = (r2 << 16) | (g2 << 8) | b2;
+            }
+        }
+        if (t.screen) MarkDirty(r);
+    });
+}
+
+bool ReadPixel(HDC dc, int x, int y, uint32_t& out)
+{
+    Target t;
+    if (!ResolveTarget(dc, t)) return false;
+    const int sx = x + t.origin.x, sy = y + t.origin.y;
+    bool found = false;
+    ForEachClip(t, dc, RECT{sx, sy, sx + 1, sy + 1}, [&](const RECT&) {
+        out = t.pixels[static_cast<size_t>(sy) * t.width + sx];
+        found = true;
+    });
+    return found;
+}
+
+void ReleaseWindowDcs(HWND window)
+{
+    for (auto it = g_dcs.begin(); it != g_dcs.end();) {
+        HDC dc = *it;
+        if (!dc->memory && dc->window == window) {
+            it = g_dcs.erase(it);
+            if (dc->pen) --dc->pen->selections;
+            if (dc->brush) --dc->brush->selections;
+            if (dc->font) --dc->font->selections;
+            delete dc;
+        } else {
+            ++it;
+        }
+    }
+}
+
+// Registers a new context with the stock pen, brush and font selected.
+HDC NewDc(HWND window, bool memory);
+HDC NewDc(HWND window, bool memory)
+{
+    auto* dc = new PlatformDc;
+    dc->window = window;
+    dc->memory = memory;
+    dc->pen = GetStockObject(BLACK_PEN);
+    dc->brush = GetStockObject(WHITE_BRUSH);
+    dc->font = GetStockObject(SYSTEM_FONT);
+    for (HGDIOBJ o : {dc->pen, dc->brush, dc->font})
+        if (o) ++o->selections;
+    g_dcs.insert(dc);
+    return dc;
+}
+
+void FreeDc(HDC dc);
+void FreeDc(HDC dc)
+{
+    g_dcs.erase(dc);
+    for (HGDIOBJ o : {dc->pen, dc->brush, dc->font, dc->bitmap})
+        if (o) --o->selections;
+    if (dc->defaultBitmap) delete dc->defaultBitmap;
+    delete dc;
+}
+
+}  // namespace platform::gdi
+
+using namespace platform::gdi;
+
+HDC GetDC(HWND window) { return NewDc(window, false); }
+
+int ReleaseDC(HWND, HDC dc)
+{
+    if (!IsValidDc(dc) || dc->memory) return 0;
+    FreeDc(dc);
+    return 1;
+}
+
+HDC CreateCompatibleDC(HDC)
+{
+    HDC dc = NewDc(nullptr, true);
+    dc->defaultBitmap = new Bitmap;
+    dc->defaultBitmap->stock = true;
+    dc->defaultBitmap->width = 1;
+    dc->defaultBitmap->height = 1;
+    dc->defaultBitmap->pixels.assign(1, 0);
+    dc->bitmap = dc->defaultBitmap;
+    ++dc->bitmap->selections;
+    return dc;
+}
+
+BOOL DeleteDC(HDC dc)
+{
+    if (!IsValidDc(dc)) return FALSE;
+    FreeDc(dc);
+    return TRUE;
+}
+
+int GetDeviceCaps(HDC dc, int index)
+{
+    Target t;
+    const bool ok = ResolveTarget(dc, t);
+    switch (index) {
+    case LOGPIXELSX:
+    case LOGPIXELSY: return 96;
+    case BITSPIXEL: return 32;
+    case HORZRES: return ok ? t.width : 0;
+    case VERTRES: return ok ? t.height : 0;
+    default: return 0;
+    }
+}

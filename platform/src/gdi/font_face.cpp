@@ -1,0 +1,666 @@
+// Real faces: finding them with fontconfig, loading them with FreeType and
+// caching their glyphs.
+//
+// A description is resolved to a face file by family name. When the family
+// is not installed, or no name is given, the font uses the default family:
+// the first family in fontconfig's order for sans-serif Hebrew text that
+// has the Hebrew letters, points and presentation forms, preferring
+// proportional families to monospaced ones. A bold description picks the
+// family's bold style; a family without one is emboldened by thickening the
+// outlines.
+//
+// Each face file is opened once and shared. A strike is one face at one
+// pixel size and boldness; it caches the advance and the anti-aliased
+// bitmap of every character it has been asked for, so measuring and drawing
+// a character costs no FreeType work after the first time. Strikes are
+// shared by all fonts realised the same way and outlive the font objects
+// (a font created and deleted on every paint keeps its glyphs). A character
+// the face has no glyph for is taken from the default family at the same
+// pixel size, so Hebrew points and accents show even in faces that lack
+// them.
+//
+// Cell height: a positive lfHeight is the cell height (ascent + descent). The
+// face's ascent and descent (the OS/2 Windows metrics when present, else the
+// horizontal header) are scaled so they add up to lfHeight, the em size is
+// rounded to whole pixels, and the descent is whatever the rounded ascent
+// leaves, so tmHeight equals lfHeight exactly. A negative lfHeight is the em
+// size; ascent and descent are the face's, scaled and rounded each.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_SIZES_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <tuple>
+#include <unordered_map>
+
+#include "gdi/font.h"
+#include "gdi/font_list.h"
+
+namespace platform::gdi {
+namespace {
+
+constexpr int kMaxEm = 2048;
+constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP;
+// Text metric pitch bits: set for proportional faces, vector faces and
+// TrueType or OpenType faces.
+constexpr int kPitchVariable = 0x01;
+constexpr int kPitchVector = 0x02;
+constexpr int kPitchTrueType = 0x04;
+// How many strikes no font uses are kept before the unused ones are dropped.
+constexpr size_t kStrikeCacheLimit = 48;
+
+uint64_t g_rasterizations = 0;
+int g_facesOpened = 0;
+
+// --- Text conversion ------------------------------------------------------
+
+std::string ToUtf8(const std::u16string& s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char32_t c = s[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+            s[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::u16string ToUtf16(const char* s)
+{
+    std::u16string out;
+    const auto* p = reinterpret_cast<const unsigned char*>(s);
+    while (*p) {
+        char32_t c = *p;
+        int extra = 0;
+        if (c >= 0xF0) {
+            c &= 0x07;
+            extra = 3;
+        } else if (c >= 0xE0) {
+            c &= 0x0F;
+            extra = 2;
+        } else if (c >= 0xC0) {
+            c &= 0x1F;
+            extra = 1;
+        }
+        ++p;
+        for (int i = 0; i < extra && (*p & 0xC0) == 0x80; ++i, ++p) c = (c << 6) | (*p & 0x3F);
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+    }
+    return out;
+}
+
+// Family names compare as fontconfig compares them: letter case and blanks
+// aside.
+std::string FoldName(const std::string& s)
+{
+    std::string out;
+    for (char c : s) {
+        if (c == ' ') continue;
+        out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return out;
+}
+
+// --- Hebrew coverage ------------------------------------------------------
+
+bool IsUnassignedPresentationForm(char32_t c)
+{
+    return c == 0xFB37 || c == 0xFB3D || c == 0xFB3F || c == 0xFB42 || c == 0xFB45;
+}
+
+// 0: no Hebrew letters; 1: letters; 2: letters and points; 3: letters,
+// points and the presentation forms.
+int HebrewCoverage(const FcCharSet* cs)
+{
+    auto all = [&](char32_t from, char32_t to) {
+        for (char32_t c = from; c <= to; ++c)
+            if (!IsUnassignedPresentationForm(c) && !FcCharSetHasChar(cs, c)) return false;
+        return true;
+    };
+    if (!cs || !all(0x05D0, 0x05EA)) return 0;
+    if (!all(0x05B0, 0x05C7)) return 1;
+    return all(0xFB1D, 0xFB4F) ? 3 : 2;
+}
+
+// --- Faces ----------------------------------------------------------------
+
+FT_Library Library()
+{
+    static FT_Library library = [] {
+        FT_Library l = nullptr;
+        if (FT_Init_FreeType(&l) != 0) l = nullptr;
+        return l;
+    }();
+    return library;
+}
+
+// One opened face file with the numbers the metrics are made from, in font
+// units.
+struct FaceFile {
+    FT_Face face = nullptr;
+    int unitsPerEm = 1000;
+    int ascent = 800;
+    int descent = 200;  // positive: below the baseline
+    int averageWidth = 0;
+    int maxAdvance = 0;
+    int underlinePosition = 0;  // negative: below the baseline
+    bool hebrew = false;
+    bool fixedWidth = false;
+    bool sfnt = false;
+};
+
+FaceFile* OpenFace(const std::string& path, int index)
+{
+    // Opened faces live as long as the process.
+    static auto& faces = *new std::map<std::pair<std::string, int>, FaceFile*>;
+    const auto key = std::make_pair(path, index);
+    if (auto it = faces.find(key); it != faces.end()) return it->second;
+    FaceFile* file = nullptr;
+    FT_Face face = nullptr;
+    if (Library() && FT_New_Face(Library(), path.c_str(), index, &face) == 0) {
+        ++g_facesOpened;
+        if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
+            FT_Done_Face(face);
+        } else {
+            file = new FaceFile;
+            file->face = face;
+            file->unitsPerEm = face->units_per_EM;
+            int ascent = face->ascender, descent = -face->descender;
+            const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+            if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
+                ascent = os2->usWinAscent;
+                descent = os2->usWinDescent;
+            }
+            if (ascent + descent <= 0) {
+                ascent = static_cast<int>(face->bbox.yMax);
+                descent = static_cast<int>(-face->bbox.yMin);
+            }
+            if (ascent + descent <= 0) {
+                ascent = face->units_per_EM * 4 / 5;
+                descent = face->units_per_EM - ascent;
+            }
+            file->ascent = ascent;
+            file->descent = descent;
+            file->averageWidth = (os2 && os2->version != 0xFFFF) ? os2->xAvgCharWidth : 0;
+            file->maxAdvance = face->max_advance_width;
+            file->underlinePosition = face->underline_position;
+            file->fixedWidth = FT_IS_FIXED_WIDTH(face);
+            file->sfnt = FT_IS_SFNT(face);
+            file->hebrew = true;
+            for (FT_ULong c = 0x05D0; c <= 0x05EA; ++c)
+                if (FT_Get_Char_Index(face, c) == 0) file->hebrew = false;
+        }
+    }
+    faces[key] = file;
+    return file;
+}
+
+struct Resolved {
+    FaceFile* face = nullptr;
+    std::u16string family;
+    bool boldFace = false;  // the file itself is bold
+    bool embolden = false;  // bold asked for, the family has no bold style
+    bool italic = false;
+};
+
+bool IsOutline(FcPattern* font)
+{
+    FcBool outline = FcFalse;
+    return FcPatternGetBool(font, FC_OUTLINE, 0, &outline) == FcResultMatch && outline;
+}
+
+bool HasFamily(FcPattern* font, const std::string& folded)
+{
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+        if (FoldName(reinterpret_cast<const char*>(name)) == folded) return true;
+    return false;
+}
+
+// The candidates fontconfig offers for a pattern, best first; the caller
+// destroys the set.
+FcFontSet* SortedCandidates(FcPattern* pattern)
+{
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    FcPatternDestroy(pattern);
+    return set;
+}
+
+FcPattern* StylePattern(bool bold, bool italic)
+{
+    FcPattern* p = FcPatternCreate();
+    FcPatternAddInteger(p, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(p, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    return p;
+}
+
+// The installed style of a family closest to the weight and slant asked
+// for; nullopt when the family is not installed.
+std::optional<Resolved> ResolveFamily(const std::string& family, bool bold, bool italic)
+{
+    if (family.empty()) return std::nullopt;
+    FcPattern* pattern = StylePattern(bold, italic);
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcFontSet* set = SortedCandidates(pattern);
+    if (!set) return std::nullopt;
+    const std::string folded = FoldName(family);
+    std::optional<Resolved> found;
+    for (int i = 0; i < set->nfont && !found; ++i) {
+        FcPattern* font = set->fonts[i];
+        if (!IsOutline(font) || !HasFamily(font, folded)) continue;
+        FcChar8* file = nullptr;
+        int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+        if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
+        FcPatternGetInteger(font, FC_INDEX, 0, &index);
+        FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
+        FcPatternGetInteger(font, FC_SLANT, 0, &slant);
+        FaceFile* face = OpenFace(reinterpret_cast<const char*>(file), index);
+        if (!face) continue;
+        FcChar8* name = nullptr;
+        FcPatternGetString(font, FC_FAMILY, 0, &name);
+        Resolved r;
+        r.face = face;
+        r.family = ToUtf16(name ? reinterpret_cast<const char*>(name) : family.c_str());
+        r.boldFace = weight >= FC_WEIGHT_DEMIBOLD;
+        r.embolden = bold && !r.boldFace;
+        r.italic = slant != FC_SLANT_ROMAN;
+        found = r;
+    }
+    FcFontSetDestroy(set);
+    return found;
+}
+
+// The family that stands in for missing ones; empty when no outline face is
+// installed at all.
+const std::string& DefaultFamily()
+{
+    static const std::string family = [] {
+        FcPattern* pattern = StylePattern(false, false);
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+        FcLangSet* langs = FcLangSetCreate();
+        FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("he"));
+        FcPatternAddLangSet(pattern, FC_LANG, langs);
+        FcLangSetDestroy(langs);
+        FcFontSet* set = SortedCandidates(pattern);
+        std::string best;
+        int bestScore = -1;
+        for (int i = 0; set && i < set->nfont; ++i) {
+            FcPattern* font = set->fonts[i];
+            if (!IsOutline(font)) continue;
+            FcCharSet* cs = nullptr;
+            FcPatternGetCharSet(font, FC_CHARSET, 0, &cs);
+            int spacing = FC_PROPORTIONAL;
+            FcPatternGetInteger(font, FC_SPACING, 0, &spacing);
+            const bool mono = spacing == FC_MONO || spacing == FC_CHARCELL;
+            const int score = HebrewCoverage(cs) * 2 + (mono ? 0 : 1);
+            FcChar8* name = nullptr;
+            if (score > bestScore && FcPatternGetString(font, FC_FAMILY, 0, &name) == FcResultMatch) {
+                best = reinterpret_cast<const char*>(name);
+                bestScore = score;
+            }
+        }
+        if (set) FcFontSetDestroy(set);
+        return best;
+    }();
+    return family;
+}
+
+// Resolves a face name (empty: the default) for a weight and slant; face
+// is null when nothing at all can be loaded.
+const Resolved& Resolve(const std::u16string& name, bool bold, bool italic)
+{
+    static auto& cache = *new std::map<std::tuple<std::u16string, bool, bool>, Resolved>;
+    const auto key = std::make_tuple(name, bold, italic);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    std::optional<Resolved> r = ResolveFamily(ToUtf8(name), bold, italic);
+    if (!r) r = ResolveFamily(DefaultFamily(), bold, italic);
+    if (!r) r = Resolved{};
+    return cache.emplace(key, *r).first->second;
+}
+
+// --- Strikes --------------------------------------------------------------
+
+struct Glyph {
+    int advance = 0;
+    int left = 0;  // bitmap placement: pen x + left, baseline - top
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool measured = false;
+    bool rendered = false;
+    std::vector<uint8_t> bits;  // width * height coverage values
+};
+
+bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+
+// Invisible formatting characters; without a glyph they take no room
+// instead of showing the missing-glyph box.
+bool IsInvisibleFormat(char32_t c)
+{
+    return (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+}
+
+class Strike {
+public:
+    Strike(FaceFile* file, FT_Size size, int em, bool embolden, std::shared_ptr<Strike> fallback)
+        : file_(file), size_(size), embolden_(embolden), fallback_(std::move(fallback))
+    {
+        // Synthetic bold thickens strokes by about a 24th of the em, in
+        // whole pixels and at least one.
+        strength_ = std::max<FT_Pos>(64, ((em * 64 / 24) + 32) & ~63);
+    }
+    ~Strike() { FT_Done_Size(size_); }
+    Strike(const Strike&) = delete;
+    Strike& operator=(const Strike&) = delete;
+
+    int advance(char32_t c)
+    {
+        Glyph& g = entry(c);
+        if (!g.measured) load(c, g, false);
+        return g.advance;
+    }
+    const Glyph& image(char32_t c)
+    {
+        Glyph& g = entry(c);
+        if (!g.rendered) load(c, g, true);
+        return g;
+    }
+    FaceFile* file() const { return file_; }
+    int emboldenPixels() const { return embolden_ ? static_cast<int>(strength_ / 64) : 0; }
+
+private:
+    using Page = std::array<Glyph, 256>;
+
+    Glyph& entry(char32_t c)
+    {
+        if (c < 0x10000) {
+            auto& page = pages_[c >> 8];
+            if (!page) page = std::make_unique<Page>();
+            return (*page)[c & 0xFF];
+        }
+        return astral_[c];
+    }
+
+    void load(char32_t c, Glyph& g, bool render)
+    {
+        Strike* source = this;
+        FT_UInt index = FT_Get_Char_Index(file_->face, c);
+        if (index == 0 && fallback_ && !IsControl(c)) {
+            if (FT_UInt other = FT_Get_Char_Index(fallback_->file_->face, c)) {
+                source = fallback_.get();
+                index = other;
+            }
+        }
+        if (index == 0 && IsInvisibleFormat(c)) {
+            g = Glyph{};
+            g.measured = g.rendered = true;
+            return;
+        }
+        source->loadIndex(index, g, render);
+    }
+
+    void loadIndex(FT_UInt index, Glyph& g, bool render)
+    {
+        FT_Face face = file_->face;
+        FT_Activate_Size(size_);
+        g.measured = true;
+        if (FT_Load_Glyph(face, index, kLoadFlags) != 0) {
+            g.advance = 0;
+            g.rendered = true;
+            return;
+        }
+        FT_GlyphSlot slot = face->glyph;
+        g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+        // Marks that take no room stay that way when emboldened.
+        if (embolden_ && g.advance > 0) g.advance += emboldenPixels();
+        if (!render) return;
+        g.rendered = true;
+        if (embolden_ && slot->format == FT_GLYPH_FORMAT_OUTLINE)
+            FT_Outline_EmboldenXY(&slot->outline, strength_, strength_ / 2);
+        if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
+            FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+            return;
+        ++g_rasterizations;
+        const FT_Bitmap& bm = slot->bitmap;
+        g.left = slot->bitmap_left;
+        g.top = slot->bitmap_top;
+        g.width = static_cast<int>(bm.width);
+        g.height = static_cast<int>(bm.rows);
+        g.bits.assign(static_cast<size_t>(g.width) * g.height, 0);
+        for (int y = 0; y < g.height; ++y) {
+            const unsigned char* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
+            uint8_t* dst = g.bits.data() + static_cast<size_t>(y) * g.width;
+            for (int x = 0; x < g.width; ++x) {
+                if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
+                    dst[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+                else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY)
+                    dst[x] = row[x];
+            }
+        }
+    }
+
+    FaceFile* file_;
+    FT_Size size_;
+    bool embolden_;
+    FT_Pos strength_ = 64;
+    std::shared_ptr<Strike> fallback_;
+    std::array<std::unique_ptr<Page>, 256> pages_;
+    std::unordered_map<char32_t, Glyph> astral_;
+};
+
+// The strike of a resolved face at an em size, made on first use.
+std::shared_ptr<Strike> GetStrike(const Resolved& r, int em, bool bold, bool italic,
+                                  const std::shared_ptr<Strike>& fallback)
+{
+    using Key = std::tuple<FaceFile*, int, bool, bool, bool>;
+    static auto& cache = *new std::map<Key, std::shared_ptr<Strike>>;
+    const Key key{r.face, em, r.embolden, bold, italic};
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    if (cache.size() >= kStrikeCacheLimit) {
+        for (auto it = cache.begin(); it != cache.end();)
+            it = it->second.use_count() == 1 ? cache.erase(it) : std::next(it);
+    }
+    FT_Size size = nullptr;
+    if (FT_New_Size(r.face->face, &size) != 0) return nullptr;
+    FT_Activate_Size(size);
+    if (FT_Set_Pixel_Sizes(r.face->face, 0, static_cast<FT_UInt>(em)) != 0) {
+        FT_Done_Size(size);
+        return nullptr;
+    }
+    auto strike = std::make_shared<Strike>(r.face, size, em, r.embolden, fallback);
+    cache.emplace(key, strike);
+    return strike;
+}
+
+int Scale(int units, int em, int unitsPerEm)
+{
+    return static_cast<int>(std::lround(static_cast<double>(units) * em / unitsPerEm));
+}
+
+class FaceFont : public FontInstance {
+public:
+    FaceFont(std::shared_ptr<Strike> strike, std::u16string family, const FontMetrics& m)
+        : strike_(std::move(strike)), family_(std::move(family))
+    {
+        metrics_ = m;
+    }
+
+    void advances(const char16_t* text, int count, int* out) override
+    {
+        for (int i = 0; i < count; ++i) {
+            if (IsPair(text, i, count)) {
+                out[i] = strike_->advance(Combine(text[i], text[i + 1]));
+                out[++i] = 0;
+            } else {
+                out[i] = strike_->advance(text[i]);
+            }
+        }
+    }
+
+    void draw(HDC dc, const char16_t* text, int count, const int* x, int top, uint32_t pixel,
+              const RECT* clip) override
+    {
+        const int baseline = top + metrics_.ascent;
+        for (int i = 0; i < count; ++i) {
+            char32_t c = text[i];
+            const int pen = x[i];
+            if (IsPair(text, i, count)) {
+                c = Combine(text[i], text[i + 1]);
+                ++i;
+            }
+            const Glyph& g = strike_->image(c);
+            if (g.width > 0 && g.height > 0)
+                BlendClipped(dc, pen + g.left, baseline - g.top, g.bits.data(), g.width, g.height,
+                             g.width, pixel, clip);
+        }
+    }
+
+    bool hasGlyph(char32_t c) const override
+    {
+        return FT_Get_Char_Index(strike_->file()->face, c) != 0;
+    }
+    std::u16string familyName() const override { return family_; }
+
+private:
+    static bool IsPair(const char16_t* text, int i, int count)
+    {
+        return text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < count && text[i + 1] >= 0xDC00 &&
+               text[i + 1] <= 0xDFFF;
+    }
+    static char32_t Combine(char16_t high, char16_t low)
+    {
+        return 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (low - 0xDC00);
+    }
+
+    std::shared_ptr<Strike> strike_;
+    std::u16string family_;
+};
+
+}  // namespace
+
+std::shared_ptr<FontInstance> MakeFaceInstance(const LOGFONTW& lf)
+{
+    const bool bold = lf.lfWeight >= FW_SEMIBOLD;
+    const bool italic = lf.lfItalic != 0;
+    const Resolved& r = Resolve(FaceNameOf(lf), bold, italic);
+    if (!r.face) return nullptr;
+    const FaceFile& f = *r.face;
+
+    FontMetrics m;
+    int em = 0;
+    if (lf.lfHeight > 0) {
+        const int cell = std::min<int>(lf.lfHeight, kMaxEm);
+        const int units = f.ascent + f.descent;
+        em = std::clamp(Scale(cell, f.unitsPerEm, units), 1, kMaxEm);
+        m.height = cell;
+        m.ascent = std::clamp(Scale(cell, f.ascent, units), 0, cell);
+        m.descent = cell - m.ascent;
+    } else {
+        em = std::clamp<int>(-static_cast<int64_t>(lf.lfHeight), 1, kMaxEm);
+        m.ascent = std::max(0, Scale(f.ascent, em, f.unitsPerEm));
+        m.descent = std::max(0, Scale(f.descent, em, f.unitsPerEm));
+        m.height = m.ascent + m.descent;
+    }
+    m.internalLeading = std::max(0, m.height - em);
+
+    // Characters this face lacks come from the default family.
+    std::shared_ptr<Strike> fallback;
+    const Resolved& d = Resolve(std::u16string(), bold, italic);
+    if (d.face && d.face != r.face) fallback = GetStrike(d, em, bold, italic, nullptr);
+    auto strike = GetStrike(r, em, bold, italic, fallback);
+    if (!strike) return nullptr;
+
+    const int extra = strike->emboldenPixels();
+    m.aveCharWidth = f.averageWidth > 0 ? Scale(f.averageWidth, em, f.unitsPerEm) + extra
+                                        : strike->advance(U'x');
+    m.maxCharWidth = static_cast<int>(std::ceil(static_cast<double>(f.maxAdvance) * em /
+                                                f.unitsPerEm)) + extra;
+    m.weight = (r.boldFace || r.embolden) ? FW_BOLD : FW_NORMAL;
+    m.italic = r.italic;
+    m.charset = f.hebrew ? HEBREW_CHARSET : ANSI_CHARSET;
+    m.pitchAndFamily = (f.fixedWidth ? 0 : kPitchVariable) | kPitchVector |
+                       (f.sfnt ? kPitchTrueType : 0);
+    m.underlineOffset = std::clamp(Scale(-f.underlinePosition, em, f.unitsPerEm), 0,
+                                   std::max(0, m.descent - 1));
+    return std::make_shared<FaceFont>(std::move(strike), r.family, m);
+}
+
+uint64_t GlyphRasterizations() { return g_rasterizations; }
+int FaceFilesOpened() { return g_facesOpened; }
+
+std::vector<std::pair<std::u16string, int>> ListFontFamilies()
+{
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_CHARSET, nullptr);
+    FcFontSet* set = FcFontList(nullptr, pattern, objects);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+
+    std::map<std::string, bool> families;  // family -> has the Hebrew letters
+    for (int i = 0; set && i < set->nfont; ++i) {
+        FcChar8* name = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &name) != FcResultMatch) continue;
+        FcCharSet* cs = nullptr;
+        FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &cs);
+        bool& hebrew = families[reinterpret_cast<const char*>(name)];
+        hebrew = hebrew || HebrewCoverage(cs) >= 1;
+    }
+    if (set) FcFontSetDestroy(set);
+
+    std::vector<std::pair<std::u16string, int>> out;
+    for (const auto& [name, hebrew] : families) {
+        std::u16string family = ToUtf16(name.c_str());
+        if (family == kTestFaceName) continue;
+        out.emplace_back(std::move(family), hebrew ? HEBREW_CHARSET : ANSI_CHARSET);
+    }
+    auto lower = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c; };
+    std::sort(out.begin(), out.end(), [&](const auto& a, const auto& b) {
+        const bool less = std::lexicographical_compare(
+            a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
+            [&](char16_t x, char16_t y) { return lower(x) < lower(y); });
+        const bool greater = std::lexicographical_compare(
+            b.first.begin(), b.first.end(), a.first.begin(), a.first.end(),
+            [&](char16_t x, char16_t y) { return lower(x) < lower(y); });
+        return less || (!greater && a.first < b.first);
+    });
+    return out;
+}
+
+}  // namespace platform::gdi

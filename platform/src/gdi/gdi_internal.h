@@ -1,0 +1,142 @@
+// Inside the drawing module: the objects behind the handles and the pixel
+// primitives every drawing call is built from.
+//
+// A device context targets either the screen's framebuffer through a window
+// or the bitmap selected into a memory context. For a window context, the
+// window manager answers where the window's client area lies on the screen
+// and which parts of it are visible; the answer is cached until the window
+// geometry changes (a generation counter). All primitives take logical
+// coordinates (relative to the client area or bitmap), clip to the visible
+// rectangles and record what changed on the screen so the backend can show
+// it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "backend/screen.h"
+#include "platform/gdi.h"
+
+namespace platform::gdi {
+
+enum class ObjectKind { Pen, Brush, Font, Bitmap };
+
+}  // namespace platform::gdi
+
+struct PlatformGdiObject {
+    explicit PlatformGdiObject(platform::gdi::ObjectKind k) : kind(k) {}
+    virtual ~PlatformGdiObject() = default;
+    platform::gdi::ObjectKind kind;
+    bool stock = false;
+    // Number of device contexts this object is selected into; a selected
+    // object is not deleted (DeleteObject fails), as on the platform.
+    int selections = 0;
+};
+
+namespace platform::gdi {
+
+struct Pen : PlatformGdiObject {
+    Pen() : PlatformGdiObject(ObjectKind::Pen) {}
+    int style = PS_SOLID;
+    int width = 1;
+    COLORREF color = 0;
+};
+
+struct Brush : PlatformGdiObject {
+    Brush() : PlatformGdiObject(ObjectKind::Brush) {}
+    COLORREF color = 0;
+    bool hollow = false;
+};
+
+struct Bitmap : PlatformGdiObject {
+    Bitmap() : PlatformGdiObject(ObjectKind::Bitmap) {}
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;  // 0x00RRGGBB, row by row
+};
+
+// Where a window's client area lies on the screen and which parts of it
+// show; rectangles in screen coordinates.
+struct WindowGeometry {
+    POINT origin{0, 0};
+    std::vector<RECT> visible;
+};
+using WindowGeometryQuery = bool (*)(HWND window, WindowGeometry& out);
+
+void SetScreen(backend::Screen* screen);
+backend::Screen* CurrentScreen();
+void SetWindowGeometryQuery(WindowGeometryQuery query);
+// Called by the window manager whenever a window moves, shows, hides,
+// changes stacking or is destroyed.
+void GeometryChanged();
+
+// The part of the screen drawn since the last call; false when nothing was.
+bool TakeDirtyRect(RECT& out);
+
+// Releases every device context of a window that is being destroyed.
+void ReleaseWindowDcs(HWND window);
+
+inline uint32_t ToPixel(COLORREF c)
+{
+    return (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) |
+           GetBValue(c);
+}
+inline COLORREF FromPixel(uint32_t p)
+{
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+}  // namespace platform::gdi
+
+struct PlatformDc {
+    HWND window = nullptr;        // window contexts
+    platform::gdi::Bitmap* defaultBitmap = nullptr;  // memory contexts: the 1 x 1 bitmap
+    bool memory = false;
+    HGDIOBJ pen = nullptr;
+    HGDIOBJ brush = nullptr;
+    HGDIOBJ font = nullptr;
+    HGDIOBJ bitmap = nullptr;     // memory contexts only
+    COLORREF textColor = 0;
+    COLORREF bkColor = 0x00FFFFFF;
+    int bkMode = OPAQUE;
+    POINT current{0, 0};
+    // Painting contexts are limited to the update rectangle (client coordinates).
+    bool limited = false;
+    RECT limit{0, 0, 0, 0};
+    // Cached geometry of window contexts.
+    uint64_t generation = 0;
+    platform::gdi::WindowGeometry geometry;
+};
+
+namespace platform::gdi {
+
+// A resolved drawing target: pixels, size, origin of logical (0,0) and the
+// clip rectangles, all in the target's pixel coordinates.
+struct Target {
+    uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    POINT origin{0, 0};
+    const std::vector<RECT>* clip = nullptr;  // null: the whole target
+    bool screen = false;
+};
+
+// Resolves a context to its target; false when it has nowhere to draw.
+bool ResolveTarget(HDC dc, Target& out);
+bool IsValidDc(HDC dc);
+bool IsValidObject(HGDIOBJ object);
+// Makes a newly made object known, so handles to it are accepted.
+void RegisterObject(HGDIOBJ object);
+
+// Fills a logical rectangle with a pixel value, clipped.
+void FillPixels(HDC dc, const RECT& logical, uint32_t pixel);
+// Blends a coverage mask (0..255 per pixel, pitch bytes a row) at logical x, y.
+void BlendMask(HDC dc, int x, int y, const uint8_t* mask, int width, int height, int pitch,
+               uint32_t pixel);
+// Reads one pixel at logical coordinates; false outside the target.
+bool ReadPixel(HDC dc, int x, int y, uint32_t& out);
+
+// Records a changed screen rectangle.
+void MarkDirty(const RECT& screenRect);
+
+}  // namespace platform::gdi

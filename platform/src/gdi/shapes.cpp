@@ -1,0 +1,167 @@
+// Colours, background modes and the shapes: rectangles, lines, pixels and
+// bitmap copies.
+#include <algorithm>
+#include <cstdlib>
+
+#include "gdi/gdi_internal.h"
+
+using namespace platform::gdi;
+
+COLORREF SetTextColor(HDC dc, COLORREF color)
+{
+    if (!IsValidDc(dc)) return CLR_INVALID;
+    COLORREF old = dc->textColor;
+    dc->textColor = color & 0x00FFFFFF;
+    return old;
+}
+
+COLORREF GetTextColor(HDC dc) { return IsValidDc(dc) ? dc->textColor : CLR_INVALID; }
+
+COLORREF SetBkColor(HDC dc, COLORREF color)
+{
+    if (!IsValidDc(dc)) return CLR_INVALID;
+    COLORREF old = dc->bkColor;
+    dc->bkColor = color & 0x00FFFFFF;
+    return old;
+}
+
+COLORREF GetBkColor(HDC dc) { return IsValidDc(dc) ? dc->bkColor : CLR_INVALID; }
+
+int SetBkMode(HDC dc, int mode)
+{
+    if (!IsValidDc(dc) || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
+    int old = dc->bkMode;
+    dc->bkMode = mode;
+    return old;
+}
+
+int GetBkMode(HDC dc) { return IsValidDc(dc) ? dc->bkMode : 0; }
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
+{
+    if (!IsValidDc(dc) || !rect || !IsValidObject(brush) || brush->kind != ObjectKind::Brush)
+        return 0;
+    auto* b = static_cast<Brush*>(brush);
+    if (!b->hollow) FillPixels(dc, *rect, ToPixel(b->color));
+    return 1;
+}
+
+BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
+{
+    if (!IsValidDc(dc)) return FALSE;
+    if (right < left) std::swap(left, right);
+    if (bottom < top) std::swap(top, bottom);
+    auto* pen = static_cast<Pen*>(dc->pen);
+    auto* brush = static_cast<Brush*>(dc->brush);
+    const bool outline = pen && pen->style != PS_NULL;
+    const int w = outline ? pen->width : 0;
+    // The outline lies inside the rectangle; the brush fills what it encloses.
+    if (brush && !brush->hollow)
+        FillPixels(dc, RECT{left + w, top + w, right - w, bottom - w}, ToPixel(brush->color));
+    if (outline) {
+        const uint32_t p = ToPixel(pen->color);
+        FillPixels(dc, RECT{left, top, right, std::min(bottom, top + w)}, p);
+        FillPixels(dc, RECT{left, std::max(top, bottom - w), right, bottom}, p);
+        FillPixels(dc, RECT{left, top, std::min(right, left + w), bottom}, p);
+        FillPixels(dc, RECT{std::max(left, right - w), top, right, bottom}, p);
+    }
+    return TRUE;
+}
+
+BOOL MoveToEx(HDC dc, int x, int y, POINT* previous)
+{
+    if (!IsValidDc(dc)) return FALSE;
+    if (previous) *previous = dc->current;
+    dc->current = POINT{x, y};
+    return TRUE;
+}
+
+// Draws from the current position up to, but not including, the end point,
+// which becomes the current position.
+BOOL LineTo(HDC dc, int x, int y)
+{
+    if (!IsValidDc(dc)) return FALSE;
+    auto* pen = static_cast<Pen*>(dc->pen);
+    int x0 = dc->current.x, y0 = dc->current.y;
+    dc->current = POINT{x, y};
+    if (!pen || pen->style == PS_NULL) return TRUE;
+    const uint32_t p = ToPixel(pen->color);
+    const int w = pen->width;
+    const int half = (w - 1) / 2;
+    if (y0 == y) {
+        const int a = std::min(x0, x), b = std::max(x0, x);
+        FillPixels(dc, RECT{x0 <= x ? a : a + 1, y - half, x0 <= x ? b : b + 1, y - half + w}, p);
+        return TRUE;
+    }
+    if (x0 == x) {
+        const int a = std::min(y0, y), b = std::max(y0, y);
+        FillPixels(dc, RECT{x - half, y0 <= y ? a : a + 1, x - half + w, y0 <= y ? b : b + 1}, p);
+        return TRUE;
+    }
+    const int dx = std::abs(x - x0), dy = -std::abs(y - y0);
+    const int sx = x0 < x ? 1 : -1, sy = y0 < y ? 1 : -1;
+    int err = dx + dy;
+    while (x0 != x || y0 != y) {
+        FillPixels(dc, RECT{x0 - half, y0 - half, x0 - half + w, y0 - half + w}, p);
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+    return TRUE;
+}
+
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF color)
+{
+    if (!IsValidDc(dc)) return CLR_INVALID;
+    FillPixels(dc, RECT{x, y, x + 1, y + 1}, ToPixel(color));
+    return color & 0x00FFFFFF;
+}
+
+COLORREF GetPixel(HDC dc, int x, int y)
+{
+    uint32_t p;
+    if (!ReadPixel(dc, x, y, p)) return CLR_INVALID;
+    return FromPixel(p);
+}
+
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX,
+                int sourceY, int sourceWidth, int sourceHeight, DWORD rop)
+{
+    if (rop != SRCCOPY || !IsValidDc(dest) || !IsValidDc(source)) return FALSE;
+    if (width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return FALSE;
+    Target src;
+    if (!ResolveTarget(source, src)) return FALSE;
+    // Each destination pixel takes the nearest source pixel. A row is read
+    // whole before it is written, so copies within one surface stay intact
+    // as long as rows do not overlap.
+    // FIXME: pixel-by-pixel writes are slow for large copies; fine for the
+    // small bitmaps drawn so far.
+    std::vector<uint32_t> row(static_cast<size_t>(width));
+    std::vector<uint8_t> full(static_cast<size_t>(width), 255);
+    for (int dy = 0; dy < height; ++dy) {
+        const int sy = sourceY + static_cast<int>(static_cast<int64_t>(dy) * sourceHeight / height);
+        bool any = false;
+        for (int dx = 0; dx < width; ++dx) {
+            const int sx = sourceX + static_cast<int>(static_cast<int64_t>(dx) * sourceWidth / width);
+            uint32_t p = 0;
+            if (ReadPixel(source, sx, sy, p)) any = true;
+            row[static_cast<size_t>(dx)] = p;
+        }
+        if (!any) continue;
+        for (int dx = 0; dx < width; ++dx)
+            FillPixels(dest, RECT{x + dx, y + dy, x + dx + 1, y + dy + 1}, row[static_cast<size_t>(dx)]);
+    }
+    return TRUE;
+}
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+            DWORD rop)
+{
+    return StretchBlt(dest, x, y, width, height, source, sourceX, sourceY, width, height, rop);
+}

@@ -1,0 +1,92 @@
+// Process-level services: the program file, the system version, local
+// memory and the tick count.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/kernel.h"
+
+namespace {
+
+std::u16string Utf8ToUtf16(const std::string& s)
+{
+    std::u16string out;
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        char32_t cp = 0xFFFD;
+        size_t n = 1;
+        if (c < 0x80) cp = c;
+        else if ((c >> 5) == 6 && i + 1 < s.size()) cp = ((c & 0x1F) << 6) | (s[i + 1] & 0x3F), n = 2;
+        else if ((c >> 4) == 14 && i + 2 < s.size()) cp = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F), n = 3;
+        else if ((c >> 3) == 30 && i + 3 < s.size())
+            cp = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F), n = 4;
+        i += n;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+DWORD GetModuleFileNameW(HMODULE, LPWSTR buffer, DWORD capacity)
+{
+    if (!buffer || capacity == 0) return 0;
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0) {
+        buffer[0] = 0;
+        return 0;
+    }
+    const std::u16string wide = Utf8ToUtf16(std::string(path, static_cast<size_t>(n)));
+    const DWORD count = static_cast<DWORD>(std::min<size_t>(wide.size(), capacity - 1));
+    std::memcpy(buffer, wide.data(), count * sizeof(WCHAR));
+    buffer[count] = 0;
+    return count;
+}
+
+BOOL GetVersionExW(OSVERSIONINFOW* info)
+{
+    if (!info) return FALSE;
+    DWORD major = 3, minor = 0;
+    if (const char* v = std::getenv("TAVREL_OS_VERSION")) {
+        char* end = nullptr;
+        const unsigned long ma = std::strtoul(v, &end, 10);
+        if (end != v) {
+            major = static_cast<DWORD>(ma);
+            minor = (*end == '.') ? static_cast<DWORD>(std::strtoul(end + 1, nullptr, 10)) : 0;
+        }
+    }
+    info->dwMajorVersion = major;
+    info->dwMinorVersion = minor;
+    info->dwBuildNumber = 0;
+    info->dwPlatformId = VER_PLATFORM_WIN32_CE;
+    info->szCSDVersion[0] = 0;
+    return TRUE;
+}
+
+HLOCAL LocalAlloc(UINT flags, size_t bytes)
+{
+    void* p = (flags & LMEM_ZEROINIT) ? std::calloc(1, bytes ? bytes : 1) : std::malloc(bytes ? bytes : 1);
+    return p;
+}
+
+HLOCAL LocalFree(HLOCAL memory)
+{
+    std::free(memory);
+    return nullptr;
+}
+
+DWORD GetTickCount()
+{
+    using namespace std::chrono;
+    return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}

@@ -1,0 +1,228 @@
+// The registry functions of the platform layer.
+//
+// Only HKEY_CURRENT_USER exists; it is kept in one file (registry_file.h).
+// A key handle is a heap object naming a key path and the access it was
+// opened with; it does not point into the tree, so it stays meaningful when
+// the file is read again after another process changed it. Every handle the
+// layer gave out is kept in a table, and a handle not in it (closed, foreign,
+// garbage) is refused with ERROR_INVALID_HANDLE without ever being read.
+//
+// The functions keep the platform's C calling conventions: results through
+// pointers, an error code as the return value, no exceptions escaping.
+
+#include "platform/registry.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "registry/registry_file.h"
+
+struct PlatformRegistryKey {
+    std::u16string path;  // normalized, below HKEY_CURRENT_USER
+    REGSAM access = 0;
+};
+
+namespace {
+
+using platform::registry::Hive;
+using platform::registry::Key;
+using platform::registry::RegistryFile;
+
+// Access bits that allow setting values, besides KEY_SET_VALUE itself.
+constexpr REGSAM kMaximumAllowed = 0x02000000;
+constexpr REGSAM kGenericAll = 0x10000000;
+constexpr REGSAM kGenericWrite = 0x40000000;
+constexpr REGSAM kWriteAccess = KEY_SET_VALUE | kMaximumAllowed | kGenericAll | kGenericWrite;
+
+class HandleTable {
+public:
+    HKEY add(std::u16string path, REGSAM access) {
+        auto key = std::make_unique<PlatformRegistryKey>();
+        key->path = std::move(path);
+        key->access = access;
+        HKEY handle = key.get();
+        live_.emplace(handle, std::move(key));
+        return handle;
+    }
+
+    const PlatformRegistryKey* find(HKEY handle) const {
+        const auto it = live_.find(handle);
+        return it == live_.end() ? nullptr : it->second.get();
+    }
+
+    bool remove(HKEY handle) { return live_.erase(handle) != 0; }
+
+private:
+    std::unordered_map<HKEY, std::unique_ptr<PlatformRegistryKey>> live_;
+};
+
+HandleTable& handles() {
+    static HandleTable table;
+    return table;
+}
+
+bool isPredefined(HKEY key) {
+    const auto value = reinterpret_cast<uintptr_t>(key);
+    return value >= 0x80000000u && value <= 0x8000000Fu;
+}
+
+enum class Target { CurrentUser, OtherRoot, Invalid };
+
+struct Resolved {
+    Target target = Target::Invalid;
+    std::u16string path;
+    REGSAM access = 0;
+};
+
+Resolved resolve(HKEY key) {
+    Resolved resolved;
+    if (key == HKEY_CURRENT_USER) {
+        resolved.target = Target::CurrentUser;
+        resolved.access = KEY_ALL_ACCESS;
+    } else if (isPredefined(key)) {
+        resolved.target = Target::OtherRoot;
+    } else if (const PlatformRegistryKey* open = handles().find(key)) {
+        resolved.target = Target::CurrentUser;
+        resolved.path = open->path;
+        resolved.access = open->access;
+    }
+    return resolved;
+}
+
+std::u16string_view view(LPCWSTR text) { return text ? std::u16string_view(text) : std::u16string_view(); }
+
+// The path of subKey below base. Empty names in subKey (doubled or outer
+// backslashes) are ignored.
+bool joinPath(const std::u16string& base, LPCWSTR subKey, std::u16string& out) {
+    std::u16string relative;
+    if (!platform::registry::normalizeKeyPath(view(subKey), true, relative)) return false;
+    std::u16string joined = base;
+    if (!joined.empty() && !relative.empty()) joined += u'\\';
+    joined += relative;
+    // Checks the depth of the whole path.
+    return platform::registry::normalizeKeyPath(joined, false, out);
+}
+
+// A value name must survive the text form: well-formed UTF-16 without line
+// breaks.
+bool isStorableValueName(std::u16string_view name) {
+    return platform::registry::isWellFormedUtf16(name) && name.find_first_of(u"\r\n") == std::u16string_view::npos;
+}
+
+// Runs the body of an API function; nothing may be thrown at a C caller.
+template <typename Body>
+LONG guarded(Body&& body) noexcept {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return ERROR_NOT_ENOUGH_MEMORY;
+    } catch (...) {
+        return ERROR_INVALID_PARAMETER;
+    }
+}
+
+}  // namespace
+
+LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD /*options*/, REGSAM access, PHKEY result) {
+    return guarded([&]() -> LONG {
+        if (!result) return ERROR_INVALID_PARAMETER;
+        *result = nullptr;
+        const Resolved base = resolve(key);
+        if (base.target == Target::Invalid) return ERROR_INVALID_HANDLE;
+        if (base.target == Target::OtherRoot) return ERROR_FILE_NOT_FOUND;
+        std::u16string path;
+        // A name that could never be stored cannot name an existing key.
+        if (!joinPath(base.path, subKey, path)) return ERROR_FILE_NOT_FOUND;
+        if (!RegistryFile::instance().current().findKey(path)) return ERROR_FILE_NOT_FOUND;
+        *result = handles().add(std::move(path), access);
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD /*reserved*/, LPWSTR /*keyClass*/, DWORD /*options*/,
+                     REGSAM access, void* /*security*/, PHKEY result, LPDWORD disposition) {
+    return guarded([&]() -> LONG {
+        if (!result) return ERROR_INVALID_PARAMETER;
+        *result = nullptr;
+        const Resolved base = resolve(key);
+        if (base.target == Target::Invalid) return ERROR_INVALID_HANDLE;
+        if (base.target == Target::OtherRoot) return ERROR_ACCESS_DENIED;
+        std::u16string path;
+        if (!joinPath(base.path, subKey, path)) return ERROR_INVALID_PARAMETER;
+
+        bool created = false;
+        if (!RegistryFile::instance().current().findKey(path)) {
+            // Created under the lock; another process may have made it since.
+            const LONG status = RegistryFile::instance().update([&](Hive& hive, bool& changed) {
+                hive.createKey(path, &created);
+                changed = created;
+                return ERROR_SUCCESS;
+            });
+            if (status != ERROR_SUCCESS) return status;
+        }
+        if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+        *result = handles().add(std::move(path), access);
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD /*reserved*/, LPDWORD type, LPBYTE data, LPDWORD dataSize) {
+    return guarded([&]() -> LONG {
+        if (data && !dataSize) return ERROR_INVALID_PARAMETER;
+        const Resolved base = resolve(key);
+        if (base.target == Target::Invalid) return ERROR_INVALID_HANDLE;
+        if (base.target == Target::OtherRoot) return ERROR_FILE_NOT_FOUND;
+        const Key* found = RegistryFile::instance().current().findKey(base.path);
+        const platform::registry::Value* value = found ? found->findValue(view(name)) : nullptr;
+        if (!value) return ERROR_FILE_NOT_FOUND;
+
+        const auto size = static_cast<DWORD>(value->data.size());
+        if (type) *type = value->type;
+        if (data) {
+            if (*dataSize < size) {
+                *dataSize = size;
+                return ERROR_MORE_DATA;
+            }
+            if (size != 0) std::memcpy(data, value->data.data(), size);
+        }
+        if (dataSize) *dataSize = size;
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD /*reserved*/, DWORD type, const BYTE* data, DWORD dataSize) {
+    return guarded([&]() -> LONG {
+        const Resolved base = resolve(key);
+        if (base.target == Target::Invalid) return ERROR_INVALID_HANDLE;
+        if (base.target == Target::OtherRoot) return ERROR_ACCESS_DENIED;
+        if ((base.access & kWriteAccess) == 0) return ERROR_ACCESS_DENIED;
+        if (!data && dataSize != 0) return ERROR_INVALID_PARAMETER;
+        const std::u16string_view valueName = view(name);
+        if (!isStorableValueName(valueName)) return ERROR_INVALID_PARAMETER;
+
+        const std::vector<BYTE> bytes(data, data + dataSize);
+        return RegistryFile::instance().update([&](Hive& hive, bool& changed) {
+            // The key is made again if another process removed it meanwhile.
+            Key* target = hive.findKey(base.path);
+            if (!target) {
+                target = &hive.createKey(base.path);
+                changed = true;
+            }
+            if (target->setValue(valueName, type, bytes)) changed = true;
+            return ERROR_SUCCESS;
+        });
+    });
+}
+
+LONG RegCloseKey(HKEY key) {
+    return guarded([&]() -> LONG {
+        if (isPredefined(key)) return ERROR_SUCCESS;
+        return handles().remove(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    });
+}

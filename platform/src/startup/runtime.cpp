@@ -1,0 +1,44 @@
+#include "startup/runtime.h"
+
+#include "backend/headless/headless_screen.h"
+#include "gdi/gdi_internal.h"
+#include "platform/runtime.h"
+#include "user/window_manager.h"
+
+namespace platform::startup {
+namespace {
+
+std::unique_ptr<backend::Screen> g_screen;
+
+}  // namespace
+
+bool StartScreen(std::unique_ptr<backend::Screen> screen)
+{
+    if (g_screen || !screen) return false;
+    g_screen = std::move(screen);
+    g_screen->setSink(user::InputEventSink());
+    gdi::SetScreen(g_screen.get());
+    user::AttachScreen();
+    return true;
+}
+
+backend::Screen* RunningScreen() { return g_screen.get(); }
+
+void StopScreen()
+{
+    user::ResetWindowManager();
+    gdi::SetScreen(nullptr);
+    g_screen.reset();
+}
+
+}  // namespace platform::startup
+
+BOOL Platform_StartHeadless(int width, int height)
+{
+    platform::backend::ScreenOptions options;
+    options.width = width;
+    options.height = height;
+    return platform::startup::StartScreen(std::make_unique<platform::backend::HeadlessScreen>(options)) ? TRUE : FALSE;
+}
+
+void Platform_Stop() { platform::startup::StopScreen(); }

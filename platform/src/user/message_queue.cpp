@@ -1,0 +1,229 @@
+// The message queue of the one thread, the default window procedure and the
+// nested modal loops of dialogs and message boxes.
+//
+// GetMessageW returns, in this order: posted messages, the quit message,
+// WM_PAINT for a window with an invalid area, and otherwise shows what was
+// drawn and waits for the screen's input. When the input has ended for good
+// (the script is over, the display is gone) the innermost modal window gets
+// WM_CLOSE, or the main window when no modal loop runs; a loop that still
+// does not end is ended with the quit message, so a run always terminates.
+#include <deque>
+
+#include "backend/screen.h"
+#include "gdi/gdi_internal.h"
+#include "kernel/log.h"
+#include "user/window_manager.h"
+
+namespace platform::user {
+namespace {
+
+std::deque<MSG> g_queue;
+bool g_quit = false;
+int g_quitCode = 0;
+bool g_inputEnded = false;
+int g_closeRequests = 0;
+std::vector<HWND> g_modalStack;
+
+bool Matches(const MSG& m, HWND window, UINT first, UINT last)
+{
+    if (window && m.hwnd != window) return false;
+    if (first == 0 && last == 0) return true;
+    return m.message >= first && m.message <= last;
+}
+
+// What happens when no input will ever come again.
+void InputEnded()
+{
+    ++g_closeRequests;
+    HWND target = nullptr;
+    if (!g_modalStack.empty() && IsWindow(g_modalStack.back())) target = g_modalStack.back();
+    else target = MainWindow();
+    // A window that ignores several close requests does not keep the run alive.
+    if (!target || g_closeRequests > 3 + static_cast<int>(g_modalStack.size()) * 3) {
+        PostQuitMessage(0);
+        return;
+    }
+    PostInternal(target, WM_CLOSE, 0, 0);
+}
+
+// Fills msg with the next message; false when there is none and wait is off.
+bool NextMessage(MSG* msg, HWND window, UINT first, UINT last, bool remove, bool wait)
+{
+    for (;;) {
+        for (auto it = g_queue.begin(); it != g_queue.end(); ++it) {
+            if (!Matches(*it, window, first, last)) continue;
+            *msg = *it;
+            if (remove) g_queue.erase(it);
+            return true;
+        }
+        if (g_quit) {
+            *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(g_quitCode), 0, 0, {0, 0}};
+            if (remove) g_quit = false;
+            return true;
+        }
+        if (HWND p = NextWindowToPaint()) {
+            if (!window || p == window) {
+                *msg = MSG{p, WM_PAINT, 0, 0, 0, {0, 0}};
+                return true;
+            }
+        }
+        PresentDirty();
+        backend::Screen* screen = gdi::CurrentScreen();
+        if (g_inputEnded || !screen) {
+            if (!wait) return false;
+            InputEnded();
+            continue;
+        }
+        if (!screen->pump(wait)) {
+            g_inputEnded = true;
+            continue;
+        }
+        if (!wait && g_queue.empty() && !NextWindowToPaint()) return false;
+    }
+}
+
+}  // namespace
+
+void PostInternal(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    g_queue.push_back(MSG{window, message, wParam, lParam, 0, {0, 0}});
+}
+
+void RemoveMessagesFor(HWND window)
+{
+    std::erase_if(g_queue, [window](const MSG& m) { return m.hwnd == window; });
+}
+
+int ModalDepth() { return static_cast<int>(g_modalStack.size()); }
+
+void RunModalLoop(HWND window, const bool& done)
+{
+    g_modalStack.push_back(window);
+    MSG msg;
+    while (!done) {
+        if (!GetMessageW(&msg, nullptr, 0, 0)) {
+            // The outer loop must see the quit message too.
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    g_modalStack.pop_back();
+}
+
+void ResetMessageQueue();
+void ResetMessageQueue()
+{
+    g_queue.clear();
+    g_quit = false;
+    g_quitCode = 0;
+    g_inputEnded = false;
+    g_closeRequests = 0;
+    g_modalStack.clear();
+}
+
+}  // namespace platform::user
+
+using namespace platform::user;
+namespace gdi = platform::gdi;
+namespace backend = platform::backend;
+
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!IsLive(window) || !window->proc) return 0;
+    return window->proc(window, message, wParam, lParam);
+}
+
+BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (window && !IsWindow(window)) return FALSE;
+    PostInternal(window, message, wParam, lParam);
+    return TRUE;
+}
+
+void PostQuitMessage(int exitCode)
+{
+    g_quit = true;
+    g_quitCode = exitCode;
+}
+
+BOOL GetMessageW(LPMSG message, HWND window, UINT first, UINT last)
+{
+    if (!message) return -1;
+    NextMessage(message, window, first, last, true, true);
+    return message->message == WM_QUIT ? FALSE : TRUE;
+}
+
+BOOL PeekMessageW(LPMSG message, HWND window, UINT first, UINT last, UINT remove)
+{
+    if (!message) return FALSE;
+    return NextMessage(message, window, first, last, (remove & PM_REMOVE) != 0, false) ? TRUE : FALSE;
+}
+
+// Characters come from the screen already translated, so there is nothing to do.
+BOOL TranslateMessage(const MSG*) { return FALSE; }
+
+LRESULT DispatchMessageW(const MSG* message)
+{
+    if (!message || !message->hwnd) return 0;
+    if (!IsLive(message->hwnd)) return 0;
+    if (message->message == WM_PAINT) {
+        HWND w = message->hwnd;
+        if (w->frameDirty) PaintFrame(w);
+        if (!w->invalid) return 0;
+    }
+    return SendMessageW(message->hwnd, message->message, message->wParam, message->lParam);
+}
+
+LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return procedure ? procedure(window, message, wParam, lParam) : 0;
+}
+
+LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!IsLive(window)) return 0;
+    switch (message) {
+    case WM_CLOSE: DestroyWindow(window); return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(window, &ps);
+        EndPaint(window, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND: {
+        if (!window->background) return 0;
+        RECT r;
+        GetClientRect(window, &r);
+        FillRect(reinterpret_cast<HDC>(wParam), &r, window->background);
+        return 1;
+    }
+    case WM_SETTEXT:
+        window->text = FromWide(reinterpret_cast<LPCWSTR>(lParam));
+        if (HasFrame(window)) {
+            window->frameDirty = true;
+        }
+        return TRUE;
+    case WM_GETTEXT: {
+        auto* buffer = reinterpret_cast<LPWSTR>(lParam);
+        const size_t capacity = static_cast<size_t>(wParam);
+        if (!buffer || capacity == 0) return 0;
+        const size_t n = std::min(capacity - 1, window->text.size());
+        std::copy(window->text.begin(), window->text.begin() + static_cast<long>(n), buffer);
+        buffer[n] = 0;
+        return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(window->text.size());
+    case WM_SETFONT:
+        window->font = reinterpret_cast<HFONT>(wParam);
+        if (LOWORD(lParam)) InvalidateRect(window, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(window->font);
+    case WM_HELP:
+        // Help travels up to the parent, as on the platform.
+        if (window->parent) return SendMessageW(window->parent, message, wParam, lParam);
+        return 0;
+    default: return 0;
+    }
+}

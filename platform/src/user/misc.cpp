@@ -1,0 +1,208 @@
+// Small services of the window manager: rectangles, fixed system metrics,
+// accelerators (the program has none), icons and text conversions.
+#include <algorithm>
+#include <cwctype>
+
+#include "backend/screen.h"
+#include "gdi/gdi_internal.h"
+#include "platform/commctrl.h"
+#include "platform/resources.h"
+#include "user/window_manager.h"
+
+struct PlatformIcon {
+    WORD id;
+};
+
+namespace platform::user {
+
+std::u16string FromWide(LPCWSTR text)
+{
+    if (!text) return {};
+    return std::u16string(text);
+}
+
+std::string ToUtf8(const std::u16string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+bool EqualNoCase(const std::u16string& a, const std::u16string& b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i]))) return false;
+    return true;
+}
+
+}  // namespace platform::user
+
+using namespace platform::user;
+namespace gdi = platform::gdi;
+namespace backend = platform::backend;
+
+BOOL SetRect(RECT* rect, int left, int top, int right, int bottom)
+{
+    if (!rect) return FALSE;
+    *rect = RECT{left, top, right, bottom};
+    return TRUE;
+}
+
+BOOL SetRectEmpty(RECT* rect) { return SetRect(rect, 0, 0, 0, 0); }
+
+BOOL IsRectEmpty(const RECT* rect) { return !rect || rect->right <= rect->left || rect->bottom <= rect->top; }
+
+BOOL PtInRect(const RECT* rect, POINT p)
+{
+    return rect && p.x >= rect->left && p.x < rect->right && p.y >= rect->top && p.y < rect->bottom;
+}
+
+BOOL InflateRect(RECT* rect, int dx, int dy)
+{
+    if (!rect) return FALSE;
+    rect->left -= dx;
+    rect->right += dx;
+    rect->top -= dy;
+    rect->bottom += dy;
+    return TRUE;
+}
+
+BOOL OffsetRect(RECT* rect, int dx, int dy)
+{
+    if (!rect) return FALSE;
+    rect->left += dx;
+    rect->right += dx;
+    rect->top += dy;
+    rect->bottom += dy;
+    return TRUE;
+}
+
+BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b)
+{
+    if (!out || !a || !b) return FALSE;
+    RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right), std::min(a->bottom, b->bottom)};
+    if (IsRectEmpty(&r)) {
+        SetRectEmpty(out);
+        return FALSE;
+    }
+    *out = r;
+    return TRUE;
+}
+
+BOOL UnionRect(RECT* out, const RECT* a, const RECT* b)
+{
+    if (!out || !a || !b) return FALSE;
+    if (IsRectEmpty(a)) *out = *b;
+    else if (IsRectEmpty(b)) *out = *a;
+    else *out = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right), std::max(a->bottom, b->bottom)};
+    return !IsRectEmpty(out);
+}
+
+BOOL EqualRect(const RECT* a, const RECT* b)
+{
+    return a && b && a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom;
+}
+
+// Fixed values, so that layouts come out the same on every machine.
+int GetSystemMetrics(int index)
+{
+    platform::backend::Screen* s = platform::gdi::CurrentScreen();
+    switch (index) {
+    case SM_CXSCREEN: return s ? s->width() : 240;
+    case SM_CYSCREEN: return s ? s->height() : 320;
+    case SM_CXVSCROLL: return 13;
+    case SM_CYHSCROLL: return 13;
+    case SM_CYCAPTION: return CaptionHeight;
+    case SM_CXBORDER:
+    case SM_CYBORDER: return BorderWidth;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME: return BorderWidth;
+    case SM_CYVTHUMB: return 13;
+    case SM_CXICON:
+    case SM_CYICON: return 32;
+    case SM_CYMENU: return 26;
+    case SM_CXSMICON:
+    case SM_CYSMICON: return 16;
+    default: return 0;
+    }
+}
+
+// A horizontal dialog unit is a quarter of the base width and a vertical one
+// an eighth of the base height, as on the platform: 1.5 and 1.625 pixels.
+LONG GetDialogBaseUnits() { return MAKELONG(6, 13); }
+
+// The program's resources hold no accelerator table, so there is nothing to
+// load and nothing ever translates.
+HACCEL LoadAcceleratorsW(HINSTANCE, LPCWSTR) { return nullptr; }
+int TranslateAcceleratorW(HWND, HACCEL, LPMSG) { return 0; }
+
+HICON LoadIconW(HINSTANCE, LPCWSTR name)
+{
+    // FIXME: icons are kept as identifiers until a window shows one.
+    static PlatformIcon icons[8];
+    static int used = 0;
+    if (!IS_INTRESOURCE(name)) return nullptr;
+    const WORD id = LOWORD(reinterpret_cast<uintptr_t>(name));
+    for (int i = 0; i < used; ++i)
+        if (icons[i].id == id) return &icons[i];
+    if (used == 8) return nullptr;
+    icons[used].id = id;
+    return &icons[used++];
+}
+
+// The control classes are registered here (and on first window creation).
+void InitCommonControls() { RegisterBuiltinClasses(); }
+
+namespace platform::user {
+
+void DestroyAllWindows();
+void ResetMessageQueue();
+void ResetMessageBoxAnswers();
+
+void ResetWindowManager()
+{
+    DestroyAllWindows();
+    ResetMessageQueue();
+    ResetMessageBoxAnswers();
+}
+
+}  // namespace platform::user
+
+// A string resource holds the string's UTF-16 units, without a 0.
+int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int capacity)
+{
+    if (!buffer || capacity <= 0) return 0;
+    buffer[0] = 0;
+    HRSRC resource = FindResourceW(instance, MAKEINTRESOURCEW(id), RT_STRING);
+    if (!resource) return 0;
+    const auto* units = static_cast<const WCHAR*>(LoadResource(instance, resource));
+    const int count = static_cast<int>(SizeofResource(instance, resource) / sizeof(WCHAR));
+    const int n = std::min(count, capacity - 1);
+    for (int i = 0; i < n; ++i) buffer[i] = units[i];
+    buffer[n] = 0;
+    return n;
+}

@@ -1,0 +1,111 @@
+// Inside the window manager: the window objects, the stacking order, and the
+// helpers the message queue, painting, input and controls share.
+//
+// Top-level windows are kept front to back in one list and are composed onto
+// the one screen; children are kept front to back in their parent. A
+// window's rectangle is relative to its parent's client area (screen
+// coordinates for top-level windows). Windows with a caption have a
+// non-client frame that the window manager draws itself: a caption bar with
+// the title and, where the style asks for it, an OK button and a close box.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "backend/screen.h"
+#include "platform/gdi.h"
+#include "platform/user.h"
+
+struct PlatformWindow {
+    std::u16string className;
+    WNDPROC proc = nullptr;
+    HBRUSH background = nullptr;
+    UINT classStyle = 0;
+    HINSTANCE instance = nullptr;
+    std::u16string text;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    RECT rect{0, 0, 0, 0};
+    PlatformWindow* parent = nullptr;  // children only
+    PlatformWindow* owner = nullptr;   // top-level windows only
+    std::vector<PlatformWindow*> children;  // front to back
+    int id = 0;
+    LONG_PTR userData = 0;
+    LONG_PTR dialogResult = 0;  // DWL_MSGRESULT
+    LONG_PTR dialogUser = 0;    // DWL_USER
+    HFONT font = nullptr;
+    bool destroying = false;
+    bool createdVisible = false;
+    // Pending painting, client coordinates.
+    bool invalid = false;
+    RECT invalidRect{0, 0, 0, 0};
+    bool erase = false;
+    bool frameDirty = false;
+};
+
+namespace platform::user {
+
+// Metrics of the non-client frame.
+constexpr int CaptionHeight = 20;
+constexpr int BorderWidth = 1;
+
+bool IsLive(HWND window);
+std::vector<HWND>& TopLevelWindows();
+HWND MainWindow();
+
+// Client area of a window, in screen coordinates.
+RECT ClientRectOnScreen(HWND window);
+// The window's whole rectangle, in screen coordinates.
+RECT WindowRectOnScreen(HWND window);
+RECT ClientRectInWindow(HWND window);
+bool IsShown(HWND window);   // visible and every ancestor visible
+bool HasFrame(HWND window);  // caption or border drawn by the window manager
+
+// Marks an area of the screen as uncovered: every shown window below
+// `above` (or every window when above is null) repaints its part of it.
+void ExposeScreenArea(const RECT& area, HWND above);
+void InvalidateWhole(HWND window, bool erase);
+// Draws the frames whose windows need it and finds the next window to paint.
+HWND NextWindowToPaint();
+void PaintFrame(HWND window);
+
+// The window at a screen point that takes pen input (deepest shown, enabled
+// child); null when none. hitCaption receives the caption hit, if any.
+enum class CaptionHit { None, Caption, OkButton, CloseBox };
+HWND WindowFromScreenPoint(POINT point, CaptionHit* hitCaption);
+
+// The message queue and modal loops.
+void PostInternal(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void RemoveMessagesFor(HWND window);
+int ModalDepth();
+// Runs messages until done becomes true or the quit message arrives (which is
+// posted again for the outer loop). window is the modal window: when input
+// ends for good it receives WM_CLOSE.
+void RunModalLoop(HWND window, const bool& done);
+
+// Activation and focus bookkeeping when a window goes away.
+void ForgetWindow(HWND window);
+void ActivateTopLevel(HWND window);
+
+// Called when the screen changed size.
+void ScreenResized(int width, int height);
+
+// Connects the window manager to the current screen (painting); input
+// reaches it through InputEventSink.
+void AttachScreen();
+backend::EventSink* InputEventSink();
+// Destroys every window and forgets all queued messages and answers.
+void ResetWindowManager();
+// Shows what was drawn since the last call.
+void PresentDirty();
+
+// Registers the built-in control classes once.
+void RegisterBuiltinClasses();
+LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// UTF-16 helpers.
+std::u16string FromWide(LPCWSTR text);
+std::string ToUtf8(const std::u16string& text);
+bool EqualNoCase(const std::u16string& a, const std::u16string& b);
+
+}  // namespace platform::user

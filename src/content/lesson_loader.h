@@ -1,0 +1,64 @@
+// Loading a lesson: finding its resource and unpacking the compressed text.
+//
+// Lesson n is the RT_RCDATA resource 1000 + n (the index is resource 32767,
+// which lesson 31767 reaches). A lesson resource is, with every multi-byte
+// field big-endian:
+//
+//   offset 0   u16 payload length: the bytes after this 6-byte header
+//   offset 2   u16 lesson number, not read
+//   offset 4   u16 lesson number again, not read
+//   offset 6   u16 compressed length
+//   offset 8   u16 unpacked length
+//   offset 10  the compressed data
+//   then       4 bytes that nothing reads
+//
+// The payload starts at offset 6. The compressed data is a stream of tokens:
+//
+//   0x01-0x08  a run of that many bytes copied as they are
+//   0x00, 0x09-0x7F  the byte itself
+//   0x80-0xBF  with the next byte u, x = token * 256 + u: copy (x & 7) + 3
+//              bytes starting ((x >> 3) & 0x7FF) bytes back in the output
+//   0xC0-0xFF  a space followed by token ^ 0x80
+//
+// Error codes are stored through errorSlot when it is not null; a success
+// leaves the slot untouched:
+//
+//   1  there is no resource for the lesson
+//   2  the resource is empty or cannot be loaded, or the output could not be
+//      allocated
+//   3  the payload length is below 5, the compressed length is 0, or the
+//      resource is too short to hold its 10 header bytes
+//   4  the unpacked length is 0, or there is no source
+//   5  the compressed data ended before the output was full; a message box
+//      "UnCompress() buffer error!" is shown
+//   6  the data is malformed: a back-reference with distance 0 or reaching
+//      before the start of the output, a literal run or a two-byte token that
+//      runs past the compressed length, or a lesson resource shorter than its
+//      compressed length says. No message is shown.
+//
+// Results are malloc'ed; the caller frees them with free(). No partial
+// output survives a failure.
+#pragma once
+
+#include <cstdint>
+
+struct CompressedBlock {
+    const uint8_t* source;
+    uint32_t sourceLength;
+    uint32_t unpackedLength;
+};
+
+// Unpacks lesson number lesson (1 and above) from the program's resources.
+// Returns null without touching errorSlot for a lesson below 1.
+uint8_t* LoadLesson(int lesson, int32_t* errorSlot);
+
+// Unpacks a payload: u16 compressed length, u16 unpacked length (big-endian)
+// and the compressed data. payloadLength is the declared length and is only
+// checked against 5; payload must hold 4 + compressed length readable bytes.
+uint8_t* UnpackBlock(const uint8_t* payload, uint32_t payloadLength, int32_t* errorSlot);
+
+// Unpacks block into a new buffer of unpackedLength + 2 bytes. On success the
+// buffer holds exactly unpackedLength bytes followed by a 0 byte (the last
+// byte is left unset). Source bytes left over once the output is full are
+// ignored.
+uint8_t* UnCompress(const CompressedBlock* block, int32_t* errorSlot);

@@ -1,0 +1,24 @@
+// The reading window's global block: the two panes' scroll bars and views,
+// the bottom pane's box and the split the user chose.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+struct TextView;
+
+struct PaneState {
+    HWND bottomScrollBar;
+    HWND topScrollBar;
+    HWND currentScrollBar;
+    TextView* bottomView;
+    TextView* activeView;
+    RECT bottomRect;
+    // 10 x numerator + denominator of the bottom pane's share; below 10 the
+    // bottom pane is hidden.
+    int32_t BottomSection;
+    uint16_t BottomSectionLastPosition;
+};
+
+extern PaneState paneState;

@@ -1,0 +1,56 @@
+// The one global block of application state and the option word.
+//
+// AppState is zeroed as a whole at start-up; LoadSettings fills it from the
+// registry and SaveSettings writes it back at the end of the run.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+struct TextView;
+
+// Font settings: face name, size handed to font creation as the height, and
+// the glyph mapping mode (97, 224 or 1488).
+struct FontSpec {
+    WCHAR faceName[32];
+    int32_t size;
+    int32_t FontAsciiBase;
+};
+
+struct AppState {
+    HINSTANCE instance;
+    FontSpec font;
+    uint16_t LastPosition;
+    uint32_t Flags;
+    uint16_t Lesson;
+    char searchString[34];
+    TextView* topView;
+    int32_t MenuBarOnBottom;
+    int32_t menuBarHeight;
+    int32_t SurroundingGutter;
+    HWND menuBar;
+    HWND mainWindow;
+    HBITMAP closedGroupIcon;
+    HBITMAP openGroupIcon;
+    HBITMAP entryIcon;
+    uint16_t bookmarkCount;
+    uint16_t* bookmarks;
+    uint16_t bookmarkFlags;
+    // Set by a start with the command line "/today"; nothing reads it.
+    int32_t startedForToday;
+};
+
+extern AppState appState;
+
+// The option word: its default and the bits that are read.
+constexpr uint32_t DefaultFlags = 0xD1140040u;
+constexpr uint32_t FlagScrollBars = 0xC0u;
+constexpr uint32_t FlagReverse = 0x800u;
+constexpr uint32_t FlagTapHalvesVertical = 0x10000000u;
+constexpr uint32_t FlagTapPaging = 0x80000000u;
+inline uint32_t KeyPageMode(uint32_t flags) { return (flags >> 20) & 7; }
+inline uint32_t TapPageMode(uint32_t flags) { return (flags >> 24) & 7; }
+
+// The program's title: the main window's class name and text.
+extern const WCHAR AppTitle[];

@@ -1,0 +1,35 @@
+// Reading and writing single registry values under HKEY_CURRENT_USER.
+//
+// Every function opens or creates its key, reads or writes one value and
+// closes the key on every path. The Setting functions work on the
+// application key. Blocks returned are the caller's to free.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+extern const WCHAR ApplicationKey[];
+extern const WCHAR SharedKey[];
+
+// A REG_DWORD value's 32 bits; a value of any other type is read as UTF-16
+// text and turned into a number digit by digit (result * 10 + unit - 48 for
+// every unit up to the first 0, with no checks). Missing: defaultValue.
+int32_t ReadRegDword(LPCWSTR keyPath, LPCWSTR name, int32_t defaultValue);
+int32_t ReadSetting(LPCWSTR name, int32_t defaultValue);
+int WriteSetting(LPCWSTR name, uint32_t value);
+// A block of twice the value's size holding its data (the caller takes it as
+// UTF-16 text ending at its first 0 or at the end of the data), or null.
+WCHAR* ReadSettingString(LPCWSTR name);
+int WriteSettingString(LPCWSTR name, LPCWSTR text);
+// A block of exactly the value's size holding its data, or null.
+uint8_t* ReadSettingBytes(LPCWSTR name);
+int WriteSettingBytes(LPCWSTR name, const char* text);
+// A block of exactly the value's size and that size through size; on any
+// failure fallback, with size untouched.
+void* ReadSettingBlob(LPCWSTR name, void* fallback, uint32_t* size);
+int WriteSettingBlob(LPCWSTR name, const void* data, uint32_t length);
+// Copies a byte-string value into buffer (at most capacity - 1 bytes, up to
+// its first 0 byte) and ends it with 0; a missing value, or one whose first
+// byte is 0, leaves buffer as it was.
+void CopySettingString(LPCWSTR name, char* buffer, uint32_t capacity);

@@ -1,0 +1,80 @@
+#include "shell/settings.h"
+
+#include <cstdlib>
+
+#include "chooser/bookmarks.h"
+#include "reader/pane_state.h"
+#include "shell/app_state.h"
+#include "shell/registry_values.h"
+
+namespace {
+
+bool settingsSaved = false;
+
+void DeleteIcon(HBITMAP& icon)
+{
+    if (icon) DeleteObject(icon);
+    icon = nullptr;
+}
+
+}  // namespace
+
+void LoadSettings()
+{
+    settingsSaved = false;
+    WCHAR path[MAX_PATH];
+    if (GetModuleFileNameW(appState.instance, path, MAX_PATH) && path[0]) WriteSettingString(u"Program Path", path);
+
+    if (WCHAR* face = ReadSettingString(u"FontName")) {
+        if (face[0]) {
+            int i = 0;
+            for (; i < 31 && face[i]; ++i) appState.font.faceName[i] = face[i];
+            appState.font.faceName[i] = 0;
+        }
+        std::free(face);
+    }
+    CopySettingString(u"SearchString", appState.searchString, sizeof appState.searchString);
+
+    appState.font.size = ReadSetting(u"FontSize", 0);
+    appState.font.FontAsciiBase = ReadSetting(u"FontAsciiBase", 1488);
+    appState.LastPosition = static_cast<uint16_t>(ReadSetting(u"LastPosition", 0));
+    appState.Flags = static_cast<uint32_t>(ReadSetting(u"Flags", static_cast<int32_t>(DefaultFlags)));
+    appState.Lesson = static_cast<uint16_t>(ReadSetting(u"Lesson", 0));
+
+    appState.closedGroupIcon = LoadBitmapW(appState.instance, MAKEINTRESOURCEW(201));
+    appState.openGroupIcon = LoadBitmapW(appState.instance, MAKEINTRESOURCEW(202));
+    appState.entryIcon = LoadBitmapW(appState.instance, MAKEINTRESOURCEW(203));
+
+    paneState.BottomSection = ReadSetting(u"BottomSection", 12);
+    paneState.BottomSectionLastPosition = static_cast<uint16_t>(ReadSetting(u"BottomSectionLastPosition", 0));
+
+    Bookmarks_Init();
+}
+
+// SaveSettings may run from SafeAlloc while a window procedure is still at
+// work, and WM_DESTROY would run it again: the first run does the work, and
+// everything it releases is forgotten at once so nothing reaches it later.
+void SaveSettings()
+{
+    if (settingsSaved) return;
+    settingsSaved = true;
+
+    DeleteIcon(appState.closedGroupIcon);
+    DeleteIcon(appState.openGroupIcon);
+    DeleteIcon(appState.entryIcon);
+
+    if (appState.searchString[0]) WriteSettingBytes(u"SearchString", appState.searchString);
+    if (appState.font.faceName[0]) WriteSettingString(u"FontName", appState.font.faceName);
+    if (appState.font.size) WriteSetting(u"FontSize", static_cast<uint32_t>(appState.font.size));
+    if (appState.font.FontAsciiBase) WriteSetting(u"FontAsciiBase", static_cast<uint32_t>(appState.font.FontAsciiBase));
+    // FIXME: "LastPosition" (the top view's first row) and the top view's
+    // release join here with the panes.
+    WriteSetting(u"Flags", appState.Flags);
+    if (appState.Lesson) WriteSetting(u"Lesson", appState.Lesson);
+    WriteSetting(u"BottomSection", static_cast<uint32_t>(paneState.BottomSection));
+    // FIXME: "BottomSectionLastPosition" and the bottom view's release join
+    // here with the panes.
+    Bookmarks_Save();
+    Bookmarks_Free();
+    PostQuitMessage(0);
+}

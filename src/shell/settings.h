@@ -1,0 +1,9 @@
+// Loading the settings at start and saving them at the end of the run.
+#pragma once
+
+// Fills AppState and the stored fields of PaneState from the registry and
+// loads the bookmarks; writes "Program Path" first.
+void LoadSettings();
+// Writes every setting, releases the views, icons and bookmarks and posts
+// the quit message. Runs once; later calls do nothing.
+void SaveSettings();

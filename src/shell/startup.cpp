@@ -1,0 +1,94 @@
+// The program's entry and its end. WinMain reads the shell switches, hands
+// over to a running reader or creates the main window, runs the message loop
+// and gives the task bar back at the end.
+#include "shell/startup.h"
+
+#include <cstring>
+
+#include "content/lesson_navigation.h"
+#include "platform/entry.h"
+#include "shell/app_state.h"
+#include "shell/main_window.h"
+#include "shell/registry_values.h"
+#include "shell/settings.h"
+
+int32_t IgnoreActivate;
+int32_t FullScreen;
+int32_t AllowSipInHebrewSearch;
+HWND taskBarWindow;
+
+namespace {
+
+// The one command-line word the reader recognises, compared without case.
+bool IsTodayCommand(LPCWSTR commandLine)
+{
+    static const char today[] = "/today";
+    if (!commandLine) return false;
+    size_t i = 0;
+    for (; today[i]; ++i) {
+        WCHAR c = commandLine[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<WCHAR>(c - 'A' + 'a');
+        if (c != static_cast<WCHAR>(today[i])) return false;
+    }
+    return commandLine[i] == 0;
+}
+
+}  // namespace
+
+HWND InitInstance(int showCommand)
+{
+    HWND existing = FindWindowW(AppTitle, AppTitle);
+    if (existing) {
+        HWND root = nullptr;
+        for (HWND w = GetForegroundWindow(); w; w = GetParent(w)) root = w;
+        if (existing == GetForegroundWindow()) SendMessageW(existing, WM_COMMAND, 119, 0);
+        if (existing != root) SetForegroundWindow(existing);
+        return nullptr;
+    }
+    InitCommonControls();
+    if (taskBarWindow) ShowWindow(taskBarWindow, SW_HIDE);
+    LoadSettings();
+    SetLesson(0);
+    RegisterMainClass(appState.instance, AppTitle);
+    HWND window = CreateWindowExW(WS_EX_WINDOWEDGE, AppTitle, AppTitle, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, appState.instance, nullptr);
+    if (!window) return nullptr;
+    if (FullScreen) {
+        // FIXME: SHFullScreen joins here with the shell services.
+        RECT rect;
+        GetWindowRect(window, &rect);
+        MoveWindow(window, rect.left, 0, rect.right, rect.bottom, FALSE);
+    }
+    ShowWindow(window, showCommand);
+    UpdateWindow(window);
+    // FIXME: a first start (no face name) opens the font chooser here.
+    return window;
+}
+
+int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int showCommand)
+{
+    std::memset(&appState, 0, sizeof appState);
+    appState.instance = instance;
+    appState.startedForToday = IsTodayCommand(commandLine) ? 1 : 0;
+
+    IgnoreActivate = ReadRegDword(SharedKey, u"IgnoreActivate", 0);
+    FullScreen = ReadRegDword(SharedKey, u"FullScreen", 0);
+    AllowSipInHebrewSearch = ReadRegDword(SharedKey, u"AllowSipInHebrewSearch", 1);
+    taskBarWindow = FullScreen ? FindWindowW(u"HHTaskBar", u"") : nullptr;
+    const bool taskBarWasVisible = taskBarWindow && IsWindowVisible(taskBarWindow);
+    appState.MenuBarOnBottom = ReadRegDword(SharedKey, u"MenuBarOnBottom", 0);
+    appState.SurroundingGutter = ReadRegDword(SharedKey, u"SurroundingGutter", 0);
+
+    if (!InitInstance(showCommand)) return 0;
+
+    HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(3));
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (!TranslateAcceleratorW(message.hwnd, accelerators, &message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    if (taskBarWindow && taskBarWasVisible) ShowWindow(taskBarWindow, SW_SHOW);
+    return static_cast<int>(message.wParam);
+}

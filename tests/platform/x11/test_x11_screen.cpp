@@ -1,0 +1,804 @@
+// Tests of the X11 screen against a private Xvfb server that each test starts
+// for itself. A second connection to the server ("the peer") plays the part
+// of the user and the window manager: it reads the window's properties and
+// pixels and sends it events with XSendEvent. Every wait is bounded.
+#include <gtest/gtest.h>
+
+#include "backend/x11/x11_keys.h"
+#include "backend/x11/x11_screen.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace platform::backend {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string Format(const char* format, auto... args)
+{
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, format, args...);
+    return buffer;
+}
+
+std::string Down(int x, int y) { return Format("down %d,%d", x, y); }
+std::string Move(int x, int y) { return Format("move %d,%d", x, y); }
+std::string Up(int x, int y) { return Format("up %d,%d", x, y); }
+std::string Key(unsigned vk, bool down) { return Format("key 0x%02X %s", vk, down ? "down" : "up"); }
+std::string Char(char32_t ch) { return Format("char U+%04X", static_cast<unsigned>(ch)); }
+std::string Wheel(int x, int y, int delta) { return Format("wheel %d,%d %d", x, y, delta); }
+std::string Resized(int w, int h) { return Format("resized %dx%d", w, h); }
+const std::string kClose = "close";
+
+class RecordingSink : public EventSink {
+public:
+    std::vector<std::string> events;
+
+    bool has(const std::string& event) const
+    {
+        for (const auto& e : events) {
+            if (e == event) return true;
+        }
+        return false;
+    }
+
+    void penDown(int x, int y) override { events.push_back(Down(x, y)); }
+    void penMove(int x, int y) override { events.push_back(Move(x, y)); }
+    void penUp(int x, int y) override { events.push_back(Up(x, y)); }
+    void key(unsigned vk, bool down) override { events.push_back(Key(vk, down)); }
+    void character(char32_t ch) override { events.push_back(Char(ch)); }
+    void wheel(int x, int y, int delta) override { events.push_back(Wheel(x, y, delta)); }
+    void resized(int w, int h) override { events.push_back(Resized(w, h)); }
+    void closeRequested() override { events.push_back(kClose); }
+};
+
+std::string FindXvfb()
+{
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    dirs += ":/usr/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string candidate = dirs.substr(start, end - start) + "/Xvfb";
+        if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+// An Xvfb server on a display number it picks itself (-displayfd).
+class XvfbServer {
+public:
+    ~XvfbServer() { stop(); }
+
+    bool start(const std::string& path, std::string& error)
+    {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            error = "pipe failed";
+            return false;
+        }
+        fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+        pid_ = fork();
+        if (pid_ < 0) {
+            error = "fork failed";
+            return false;
+        }
+        if (pid_ == 0) {
+            close(fds[0]);
+            int null = open("/dev/null", O_RDWR);
+            if (null >= 0) {
+                dup2(null, 0);
+                dup2(null, 1);
+                dup2(null, 2);
+            }
+            char fd[16];
+            std::snprintf(fd, sizeof fd, "%d", fds[1]);
+            execl(path.c_str(), "Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            pollfd readable{fds[0], POLLIN, 0};
+            if (poll(&readable, 1, 100) <= 0) continue;
+            char buffer[32];
+            ssize_t got = read(fds[0], buffer, sizeof buffer);
+            if (got <= 0) break;
+            number.append(buffer, static_cast<size_t>(got));
+        }
+        close(fds[0]);
+        if (number.find('\n') == std::string::npos) {
+            error = "Xvfb did not report a display";
+            stop();
+            return false;
+        }
+        name_ = ":" + number.substr(0, number.find('\n'));
+        return true;
+    }
+
+    // Asks the server to end; safe to call from another thread.
+    void terminate() const
+    {
+        if (pid_ > 0) kill(pid_, SIGTERM);
+    }
+
+    void stop()
+    {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (waitpid(pid_, nullptr, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, nullptr, 0);
+                break;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        pid_ = -1;
+    }
+
+    const std::string& name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+// Sets or clears $DISPLAY and puts the old value back at the end of scope.
+class DisplayVariable {
+public:
+    explicit DisplayVariable(const char* value)
+    {
+        if (const char* old = std::getenv("DISPLAY")) saved_ = old;
+        if (value) {
+            setenv("DISPLAY", value, 1);
+        } else {
+            unsetenv("DISPLAY");
+        }
+    }
+    ~DisplayVariable()
+    {
+        if (saved_) {
+            setenv("DISPLAY", saved_->c_str(), 1);
+        } else {
+            unsetenv("DISPLAY");
+        }
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+TEST(X11ScreenOpen, FailsWithAMessageWhenThereIsNoDisplay)
+{
+    struct Case {
+        const char* display;
+        const char* mentioned;
+    };
+    const Case cases[] = {
+        {nullptr, "DISPLAY"},
+        {":599", ":599"},  // no server on that number
+    };
+    for (const Case& c : cases) {
+        DisplayVariable variable(c.display);
+        std::string error;
+        std::unique_ptr<Screen> screen = CreateX11Screen(ScreenOptions{}, error);
+        EXPECT_EQ(screen, nullptr) << (c.display ? c.display : "unset");
+        EXPECT_NE(error.find(c.mentioned), std::string::npos) << error;
+    }
+}
+
+// The keysym and key-position tables are what the screen falls back on
+// without an input method or with a layout of another script, which the
+// server-based tests below do not all reach.
+TEST(X11Keys, KeysymsWithoutAnInputMethodGiveTheirCharacters)
+{
+    struct Case {
+        KeySym keysym;
+        char32_t expected;
+    };
+    const Case cases[] = {
+        {XK_a, U'a'},
+        {XK_asciitilde, U'~'},
+        {XK_eacute, 0x00E9},
+        {XK_hebrew_aleph, 0x05D0},
+        {XK_hebrew_shin, 0x05E9},
+        {XK_hebrew_taw, 0x05EA},
+        {XK_NewSheqelSign, 0x20AA},  // a keysym that carries its code point
+        {XK_KP_5, U'5'},
+        {XK_KP_Decimal, U'.'},
+        {XK_Return, U'\r'},
+        {XK_ISO_Left_Tab, U'\t'},
+        {XK_Left, 0},
+        {XK_Shift_L, 0},
+        {XK_hebrew_taw + 1, 0},  // just past the Hebrew letters
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(static_cast<unsigned>(x11::KeysymToUnicode(c.keysym)), static_cast<unsigned>(c.expected))
+            << std::hex << c.keysym;
+    }
+}
+
+TEST(X11Keys, KeyPositionsGiveTheLetterAndDigitCodes)
+{
+    struct Case {
+        unsigned keycode;
+        unsigned expected;
+    };
+    const Case cases[] = {
+        {10, '1'}, {18, '9'}, {19, '0'}, {24, 'Q'}, {33, 'P'}, {38, 'A'},
+        {46, 'L'}, {52, 'Z'}, {58, 'M'}, {61, 0xBF}, {9, 0},   {36, 0},  // Escape and Return: none
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(x11::VirtualKeyFromKeycode(c.keycode), c.expected) << c.keycode;
+    }
+}
+
+class X11ScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string path = FindXvfb();
+        if (path.empty()) GTEST_SKIP() << "Xvfb is not installed";
+        std::string error;
+        ASSERT_TRUE(server_.start(path, error)) << error;
+        display_.emplace(server_.name().c_str());
+        peer_ = XOpenDisplay(server_.name().c_str());
+        ASSERT_NE(peer_, nullptr);
+    }
+
+    void TearDown() override
+    {
+        screen_.reset();
+        if (peer_) XCloseDisplay(peer_);
+        peer_ = nullptr;
+        server_.stop();
+        display_.reset();
+    }
+
+    // Creates the screen without pumping it, so the window is not mapped yet.
+    void create(ScreenOptions options)
+    {
+        std::string error;
+        screen_ = CreateX11Screen(options, error);
+        ASSERT_NE(screen_, nullptr) << error;
+        screen_->setSink(&sink_);
+        ASSERT_TRUE(waitFor([&] { return (window_ = findWindow()) != 0; }, false)) << "no window appeared";
+    }
+
+    // Pumps until the window is mapped and its first Expose painted the
+    // white framebuffer; the window background is black until then.
+    void show()
+    {
+        ASSERT_TRUE(waitFor([&] { return viewable() && windowPixel(0, 0) == 0xFFFFFFu; }))
+            << "the window was not shown";
+        sink_.events.clear();
+    }
+
+    void open(ScreenOptions options)
+    {
+        ASSERT_NO_FATAL_FAILURE(create(options));
+        ASSERT_NO_FATAL_FAILURE(show());
+    }
+
+    // Pumps the screen until the condition holds, for five seconds at most.
+    template <class Condition>
+    bool waitFor(Condition condition, bool pump = true)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        for (;;) {
+            if (screen_ && pump) screen_->pump(false);
+            if (condition()) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(2ms);
+        }
+    }
+
+    Window findWindow()
+    {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(peer_, DefaultRootWindow(peer_), &root, &parent, &children, &count)) return 0;
+        Window found = 0;
+        for (unsigned i = 0; i < count && !found; ++i) {
+            XClassHint hint{};
+            if (XGetClassHint(peer_, children[i], &hint)) {
+                found = children[i];
+                XFree(hint.res_name);
+                XFree(hint.res_class);
+            }
+        }
+        if (children) XFree(children);
+        return found;
+    }
+
+    XWindowAttributes attributes()
+    {
+        XWindowAttributes result{};
+        XGetWindowAttributes(peer_, window_, &result);
+        return result;
+    }
+
+    bool viewable() { return attributes().map_state == IsViewable; }
+
+    uint32_t windowPixel(int x, int y)
+    {
+        XImage* image = XGetImage(peer_, window_, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return 0xDEADBEEFu;
+        const auto value = static_cast<uint32_t>(XGetPixel(image, 0, 0));
+        XDestroyImage(image);
+        return value;
+    }
+
+    Atom atom(const char* name) { return XInternAtom(peer_, name, False); }
+
+    std::string utf8Property(const char* name)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        std::string result = "<missing>";
+        if (XGetWindowProperty(peer_, window_, atom(name), 0, 1024, False, atom("UTF8_STRING"), &type, &format,
+                               &count, &after, &data) == Success &&
+            type == atom("UTF8_STRING") && format == 8) {
+            result.assign(reinterpret_cast<char*>(data), count);
+        }
+        if (data) XFree(data);
+        return result;
+    }
+
+    // WM_NAME in whatever type it was stored, as UTF-8.
+    std::string wmName()
+    {
+        XTextProperty property{};
+        std::string result = "<missing>";
+        if (!XGetWMName(peer_, window_, &property)) return result;
+        char** list = nullptr;
+        int count = 0;
+        if (Xutf8TextPropertyToTextList(peer_, &property, &list, &count) >= Success && count > 0) result = list[0];
+        if (list) XFreeStringList(list);
+        XFree(property.value);
+        return result;
+    }
+
+    void sendClientMessage(Display* from, Atom type, long first)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window_;
+        event.xclient.message_type = type;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = first;
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(from, window_, False, NoEventMask, &event);
+        XFlush(from);
+    }
+
+    void sendDeleteWindow(Display* from)
+    {
+        sendClientMessage(from, XInternAtom(from, "WM_PROTOCOLS", False),
+                          static_cast<long>(XInternAtom(from, "WM_DELETE_WINDOW", False)));
+    }
+
+    void sendButton(int type, unsigned button, int x, int y, unsigned state = 0)
+    {
+        XEvent event{};
+        event.xbutton.type = type;
+        event.xbutton.window = window_;
+        event.xbutton.root = DefaultRootWindow(peer_);
+        event.xbutton.x = x;
+        event.xbutton.y = y;
+        event.xbutton.state = state;
+        event.xbutton.button = button;
+        event.xbutton.same_screen = True;
+        XSendEvent(peer_, window_, False, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+    }
+
+    void sendMotion(int x, int y)
+    {
+        XEvent event{};
+        event.xmotion.type = MotionNotify;
+        event.xmotion.window = window_;
+        event.xmotion.root = DefaultRootWindow(peer_);
+        event.xmotion.x = x;
+        event.xmotion.y = y;
+        event.xmotion.state = Button1Mask;
+        event.xmotion.same_screen = True;
+        XSendEvent(peer_, window_, False, Button1MotionMask, &event);
+    }
+
+    void sendKey(int type, unsigned keycode, unsigned state, Time time)
+    {
+        XEvent event{};
+        event.xkey.type = type;
+        event.xkey.window = window_;
+        event.xkey.root = DefaultRootWindow(peer_);
+        event.xkey.time = time;
+        event.xkey.x = 1;
+        event.xkey.y = 1;
+        event.xkey.state = state;
+        event.xkey.keycode = keycode;
+        event.xkey.same_screen = True;
+        XSendEvent(peer_, window_, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+    }
+
+    // Presses and releases a key, then pumps until the release arrived.
+    std::vector<std::string> typeKey(unsigned keycode, unsigned state)
+    {
+        sink_.events.clear();
+        sendKey(KeyPress, keycode, state, 1000);
+        sendKey(KeyRelease, keycode, state, 1100);
+        XSync(peer_, False);
+        waitFor([&] {
+            return !sink_.events.empty() && sink_.events.back().find(" up") != std::string::npos;
+        });
+        return sink_.events;
+    }
+
+    XvfbServer server_;
+    std::optional<DisplayVariable> display_;
+    Display* peer_ = nullptr;
+    std::unique_ptr<Screen> screen_;
+    RecordingSink sink_;
+    Window window_ = 0;
+};
+
+TEST_F(X11ScreenTest, WindowCarriesTitleAndClassAndFollowsSetTitle)
+{
+    ScreenOptions options;
+    options.title = u"Tavrel (Selvandor)";
+    ASSERT_NO_FATAL_FAILURE(open(options));
+
+    EXPECT_EQ(screen_->width(), 480);
+    EXPECT_EQ(screen_->height(), 640);
+    char* name = nullptr;
+    ASSERT_TRUE(XFetchName(peer_, window_, &name));
+    EXPECT_STREQ(name, "Tavrel (Selvandor)");
+    XFree(name);
+    XClassHint hint{};
+    ASSERT_TRUE(XGetClassHint(peer_, window_, &hint));
+    EXPECT_STREQ(hint.res_name, "Tavrel (Selvandor)");
+    EXPECT_STREQ(hint.res_class, "Tavrel (Selvandor)");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    EXPECT_EQ(utf8Property("_NET_WM_NAME"), "Tavrel (Selvandor)");
+
+    struct Case {
+        std::u16string title;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {u"Caf\u00E9", "Caf\xC3\xA9"},                                       // Latin-1 only
+        {u"\u05E1\u05E4\u05E8 Tavrel", "\xD7\xA1\xD7\xA4\xD7\xA8 Tavrel"},   // Hebrew
+        {u"\U0001F4D6 book", "\xF0\x9F\x93\x96 book"},                       // a surrogate pair
+        {std::u16string{u'a', char16_t(0xD800), u'b'}, "a\xEF\xBF\xBD" "b"},  // an unpaired surrogate
+    };
+    for (const Case& c : cases) {
+        screen_->setTitle(c.title);
+        EXPECT_TRUE(waitFor([&] { return utf8Property("_NET_WM_NAME") == c.utf8; }))
+            << "_NET_WM_NAME is " << utf8Property("_NET_WM_NAME") << ", wanted " << c.utf8;
+        EXPECT_EQ(wmName(), c.utf8);
+    }
+}
+
+TEST_F(X11ScreenTest, DeleteWindowAsksTheProgramAndLeavesTheWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(open(ScreenOptions{}));
+
+    // Another protocol message must not be taken for a close request.
+    sendClientMessage(peer_, atom("WM_PROTOCOLS"), static_cast<long>(atom("WM_TAKE_FOCUS")));
+    sendDeleteWindow(peer_);
+    ASSERT_TRUE(waitFor([&] { return sink_.has(kClose); }));
+    EXPECT_EQ(sink_.events, std::vector<std::string>{kClose});
+    EXPECT_TRUE(viewable());
+}
+
+TEST_F(X11ScreenTest, PresentDrawsEachPixelZoomTimesZoom)
+{
+    ScreenOptions options;
+    options.width = 40;
+    options.height = 30;
+    options.zoom = 3;
+    ASSERT_NO_FATAL_FAILURE(open(options));
+    EXPECT_EQ(attributes().width, 120);
+    EXPECT_EQ(attributes().height, 90);
+
+    screen_->pixels()[7 * 40 + 5] = 0x123456;
+    screen_->pixels()[7 * 40 + 6] = 0x00FF00;
+    screen_->present(4, 6, 3, 3);
+    ASSERT_TRUE(waitFor([&] { return windowPixel(15, 21) == 0x123456u; }));
+    for (int dy = 0; dy < 3; ++dy) {
+        for (int dx = 0; dx < 3; ++dx) {
+            EXPECT_EQ(windowPixel(15 + dx, 21 + dy), 0x123456u) << dx << "," << dy;
+            EXPECT_EQ(windowPixel(18 + dx, 21 + dy), 0x00FF00u) << dx << "," << dy;
+        }
+    }
+    EXPECT_EQ(windowPixel(14, 21), 0xFFFFFFu);
+    EXPECT_EQ(windowPixel(15, 24), 0xFFFFFFu);
+    EXPECT_EQ(windowPixel(15, 20), 0xFFFFFFu);
+
+    // A rectangle reaching past the framebuffer is cut to it; the last pixel
+    // lands in the window's bottom-right corner.
+    screen_->pixels()[29 * 40 + 39] = 0xABCDEF;
+    screen_->present(-10, -10, 1000, 1000);
+    EXPECT_TRUE(waitFor([&] { return windowPixel(119, 89) == 0xABCDEFu; }));
+    EXPECT_EQ(windowPixel(117, 87), 0xABCDEFu);
+    EXPECT_EQ(windowPixel(116, 87), 0xFFFFFFu);
+}
+
+TEST_F(X11ScreenTest, ExposedAreaIsDrawnAgainFromTheFramebuffer)
+{
+    ScreenOptions options;
+    options.width = 50;
+    options.height = 50;
+    options.zoom = 2;
+    ASSERT_NO_FATAL_FAILURE(open(options));
+    screen_->pixels()[10 * 50 + 10] = 0x804020;
+    screen_->present(0, 0, 50, 50);
+    ASSERT_TRUE(waitFor([&] { return windowPixel(21, 21) == 0x804020u; }));
+
+    // Clearing with exposures paints the black background and sends Expose.
+    XClearArea(peer_, window_, 0, 0, 0, 0, True);
+    XSync(peer_, False);
+    ASSERT_EQ(windowPixel(21, 21), 0u);
+    EXPECT_TRUE(waitFor([&] { return windowPixel(21, 21) == 0x804020u && windowPixel(99, 99) == 0xFFFFFFu; }));
+}
+
+TEST_F(X11ScreenTest, PointerBecomesPenAndWheelInFramebufferCoordinates)
+{
+    ScreenOptions options;
+    options.width = 100;
+    options.height = 80;
+    options.zoom = 2;
+    ASSERT_NO_FATAL_FAILURE(open(options));
+
+    sendMotion(7, 7);  // motion with no pen down is no pen event
+    sendButton(ButtonPress, Button1, 21, 41);
+    sendMotion(41, 61);
+    sendButton(ButtonRelease, Button1, -6, 1000, Button1Mask);  // outside: kept inside the screen
+    sendButton(ButtonRelease, Button1, 30, 30);                 // a release without a press
+    sendButton(ButtonPress, Button3, 30, 30);
+    sendButton(ButtonPress, Button4, 4, 6);
+    sendButton(ButtonRelease, Button4, 4, 6);
+    sendButton(ButtonPress, Button5, 4, 6);
+    sendButton(ButtonRelease, Button5, 4, 6);
+    sendButton(ButtonPress, Button1, 199, 159);
+    XSync(peer_, False);
+
+    const std::vector<std::string> expected{
+        Down(10, 20), Move(20, 30), Up(0, 79), Wheel(2, 3, 120), Wheel(2, 3, -120), Down(99, 79),
+    };
+    waitFor([&] { return sink_.events.size() >= expected.size(); });
+    EXPECT_EQ(sink_.events, expected);
+}
+
+TEST_F(X11ScreenTest, KeysGiveVirtualKeysThenCharacters)
+{
+    ASSERT_NO_FATAL_FAILURE(open(ScreenOptions{}));
+    const std::vector<std::string> none;
+
+    struct Case {
+        const char* name;
+        KeySym keysym;
+        unsigned state;
+        unsigned vk;
+        std::vector<std::string> characters;
+    };
+    const Case cases[] = {
+        {"a", XK_a, 0, 0x41, {Char(U'a')}},
+        {"Shift+a", XK_a, ShiftMask, 0x41, {Char(U'A')}},
+        {"Ctrl+a", XK_a, ControlMask, 0x41, {Char(1)}},
+        {"z", XK_z, 0, 0x5A, {Char(U'z')}},
+        {"Shift+1", XK_1, ShiftMask, 0x31, {Char(U'!')}},
+        {"0", XK_0, 0, 0x30, {Char(U'0')}},
+        {"space", XK_space, 0, 0x20, {Char(U' ')}},
+        {"Return", XK_Return, 0, 0x0D, {Char(U'\r')}},
+        {"BackSpace", XK_BackSpace, 0, 0x08, {Char(0x08)}},
+        {"Escape", XK_Escape, 0, 0x1B, {Char(0x1B)}},
+        {"Tab", XK_Tab, 0, 0x09, {Char(U'\t')}},
+        {"Shift+Tab", XK_Tab, ShiftMask, 0x09, {Char(U'\t')}},
+        {"Delete", XK_Delete, 0, 0x2E, none},
+        {"Left", XK_Left, 0, 0x25, none},
+        {"Up", XK_Up, 0, 0x26, none},
+        {"Right", XK_Right, 0, 0x27, none},
+        {"Down", XK_Down, 0, 0x28, none},
+        {"Prior", XK_Prior, 0, 0x21, none},
+        {"Next", XK_Next, 0, 0x22, none},
+        {"Home", XK_Home, 0, 0x24, none},
+        {"End", XK_End, 0, 0x23, none},
+        {"F1", XK_F1, 0, 0x70, none},
+        {"F12", XK_F12, 0, 0x7B, none},
+        {"Shift_L", XK_Shift_L, 0, 0x10, none},
+        {"Shift_R", XK_Shift_R, 0, 0x10, none},
+        {"Control_L", XK_Control_L, 0, 0x11, none},
+        {"Alt_L", XK_Alt_L, 0, 0x12, none},
+        {"KP_Enter", XK_KP_Enter, 0, 0x0D, {Char(U'\r')}},
+        {"keypad 9 without Num Lock", XK_KP_Prior, 0, 0x21, none},
+        {"keypad 3 without Num Lock", XK_KP_Next, 0, 0x22, none},
+        {"keypad 7 without Num Lock", XK_KP_Home, 0, 0x24, none},
+        {"keypad 1 without Num Lock", XK_KP_End, 0, 0x23, none},
+        {"keypad 4 without Num Lock", XK_KP_Left, 0, 0x25, none},
+        {"keypad 8 without Num Lock", XK_KP_Up, 0, 0x26, none},
+        {"keypad 9 with Num Lock", XK_KP_Prior, Mod2Mask, 0x69, {Char(U'9')}},
+    };
+    for (const Case& c : cases) {
+        const KeyCode keycode = XKeysymToKeycode(peer_, c.keysym);
+        ASSERT_NE(keycode, 0) << c.name;
+        std::vector<std::string> expected{Key(c.vk, true)};
+        expected.insert(expected.end(), c.characters.begin(), c.characters.end());
+        expected.push_back(Key(c.vk, false));
+        EXPECT_EQ(typeKey(keycode, c.state), expected) << c.name;
+    }
+}
+
+TEST_F(X11ScreenTest, AutoRepeatReleaseIsDropped)
+{
+    ASSERT_NO_FATAL_FAILURE(open(ScreenOptions{}));
+    const KeyCode keycode = XKeysymToKeycode(peer_, XK_b);
+    // A held key without detectable auto-repeat: release and press pairs
+    // that share a timestamp.
+    sendKey(KeyPress, keycode, 0, 100);
+    sendKey(KeyRelease, keycode, 0, 200);
+    sendKey(KeyPress, keycode, 0, 200);
+    sendKey(KeyRelease, keycode, 0, 300);
+    XSync(peer_, False);
+    const std::vector<std::string> expected{
+        Key(0x42, true), Char(U'b'), Key(0x42, true), Char(U'b'), Key(0x42, false),
+    };
+    waitFor([&] { return sink_.events.size() >= expected.size(); });
+    EXPECT_EQ(sink_.events, expected);
+}
+
+TEST_F(X11ScreenTest, KeyOfALayoutWithoutLatinLettersKeepsItsLetterCode)
+{
+    ASSERT_NO_FATAL_FAILURE(open(ScreenOptions{}));
+    // The key in the A position types shin, as on a Hebrew-only layout.
+    const KeyCode keycode = XKeysymToKeycode(peer_, XK_a);
+    ASSERT_EQ(keycode, 38) << "the test assumes evdev keycodes";
+    KeySym hebrew[2] = {XK_hebrew_shin, XK_hebrew_shin};
+    XChangeKeyboardMapping(peer_, keycode, 2, hebrew, 1);
+    XSync(peer_, False);
+
+    EXPECT_EQ(typeKey(keycode, 0), (std::vector<std::string>{Key(0x41, true), Char(0x05E9), Key(0x41, false)}));
+}
+
+TEST_F(X11ScreenTest, ResizeFromOutsideAndFromTheProgramReachTheSinkOnce)
+{
+    ScreenOptions options;
+    options.width = 100;
+    options.height = 80;
+    options.zoom = 2;
+    ASSERT_NO_FATAL_FAILURE(open(options));
+
+    // The user drags the window to an odd size: whole framebuffer pixels only.
+    XResizeWindow(peer_, window_, 301, 250);
+    XSync(peer_, False);
+    ASSERT_TRUE(waitFor([&] { return !sink_.events.empty(); }));
+    EXPECT_EQ(sink_.events, std::vector<std::string>{Resized(150, 125)});
+    EXPECT_EQ(screen_->width(), 150);
+    EXPECT_EQ(screen_->height(), 125);
+
+    // The framebuffer of the new size is presented at the new extent.
+    screen_->pixels()[124 * 150 + 149] = 0x0000FF;
+    screen_->present(0, 0, 150, 125);
+    EXPECT_TRUE(waitFor([&] { return windowPixel(299, 249) == 0x0000FFu; }));
+
+    // The program resizes: the sink hears of it at once, and the window's
+    // own ConfigureNotify that follows is not reported a second time.
+    sink_.events.clear();
+    screen_->resize(60, 40);
+    EXPECT_EQ(sink_.events, std::vector<std::string>{Resized(60, 40)});
+    EXPECT_EQ(screen_->width(), 60);
+    ASSERT_TRUE(waitFor([&] { return attributes().width == 120 && attributes().height == 80; }));
+    sendDeleteWindow(peer_);  // a marker behind the ConfigureNotify
+    ASSERT_TRUE(waitFor([&] { return sink_.has(kClose); }));
+    EXPECT_EQ(sink_.events, (std::vector<std::string>{Resized(60, 40), kClose}));
+}
+
+TEST_F(X11ScreenTest, FullScreenIsAPropertyBeforeMappingAndARequestAfter)
+{
+    ASSERT_NO_FATAL_FAILURE(create(ScreenOptions{}));
+    screen_->setFullScreen(true);
+    ASSERT_NO_FATAL_FAILURE(show());
+
+    const Atom state = atom("_NET_WM_STATE");
+    const Atom fullScreen = atom("_NET_WM_STATE_FULLSCREEN");
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(peer_, window_, state, 0, 16, False, XA_ATOM, &type, &format, &count, &after, &data),
+              Success);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(reinterpret_cast<Atom*>(data)[0], fullScreen);
+    XFree(data);
+
+    // Once mapped, the change goes to the window manager on the root window.
+    XSelectInput(peer_, DefaultRootWindow(peer_), SubstructureNotifyMask);
+    XSync(peer_, False);
+    screen_->setFullScreen(false);
+    XEvent event{};
+    const bool received = waitFor([&] { return XCheckTypedEvent(peer_, ClientMessage, &event); });
+    ASSERT_TRUE(received);
+    EXPECT_EQ(event.xclient.window, window_);
+    EXPECT_EQ(event.xclient.message_type, state);
+    EXPECT_EQ(event.xclient.data.l[0], 0);  // remove
+    EXPECT_EQ(static_cast<Atom>(event.xclient.data.l[1]), fullScreen);
+}
+
+TEST_F(X11ScreenTest, WaitingPumpSleepsUntilAnEventArrives)
+{
+    ASSERT_NO_FATAL_FAILURE(open(ScreenOptions{}));
+    while (screen_->pump(false) && !sink_.events.empty()) sink_.events.clear();
+
+    std::thread sender([this] {
+        std::this_thread::sleep_for(100ms);
+        sendDeleteWindow(peer_);
+    });
+    int calls = 0;
+    while (!sink_.has(kClose) && calls < 1000) {
+        EXPECT_TRUE(screen_->pump(true));
+        ++calls;
+    }
+    sender.join();
+    EXPECT_TRUE(sink_.has(kClose));
+    // A pump that did not wait would have spun many times in 100 ms.
+    EXPECT_LE(calls, 5);
+}
+
+TEST_F(X11ScreenTest, LostDisplayEndsThePumpWithoutEndingTheProcess)
+{
+    ASSERT_NO_FATAL_FAILURE(open(ScreenOptions{}));
+    XCloseDisplay(peer_);
+    peer_ = nullptr;
+
+    // The server goes away while the pump is waiting.
+    std::thread killer([this] {
+        std::this_thread::sleep_for(100ms);
+        server_.terminate();
+    });
+    bool result = true;
+    for (int calls = 0; result && calls < 1000; ++calls) result = screen_->pump(true);
+    killer.join();
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(screen_->pump(false));
+
+    // The screen stays usable as an object: nothing here may crash or exit.
+    screen_->present(0, 0, 10, 10);
+    screen_->setTitle(u"gone");
+    screen_->setFullScreen(true);
+    screen_->resize(20, 30);
+    EXPECT_EQ(screen_->width(), 20);
+    screen_.reset();
+}
+
+}  // namespace
+}  // namespace platform::backend
