@@ -42,5 +42,7 @@ private:
     }
 };
 
-// The log line of the box UnCompress shows when the data runs out, answered OK.
-inline const char* const BufferErrorLine = "messagebox \"UnCompress() buffer error!\" \"\" -> 1";
+// The log line of the box UnCompress shows when the data runs out, answered
+// OK. The box has no caption of its own, so the platform titles it "Error".
+inline const char* const BufferErrorLine =
+    "messagebox \"UnCompress() buffer error!\" \"Error\" -> 1";

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,9 @@ struct ResourceCase {
     // 0 for success with the text "hello hello hello".
     int32_t code;
 };
+
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const ResourceCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<uint8_t> GoodLesson = MakeLessonResource(1, Text("hello hello hello"));
 

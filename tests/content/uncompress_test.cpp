@@ -2,6 +2,7 @@
 // ends, overlapping copies, malformed tokens and the error codes of the
 // block and payload checks.
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct DecodeCase {
 };
 
 std::vector<uint8_t> Text(const std::string& text) { return {text.begin(), text.end()}; }
+
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
 
 const DecodeCase DecodeCases[] = {
     {"PlainBytesFillTheOutput", Text("xyz"), 3, 0, Text("xyz")},

@@ -4,8 +4,9 @@
 // A description is resolved to a face file by family name. When the family
 // is not installed, or no name is given, the font uses the default family:
 // the first family in fontconfig's order for sans-serif Hebrew text that
-// has the Hebrew letters, points and presentation forms, preferring
-// proportional families to monospaced ones. A bold description picks the
+// has the Hebrew letters, points and presentation forms, preferring faces
+// that really draw the cantillation marks (some map them to empty glyphs)
+// and proportional families to monospaced ones. A bold description picks the
 // family's bold style; a family without one is emboldened by thickening the
 // outlines.
 //
@@ -20,11 +21,12 @@
 // them.
 //
 // Cell height: a positive lfHeight is the cell height (ascent + descent). The
-// face's ascent and descent (the OS/2 Windows metrics when present, else the
-// horizontal header) are scaled so they add up to lfHeight, the em size is
-// rounded to whole pixels, and the descent is whatever the rounded ascent
-// leaves, so tmHeight equals lfHeight exactly. A negative lfHeight is the em
-// size; ascent and descent are the face's, scaled and rounded each.
+// face's ascent and descent (usWinAscent and usWinDescent of the OS/2 table
+// when present, else those of the horizontal header) are scaled so they add
+// up to lfHeight, the em size is rounded to whole pixels, and the descent is
+// whatever the rounded ascent leaves, so tmHeight equals lfHeight exactly. A
+// negative lfHeight is the em size; ascent and descent are the face's,
+// scaled and rounded each. Sizes are limited to an em of 2048 pixels.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -305,8 +307,24 @@ std::optional<Resolved> ResolveFamily(const std::string& family, bool bold, bool
     return found;
 }
 
+// Whether a face draws the cantillation marks and the upper and lower dots
+// instead of mapping them to empty glyphs, as some faces do.
+bool DrawsMarks(FaceFile* file)
+{
+    for (FT_ULong c : {0x0591, 0x05A5, 0x05C4, 0x05C5}) {
+        const FT_UInt index = FT_Get_Char_Index(file->face, c);
+        if (index == 0 || FT_Load_Glyph(file->face, index, FT_LOAD_NO_SCALE) != 0) return false;
+        if (file->face->glyph->format != FT_GLYPH_FORMAT_OUTLINE ||
+            file->face->glyph->outline.n_points == 0)
+            return false;
+    }
+    return true;
+}
+
 // The family that stands in for missing ones; empty when no outline face is
-// installed at all.
+// installed at all. Candidates come in fontconfig's order for sans-serif
+// Hebrew; the first one wins that ranks highest by, in turn: its Hebrew
+// coverage, drawing the marks, and proportional spacing.
 const std::string& DefaultFamily()
 {
     static const std::string family = [] {
@@ -321,15 +339,28 @@ const std::string& DefaultFamily()
         int bestScore = -1;
         for (int i = 0; set && i < set->nfont; ++i) {
             FcPattern* font = set->fonts[i];
-            if (!IsOutline(font)) continue;
+            FcChar8* name = nullptr;
+            FcChar8* file = nullptr;
+            if (!IsOutline(font) || FcPatternGetString(font, FC_FAMILY, 0, &name) != FcResultMatch ||
+                FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch)
+                continue;
             FcCharSet* cs = nullptr;
             FcPatternGetCharSet(font, FC_CHARSET, 0, &cs);
             int spacing = FC_PROPORTIONAL;
             FcPatternGetInteger(font, FC_SPACING, 0, &spacing);
             const bool mono = spacing == FC_MONO || spacing == FC_CHARCELL;
-            const int score = HebrewCoverage(cs) * 2 + (mono ? 0 : 1);
-            FcChar8* name = nullptr;
-            if (score > bestScore && FcPatternGetString(font, FC_FAMILY, 0, &name) == FcResultMatch) {
+            const int coverage = HebrewCoverage(cs);
+            // Only a face that could win is opened to look at its marks.
+            if (coverage * 4 + 3 <= bestScore) continue;
+            bool marks = false;
+            if (coverage == 3) {
+                int index = 0;
+                FcPatternGetInteger(font, FC_INDEX, 0, &index);
+                FaceFile* face = OpenFace(reinterpret_cast<const char*>(file), index);
+                marks = face && DrawsMarks(face);
+            }
+            const int score = coverage * 4 + (marks ? 2 : 0) + (mono ? 0 : 1);
+            if (score > bestScore) {
                 best = reinterpret_cast<const char*>(name);
                 bestScore = score;
             }
@@ -592,7 +623,7 @@ std::shared_ptr<FontInstance> MakeFaceInstance(const LOGFONTW& lf)
         m.ascent = std::clamp(Scale(cell, f.ascent, units), 0, cell);
         m.descent = cell - m.ascent;
     } else {
-        em = std::clamp<int>(-static_cast<int64_t>(lf.lfHeight), 1, kMaxEm);
+        em = static_cast<int>(std::clamp<int64_t>(-static_cast<int64_t>(lf.lfHeight), 1, kMaxEm));
         m.ascent = std::max(0, Scale(f.ascent, em, f.unitsPerEm));
         m.descent = std::max(0, Scale(f.descent, em, f.unitsPerEm));
         m.height = m.ascent + m.descent;
@@ -664,3 +695,20 @@ std::vector<std::pair<std::u16string, int>> ListFontFamilies()
 }
 
 }  // namespace platform::gdi
+
+// fontconfig loses a few bytes while it parses its configuration files, the
+// first time any program asks it anything. That leak is not ours to fix, so
+// the leak checker of sanitised builds is told to ignore it. fontconfig is
+// built without frame pointers, so the checker sees no more of the stack
+// than the library itself and the whole library has to be named.
+#if defined(__SANITIZE_ADDRESS__)
+#define TAVREL_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVREL_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef TAVREL_LEAK_CHECKED
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

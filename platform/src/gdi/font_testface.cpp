@@ -30,8 +30,9 @@ class TestFace : public FontInstance {
 public:
     explicit TestFace(const LOGFONTW& lf)
     {
-        int h = lf.lfHeight > 0 ? lf.lfHeight : lf.lfHeight < 0 ? -lf.lfHeight : 12;
-        h = std::clamp(h, 1, kMaxCell);
+        const int64_t height = lf.lfHeight;
+        const int h = static_cast<int>(
+            std::clamp<int64_t>(height > 0 ? height : height < 0 ? -height : 12, 1, kMaxCell));
         cell_ = h;
         metrics_.height = h;
         metrics_.ascent = h;

@@ -60,8 +60,6 @@ void Wrap(const std::u16string& s, const std::vector<int>& adv, int start, int e
         if (paragraphStart) {
             line = Line{start, wordEnd, spaceWidth + wordWidth};
             paragraphStart = false;
-        } else if (line.end == line.start) {
-            line = Line{spaces, wordEnd, wordWidth};
         } else if (line.width + spaceWidth + wordWidth <= maxWidth) {
             line.end = wordEnd;
             line.width += spaceWidth + wordWidth;

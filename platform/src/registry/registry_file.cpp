@@ -692,6 +692,7 @@ LONG errorFromErrno(int error) {
     switch (error) {
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:
         return kErrorDiskFull;
     case ENOMEM:
         return ERROR_NOT_ENOUGH_MEMORY;

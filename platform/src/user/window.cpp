@@ -34,7 +34,9 @@ std::set<HWND>& Live()
     return live;
 }
 
-HWND g_main = nullptr;
+// Unowned overlapped windows in the order they were made; the newest one
+// alive is the main window, which scripts and the end of input address.
+std::vector<HWND> g_mainCandidates;
 HWND g_active = nullptr;
 HWND g_focus = nullptr;
 
@@ -75,7 +77,12 @@ std::vector<HWND>& TopLevelWindows()
 }
 
 bool IsLive(HWND window) { return window && Live().count(window) != 0; }
-HWND MainWindow() { return IsLive(g_main) ? g_main : nullptr; }
+HWND MainWindow()
+{
+    for (auto it = g_mainCandidates.rbegin(); it != g_mainCandidates.rend(); ++it)
+        if (IsLive(*it) && !(*it)->destroying) return *it;
+    return nullptr;
+}
 
 bool HasFrame(HWND w) { return (w->style & (WS_CAPTION | WS_BORDER | WS_DLGFRAME)) != 0; }
 
@@ -134,7 +141,7 @@ void ActivateTopLevel(HWND window)
 void ForgetWindow(HWND window)
 {
     if (g_focus == window) g_focus = nullptr;
-    if (g_main == window) g_main = nullptr;
+    std::erase(g_mainCandidates, window);
     if (g_active == window) {
         g_active = nullptr;
         // The owner, or else the topmost shown window, becomes active.
@@ -154,7 +161,7 @@ void ScreenResized(int width, int height)
     gdi::GeometryChanged();
     for (HWND w : std::vector<HWND>(TopLevelWindows())) {
         if (!IsLive(w)) continue;
-        if (w == g_main) {
+        if (w == MainWindow()) {
             MoveWindow(w, 0, 0, width, height, TRUE);
         } else {
             const int ww = w->rect.right - w->rect.left, wh = w->rect.bottom - w->rect.top;
@@ -172,7 +179,8 @@ void DestroyAllWindows()
         DestroyWindow(w);
         if (IsLive(w)) break;  // should not happen; avoid spinning
     }
-    g_active = g_focus = g_main = nullptr;
+    g_active = g_focus = nullptr;
+    g_mainCandidates.clear();
 }
 
 }  // namespace platform::user
@@ -232,7 +240,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     } else {
         w->owner = IsLive(parent) ? TopLevelOf(parent) : nullptr;
         TopLevelWindows().insert(TopLevelWindows().begin(), w);
-        if (!g_main && !w->owner) g_main = w;
+        if (!w->owner && !(style & WS_POPUP)) g_mainCandidates.push_back(w);
     }
     Live().insert(w);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -42,7 +43,7 @@ protected:
     {
         dc_ = CreateCompatibleDC(nullptr);
         bitmap_ = CreateCompatibleBitmap(dc_, kWidth, kHeight);
-        oldBitmap_ = SelectObject(dc_, bitmap_);
+        SelectObject(dc_, bitmap_);
         Clear();
         SetTextColor(dc_, kInk);
         SetBkColor(dc_, kPaper);
@@ -56,9 +57,9 @@ protected:
         if (font_) {
             EXPECT_TRUE(DeleteObject(font_));
         }
-        SelectObject(dc_, oldBitmap_);
-        DeleteObject(bitmap_);
+        // The context goes first: it holds the bitmap selected.
         DeleteDC(dc_);
+        EXPECT_TRUE(DeleteObject(bitmap_));
     }
 
     // Selects a new font, deleting the previous one.
@@ -134,7 +135,6 @@ protected:
 
     HDC dc_ = nullptr;
     HBITMAP bitmap_ = nullptr;
-    HGDIOBJ oldBitmap_ = nullptr;
     HFONT font_ = nullptr;
 };
 
@@ -231,11 +231,11 @@ TEST_F(TextTest, ExtTextOutDrawsBoxesSpacesAndPointDotsAtExactPixels)
     const std::u16string text = u"a \u05B8b";
     ASSERT_TRUE(ExtTextOutW(dc_, 10, 5, 0, nullptr, text.data(), 4, nullptr));
     EXPECT_EQ(Row(4, 8, 30), "......................");
-    EXPECT_EQ(Row(5, 8, 30), "..#####......#####....");
-    EXPECT_EQ(Row(10, 8, 30), "..#####.....######....");
-    EXPECT_EQ(Row(11, 8, 30), "..#####.....######....");
-    EXPECT_EQ(Row(12, 8, 30), "..#####......#####....");
-    EXPECT_EQ(Row(16, 8, 30), "..#####......#####....");
+    EXPECT_EQ(Row(5, 8, 30), "..#####.......#####...");
+    EXPECT_EQ(Row(10, 8, 30), "..#####......######...");
+    EXPECT_EQ(Row(11, 8, 30), "..#####......######...");
+    EXPECT_EQ(Row(12, 8, 30), "..#####.......#####...");
+    EXPECT_EQ(Row(16, 8, 30), "..#####.......#####...");
     EXPECT_EQ(Row(17, 8, 30), "......................");
 }
 
@@ -255,13 +255,13 @@ TEST_F(TextTest, OpaqueModeFillsTheTextCellAndTransparentLeavesIt)
     const std::u16string text = u"a b";
     SetBkMode(dc_, TRANSPARENT);
     ExtTextOutW(dc_, 10, 5, 0, nullptr, text.data(), 3, nullptr);
-    EXPECT_EQ(Row(8, 8, 30), "..#####......#####..");
+    EXPECT_EQ(Row(8, 8, 30), "..#####.......#####...");
 
     Clear();
     SetBkMode(dc_, OPAQUE);
     ExtTextOutW(dc_, 10, 5, 0, nullptr, text.data(), 3, nullptr);
-    EXPECT_EQ(Row(8, 8, 30), "..#####o#####o#####o..");
-    EXPECT_EQ(Column(15, 3, 19), "..oooooooooooo...");
+    EXPECT_EQ(Row(8, 8, 30), "..#####ooooooo#####o..");
+    EXPECT_EQ(Column(15, 3, 19), "..oooooooooooo..");
 }
 
 TEST_F(TextTest, EtoOpaqueFillsTheRectangleAndEtoClippedClipsToIt)
@@ -290,11 +290,11 @@ TEST_F(TextTest, EtoOpaqueFillsTheRectangleAndEtoClippedClipsToIt)
 TEST_F(TextTest, DxOverridesTheAdvances)
 {
     const std::u16string text = u"ab\u05B8";
-    const int dx[] = {10, 3, 0};
+    const int dx[] = {10, 8, 0};
     ExtTextOutW(dc_, 10, 5, 0, nullptr, text.data(), 3, dx);
-    // a at 10, b at 20, the point's dot on pen 23.
-    EXPECT_EQ(Row(5, 8, 28), "..#####.....#####...");
-    EXPECT_EQ(Row(11, 8, 28), "..#####.....######..");
+    // a at 10, b at 20, the point's dot on pen 28.
+    EXPECT_EQ(Row(5, 8, 32), "..#####.....#####.......");
+    EXPECT_EQ(Row(11, 8, 32), "..#####.....#####..##...");
 }
 
 TEST_F(TextTest, UnderlinedFontDrawsTheRowUnderTheCell)
@@ -303,7 +303,7 @@ TEST_F(TextTest, UnderlinedFontDrawsTheRowUnderTheCell)
     EXPECT_EQ(Metrics().tmUnderlined, 1);
     const std::u16string text = u"a b";
     ExtTextOutW(dc_, 10, 5, 0, nullptr, text.data(), 3, nullptr);
-    EXPECT_EQ(Row(16, 8, 30), "..#####......#####..");
+    EXPECT_EQ(Row(16, 8, 30), "..#####.......#####...");
     EXPECT_EQ(Row(17, 8, 30), "..##################..");
     EXPECT_EQ(Row(18, 8, 30), "......................");
 }
@@ -341,7 +341,7 @@ TEST_F(TextTest, DrawTextOpaqueFillsOnlyTheTextNotTheRectangle)
 {
     SetBkMode(dc_, OPAQUE);
     Draw(u"a b", RECT{0, 0, 40, 30}, DT_LEFT | DT_NOPREFIX);
-    EXPECT_EQ(Row(3, 0, 22), "#####o#####o#####o....");
+    EXPECT_EQ(Row(3, 0, 22), "#####ooooooo#####o....");
     EXPECT_EQ(Row(12, 0, 22), "......................");
 }
 
@@ -371,7 +371,7 @@ TEST_F(TextTest, DrawTextBreaksLinesAtNewlinesAndWrapsWords)
                                          "#####.#####.........................",
                                          "#####.#####........................."}},
         // Leading spaces indent the first line only; a long word stays whole.
-        {u" aaaaa b", DT_WORDBREAK, 20, {"......#####.#####.#####.#####.#####.",
+        {u" aaaaa b", DT_WORDBREAK | DT_NOCLIP, 20, {"......#####.#####.#####.#####.#####.",
                                          "#####..............................."}},
         {u"a b\nc", DT_WORDBREAK, 100, {"#####.......#####...................",
                                         "#####..............................."}},
@@ -444,7 +444,7 @@ TEST_F(TextTest, DrawTextClipsToTheRectangleUnlessNoClip)
     const RECT rect{10, 10, 20, 16};
     Draw(u"ab", rect, DT_LEFT | DT_NOPREFIX);
     EXPECT_EQ(Column(12, 8, 24), "..######........");
-    EXPECT_EQ(Row(12, 8, 24), "..#####.###.....");
+    EXPECT_EQ(Row(12, 8, 24), "..#####.####....");
 
     Clear();
     Draw(u"ab", rect, DT_LEFT | DT_NOPREFIX | DT_NOCLIP);
@@ -510,11 +510,11 @@ TEST_F(TextTest, RealFaceCellHeightRule)
     };
     // A positive height is the cell height exactly; zero is the default of
     // 16; a negative height is the em size, and the cell is larger by the
-    // internal leading.
+    // internal leading (which rounds to nothing in some faces).
     const Case cases[] = {{20, 20}, {13, 13}, {41, 41}, {0, 16}, {-20, 0}, {-13, 0}};
     for (const char16_t* face : {u"DejaVu Sans", u"Frank Ruehl CLM", u"David CLM"}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << c.lfHeight);
+            SCOPED_TRACE(testing::Message() << std::string(face, face + 4) << " " << c.lfHeight);
             Use(MakeFont(face, c.lfHeight));
             const TEXTMETRICW tm = Metrics();
             EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight);
@@ -524,7 +524,7 @@ TEST_F(TextTest, RealFaceCellHeightRule)
             if (c.tmHeight) {
                 EXPECT_EQ(tm.tmHeight, c.tmHeight);
             } else {
-                EXPECT_GT(tm.tmHeight, -c.lfHeight);
+                EXPECT_GE(tm.tmHeight, -c.lfHeight);
                 EXPECT_EQ(tm.tmInternalLeading, tm.tmHeight + c.lfHeight);
             }
             SIZE size{};
@@ -532,6 +532,27 @@ TEST_F(TextTest, RealFaceCellHeightRule)
             EXPECT_EQ(size.cy, tm.tmHeight);
             EXPECT_GT(size.cx, 0);
             EXPECT_LE(size.cx, tm.tmMaxCharWidth);
+        }
+    }
+}
+
+TEST_F(TextTest, ExtremeHeightsAreClampedNotOverflowed)
+{
+    for (const char16_t* face : {kTestFaceName, u"DejaVu Sans"}) {
+        for (LONG height : {INT32_MIN, INT32_MAX, -100000, 1, -1}) {
+            SCOPED_TRACE(testing::Message() << height);
+            Use(MakeFont(face, height));
+            const TEXTMETRICW tm = Metrics();
+            // Huge sizes of either sign are limited, not wrapped round.
+            if (height == 1 || height == -1) {
+                EXPECT_GE(tm.tmHeight, 1);
+                EXPECT_LE(tm.tmHeight, 2);
+            } else {
+                EXPECT_GE(tm.tmHeight, 1500);
+                EXPECT_LE(tm.tmHeight, 4096);
+            }
+            EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight);
+            EXPECT_GE(Extent(u"ab"), 0);
         }
     }
 }

@@ -2,10 +2,14 @@
 // stored comes back byte for byte, names ignore case, handles and access are
 // checked, writes survive other processes and fail cleanly.
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <stdlib.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -507,6 +511,34 @@ TEST_F(RegistryTest, ChangesOfAnotherProcessAreSeenAndNotLost) {
     keep(other);
 }
 
+TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
+    HKEY key = create(kAppKey);
+    constexpr int kWrites = 25;
+    auto writeAll = [&](const std::u16string& prefix) {
+        bool ok = true;
+        for (int i = 0; i < kWrites; ++i) {
+            const std::u16string name = prefix + static_cast<char16_t>(u'A' + i);
+            ok = set(key, name.c_str(), REG_DWORD, dword(static_cast<DWORD>(i))) == ERROR_SUCCESS && ok;
+        }
+        return ok;
+    };
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) ::_exit(writeAll(u"Child") ? 0 : 1);
+    EXPECT_TRUE(writeAll(u"Parent"));
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    reload();
+    for (const char16_t* prefix : {u"Child", u"Parent"}) {
+        for (int i = 0; i < kWrites; ++i) {
+            const std::u16string name = prefix + std::u16string(1, static_cast<char16_t>(u'A' + i));
+            EXPECT_EQ(query(key, name.c_str()), (Stored{REG_DWORD, dword(static_cast<DWORD>(i))}));
+        }
+    }
+}
+
 TEST_F(RegistryTest, AWriteIntoAnImpossiblePlaceFailsCleanly) {
     const std::string blocker = dir_ + "/not-a-folder";
     std::ofstream(blocker) << "a regular file";
@@ -547,6 +579,51 @@ TEST_F(RegistryTest, AFailedWriteLeavesTheRegistryAsItWas) {
     for (const auto& entry : std::filesystem::directory_iterator(dir_)) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
+}
+
+// Limits the size of files this process may write, as a full disk would,
+// for the lifetime of the object.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_F(RegistryTest, AWriteThatRunsOutOfSpaceLeavesTheRegistryAsItWas) {
+    HKEY key = create(kAppKey);
+    ASSERT_EQ(set(key, u"Lesson", REG_DWORD, dword(1)), ERROR_SUCCESS);
+    const std::string before = readFile(path_);
+    {
+        const FileSizeLimit limit(before.size() + 16);
+        EXPECT_EQ(set(key, u"Bookmarks", REG_BINARY, std::vector<BYTE>(1000, 0x42)), platform::registry::kErrorDiskFull);
+        EXPECT_EQ(set(key, u"Lesson", REG_SZ, sz(u"a long text that no longer fits in the file")),
+                  platform::registry::kErrorDiskFull);
+    }
+    EXPECT_FALSE(query(key, u"Bookmarks").has_value());
+    EXPECT_EQ(query(key, u"Lesson"), (Stored{REG_DWORD, dword(1)}));
+    EXPECT_EQ(readFile(path_), before);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
+
+    // With room again the same write goes through.
+    EXPECT_EQ(set(key, u"Bookmarks", REG_BINARY, std::vector<BYTE>(1000, 0x42)), ERROR_SUCCESS);
+    reload();
+    EXPECT_EQ(query(key, u"Bookmarks"), (Stored{REG_BINARY, std::vector<BYTE>(1000, 0x42)}));
 }
 
 TEST_F(RegistryTest, AFileThatIsAFolderIsNeitherReadNorReplaced) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,9 @@ struct RefusalCase {
     // A piece of the message that names the problem.
     const char* problem;
 };
+
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<uint8_t> WithTrailingBytes()
 {

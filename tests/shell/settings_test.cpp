@@ -1,0 +1,199 @@
+// The registry value functions and the settings read at start and written
+// at exit.
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/runtime.h"
+#include "reader/pane_state.h"
+#include "registry_fixture.h"
+#include "shell/app_state.h"
+#include "shell/registry_values.h"
+#include "shell/safe_alloc.h"
+#include "shell/settings.h"
+
+namespace {
+
+class Settings : public RegistryFixture {
+protected:
+    void SetUp() override
+    {
+        RegistryFixture::SetUp();
+        std::memset(&appState, 0, sizeof appState);
+        paneState.BottomSection = 12;
+        paneState.BottomSectionLastPosition = 0;
+    }
+    void TearDown() override
+    {
+        SetSafeAllocFunction(nullptr);
+        RegistryFixture::TearDown();
+    }
+    static std::u16string Face() { return std::u16string(appState.font.faceName); }
+};
+
+TEST_F(Settings, NumbersStoredAsTextAreReadDigitByDigit)
+{
+    struct Case {
+        std::u16string text;
+        int32_t expected;
+    };
+    // Every unit adds its code minus 48, digit or not; the text ends at its
+    // first 0 unit or at the end of the data.
+    for (const Case& c : {Case{u"12", 12}, Case{u"1a", 59}, Case{u"", 0}, Case{u"-1", (45 - 48) * 10 + 1},
+                          Case{u"4294967297", 1}}) {
+        PutString(u"FontSize", c.text);
+        EXPECT_EQ(ReadSetting(u"FontSize", 77), c.expected) << "text of " << c.text.size() << " units";
+    }
+    // Text without a terminating 0, of odd length.
+    const char raw[] = {'7', 0, '3', 0, '9'};
+    Put(u"FontSize", REG_BINARY, raw, sizeof raw);
+    EXPECT_EQ(ReadSetting(u"FontSize", 77), 73);
+}
+
+TEST_F(Settings, MissingValuesAndUnreadableDwordsGiveTheDefault)
+{
+    EXPECT_EQ(ReadSetting(u"Nothing", 1488), 1488);
+    EXPECT_EQ(ReadRegDword(u"Software\\No Such Key", u"X", -5), -5);
+    const uint8_t eight[8] = {1, 0, 0, 0, 0, 0, 0, 0};
+    Put(u"Wide", REG_DWORD, eight, sizeof eight);
+    EXPECT_EQ(ReadSetting(u"Wide", 3), 3) << "a REG_DWORD that does not fit 32 bits cannot be read";
+    PutDword(u"Flags", 0xFFFFFFFF);
+    EXPECT_EQ(ReadSetting(u"Flags", 0), -1);
+}
+
+TEST_F(Settings, StringsAndBytesAreCutToTheirFields)
+{
+    PutString(u"FontName", std::u16string(40, u'x'));
+    const std::string search(40, 'b');
+    Put(u"SearchString", REG_BINARY, search.c_str(), static_cast<DWORD>(search.size()));
+    PutDword(u"Lesson", 0x12345);
+    LoadSettings();
+    EXPECT_EQ(Face(), std::u16string(31, u'x'));
+    EXPECT_EQ(std::string(appState.searchString), std::string(33, 'b'));
+    EXPECT_EQ(appState.Lesson, 0x2345);
+}
+
+TEST_F(Settings, ValuesStartingWithZeroLeaveTheFieldsEmpty)
+{
+    const char search[] = {0, 'a', 'b', 0};
+    Put(u"SearchString", REG_BINARY, search, sizeof search);
+    PutString(u"FontName", u"");
+    LoadSettings();
+    EXPECT_EQ(appState.searchString[0], 0);
+    EXPECT_EQ(appState.font.faceName[0], 0);
+}
+
+TEST_F(Settings, FirstRunWritesDefaultsAndNothingElse)
+{
+    LoadSettings();
+    EXPECT_EQ(appState.Flags, 0xD1140040u);
+    EXPECT_EQ(appState.font.FontAsciiBase, 1488);
+    EXPECT_EQ(appState.font.size, 0);
+    EXPECT_EQ(paneState.BottomSection, 12);
+    EXPECT_EQ(appState.bookmarkCount, 0);
+    std::vector<uint8_t> path;
+    EXPECT_TRUE(Get(u"Program Path", path)) << "written at every start";
+
+    appState.Lesson = 1;
+    SaveSettings();
+    EXPECT_EQ(GetDword(u"Flags"), 0xD1140040u);
+    EXPECT_EQ(GetDword(u"FontAsciiBase"), 1488u);
+    EXPECT_EQ(GetDword(u"Lesson"), 1u);
+    EXPECT_EQ(GetDword(u"BottomSection"), 12u);
+    std::vector<uint8_t> data;
+    ASSERT_TRUE(Get(u"Bookmarks", data));
+    EXPECT_EQ(data, (std::vector<uint8_t>{0, 0}));
+    EXPECT_FALSE(Get(u"FontName", data));
+    EXPECT_FALSE(Get(u"FontSize", data));
+    EXPECT_FALSE(Get(u"SearchString", data));
+    MSG m;
+    EXPECT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_QUIT));
+}
+
+TEST_F(Settings, ZeroAndEmptyValuesDoNotReplaceStoredOnes)
+{
+    PutDword(u"FontSize", 14);
+    const char search[] = "abc";
+    Put(u"SearchString", REG_BINARY, search, sizeof search);
+    LoadSettings();
+    appState.font.size = 0;
+    appState.searchString[0] = 0;
+    SaveSettings();
+    EXPECT_EQ(GetDword(u"FontSize"), 14u);
+    std::vector<uint8_t> data;
+    ASSERT_TRUE(Get(u"SearchString", data));
+    EXPECT_EQ(std::string(data.begin(), data.end()), std::string("abc", 4));
+}
+
+TEST_F(Settings, FlagsBitsNobodyReadsSurviveARun)
+{
+    PutDword(u"Flags", 0xD1140041u | 0x40000000u);
+    PutDword(u"BottomSection", 23);
+    LoadSettings();
+    SaveSettings();
+    EXPECT_EQ(GetDword(u"Flags"), 0xD1140041u | 0x40000000u);
+    EXPECT_EQ(GetDword(u"BottomSection"), 23u);
+}
+
+TEST_F(Settings, SettingsAreWrittenBackInTheirOwnForm)
+{
+    LoadSettings();
+    std::u16string face = u"DejaVu Sans";
+    std::copy(face.begin(), face.end(), appState.font.faceName);
+    appState.font.size = 18;
+    std::strcpy(appState.searchString, "\x61\x62");
+    SaveSettings();
+    std::vector<uint8_t> data;
+    DWORD type = 0;
+    ASSERT_TRUE(Get(u"FontName", data, &type));
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(data.size(), (face.size() + 1) * 2) << "with its terminating 0";
+    ASSERT_TRUE(Get(u"SearchString", data, &type));
+    EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+    EXPECT_EQ(data, (std::vector<uint8_t>{0x61, 0x62, 0}));
+    EXPECT_EQ(GetDword(u"FontSize"), 18u);
+}
+
+void* FailingAlloc(size_t) { return nullptr; }
+
+TEST_F(Settings, OutOfMemoryTellsTheUserSavesOnceAndQuits)
+{
+    PutString(u"FontName", u"Some Face");
+    LoadSettings();
+    appState.Lesson = 5;
+    Platform_QueueMessageBoxAnswer(IDOK);
+    SetSafeAllocFunction(&FailingAlloc);
+    EXPECT_EQ(ReadSettingString(u"FontName"), nullptr);
+    SetSafeAllocFunction(nullptr);
+    ASSERT_FALSE(log_.empty());
+    EXPECT_EQ(log_.back(), "messagebox \"There is not enough memory, aborting\" \"Error\" -> 1");
+    EXPECT_EQ(GetDword(u"Lesson"), 5u) << "the settings were saved";
+    EXPECT_EQ(appState.bookmarks, nullptr) << "what was released is forgotten";
+
+    // The window's destruction later runs the save again: it does nothing.
+    appState.Lesson = 9;
+    SaveSettings();
+    EXPECT_EQ(GetDword(u"Lesson"), 5u);
+}
+
+TEST_F(Settings, BlobReadsReportTheirSizeOrTheFallback)
+{
+    uint32_t size = 1234;
+    int fallback = 0;
+    EXPECT_EQ(ReadSettingBlob(u"Missing", &fallback, &size), &fallback);
+    EXPECT_EQ(size, 1234u) << "size left alone on failure";
+    const uint8_t bytes[3] = {9, 8, 7};
+    Put(u"Blob", REG_BINARY, bytes, 3);
+    void* block = ReadSettingBlob(u"Blob", nullptr, &size);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(size, 3u);
+    EXPECT_EQ(std::memcmp(block, bytes, 3), 0);
+    std::free(block);
+    Put(u"Empty", REG_BINARY, nullptr, 0);
+    block = ReadSettingBlob(u"Empty", nullptr, &size);
+    EXPECT_NE(block, nullptr) << "an empty value is a value";
+    EXPECT_EQ(size, 0u);
+    std::free(block);
+}
+
+}  // namespace
