@@ -66,7 +66,7 @@ DecodeResult DecodeTokens(uint8_t* const start, uint8_t* const outEnd, const uin
             // A literal run of 1 to 8 bytes.
             const size_t room = static_cast<size_t>(outEnd - out);
             const size_t left = static_cast<size_t>(srcEnd - src);
-            if (room >= 8) {
+            if (room >= 8 && left >= 8) {
                 Copy8(out, src);
                 out += token;
                 src += token;

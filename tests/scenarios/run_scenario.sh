@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Runs one scenario folder against the reader, headless, and compares what
+# it left with what the folder expects. A folder holds:
+#   registry.reg          the registry file to start from (optional)
+#   args                  extra command-line words for every run (optional)
+#   runN.script           the automation script of run N (1, 2, ...)
+#   runN.log              the log run N must print (optional)
+#   runN.exit             the exit code run N must end with (default 0)
+#   runN.stderr           a text run N's error output must contain (optional)
+#   expected.reg          the registry file after the last run, without the
+#                         "Program Path" line, which names the build folder
+#   expected-bad          present when the damaged registry must be kept aside
+# Usage: run_scenario.sh TAVREL SCENARIO_DIR
+set -u
+tavrel=$1
+dir=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+fail() { echo "FAIL: $(basename "$dir"): $*"; status=1; }
+
+[ -f "$dir/registry.reg" ] && cp "$dir/registry.reg" "$work/registry.reg"
+extra=()
+[ -f "$dir/args" ] && read -r -a extra < "$dir/args"
+
+n=1
+while [ -f "$dir/run$n.script" ]; do
+  (cd "$dir" && "$tavrel" --headless --registry "$work/registry.reg" --log "$work/run$n.log" \
+      --script "$dir/run$n.script" "${extra[@]}" 2> "$work/run$n.stderr")
+  code=$?
+  want=0
+  [ -f "$dir/run$n.exit" ] && want=$(cat "$dir/run$n.exit")
+  [ "$code" = "$want" ] || fail "run $n exited with $code, expected $want: $(cat "$work/run$n.stderr")"
+  if [ -f "$dir/run$n.log" ]; then
+    diff -u "$dir/run$n.log" "$work/run$n.log" || fail "run $n log differs"
+  fi
+  if [ -f "$dir/run$n.stderr" ]; then
+    grep -qF -- "$(cat "$dir/run$n.stderr")" "$work/run$n.stderr" || fail "run $n stderr lacks: $(cat "$dir/run$n.stderr")"
+  fi
+  n=$((n + 1))
+done
+[ "$n" -gt 1 ] || fail "no run1.script"
+
+if [ -f "$dir/expected.reg" ]; then
+  grep -v '^"Program Path"=' "$work/registry.reg" > "$work/actual.reg" 2>/dev/null
+  diff -u "$dir/expected.reg" "$work/actual.reg" || fail "registry differs"
+fi
+if [ -f "$dir/expected-bad" ]; then
+  [ -f "$work/registry.reg.bad" ] || fail "the damaged registry was not kept aside"
+fi
+[ $status -eq 0 ] && echo "ok: $(basename "$dir")"
+exit $status
