@@ -28,13 +28,24 @@
 #define REG_CREATED_NEW_KEY 1
 #define REG_OPENED_EXISTING_KEY 2
 
+// Keys exist only below HKEY_CURRENT_USER: opening below another root gives
+// ERROR_FILE_NOT_FOUND, creating there ERROR_ACCESS_DENIED. subKey is taken
+// relative to key (an open handle or HKEY_CURRENT_USER); null or empty gives a
+// new handle to key itself. A handle must be given back with RegCloseKey;
+// handles that were closed or never given out are refused with
+// ERROR_INVALID_HANDLE. Setting values needs KEY_SET_VALUE in access (as in
+// KEY_WRITE and KEY_ALL_ACCESS; KEY_READ alone is refused).
 LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);
+// Creates the key and any missing parents, or opens it when it exists;
+// disposition (may be null) tells which.
 LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options,
                      REGSAM access, void* security, PHKEY result, LPDWORD disposition);
 // data may be null to ask only for the type and size. When the buffer is too
 // small the size needed is stored and ERROR_MORE_DATA returned.
 LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
                       LPDWORD dataSize);
+// Stores exactly dataSize bytes (0 is allowed) and writes the file before it
+// returns; a write that fails returns an error and changes nothing.
 LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data,
                     DWORD dataSize);
 LONG RegCloseKey(HKEY key);

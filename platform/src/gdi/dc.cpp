@@ -204,7 +204,10 @@ void FreeDc(HDC dc)
     g_dcs.erase(dc);
     for (HGDIOBJ o : {dc->pen, dc->brush, dc->font, dc->bitmap})
         if (o) --o->selections;
-    if (dc->defaultBitmap) delete dc->defaultBitmap;
+    if (dc->defaultBitmap) {
+        UnregisterObject(dc->defaultBitmap);
+        delete dc->defaultBitmap;
+    }
     delete dc;
 }
 
@@ -229,6 +232,8 @@ HDC CreateCompatibleDC(HDC)
     dc->defaultBitmap->width = 1;
     dc->defaultBitmap->height = 1;
     dc->defaultBitmap->pixels.assign(1, 0);
+    // Known like any object, so the usual "select the old bitmap back" works.
+    RegisterObject(dc->defaultBitmap);
     dc->bitmap = dc->defaultBitmap;
     ++dc->bitmap->selections;
     return dc;

@@ -696,19 +696,3 @@ std::vector<std::pair<std::u16string, int>> ListFontFamilies()
 
 }  // namespace platform::gdi
 
-// fontconfig loses a few bytes while it parses its configuration files, the
-// first time any program asks it anything. That leak is not ours to fix, so
-// the leak checker of sanitised builds is told to ignore it. fontconfig is
-// built without frame pointers, so the checker sees no more of the stack
-// than the library itself and the whole library has to be named.
-#if defined(__SANITIZE_ADDRESS__)
-#define TAVREL_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TAVREL_LEAK_CHECKED 1
-#endif
-#endif
-#ifdef TAVREL_LEAK_CHECKED
-extern "C" const char* __lsan_default_suppressions();
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-#endif

@@ -127,6 +127,7 @@ bool IsValidDc(HDC dc);
 bool IsValidObject(HGDIOBJ object);
 // Makes a newly made object known, so handles to it are accepted.
 void RegisterObject(HGDIOBJ object);
+void UnregisterObject(HGDIOBJ object);
 
 // Fills a logical rectangle with a pixel value, clipped.
 void FillPixels(HDC dc, const RECT& logical, uint32_t pixel);

@@ -47,6 +47,7 @@ Pen* MakeStockPen(COLORREF color, int style)
 bool IsValidObject(HGDIOBJ object) { return object && Live().count(object) != 0; }
 
 void RegisterObject(HGDIOBJ object) { Live().insert(object); }
+void UnregisterObject(HGDIOBJ object) { Live().erase(object); }
 
 }  // namespace platform::gdi
 

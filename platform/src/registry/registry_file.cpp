@@ -252,7 +252,7 @@ Key* Hive::findKey(std::u16string_view path) {
 Key& Hive::createKey(std::u16string_view path, bool* created) {
     if (created) *created = false;
     const std::u16string folded = foldCase(path);
-    Key* key = &keys_.at(std::u16string());  // the root is always there
+    Key* key = &keys_.try_emplace(std::u16string()).first->second;  // the root
     std::size_t start = 0;
     while (start < path.size()) {
         std::size_t end = path.find(u'\\', start);
@@ -449,20 +449,20 @@ private:
             type = REG_DWORD;
             for (int shift = 0; shift < 32; shift += 8) data.push_back(static_cast<BYTE>(*number >> shift));
         } else if (startsWithNoCase(rest, "hex")) {
-            std::u16string_view spec = rest.substr(3);
-            if (!spec.empty() && spec.front() == u'(') {
-                const std::size_t close = spec.find(u')');
+            std::u16string_view typeAndBytes = rest.substr(3);
+            if (!typeAndBytes.empty() && typeAndBytes.front() == u'(') {
+                const std::size_t close = typeAndBytes.find(u')');
                 if (close == std::u16string_view::npos) return skipContinuation(rest);
-                const auto number = parseHexDword(spec.substr(1, close - 1));
+                const auto number = parseHexDword(typeAndBytes.substr(1, close - 1));
                 if (!number) return skipContinuation(rest);
                 type = *number;
-                spec.remove_prefix(close + 1);
+                typeAndBytes.remove_prefix(close + 1);
             } else {
                 type = REG_BINARY;
             }
-            if (spec.empty() || spec.front() != u':') return skipContinuation(rest);
+            if (typeAndBytes.empty() || typeAndBytes.front() != u':') return skipContinuation(rest);
             std::u16string hex;
-            if (!collectHex(spec.substr(1), hex) || !parseHexBytes(hex, data)) return false;
+            if (!collectHex(typeAndBytes.substr(1), hex) || !parseHexBytes(hex, data)) return false;
             if (data.size() > 0xFFFFFFFFu) return false;
         } else {
             return false;
