@@ -25,4 +25,15 @@ check missing-script 2 "cannot read the script" "$tavrel" --headless --registry 
 check no-display 2 "tavrel --headless" env -u DISPLAY "$tavrel" --registry "$reg/r.reg"
 check bad-script-line 2 "script:2: unknown line: frob" sh -c "printf 'dump\nfrob\n' | '$tavrel' --headless --registry '$reg/r.reg' --script -"
 check headless-without-script 0 "" "$tavrel" --headless --registry "$reg/r.reg"
+
+# The same script gives the same screenshot and log.
+for run in 1 2; do
+  printf 'dump\nshot %s/shot%s.png\n' "$reg" "$run" |
+    "$tavrel" --headless --registry "$reg/same.reg" --log "$reg/log$run" --script - 2>/dev/null
+done
+if cmp -s "$reg/shot1.png" "$reg/shot2.png" && cmp -s "$reg/log1" "$reg/log2" && [ -s "$reg/shot1.png" ]; then
+  echo "ok: deterministic"
+else
+  echo "FAIL: deterministic: two runs of one script differ"; status=1
+fi
 exit $status
