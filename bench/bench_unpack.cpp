@@ -3,8 +3,14 @@
 // compressor. Two baselines run on the same blocks: a plain byte-at-a-time
 // decoder, which the unpacker should beat at least twice over, and memcpy
 // of the unpacked bytes, the ceiling. All report bytes of output per second.
+//
+// The book-like benchmarks go round about a megabyte of different blocks
+// rather than one block again and again: a reader unpacks each lesson once,
+// and a branch predictor that has learnt one block by heart would make the
+// plain decoder look far better than it is.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -17,22 +23,25 @@
 namespace {
 
 struct Block {
+    std::vector<uint8_t> text;
     std::vector<uint8_t> compressed;
-    uint32_t unpackedLength;
 };
 
-const Block& BookLikeBlock(size_t size)
+// Different blocks of size bytes, about a megabyte of text in all.
+const std::vector<Block>& BookLikeBlocks(size_t size)
 {
-    static std::map<size_t, Block> blocks;
-    auto found = blocks.find(size);
-    if (found == blocks.end()) {
-        const std::vector<uint8_t> text = MakeBookLikeText(size, 99);
-        found = blocks
-                    .emplace(size, Block{PalmDocCompress(text.data(), text.size()),
-                                         static_cast<uint32_t>(text.size())})
-                    .first;
+    static std::map<size_t, std::vector<Block>> sets;
+    std::vector<Block>& blocks = sets[size];
+    if (blocks.empty()) {
+        const size_t count = std::max<size_t>(4, (size_t{1} << 20) / size);
+        for (size_t i = 0; i < count; ++i) {
+            Block block;
+            block.text = MakeBookLikeText(size, static_cast<uint32_t>(1000 + i));
+            block.compressed = PalmDocCompress(block.text.data(), block.text.size());
+            blocks.push_back(std::move(block));
+        }
     }
-    return found->second;
+    return blocks;
 }
 
 const std::map<uint32_t, std::vector<uint8_t>>& FixtureResources()
@@ -112,47 +121,56 @@ BENCHMARK(BM_UnpackWholeFixtureBook);
 
 void BM_UnCompressBookLikeText(benchmark::State& state)
 {
-    const Block& block = BookLikeBlock(static_cast<size_t>(state.range(0)));
-    const CompressedBlock source{block.compressed.data(),
-                                 static_cast<uint32_t>(block.compressed.size()),
-                                 block.unpackedLength};
+    const std::vector<Block>& blocks = BookLikeBlocks(static_cast<size_t>(state.range(0)));
+    size_t next = 0;
+    size_t compressed = 0;
+    for (const Block& block : blocks) compressed += block.compressed.size();
     for (auto _ : state) {
+        const Block& block = blocks[next];
+        next = next + 1 == blocks.size() ? 0 : next + 1;
+        const CompressedBlock source{block.compressed.data(),
+                                     static_cast<uint32_t>(block.compressed.size()),
+                                     static_cast<uint32_t>(block.text.size())};
         uint8_t* out = UnCompress(&source, nullptr);
         benchmark::DoNotOptimize(out);
         std::free(out);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * block.unpackedLength);
-    state.counters["ratio"] =
-        static_cast<double>(block.compressed.size()) / static_cast<double>(block.unpackedLength);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * state.range(0)));
+    const size_t unpacked = blocks.size() * static_cast<size_t>(state.range(0));
+    state.counters["ratio"] = static_cast<double>(compressed) / static_cast<double>(unpacked);
 }
-BENCHMARK(BM_UnCompressBookLikeText)->Arg(1024)->Arg(4096)->Arg(16384)->Arg(65535);
+BENCHMARK(BM_UnCompressBookLikeText)->Arg(256)->Arg(1024)->Arg(4096)->Arg(16384)->Arg(65535);
 
 void BM_PlainDecoderBookLikeText(benchmark::State& state)
 {
-    const Block& block = BookLikeBlock(static_cast<size_t>(state.range(0)));
+    const std::vector<Block>& blocks = BookLikeBlocks(static_cast<size_t>(state.range(0)));
+    size_t next = 0;
     for (auto _ : state) {
+        const Block& block = blocks[next];
+        next = next + 1 == blocks.size() ? 0 : next + 1;
         uint8_t* out = PlainDecode(block.compressed.data(), block.compressed.size(),
-                                   block.unpackedLength);
+                                   block.text.size());
         benchmark::DoNotOptimize(out);
         std::free(out);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * block.unpackedLength);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * state.range(0)));
 }
-BENCHMARK(BM_PlainDecoderBookLikeText)->Arg(1024)->Arg(4096)->Arg(16384)->Arg(65535);
+BENCHMARK(BM_PlainDecoderBookLikeText)->Arg(256)->Arg(1024)->Arg(4096)->Arg(16384)->Arg(65535);
 
 void BM_MemcpyBookLikeText(benchmark::State& state)
 {
-    const std::vector<uint8_t> text =
-        MakeBookLikeText(static_cast<size_t>(state.range(0)), 99);
+    const std::vector<Block>& blocks = BookLikeBlocks(static_cast<size_t>(state.range(0)));
+    size_t next = 0;
     for (auto _ : state) {
-        auto* out = static_cast<uint8_t*>(std::malloc(text.size() + 2));
-        std::memcpy(out, text.data(), text.size());
+        const Block& block = blocks[next];
+        next = next + 1 == blocks.size() ? 0 : next + 1;
+        auto* out = static_cast<uint8_t*>(std::malloc(block.text.size() + 2));
+        std::memcpy(out, block.text.data(), block.text.size());
         benchmark::DoNotOptimize(out);
         std::free(out);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(text.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * state.range(0)));
 }
-BENCHMARK(BM_MemcpyBookLikeText)->Arg(1024)->Arg(4096)->Arg(16384)->Arg(65535);
+BENCHMARK(BM_MemcpyBookLikeText)->Arg(256)->Arg(1024)->Arg(4096)->Arg(16384)->Arg(65535);
 
 }  // namespace

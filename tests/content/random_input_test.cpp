@@ -86,7 +86,10 @@ protected:
             text = MakeBookLikeText(size, static_cast<uint32_t>(random_()));
         } else {
             text.resize(size);
-            for (uint8_t& b : text) b = static_cast<uint8_t>(random_() % 8 == 0 ? random_() : 'a' + random_() % 3);
+            // Mostly a tiny alphabet, which makes long matches, with the odd
+            // byte of any value.
+            for (uint8_t& b : text)
+                b = static_cast<uint8_t>(random_() % 8 == 0 ? random_() : 'a' + random_() % 3);
         }
         unpackedLength = text.size();
         return PalmDocCompress(text.data(), text.size());
@@ -104,7 +107,8 @@ protected:
                 if (!bytes.empty()) bytes[at] = static_cast<uint8_t>(random_());
                 break;
             case 2:
-                bytes.insert(bytes.begin() + static_cast<long>(at), static_cast<uint8_t>(random_()));
+                bytes.insert(bytes.begin() + static_cast<long>(at),
+                             static_cast<uint8_t>(random_()));
                 break;
             case 3:
                 if (!bytes.empty()) bytes.erase(bytes.begin() + static_cast<long>(at));

@@ -31,4 +31,7 @@ inline std::vector<uint8_t> Join(std::initializer_list<Piece> pieces)
     return out;
 }
 
-inline std::vector<uint8_t> Repeat(char c, size_t count) { return std::vector<uint8_t>(count, static_cast<uint8_t>(c)); }
+inline std::vector<uint8_t> Repeat(char c, size_t count)
+{
+    return std::vector<uint8_t>(count, static_cast<uint8_t>(c));
+}

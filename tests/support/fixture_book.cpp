@@ -50,7 +50,8 @@ void AppendWords(std::vector<uint8_t>& out, Random& random,
 {
     for (uint32_t w = 0; w < words; ++w) {
         if (w != 0) out.push_back(' ');
-        const auto& word = vocabulary[random.between(0, static_cast<uint32_t>(vocabulary.size()) - 1)];
+        const uint32_t last = static_cast<uint32_t>(vocabulary.size()) - 1;
+        const auto& word = vocabulary[random.between(0, last)];
         out.insert(out.end(), word.begin(), word.end());
     }
 }

@@ -165,14 +165,16 @@ const RefusalCase RefusalCases[] = {
     {"ShortAndWrongMagic", Bytes("TVRL"), "truncated header"},
     {"WrongMagic", Bytes("TVRLBOOX\0\0\0\0"), "wrong magic"},
     {"OtherFile", Bytes("PK\3\4 some archive, not a book"), "wrong magic"},
-    {"EntryRunsPastTheEnd", Cut(MakeBookPack({{1, Bytes("abcdef")}}), 12 + 8 + 5), "runs past the end"},
+    {"EntryRunsPastTheEnd", Cut(MakeBookPack({{1, Bytes("abcdef")}}), 12 + 8 + 5),
+     "runs past the end"},
     // The count fits the size, but the first entry leaves only 4 bytes.
     {"SecondEntryHeaderCut", Cut(RawPack(2, {{1, 5, Bytes("abcde")}, {2, 0, {}}}), 12 + 13 + 4),
      "entry 1: header runs past the end"},
     {"LengthPastTheEnd", RawPack(1, {{1, 0xFFFFFFFF, Bytes("abc")}}), "runs past the end"},
     {"TrailingBytes", WithTrailingBytes(), "trailing bytes"},
     {"IdAbove65535", RawPack(1, {{65536, 1, Bytes("a")}}), "above 65535"},
-    {"DuplicateId", RawPack(2, {{5, 1, Bytes("a")}, {5, 1, Bytes("b")}}), "duplicate resource id 5"},
+    {"DuplicateId", RawPack(2, {{5, 1, Bytes("a")}, {5, 1, Bytes("b")}}),
+     "duplicate resource id 5"},
     {"CountTooLargeForTheSize", RawPack(0xFFFFFFFF, {{1, 1, Bytes("a")}}), "cannot fit"},
     {"CountOneTooMany",
      RawPack(3, {{1, 20, std::vector<uint8_t>(20, 1)}, {2, 20, std::vector<uint8_t>(20, 2)}}),
@@ -273,7 +275,8 @@ TEST(BookPack, RandomPacksAreRefusedOrInstalledExactly)
     for (int round = 0; round < 3000; ++round) {
         std::map<uint32_t, std::vector<uint8_t>> resources;
         for (unsigned n = random() % 5; n > 0; --n)
-            resources[random() % 70000] = std::vector<uint8_t>(random() % 20, static_cast<uint8_t>(n));
+            resources[random() % 70000] =
+                std::vector<uint8_t>(random() % 20, static_cast<uint8_t>(n));
         std::vector<uint8_t> pack = MakeBookPack(resources);
         for (unsigned edits = random() % 4; edits > 0 && !pack.empty(); --edits) {
             const size_t at = random() % pack.size();
@@ -281,7 +284,9 @@ TEST(BookPack, RandomPacksAreRefusedOrInstalledExactly)
             case 0: pack[at] = static_cast<uint8_t>(random()); break;
             case 1: pack[at] ^= static_cast<uint8_t>(1u << (random() % 8)); break;
             case 2: pack.resize(at); break;
-            default: pack.insert(pack.begin() + static_cast<long>(at), static_cast<uint8_t>(random())); break;
+            default:
+                pack.insert(pack.begin() + static_cast<long>(at), static_cast<uint8_t>(random()));
+                break;
             }
         }
         InstallOrFail(MarkerPack);
@@ -307,8 +312,8 @@ TEST(BookPack, RandomPacksAreRefusedOrInstalledExactly)
                 ASSERT_LE(length, pack.size() - at) << "round " << round;
                 std::vector<uint8_t> bytes;
                 ASSERT_TRUE(FindBookResource(id, bytes)) << "round " << round;
-                EXPECT_EQ(bytes, std::vector<uint8_t>(pack.begin() + static_cast<long>(at),
-                                                      pack.begin() + static_cast<long>(at + length)));
+                const auto first = pack.begin() + static_cast<long>(at);
+                EXPECT_EQ(bytes, std::vector<uint8_t>(first, first + length)) << "round " << round;
                 at += length;
             }
             EXPECT_EQ(at, pack.size()) << "round " << round;

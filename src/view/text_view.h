@@ -1,0 +1,188 @@
+// The text view: one lesson text laid out and shown in one pane.
+//
+// A TextView holds the pane's rectangle, the device context it draws on
+// (the creator's, shared by both panes), a copy of the font settings, a
+// cache of one font per style index with the advance widths of every code
+// in that font, the line table the layout fills, the scroll position and
+// the highlighted range. The reading window makes one per pane; the search
+// sets the highlight and scrolls to hits.
+//
+// Rows are the unit of scrolling: a row is one laid-out line, or the blank
+// row that follows a paragraph-end line. topRow, totalRows, maxTopRow and
+// rowsShown count rows.
+//
+// Ownership: the view owns its line table, its font cache with the font
+// objects, and the text handed to it by TextView_SetText. The device
+// context is the creator's. Every operation that selects a font, colour or
+// background mode into the context selects the previous one back before it
+// returns.
+//
+// Results: -1 for a missing view (or text or table where one is needed), 0
+// for done, 2 for no text, -5 for a bad size; the layout reports its
+// failures in 16-bit form, 0xFFFE out of memory and 0xFFFC a refused text.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "shell/app_state.h"
+#include "view/book_code.h"
+#include "view/lesson_records.h"
+
+// The layout's failures, as the callers receive them.
+constexpr int LayoutOutOfMemory = 0xFFFE;
+constexpr int LayoutRefused = 0xFFFC;
+
+// One laid-out line.
+struct LineRecord {
+    // Offset in the text of the line's first code (for a rule: of the
+    // record's string); on the first line of a record with a hanging word
+    // that is not reversed, the offset of the hanging word.
+    uint16_t start;
+    // Codes of the line's text, the hanging word and the spaces after it
+    // excluded; 0 for a rule.
+    uint16_t length;
+    // Device x where the line's text (or rule) begins, in 16 bits; a line
+    // wider than the pane wraps below 0, and painting reads it as signed.
+    uint16_t x;
+    // Width of the hanging column on the first line of a record with a
+    // hanging word, else 0.
+    uint16_t hang;
+    // Measured width of the line's text, or the rule's length.
+    uint16_t width;
+    // Row height: the cell height of the line's font (at a rule, of the
+    // font current there).
+    uint16_t height;
+    // The record's attribute byte on its last line, without bit 7 on its
+    // other lines. Never 0 on a line: a 0 ends the table.
+    uint8_t flags;
+};
+
+// One entry of the font cache.
+struct StyleFont {
+    StyleFont* next;
+    HFONT font;     // none after the fonts were released
+    uint8_t style;  // attribute & 0x1F
+    // Advance of codes 16 to 127 in this font, code c at c - 16. Not yet
+    // measured while the first value is 0xFFFF or the second 0xBAAD.
+    uint16_t widths[WidthTableSize];
+};
+
+// The marks a width table carries until it is measured.
+constexpr uint16_t WidthsUnmeasuredFirst = 0xFFFF;
+constexpr uint16_t WidthsUnmeasuredSecond = 0xBAAD;
+
+struct TextView {
+    LineRecord* lines;  // capacity + 1 entries; owned
+    HDC dc;             // not owned
+    LessonText* text;   // owned once handed over
+    int32_t rowsShown;  // rows drawn by the last paint
+    // Face name and size of every style font. The mapping mode is read from
+    // appState, not from this copy.
+    FontSpec font;
+    StyleFont* fonts;   // the font cache, newest first; owned
+    uint16_t* widths;   // width table of the style font selected last
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+    uint16_t topRow;
+    uint16_t totalRows;
+    uint16_t lineCount;
+    uint16_t capacity;  // the table holds capacity + 1 entries
+    uint16_t maxTopRow;
+    uint16_t markStart;  // highlighted range, end exclusive; both 0: none
+    uint16_t markEnd;
+};
+
+// --- The object and its fonts ---------------------------------------------
+
+// A new view drawing on dc, or none without a dc or memory. rect, when
+// given, sets the pane (left, top, right, bottom); fontSpec, when given, is
+// copied. A capacity above 0 allocates that many line entries (and the
+// terminator); without them the layout makes the table.
+TextView* TextView_Create(HDC dc, const RECT* rect, const FontSpec* fontSpec, int capacity);
+
+// Releases the text, the line table, the font objects and the cache, and
+// the view itself when releaseObject is not 0. Returns -1 without a view.
+int TextView_Destroy(TextView* view, int releaseObject);
+
+// Without fontSpec: deletes every cached font object (the entries stay,
+// fontless; a later selection of such a style makes a new entry); returns
+// 0. With one: takes the new settings, re-creates the font of every entry,
+// lays the text out again and paints the whole view; returns 1 when the
+// layout did not succeed, else what the painter returns.
+int TextView_SetFont(TextView* view, const FontSpec* fontSpec);
+
+// Selects the cached font of the attribute's style into the dc, making it
+// first when needed, and points the view's widths at its width table
+// (measuring it the first time). With 0x100 or 0x200 in attribute, also sets
+// the text colour: blue for large bold styles, black for the rest. Returns
+// the font that was selected before, for the caller to select back.
+HFONT TextView_SelectStyle(TextView* view, int attribute);
+
+// Makes the font of a style into entry (derived from the view's face and
+// size) and marks its width table as not yet measured.
+void TextView_CreateStyleFont(TextView* view, StyleFont* entry, int style);
+
+// Points the view's widths at the table of the cache entry holding font
+// and measures it when force is set or it is not yet measured.
+void TextView_UpdateWidths(TextView* view, HFONT font, int force);
+
+// Grows the line table by 128 entries. Returns 0, or -2 when it cannot
+// (the old table then ends at entry index).
+int TextView_GrowLines(TextView* view, int index);
+
+// --- Layout and scrolling --------------------------------------------------
+
+// Lays text out for the view's width and fonts. releaseOld asks to free the
+// text the view held before (callers pass 1 with a new text, 0 to lay the
+// same text out again). A text handed over belongs to the view from then
+// on: it is kept, or freed at once when it is refused (0xFFFC). When memory
+// runs out (0xFFFE) the view keeps the new text with the lines laid out so
+// far. Returns -1 without a view, 2 for no text.
+int TextView_SetText(TextView* view, LessonText* text, int releaseOld);
+
+// Takes a new pane size and lays the text out again; -5 when width or
+// height is 0 or less (nothing changes).
+int TextView_Resize(TextView* view, int width, int height);
+
+// The largest top row that still fills the pane; stored and returned, or -1
+// when there is nothing laid out (the field then stays).
+int TextView_ComputeMaxTopRow(TextView* view);
+
+// Makes the row of the line holding offset the top row (at most
+// maxTopRow). Returns 1, or 0 when no line holds it.
+int TextView_ScrollToOffset(TextView* view, int offset);
+
+// Moves topRow by delta rows. Returns 1 when it did not move, 3 when it
+// moved and paint is 0, else the painter's result.
+int TextView_Scroll(TextView* view, int delta, int paint, int stopAtEnd);
+
+// --- Painting ----------------------------------------------------------------
+
+// Draws the rows that fit wholly, from topRow down, after filling the pane
+// with white when erase is not 0, then the highlight. Returns -1 without
+// view, text or table.
+int TextView_Paint(TextView* view, int erase);
+
+// Draws the marked codes of the rows shown blue on yellow.
+int TextView_PaintHighlight(TextView* view);
+
+// Draws the part of the run (count codes of text at codes, starting at
+// device x on the row at y, lineHeight high) that is marked.
+void TextView_DrawMarked(TextView* view, const LessonText* text, const uint8_t* codes, int count,
+                         int x, int y, int lineHeight);
+
+// Draws count codes in the box x, y, w, h: letter by letter from the right
+// edge in the Unicode mode, else centred with DrawBookText.
+int TextView_DrawRun(TextView* view, const uint8_t* codes, int count, int x, int y, int w, int h);
+
+// The Unicode mode's drawing: codes from the last to the first, each in
+// its width-table box from the right edge of box leftwards, points centred
+// over the letter to their right, two-unit codes overlaid in one box.
+int DrawBookTextByChar(TextView* view, const uint8_t* codes, int count, const RECT* box);
+
+// The framed box at the foot of the pane with the lesson's title lines;
+// nothing when the lesson has no title record.
+void TextView_DrawTitleBox(TextView* view);
