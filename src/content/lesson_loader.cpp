@@ -34,6 +34,7 @@ constexpr int32_t ErrorMalformed = 6;
 constexpr uint32_t ResourceHeaderSize = 6;
 constexpr uint32_t PayloadHeaderSize = 4;
 constexpr uint32_t MinimumPayloadLength = 5;
+constexpr size_t TrailingZeros = 3;
 
 // The fast loop needs room for the 8 bytes it stores at once, followed by up
 // to 7 plain bytes and a token's 16-byte move, and 9 source bytes: the 8 it
@@ -255,7 +256,10 @@ uint8_t* UnCompress(const CompressedBlock* block, int32_t* errorSlot)
         return nullptr;
     }
     const size_t unpacked = block->unpackedLength;
-    auto* buffer = static_cast<uint8_t*>(std::malloc(unpacked + 2));
+    // Three 0 bytes follow the data, so a damaged lesson that ends inside a
+    // record still ends its string, the record and the stream within the
+    // block for anyone walking its records.
+    auto* buffer = static_cast<uint8_t*>(std::malloc(unpacked + TrailingZeros));
     if (buffer == nullptr) {
         SetError(errorSlot, ErrorNoData);
         return nullptr;
@@ -263,7 +267,7 @@ uint8_t* UnCompress(const CompressedBlock* block, int32_t* errorSlot)
     switch (DecodeTokens(buffer, buffer + unpacked, block->source,
                          block->source + block->sourceLength)) {
     case DecodeResult::Full:
-        buffer[unpacked] = 0;
+        std::memset(buffer + unpacked, 0, TrailingZeros);
         return buffer;
     case DecodeResult::Malformed:
         std::free(buffer);

@@ -200,10 +200,12 @@ void MeasureByWidths(const uint16_t* widths, const uint8_t* codes, int32_t* widt
     int32_t taken = 0;
     if (codes) {
         for (; taken < offered && codes[taken] != 0; ++taken) {
-            const uint8_t code = codes[taken];
-            if (IsMarkCode(code) || code < WidthTableFirst || code >= WidthTableFirst + WidthTableSize)
-                continue;
-            const uint32_t next = sum + widths[code - WidthTableFirst];
+            // Codes outside the table and the points (positions 5 to 15)
+            // take no width; written without branches, as this is the
+            // layout's inner loop.
+            const unsigned at = codes[taken] - static_cast<unsigned>(WidthTableFirst);
+            const bool counted = at < WidthTableSize && at - (FirstMarkCode - WidthTableFirst) > LastMarkCode - FirstMarkCode;
+            const uint32_t next = sum + (counted ? widths[at] : 0u);
             if (next > room) break;
             sum = next;
         }

@@ -16,6 +16,11 @@
 // 6-7 the hanging part (the first word set apart in a column of its own).
 // A rule's parameter byte is its length: 0 no rule, 1 to 160 pixels, 161 to
 // 255 two per cent steps of the view width.
+//
+// The walk trusts the text: every string ends in a 0 byte and a 0 byte
+// stands where the attribute byte after the last record would be. The
+// loader puts three 0 bytes after the unpacked bytes, so even a damaged
+// lesson that ends inside a record is walked to its end within its block.
 #pragma once
 
 #include <cstdint>

@@ -118,7 +118,9 @@ int TextView_SetFont(TextView* view, const FontSpec* fontSpec);
 // first when needed, and points the view's widths at its width table
 // (measuring it the first time). With 0x100 or 0x200 in attribute, also sets
 // the text colour: blue for large bold styles, black for the rest. Returns
-// the font that was selected before, for the caller to select back.
+// the font that was selected before, for the caller to select back. When
+// the style's font cannot be made, the newest cached font stands in; with
+// none at all the dc keeps its font and that font is returned.
 HFONT TextView_SelectStyle(TextView* view, int attribute);
 
 // Makes the font of a style into entry (derived from the view's face and
@@ -137,10 +139,12 @@ int TextView_GrowLines(TextView* view, int index);
 
 // Lays text out for the view's width and fonts. releaseOld asks to free the
 // text the view held before (callers pass 1 with a new text, 0 to lay the
-// same text out again). A text handed over belongs to the view from then
-// on: it is kept, or freed at once when it is refused (0xFFFC). When memory
-// runs out (0xFFFE) the view keeps the new text with the lines laid out so
-// far. Returns -1 without a view, 2 for no text.
+// same text out again; the view never frees the text it is laying out). A
+// text handed over belongs to the view from then on: it is kept, or freed
+// at once when it is refused (0xFFFC). When memory runs out (0xFFFE) the
+// view keeps the new text with the lines laid out so far. Clears the
+// highlight. Returns -1 without a view, 2 for no text (the old text and its
+// lines are then dropped when releaseOld asks for it).
 int TextView_SetText(TextView* view, LessonText* text, int releaseOld);
 
 // Takes a new pane size and lays the text out again; -5 when width or
@@ -152,7 +156,9 @@ int TextView_Resize(TextView* view, int width, int height);
 int TextView_ComputeMaxTopRow(TextView* view);
 
 // Makes the row of the line holding offset the top row (at most
-// maxTopRow). Returns 1, or 0 when no line holds it.
+// maxTopRow). A line holds the offsets from its start to the end of its
+// codes, both included, and on a record's first line its hanging word and
+// the spaces after it too. Returns 1, or 0 when no line holds it.
 int TextView_ScrollToOffset(TextView* view, int offset);
 
 // Moves topRow by delta rows. Returns 1 when it did not move, 3 when it
@@ -180,7 +186,8 @@ int TextView_DrawRun(TextView* view, const uint8_t* codes, int count, int x, int
 
 // The Unicode mode's drawing: codes from the last to the first, each in
 // its width-table box from the right edge of box leftwards, points centred
-// over the letter to their right, two-unit codes overlaid in one box.
+// over the letter to their right, two-unit codes overlaid in one box. The
+// dc's background mode is transparent while it draws and is restored.
 int DrawBookTextByChar(TextView* view, const uint8_t* codes, int count, const RECT* box);
 
 // The framed box at the foot of the pane with the lesson's title lines;

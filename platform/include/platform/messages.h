@@ -37,6 +37,8 @@
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
 #define WM_MOUSEWHEEL 0x020A
+#define WM_CAPTURECHANGED 0x0215
+#define WM_MOUSELEAVE 0x02A3
 #define WM_DRAWITEM 0x002B
 #define WM_MEASUREITEM 0x002C
 #define WM_SETFONT 0x0030
@@ -55,6 +57,11 @@
 
 // Key states for WM_LBUTTONDOWN.
 #define MK_LBUTTON 0x0001
+
+// WM_MOUSEWHEEL: the high word of wParam is the signed distance turned, a
+// multiple of WHEEL_DELTA for each notch, positive away from the user.
+#define WHEEL_DELTA 120
+#define GET_WHEEL_DELTA_WPARAM(wp) (static_cast<short>(HIWORD(wp)))
 
 // Virtual keys.
 #define VK_BACK 0x08

@@ -22,6 +22,12 @@ HINSTANCE Platform_ModuleInstance();
 BOOL Platform_InstallBookPack(const void* data, size_t size, char* error, size_t errorCapacity);
 BOOL Platform_InstallBookPackFile(const char* path, char* error, size_t errorCapacity);
 
+// Makes data the program's resource (type, id), as FindResourceW finds it;
+// type is a MAKEINTRESOURCEW number (RT_MENU, RT_BITMAP, ...). The bytes
+// are not copied and must stay valid for the life of the program.
+// Registering the same resource again replaces it.
+void Platform_RegisterResource(LPCWSTR type, WORD id, const void* data, size_t size);
+
 // The next message box returns id at once instead of waiting for the user.
 void Platform_QueueMessageBoxAnswer(int id);
 

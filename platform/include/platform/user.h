@@ -34,6 +34,7 @@ typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 #define WS_EX_TOPMOST 0x00000008L
 #define WS_EX_WINDOWEDGE 0x00000100L
 #define WS_EX_CLIENTEDGE 0x00000200L
+#define WS_EX_NOACTIVATE 0x08000000L  // a tap on it leaves the active window active
 #define WS_EX_CAPTIONOKBTN 0x80000000L
 
 #define CW_USEDEFAULT (static_cast<int>(0x80000000))
@@ -198,6 +199,12 @@ LONG SetWindowLongW(HWND window, int index, LONG value);
 // Pointer-sized variants for procedures and user data.
 LONG_PTR GetWindowLongPtrW(HWND window, int index);
 LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
+
+// Pen capture: while a window holds it, every pen event goes to it, in its
+// client coordinates, wherever the pen is.
+HWND SetCapture(HWND window);
+BOOL ReleaseCapture();
+HWND GetCapture();
 
 BOOL ClientToScreen(HWND window, POINT* point);
 BOOL ScreenToClient(HWND window, POINT* point);

@@ -1,22 +1,109 @@
+// The window tree for the script's dump: one line per window, and under a
+// bar or an open pop-up menu, its items.
 #include "automation/window_dump.h"
 
 #include "kernel/log.h"
+#include "platform/controls.h"
+#include "user/menu_internal.h"
+#include "user/toolbar.h"
 #include "user/window_manager.h"
 
 namespace platform::automation {
 namespace {
 
+using user::BarItem;
+using user::MenuItem;
+
+std::string Indent(int depth) { return std::string(static_cast<size_t>(depth) * 2, ' '); }
+
+// A menu text quoted for the log, its right-aligning "\b" shown as \b.
+std::string QuoteMenuText(const std::u16string& text)
+{
+    std::string out;
+    size_t from = 0;
+    for (;;) {
+        const size_t at = text.find(u'\b', from);
+        std::string part = QuoteForLog(text.substr(from, at == std::u16string::npos ? std::u16string::npos : at - from));
+        part = part.substr(1, part.size() - 2);
+        out += part;
+        if (at == std::u16string::npos) break;
+        out += "\\b";
+        from = at + 1;
+    }
+    return "\"" + out + "\"";
+}
+
+std::string Mark(const MenuItem& item)
+{
+    if (!item.checked()) return "none";
+    return item.radio() ? "radio" : "check";
+}
+
+void DumpMenu(HMENU menu, int depth, int selected, std::vector<std::string>& out)
+{
+    if (!user::IsLiveMenu(menu) || depth > 16) return;
+    for (size_t i = 0; i < menu->items.size(); ++i) {
+        const MenuItem& item = menu->items[i];
+        if (item.separator()) {
+            out.push_back(Indent(depth) + "separator");
+            continue;
+        }
+        if (item.subMenu) {
+            out.push_back(Indent(depth) + "menu " + QuoteMenuText(item.text));
+            DumpMenu(item.subMenu, depth + 1, -1, out);
+            continue;
+        }
+        out.push_back(Indent(depth) + "item " + std::to_string(item.id) + " " + QuoteMenuText(item.text) +
+                      " enabled=" + (item.enabled() ? "1" : "0") + " mark=" + Mark(item) +
+                      (static_cast<int>(i) == selected ? " selected" : ""));
+    }
+}
+
+void DumpBar(const user::ButtonBar& bar, int depth, std::vector<std::string>& out)
+{
+    const auto& items = bar.items();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const BarItem& item = items[i];
+        const std::string state = std::string(" enabled=") + (item.enabled() ? "1" : "0") +
+                                  " checked=" + ((item.state & TBSTATE_CHECKED) ? "1" : "0");
+        switch (item.kind) {
+        case BarItem::Kind::Menu:
+            out.push_back(Indent(depth) + "menu " + std::to_string(item.command) + " " + QuoteMenuText(item.text) +
+                          " enabled=" + (item.enabled() ? "1" : "0"));
+            DumpMenu(item.menu, depth + 1, -1, out);
+            break;
+        case BarItem::Kind::Button: {
+            std::string line = Indent(depth) + "button " + std::to_string(item.command);
+            if (!item.text.empty()) line += " " + QuoteForLog(item.text);
+            line += " image=" + std::to_string(item.image) + state;
+            const std::u16string tip = bar.tooltipOf(i);
+            if (!tip.empty()) line += " tooltip " + QuoteForLog(tip);
+            out.push_back(line);
+            break;
+        }
+        case BarItem::Kind::Separator: out.push_back(Indent(depth) + "separator"); break;
+        case BarItem::Kind::Close: out.push_back(Indent(depth) + "close-box"); break;
+        case BarItem::Kind::Help: out.push_back(Indent(depth) + "help-button"); break;
+        case BarItem::Kind::Ok: out.push_back(Indent(depth) + "ok-button"); break;
+        }
+    }
+}
+
 void DumpTree(HWND w, int depth, std::vector<std::string>& out)
 {
     RECT r;
     GetWindowRect(w, &r);
-    std::string line(static_cast<size_t>(depth) * 2, ' ');
+    std::string line = Indent(depth);
     line += "window " + QuoteForLog(w->className) + " id=" + std::to_string(w->id) + " " + QuoteForLog(w->text) + " (" +
             std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
             std::to_string(r.bottom) + ") visible=" + (IsWindowVisible(w) ? "1" : "0") +
             " enabled=" + (IsWindowEnabled(w) ? "1" : "0");
+    // Buttons carry a check state (check boxes and radio buttons).
+    if (user::EqualNoCase(w->className, u"BUTTON"))
+        line += " checked=" + std::to_string(SendMessageW(w, BM_GETCHECK, 0, 0));
     out.push_back(line);
-    // FIXME: check marks of buttons and menu items join the dump with those controls.
+    if (const user::ButtonBar* bar = user::ButtonBar::Of(w)) DumpBar(*bar, depth + 1, out);
+    if (HMENU menu = user::PopupMenuOf(w)) DumpMenu(menu, depth + 1, user::PopupSelection(w), out);
     for (HWND c : w->children) DumpTree(c, depth + 1, out);
 }
 

@@ -7,7 +7,16 @@
 namespace platform::automation {
 
 // One line per window, front to back, children indented under their parent:
-// window "CLASS" id=N "TEXT" (left,top,right,bottom) visible=0|1 enabled=0|1
+//   window "CLASS" id=N "TEXT" (left,top,right,bottom) visible=0|1 enabled=0|1
+// with " checked=0|1|2" at the end for buttons. Under a command bar or menu
+// bar come its items, left to right:
+//   menu COMMAND "TEXT" enabled=0|1       (followed by its pop-up's items)
+//   button COMMAND ["TEXT"] image=N enabled=0|1 checked=0|1 [tooltip "TEXT"]
+//   separator | close-box | help-button | ok-button
+// and under a bar's menu or an open pop-up menu, its items:
+//   item COMMAND "TEXT" enabled=0|1 mark=none|check|radio [selected]
+//   separator | menu "TEXT" (followed by its items)
+// A "\b" in an item text shows as \b.
 std::vector<std::string> DumpWindows();
 
 }  // namespace platform::automation

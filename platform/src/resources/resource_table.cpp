@@ -116,6 +116,11 @@ void RegisterResource(LPCWSTR type, WORD id, const void* data, size_t size)
     slot->size = size;
 }
 
+void Platform_RegisterResource(LPCWSTR type, WORD id, const void* data, size_t size)
+{
+    RegisterResource(type, id, data, size);
+}
+
 HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type)
 {
     // FIXME: named resources are not supported; nothing registers any.

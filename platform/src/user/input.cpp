@@ -1,7 +1,12 @@
 // Input from the screen: the pen goes to the window under it (which keeps
-// it until the pen is lifted), keys and characters to the focused window or
-// else the active one. Everything is posted, so it is handled in order by
-// whichever message loop runs.
+// it until the pen is lifted), or to the window that holds the capture,
+// keys and characters to the focused window or else the active one.
+// Everything is posted, so it is handled in order by whichever message loop
+// runs. A tap activates the window tapped unless it has WS_EX_NOACTIVATE
+// (bars, pop-up menus, tooltips). Pointer moves without the pen down (a
+// mouse hovering, where the screen reports it) reach the window under the
+// pointer as WM_MOUSEMOVE without MK_LBUTTON, and the window the pointer
+// left gets WM_MOUSELEAVE.
 #include "backend/screen.h"
 #include "gdi/gdi_internal.h"
 #include "user/window_manager.h"
@@ -9,17 +14,26 @@
 namespace platform::user {
 namespace {
 
+HWND g_capture = nullptr;
+
 class InputSink : public backend::EventSink {
 public:
     void penDown(int x, int y) override
     {
+        leaveHover();
+        penIsDown_ = true;
+        if (IsWindow(g_capture)) {
+            capture_ = g_capture;
+            post(capture_, WM_LBUTTONDOWN, x, y);
+            return;
+        }
         CaptionHit hit = CaptionHit::None;
         HWND w = WindowFromScreenPoint(POINT{x, y}, &hit);
         capture_ = nullptr;
         if (!w) return;
         HWND top = w;
         while (top->parent) top = top->parent;
-        if (top != GetForegroundWindow()) SetForegroundWindow(top);
+        if (top != GetForegroundWindow() && !(top->exStyle & WS_EX_NOACTIVATE)) SetForegroundWindow(top);
         if (hit == CaptionHit::OkButton) {
             PostInternal(w, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
             return;
@@ -30,12 +44,21 @@ public:
     }
     void penMove(int x, int y) override
     {
-        if (IsWindow(capture_)) post(capture_, WM_MOUSEMOVE, x, y);
+        if (penIsDown_) {
+            if (HWND target = penTarget()) post(target, WM_MOUSEMOVE, x, y);
+            return;
+        }
+        // Hovering.
+        HWND w = IsWindow(g_capture) ? g_capture : WindowFromScreenPoint(POINT{x, y}, nullptr);
+        if (w != hover_) leaveHover();
+        hover_ = w;
+        if (w) post(w, WM_MOUSEMOVE, x, y, 0);
     }
     void penUp(int x, int y) override
     {
-        if (IsWindow(capture_)) post(capture_, WM_LBUTTONUP, x, y);
+        if (HWND target = penTarget()) post(target, WM_LBUTTONUP, x, y);
         capture_ = nullptr;
+        penIsDown_ = false;
     }
     void key(unsigned virtualKey, bool down) override
     {
@@ -70,13 +93,40 @@ private:
         if (HWND f = GetFocus()) return f;
         return GetForegroundWindow();
     }
+    // The window that gets the pen's moves and its lifting: the capture
+    // taken since the pen went down, or else the window it went down on.
+    HWND penTarget() const
+    {
+        if (IsWindow(g_capture)) return g_capture;
+        return IsWindow(capture_) ? capture_ : nullptr;
+    }
+    void leaveHover()
+    {
+        if (IsWindow(hover_)) PostInternal(hover_, WM_MOUSELEAVE, 0, 0);
+        hover_ = nullptr;
+    }
     static void post(HWND w, UINT message, int x, int y)
+    {
+        post(w, message, x, y, message == WM_LBUTTONUP ? 0 : MK_LBUTTON);
+    }
+    static void post(HWND w, UINT message, int x, int y, WPARAM keys)
     {
         POINT p{x, y};
         ScreenToClient(w, &p);
-        PostInternal(w, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(p.x, p.y));
+        PostInternal(w, message, keys, MAKELPARAM(p.x, p.y));
     }
+public:
+    void reset()
+    {
+        capture_ = hover_ = nullptr;
+        penIsDown_ = false;
+        g_capture = nullptr;
+    }
+
+private:
     HWND capture_ = nullptr;
+    HWND hover_ = nullptr;
+    bool penIsDown_ = false;
 };
 
 InputSink g_sink;
@@ -85,4 +135,26 @@ InputSink g_sink;
 
 backend::EventSink* InputEventSink() { return &g_sink; }
 
+void ResetInput() { g_sink.reset(); }
+
 }  // namespace platform::user
+
+using namespace platform::user;
+
+HWND SetCapture(HWND window)
+{
+    HWND old = GetCapture();
+    g_capture = IsWindow(window) ? window : nullptr;
+    if (old && old != g_capture) SendMessageW(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(g_capture));
+    return old;
+}
+
+BOOL ReleaseCapture()
+{
+    HWND old = GetCapture();
+    g_capture = nullptr;
+    if (old) SendMessageW(old, WM_CAPTURECHANGED, 0, 0);
+    return TRUE;
+}
+
+HWND GetCapture() { return IsWindow(g_capture) ? g_capture : nullptr; }

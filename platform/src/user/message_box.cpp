@@ -12,6 +12,7 @@
 #include "kernel/log.h"
 #include "platform/controls.h"
 #include "platform/runtime.h"
+#include "user/toolbar.h"
 #include "user/window_manager.h"
 
 namespace platform::user {
@@ -218,6 +219,9 @@ int RunBox(HWND owner, const std::u16string& text, const std::u16string& caption
 
 }  // namespace
 
+LRESULT ScrollBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void RegisterCommandBarClass();
+
 void RegisterBuiltinClasses()
 {
     static bool done = false;
@@ -228,6 +232,12 @@ void RegisterBuiltinClasses()
     wc.hbrBackground = GetStockObject(WHITE_BRUSH);
     wc.lpszClassName = u"BUTTON";
     RegisterClassW(&wc);
+    wc = WNDCLASSW{};
+    wc.lpfnWndProc = &ScrollBarProc;
+    wc.lpszClassName = u"SCROLLBAR";
+    RegisterClassW(&wc);
+    RegisterCommandBarClass();
+    RegisterTooltipClass();
 }
 
 void ResetMessageBoxAnswers();

@@ -188,6 +188,7 @@ void ResetWindowManager()
     DestroyAllWindows();
     ResetMessageQueue();
     ResetMessageBoxAnswers();
+    ResetInput();
 }
 
 }  // namespace platform::user

@@ -94,6 +94,8 @@ void ScreenResized(int width, int height);
 // reaches it through InputEventSink.
 void AttachScreen();
 backend::EventSink* InputEventSink();
+// Forgets the pen's and the pointer's state (capture, hover).
+void ResetInput();
 // Destroys every window and forgets all queued messages and answers.
 void ResetWindowManager();
 // Shows what was drawn since the last call.

@@ -1,0 +1,166 @@
+// The text view's speed with a real Hebrew face: laying a 10 KB lesson out
+// at the widths of the small and the large screen, and painting a whole
+// 480 x 640 pane of it. Each is also reported against copying the same
+// bytes (the lesson for the layout, the pane's pixels for the painting), as
+// the counter vs_copy: how many copies of those bytes one layout or one
+// paint costs. Two plain copy benchmarks show the baselines themselves.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "shell/app_state.h"
+#include "view/text_view.h"
+
+namespace {
+
+constexpr size_t kLessonBytes = 10 * 1024;
+constexpr int kPaneWidth = 480;
+constexpr int kPaneHeight = 640;
+
+// A lesson of about 10 KB shaped like the book's: a title, then reversed,
+// right-aligned paragraphs of pointed words stored in visual order (each
+// point before its letter), an occasional rule and hanging word.
+std::vector<uint8_t> MakeLesson()
+{
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    std::vector<uint8_t> text = {0xDC, 0, 'c', 'b', 'a', ' ', 'e', 'd', 0};
+    while (text.size() < kLessonBytes - 400) {
+        if (next(8) == 0) {
+            const uint8_t rule[] = {0xC7, 190, 0};
+            text.insert(text.end(), rule, rule + 3);
+        }
+        text.push_back(0xB1);
+        text.push_back(next(4) == 0 ? 0xC0 : 0x04);
+        const int words = 20 + static_cast<int>(next(60));
+        for (int w = 0; w < words; ++w) {
+            if (w) text.push_back(' ');
+            const int letters = 2 + static_cast<int>(next(6));
+            for (int l = 0; l < letters; ++l) {
+                if (next(10) < 6) text.push_back(static_cast<uint8_t>(21 + next(11)));
+                const uint32_t kind = next(20);
+                text.push_back(kind == 0 ? static_cast<uint8_t>(65 + next(26)) : static_cast<uint8_t>(97 + next(27)));
+            }
+        }
+        text.push_back(0);
+    }
+    text.push_back(0);
+    return text;
+}
+
+const std::vector<uint8_t>& Lesson()
+{
+    static const std::vector<uint8_t> lesson = MakeLesson();
+    return lesson;
+}
+
+LessonText* LessonCopy()
+{
+    auto* text = static_cast<LessonText*>(std::malloc(Lesson().size()));
+    std::memcpy(text, Lesson().data(), Lesson().size());
+    return text;
+}
+
+// Nanoseconds one memcpy of size bytes takes, measured once per size.
+double CopyNanoseconds(size_t size)
+{
+    std::vector<uint8_t> from(size, 0x5A), to(size);
+    const int rounds = static_cast<int>(std::max<size_t>(50, (size_t{256} << 20) / size));
+    for (int i = 0; i < 10; ++i) std::memcpy(to.data(), from.data(), size);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < rounds; ++i) {
+        std::memcpy(to.data(), from.data(), size);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::nano>(end - start).count() / rounds;
+}
+
+// A memory context with a pane-sized bitmap and a view over it.
+struct Pane {
+    explicit Pane(int width, int height)
+    {
+        appState.font.FontAsciiBase = 1488;
+        appState.Flags = DefaultFlags & ~FlagReverse;
+        dc = CreateCompatibleDC(nullptr);
+        bitmap = CreateCompatibleBitmap(dc, kPaneWidth, kPaneHeight);
+        oldBitmap = SelectObject(dc, bitmap);
+        FontSpec spec{};
+        const std::u16string face = u"Frank Ruehl CLM";
+        std::memcpy(spec.faceName, face.data(), face.size() * sizeof(char16_t));
+        spec.size = 20;
+        spec.FontAsciiBase = 1488;
+        const RECT box{0, 0, width, height};
+        view = TextView_Create(dc, &box, &spec, 100);
+        TextView_SetText(view, LessonCopy(), 1);
+    }
+    ~Pane()
+    {
+        TextView_Destroy(view, 1);
+        SelectObject(dc, oldBitmap);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ oldBitmap = nullptr;
+    TextView* view = nullptr;
+};
+
+template <typename Work>
+void RunAgainstCopy(benchmark::State& state, size_t copiedBytes, Work work)
+{
+    const double copy = CopyNanoseconds(copiedBytes);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) work();
+    const auto end = std::chrono::steady_clock::now();
+    const double each = std::chrono::duration<double, std::nano>(end - start).count() /
+                        static_cast<double>(state.iterations());
+    state.counters["vs_copy"] = each / copy;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(copiedBytes));
+}
+
+void BM_LayOutLesson(benchmark::State& state)
+{
+    Pane pane(static_cast<int>(state.range(0)), kPaneHeight);
+    RunAgainstCopy(state, Lesson().size(), [&] {
+        benchmark::DoNotOptimize(TextView_SetText(pane.view, pane.view->text, 0));
+    });
+    state.counters["lines"] = pane.view->lineCount;
+}
+
+void BM_PaintPane(benchmark::State& state)
+{
+    Pane pane(kPaneWidth, kPaneHeight);
+    RunAgainstCopy(state, static_cast<size_t>(kPaneWidth) * kPaneHeight * 4, [&] {
+        benchmark::DoNotOptimize(TextView_Paint(pane.view, 1));
+    });
+    state.counters["rows"] = pane.view->rowsShown;
+}
+
+void BM_CopyBytes(benchmark::State& state)
+{
+    const size_t size = static_cast<size_t>(state.range(0));
+    std::vector<uint8_t> from(size, 0x5A), to(size);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), size);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+}
+
+}  // namespace
+
+BENCHMARK(BM_LayOutLesson)->Arg(240)->Arg(480)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintPane)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyBytes)->Arg(static_cast<int64_t>(kLessonBytes))->Arg(kPaneWidth * kPaneHeight * 4);

@@ -1,0 +1,96 @@
+// The shell: the menu bar at the bottom of the screen, full-screen control,
+// full-screen dialogs and setting changes.
+#pragma once
+
+#include "platform/messages.h"
+#include "platform/types.h"
+
+// The shell's menu bar: a bar along the bottom of the screen, in front of
+// its parent (which owns it), made from a menu bar data resource. Its
+// buttons with a sub-menu open that sub-menu above themselves; the other
+// buttons, and the items chosen from the sub-menus, send WM_COMMAND to the
+// parent. The bar understands the toolbar messages of commctrl.h as well
+// (images, more buttons, tooltips), and CommandBar_Show shows or hides it.
+//
+// Menu bar data (RT_RCDATA, nToolBarId), all 16-bit little-endian:
+//
+//   menu-id count button*count
+//   button := image command state style string 0 sub-menu
+//
+// menu-id is the menu resource whose pop-ups are the sub-menus; image is
+// I_IMAGENONE (0xFFFE) or an image index of the bar's bitmap; state and
+// style are TBSTATE_* and TBSTYLE_* values; string is the string resource
+// with the button's text (0: none); sub-menu is the position of the
+// button's pop-up in the menu, or 0xFFFF for a plain command button.
+// With SHCMBF_HMENU, nToolBarId names a menu resource instead, and each of
+// its pop-ups becomes a button with the pop-up's text.
+struct SHMENUBARINFO {
+    DWORD cbSize;  // sizeof(SHMENUBARINFO), or 32, its size on the handheld
+    HWND hwndParent;
+    DWORD dwFlags;
+    UINT nToolBarId;
+    HINSTANCE hInstRes;
+    int nBmpId;      // a bitmap resource of images for the buttons, or 0
+    int cBmpImages;  // how many images it holds
+    HWND hwndMB;     // receives the bar
+};
+typedef SHMENUBARINFO* PSHMENUBARINFO;
+#define SHMENUBARINFO_HANDHELD_SIZE 32
+
+#define SHCMBF_EMPTYBAR 0x0001
+#define SHCMBF_HIDDEN 0x0002
+#define SHCMBF_HIDESIPBUTTON 0x0004
+#define SHCMBF_HMENU 0x0010
+
+// Menu bar messages.
+#define SHCMBM_SETSUBMENU (WM_USER + 400)  // wParam command of a button, lParam HMENU; the old one
+#define SHCMBM_GETSUBMENU (WM_USER + 401)  // lParam command of a button; its sub-menu
+#define SHCMBM_GETMENU (WM_USER + 402)     // the whole menu
+
+BOOL SHCreateMenuBar(SHMENUBARINFO* info);
+
+// Full screen: hiding the task bar makes the screen full screen (on the
+// desktop, the reader's window covers the whole display); showing it gives
+// the normal screen back. The flags for the input panel button and the
+// start icon change nothing, as there are none.
+#define SHFS_SHOWTASKBAR 0x0001
+#define SHFS_HIDETASKBAR 0x0002
+#define SHFS_SHOWSIPBUTTON 0x0004
+#define SHFS_HIDESIPBUTTON 0x0008
+#define SHFS_SHOWSTARTICON 0x0010
+#define SHFS_HIDESTARTICON 0x0020
+
+BOOL SHFullScreen(HWND window, DWORD state);
+
+// Kept by a window for the shell's activation and setting-change helpers.
+struct SHACTIVATEINFO {
+    DWORD cbSize;
+    HWND hwndLastFocus;
+    UINT fSipUp : 1;
+    UINT fSipOnDeactivation : 1;
+    UINT fActive : 1;
+    UINT fReserved : 29;
+};
+typedef SHACTIVATEINFO* PSHACTIVATEINFO;
+
+// Keeps a window's size in step with the input panel when a setting
+// changes. FALSE when info is missing or its size is wrong.
+BOOL SHHandleWMSettingChange(HWND window, WPARAM wParam, LPARAM lParam, PSHACTIVATEINFO info);
+
+// Dialog set-up.
+#define SHIDIM_FLAGS 0x0001
+
+#define SHIDIF_DONEBUTTON 0x0001            // the caption's OK button, which sends IDOK
+#define SHIDIF_SIZEDLG 0x0002               // the screen less the menu bar strip at the bottom
+#define SHIDIF_SIZEDLGFULLSCREEN 0x0004     // the whole screen
+#define SHIDIF_SIPDOWN 0x0008               // the input panel goes down
+#define SHIDIF_FULLSCREENNOMENUBAR 0x0010   // the whole screen, as the dialog has no menu bar
+
+struct SHINITDLGINFO {
+    DWORD dwMask;
+    HWND hDlg;
+    DWORD dwFlags;
+};
+typedef SHINITDLGINFO* PSHINITDLGINFO;
+
+BOOL SHInitDialog(PSHINITDLGINFO info);

@@ -1,0 +1,339 @@
+// Line layout: breaking a lesson text into lines for the view's width and
+// fonts.
+//
+// The records are walked in order. Each sets the running indent (a
+// continuation record shifts the one its predecessor reached instead), a
+// rule becomes one line of its own, and a text record is cut into lines:
+// leading spaces are dropped, the first word of a record with a hanging part
+// goes into the hanging column, as many codes as fit the room left are
+// measured, and when the fit ends inside a word the line moves back to the
+// last space (dropped) or hyphen (kept) after its first code. A line always
+// takes at least one code with the points that follow it, even when that is
+// wider than the room, so the layout always advances. Reversed records are
+// laid out on a reversed copy (their stored order is the reverse of their
+// reading order) and measured with the width table; the others are measured
+// with the device. Positions are 16-bit, as in the line table.
+#include <cstdlib>
+#include <cstring>
+
+#include "view/text_view.h"
+#include "view/view_internal.h"
+#include "view/view_memory.h"
+
+namespace {
+
+// Entries the layout makes when the view has no table.
+constexpr int FirstTableCapacity = 128;
+// The room a line taken whole regardless of the width is measured in.
+constexpr int32_t UnlimitedWidth = 0x7FFF;
+
+struct Layout {
+    TextView* view;
+    const LessonText* text;
+    uint16_t i;                 // next line entry
+    uint16_t indent;            // running indent
+    uint8_t previousAttribute;  // of the last text record
+    int lineHeight;
+    int maxCharWidth;
+};
+
+void ReadMetrics(Layout& layout)
+{
+    TEXTMETRICW tm;
+    std::memset(&tm, 0, sizeof(tm));
+    GetTextMetricsW(layout.view->dc, &tm);
+    layout.lineHeight = tm.tmHeight;
+    layout.maxCharWidth = tm.tmMaxCharWidth;
+}
+
+// Makes sure entry i exists; false when the table cannot grow (or the line
+// count would leave 16 bits).
+bool ReserveLine(Layout& layout)
+{
+    if (layout.i == 0xFFFF) return false;
+    return layout.i < layout.view->capacity || TextView_GrowLines(layout.view, layout.i) == 0;
+}
+
+uint16_t RuleLength(uint8_t parameter, int32_t viewWidth)
+{
+    const uint32_t width = static_cast<uint16_t>(viewWidth);
+    uint32_t length = parameter;
+    if (parameter > RuleLongestInPixels)
+        length = ((parameter + 96u) & 0xFFu) * 2u * width / 100u;
+    return static_cast<uint16_t>(length < width ? length : width);
+}
+
+bool LayRule(Layout& layout, const uint8_t* record)
+{
+    const uint8_t parameter = Record_Parameter(record);
+    if (parameter == 0) return true;
+    if (!ReserveLine(layout)) return false;
+    TextView* view = layout.view;
+    const uint8_t attribute = Record_Attribute(record);
+    const uint16_t length = RuleLength(parameter, view->width);
+    const int room = static_cast<uint16_t>(view->width) - length;
+    int x = view->x;
+    if ((attribute & AlignMask) == AlignRight)
+        x += room;
+    else if ((attribute & AlignMask) == AlignCentre)
+        x += room / 2;
+    LineRecord& line = view->lines[layout.i];
+    line.start = static_cast<uint16_t>(Record_String(record) - layout.text);
+    line.length = 0;
+    line.x = static_cast<uint16_t>(x);
+    line.hang = 0;
+    line.width = length;
+    line.height = static_cast<uint16_t>(layout.lineHeight);
+    line.flags = attribute;
+    if (attribute & ParagraphEnd) ++view->totalRows;
+    ++layout.i;
+    return true;
+}
+
+void Measure(Layout& layout, bool reversed, const uint8_t* codes, int32_t* width, int32_t* count)
+{
+    if (reversed)
+        MeasureByWidths(layout.view->widths, codes, width, count);
+    else
+        MeasureBookText(layout.view->dc, codes, width, count);
+}
+
+bool LayTextRecord(Layout& layout, const uint8_t* record, int hangPart)
+{
+    TextView* view = layout.view;
+    const uint8_t attribute = Record_Attribute(record);
+    if ((attribute ^ layout.previousAttribute) & StyleMask) {
+        TextView_SelectStyle(view, attribute);
+        ReadMetrics(layout);
+    }
+    layout.previousAttribute = attribute;
+
+    const uint8_t* stored = Record_String(record);
+    const int length = Record_StringLength(record);
+    const int storedOffset = static_cast<int>(stored - layout.text);
+    int remaining = length;
+    int hang = 0;
+    if (hangPart) {
+        layout.indent = static_cast<uint16_t>(layout.indent & ~0xC0u);
+        hang = ((hangPart + 1) * layout.maxCharWidth) / 2;
+    }
+
+    const bool reversed = (attribute & ReversedBit) != 0;
+    uint8_t* copy = nullptr;
+    const uint8_t* work = stored;
+    if (reversed) {
+        copy = static_cast<uint8_t*>(ViewAlloc(static_cast<size_t>(length) + 1));
+        if (!copy) return false;
+        for (int k = 0; k < length; ++k) copy[k] = stored[length - 1 - k];
+        copy[length] = 0;
+        work = copy;
+    }
+    if (layout.indent >= view->width) layout.indent = 0;
+
+    const int left = view->x;
+    const int room = view->width;
+    int p = 0;
+    bool ok = true;
+    for (;;) {
+        while (work[p] == SpaceCode) {
+            ++p;
+            --remaining;
+        }
+        if (work[p] == 0) break;
+        if (!ReserveLine(layout)) {
+            ok = false;
+            break;
+        }
+        const int indent = layout.indent;
+        int count = remaining;
+        // A hanging column can take the indent past the width; the room left
+        // is then none, not a negative number the width tables would read
+        // as plenty.
+        int avail = room - indent;
+        if (avail < 0) avail = 0;
+
+        // The hanging word and the spaces after it go into the hanging column.
+        int hangStart = -1, hangSpan = 0;
+        if (hang) {
+            int q = p;
+            while (work[q] != 0 && work[q] != SpaceCode) ++q;
+            while (work[q] == SpaceCode) ++q;
+            hangStart = p;
+            hangSpan = q - p;
+            count -= hangSpan;
+            avail -= hang;
+            if (avail < 0) avail = 0;
+            p = q;
+        }
+
+        int32_t width = avail, fit = count;
+        Measure(layout, reversed, work + p, &width, &fit);
+        const uint8_t after = work[p + fit];
+        if (after != 0 && after != SpaceCode) {
+            // The fit ends inside a word: move back to a space or a hyphen,
+            // never to the line's first code.
+            int k = fit - 1;
+            while (k >= 1 && work[p + k] != SpaceCode && work[p + k] != HyphenCode) --k;
+            if (k >= 1) {
+                // Widths add up code by code, so the codes left for the next
+                // line are measured and taken off, which is shorter than
+                // measuring the line again.
+                const int kept = work[p + k] == SpaceCode ? k : k + 1;
+                int32_t droppedWidth = UnlimitedWidth, dropped = fit - kept;
+                Measure(layout, reversed, work + p + kept, &droppedWidth, &dropped);
+                width -= droppedWidth;
+                fit = kept;
+            } else if (fit == 0 && hangSpan == 0) {
+                // Not one code fits: the line takes one anyway, with the
+                // points that belong to it (also when it cannot be measured
+                // at all, so the layout always advances).
+                int forced = 1;
+                while (IsMarkCode(work[p + forced])) ++forced;
+                width = UnlimitedWidth;
+                fit = forced;
+                Measure(layout, reversed, work + p, &width, &fit);
+                if (fit < forced) {
+                    fit = forced;
+                    if (width == UnlimitedWidth) width = 0;
+                }
+            }
+        }
+
+        LineRecord& line = view->lines[layout.i];
+        if (reversed)
+            line.start = static_cast<uint16_t>(storedOffset + length - p - fit);
+        else
+            line.start = static_cast<uint16_t>(storedOffset + (hangStart >= 0 ? hangStart : p));
+        line.length = static_cast<uint16_t>(fit);
+        line.hang = static_cast<uint16_t>(hang);
+        line.width = static_cast<uint16_t>(width);
+        line.height = static_cast<uint16_t>(layout.lineHeight);
+        int x = left + indent + hang;
+        if ((attribute & AlignMask) == AlignRight)
+            x = left + room - indent - hang - width;
+        else if ((attribute & AlignMask) == AlignCentre)
+            x = left + indent + (room - indent - hang - width) / 2;
+        line.x = static_cast<uint16_t>(x);
+
+        layout.indent = static_cast<uint16_t>(layout.indent + hang);
+        hang = 0;
+        const int taken = hangSpan + fit;
+        if (taken == remaining) {
+            line.flags = attribute;
+            if (attribute & ParagraphEnd) ++view->totalRows;
+        } else {
+            const uint8_t flags = attribute & 0x7F;
+            line.flags = flags ? flags : StyleZeroLeftFlags;
+        }
+        p += fit;
+        remaining -= taken;
+        ++layout.i;
+    }
+    std::free(copy);
+    return ok;
+}
+
+// Sets the running indent for a record and tells whether it keeps its
+// hanging part (a continuation record does not).
+int RunningIndent(Layout& layout, const uint8_t* record, const uint8_t* previous)
+{
+    const uint8_t parameter = Record_Parameter(record);
+    const int hangPart = parameter >> HangShift;
+    if (hangPart && Record_String(record)[0] == SpaceCode && layout.i > 0 && previous) {
+        const int shift = (parameter & IndentMask) - (Record_Parameter(previous) & IndentMask);
+        layout.indent = static_cast<uint16_t>(layout.indent + shift);
+        return 0;
+    }
+    layout.indent = parameter;
+    return hangPart;
+}
+
+// Ends the table after entry i and works out the row counts.
+void FinishTable(Layout& layout)
+{
+    TextView* view = layout.view;
+    if (!view->lines) {
+        view->lineCount = 0;
+        return;
+    }
+    std::memset(&view->lines[layout.i], 0, sizeof(LineRecord));
+    view->lineCount = layout.i;
+    view->totalRows = static_cast<uint16_t>(view->totalRows + layout.i);
+    if (layout.i > 0) {
+        LineRecord& last = view->lines[layout.i - 1];
+        if (last.flags & ParagraphEnd) {
+            // No blank row after the lesson's last line.
+            const uint8_t flags = last.flags & 0x7F;
+            last.flags = flags ? flags : StyleZeroLeftFlags;
+            --view->totalRows;
+        }
+    }
+}
+
+}  // namespace
+
+int TextView_SetText(TextView* view, LessonText* text, int releaseOld)
+{
+    if (!view) return -1;
+    view->markStart = 0;
+    view->markEnd = 0;
+    view->totalRows = 0;
+    view->maxTopRow = 0;
+    if (!text) {
+        if (releaseOld) {
+            std::free(view->text);
+            view->text = nullptr;
+            view->lineCount = 0;
+            if (view->lines) std::memset(view->lines, 0, sizeof(LineRecord));
+        }
+        return 2;
+    }
+    const bool newText = text != view->text;
+    if (Record_IsEnd(text) || (!Record_IsRule(text) && Record_String(text)[0] == 0)) {
+        // The view keeps what it had; the refused text is not kept.
+        if (newText) std::free(text);
+        return LayoutRefused;
+    }
+    if (newText) {
+        if (releaseOld) std::free(view->text);
+        view->text = text;
+    }
+
+    if (!view->lines || view->capacity == 0) {
+        std::free(view->lines);
+        view->capacity = 0;
+        view->lineCount = 0;
+        view->lines = static_cast<LineRecord*>(
+            ViewAlloc((FirstTableCapacity + 1) * sizeof(LineRecord)));
+        if (!view->lines) return LayoutOutOfMemory;
+        view->capacity = FirstTableCapacity;
+    }
+
+    Layout layout{view, text, 0, 0, 1, 0, 0};
+    HFONT remembered = TextView_SelectStyle(view, 1);
+    ReadMetrics(layout);
+
+    bool ok = true;
+    const uint8_t* previous = nullptr;
+    for (const uint8_t* record = text; ok && !Record_IsEnd(record); record = Record_Next(record)) {
+        const int hangPart = RunningIndent(layout, record, previous);
+        if (Record_IsRule(record))
+            ok = LayRule(layout, record);
+        else
+            ok = LayTextRecord(layout, record, hangPart);
+        previous = record;
+    }
+    FinishTable(layout);
+    TextView_ComputeMaxTopRow(view);
+    SelectObject(view->dc, remembered);
+    return ok ? 0 : LayoutOutOfMemory;
+}
+
+int TextView_Resize(TextView* view, int width, int height)
+{
+    if (!view) return -1;
+    if (width <= 0 || height <= 0) return -5;
+    view->width = width;
+    view->height = height;
+    return TextView_SetText(view, view->text, 0);
+}

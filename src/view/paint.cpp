@@ -1,0 +1,171 @@
+// Painting a laid-out view: the rows that fit wholly from the top row
+// down, then the highlighted range over them.
+//
+// Fonts switch only between lines of different styles. Rules are 1-pixel
+// lines across the middle of their row. A record's hanging word stands in
+// its column: left of the text in ordinary records, right of it in
+// reversed ones. The highlight pass walks the same rows again and redraws
+// only the marked codes, blue on yellow, placed with the width tables.
+#include "view/text_view.h"
+#include "view/view_internal.h"
+
+namespace {
+
+// The marked range is measured without a limit.
+constexpr int32_t UnlimitedWidth = 0x7FFF;
+
+uint8_t StartingAttribute(const LineRecord* line)
+{
+    return (line->flags == 0 || Line_IsRule(line)) ? 1 : line->flags;
+}
+
+void DrawRule(TextView* view, const LineRecord* line, int y)
+{
+    HGDIOBJ oldBrush = SelectObject(view->dc, GetStockObject(BLACK_BRUSH));
+    const int x = Line_X(line);
+    const int middle = y + line->height / 2;
+    Rectangle(view->dc, x, middle, x + line->width, middle + 1);
+    if (oldBrush) SelectObject(view->dc, oldBrush);
+}
+
+void DrawTextLine(TextView* view, const LineRecord* line, int y)
+{
+    const uint8_t* codes = view->text + line->start;
+    const int x = Line_X(line);
+    if (line->hang) {
+        const HangingWord word = Line_HangingWord(view->text, line);
+        int32_t width = line->hang, count = word.count;
+        if (Line_IsReversed(line)) {
+            MeasureByWidths(view->widths, word.codes, &width, &count);
+            TextView_DrawRun(view, word.codes, count, x + line->width + line->hang - width, y, width,
+                             line->height);
+        } else {
+            MeasureBookText(view->dc, word.codes, &width, &count);
+            DrawBookText(view->dc, word.codes, count, x - line->hang, y, width, line->height);
+            codes += word.span;
+        }
+    }
+    TextView_DrawRun(view, codes, line->length, x, y, line->width, line->height);
+}
+
+void DrawMarkedLine(TextView* view, const LineRecord* line, int y)
+{
+    const uint8_t* codes = view->text + line->start;
+    const int x = Line_X(line);
+    if (line->hang) {
+        const HangingWord word = Line_HangingWord(view->text, line);
+        if (Line_IsReversed(line)) {
+            int32_t width = line->hang, count = word.count;
+            MeasureByWidths(view->widths, word.codes, &width, &count);
+            TextView_DrawMarked(view, view->text, word.codes, count, x + line->width + line->hang - width,
+                                y, line->height);
+        } else {
+            TextView_DrawMarked(view, view->text, word.codes, word.count, x - line->hang, y, line->height);
+            codes += word.span;
+        }
+    }
+    TextView_DrawMarked(view, view->text, codes, line->length, x, y, line->height);
+}
+
+}  // namespace
+
+int TextView_Paint(TextView* view, int erase)
+{
+    if (!view || !view->text || !view->lines) return -1;
+    view->rowsShown = 0;
+    const FirstRow first = TextView_FindFirstRow(view);
+    uint8_t current = StartingAttribute(first.line);
+    const COLORREF oldText = GetTextColor(view->dc);
+    HFONT remembered = TextView_SelectStyle(view, current | SelectWithColour);
+    if (erase) {
+        const Box pane{view->x, view->y, view->width, view->height};
+        FillBox(view->dc, &pane, WHITE_BRUSH);
+    }
+
+    int y = first.y, rest = first.rest;
+    for (const LineRecord* line = first.line; line->flags && rest >= line->height; ++line) {
+        if (Line_IsRule(line)) {
+            DrawRule(view, line, y);
+        } else {
+            if ((line->flags ^ current) & StyleMask) TextView_SelectStyle(view, line->flags | SelectWithColour);
+            current = line->flags;
+            DrawTextLine(view, line, y);
+        }
+        y += line->height;
+        rest -= line->height;
+        ++view->rowsShown;
+        // The blank row after a paragraph end counts even when it does not fit.
+        if (Line_EndsParagraph(line)) {
+            y += line->height;
+            rest -= line->height;
+            ++view->rowsShown;
+        }
+    }
+    SelectObject(view->dc, remembered);
+    SetTextColor(view->dc, oldText);
+    if (view->markStart || view->markEnd) return TextView_PaintHighlight(view);
+    return 0;
+}
+
+int TextView_PaintHighlight(TextView* view)
+{
+    if (!view || !view->text || !view->lines) return -1;
+    const FirstRow first = TextView_FindFirstRow(view);
+    uint8_t current = StartingAttribute(first.line);
+    HFONT remembered = TextView_SelectStyle(view, current);
+
+    int y = first.y, rest = first.rest;
+    for (const LineRecord* line = first.line; line->flags && rest >= line->height; ++line) {
+        if (!Line_IsRule(line)) {
+            int from = 0, to = 0;
+            Line_Reach(view->text, line, &from, &to);
+            if (view->markEnd >= from && view->markStart <= to) {
+                if ((line->flags ^ current) & StyleMask) TextView_SelectStyle(view, line->flags);
+                current = line->flags;
+                DrawMarkedLine(view, line, y);
+            }
+        }
+        y += line->height;
+        rest -= line->height;
+        if (Line_EndsParagraph(line)) {
+            y += line->height;
+            rest -= line->height;
+        }
+    }
+    SelectObject(view->dc, remembered);
+    return 0;
+}
+
+void TextView_DrawMarked(TextView* view, const LessonText* text, const uint8_t* codes, int count,
+                         int x, int y, int lineHeight)
+{
+    if (!view || !text || !codes) return;
+    // Skip the codes before the mark.
+    const int before = view->markStart - static_cast<int>(codes - text);
+    if (before >= 0) {
+        if (count < before) return;
+        int32_t width = UnlimitedWidth, skipped = before;
+        MeasureByWidths(view->widths, codes, &width, &skipped);
+        codes += before;
+        x += width;
+        count -= before;
+    }
+    const int marked = view->markEnd - static_cast<int>(codes - text);
+    if (count > marked) count = marked;
+    if (count <= 0) return;
+    int32_t width = UnlimitedWidth, fit = count;
+    MeasureByWidths(view->widths, codes, &width, &fit);
+
+    HDC dc = view->dc;
+    HBRUSH brush = CreateSolidBrush(YellowColour);
+    if (brush) {
+        const RECT band{x, y - 1, x + width, y + lineHeight + 1};
+        FillRect(dc, &band, brush);
+    }
+    const COLORREF oldText = SetTextColor(dc, BlueColour);
+    const COLORREF oldBack = SetBkColor(dc, YellowColour);
+    TextView_DrawRun(view, codes, fit, x, y, width, lineHeight);
+    SetBkColor(dc, oldBack);
+    SetTextColor(dc, oldText);
+    if (brush) DeleteObject(brush);
+}

@@ -1,0 +1,127 @@
+// The font cache: one font per style index, made the first time the style
+// is selected and kept for the view's life, each with the advance widths of
+// every code in it.
+//
+// Selecting a style whose entry is missing, or whose font was released,
+// makes a new entry at the front of the list. When no entry (or no font)
+// can be made, the newest entry that still has a font stands in, so the
+// view keeps measuring and drawing in some font of its face; with none at
+// all, the dc's font stays and the caller's select-back changes nothing.
+#include <cstdlib>
+#include <cstring>
+
+#include "view/glyph_tables.h"
+#include "view/text_view.h"
+#include "view/view_internal.h"
+#include "view/view_memory.h"
+
+namespace {
+
+// The cell heights of the small and large styles when the size is 0.
+constexpr int32_t DefaultSmallHeight = 14;
+constexpr int32_t DefaultLargeHeight = 20;
+
+StyleFont* FindStyle(TextView* view, uint8_t style)
+{
+    for (StyleFont* entry = view->fonts; entry; entry = entry->next)
+        if (entry->style == style) return entry;
+    return nullptr;
+}
+
+StyleFont* NewestWithFont(TextView* view)
+{
+    for (StyleFont* entry = view->fonts; entry; entry = entry->next)
+        if (entry->font) return entry;
+    return nullptr;
+}
+
+bool IsMeasured(const StyleFont* entry)
+{
+    return entry->widths[0] != WidthsUnmeasuredFirst && entry->widths[1] != WidthsUnmeasuredSecond;
+}
+
+// The UTF-16 unit whose advance is the width of code c.
+WCHAR MeasuredUnit(int code, bool unicode)
+{
+    if (code > GlyphTableFirst + GlyphTableSize - 1) return static_cast<WCHAR>(code);
+    const int at = code - GlyphTableFirst;
+    if (unicode) return GlyphTable[at].second ? GlyphTable[at].second : GlyphTable[at].first;
+    return CodePage1255Table[at];
+}
+
+}  // namespace
+
+void TextView_CreateStyleFont(TextView* view, StyleFont* entry, int style)
+{
+    if (!view || !entry) return;
+    LOGFONTW lf;
+    std::memset(&lf, 0, sizeof(lf));
+    static_assert(sizeof(lf.lfFaceName) == sizeof(view->font.faceName));
+    std::memcpy(lf.lfFaceName, view->font.faceName, sizeof(lf.lfFaceName));
+    const int32_t size = view->font.size;
+    lf.lfHeight = size;
+    if (style & StyleLarge)
+        lf.lfHeight = size ? size * 5 / 4 : DefaultLargeHeight;
+    else if (style & StyleSmall)
+        lf.lfHeight = size ? size * 6 / 8 : DefaultSmallHeight;
+    lf.lfWeight = (style & StyleBold) ? FW_BOLD : FW_NORMAL;
+    entry->style = static_cast<uint8_t>(style & StyleMask);
+    entry->font = CreateFontIndirectW(&lf);
+    entry->widths[0] = WidthsUnmeasuredFirst;
+    entry->widths[1] = WidthsUnmeasuredSecond;
+}
+
+void TextView_UpdateWidths(TextView* view, HFONT font, int force)
+{
+    if (!view || !font) return;
+    StyleFont* entry = view->fonts;
+    while (entry && entry->font != font) entry = entry->next;
+    if (!entry) return;
+    view->widths = entry->widths;
+    if (!force && IsMeasured(entry)) return;
+
+    // Measured with the entry's own font, whatever the dc holds now.
+    HGDIOBJ previous = SelectObject(view->dc, font);
+    const bool unicode = CurrentMappingMode() == MappingUnicode;
+    for (int code = WidthTableFirst; code < WidthTableFirst + WidthTableSize; ++code) {
+        const WCHAR unit = MeasuredUnit(code, unicode);
+        SIZE size{0, 0};
+        GetTextExtentExPointW(view->dc, &unit, 1, 0, nullptr, nullptr, &size);
+        entry->widths[code - WidthTableFirst] = static_cast<uint16_t>(size.cx);
+    }
+    for (int code = FirstMarkCode; code <= LastMarkCode; ++code) entry->widths[code - WidthTableFirst] = 0;
+    if (previous) SelectObject(view->dc, previous);
+}
+
+HFONT TextView_SelectStyle(TextView* view, int attribute)
+{
+    if (!view) return nullptr;
+    const uint8_t style = static_cast<uint8_t>(attribute & StyleMask);
+    StyleFont* entry = FindStyle(view, style);
+    bool fresh = false;
+    if (!entry || !entry->font) {
+        entry = nullptr;
+        auto* made = static_cast<StyleFont*>(ViewAlloc(sizeof(StyleFont)));
+        if (made) {
+            std::memset(made, 0, sizeof(*made));
+            TextView_CreateStyleFont(view, made, style);
+            if (made->font) {
+                made->next = view->fonts;
+                view->fonts = made;
+                entry = made;
+                fresh = true;
+            } else {
+                std::free(made);
+            }
+        }
+        if (!entry) entry = NewestWithFont(view);
+    }
+    if (attribute & (SelectWithColour | SelectWithColourToo)) {
+        const bool largeBold = (style & (StyleLarge | StyleBold)) == (StyleLarge | StyleBold);
+        SetTextColor(view->dc, largeBold ? BlueColour : BlackColour);
+    }
+    if (!entry) return CurrentFont(view->dc);
+    HFONT previous = SelectObject(view->dc, entry->font);
+    TextView_UpdateWidths(view, entry->font, fresh ? 1 : 0);
+    return previous;
+}

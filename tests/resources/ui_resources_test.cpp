@@ -1,0 +1,180 @@
+// The reader's user-interface resources as the program finds them: the
+// menu with its items and commands, the menu bar that the data builds, the
+// strings, the six toolbar pictures and the icon.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/runtime.h"
+
+namespace {
+
+HINSTANCE Instance() { return Platform_ModuleInstance(); }
+
+// An item as "TEXT=COMMAND", or "-" for a separator.
+std::vector<std::string> Items(HMENU menu)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_TYPE | MIIM_ID;
+        WCHAR text[64];
+        info.dwTypeData = text;
+        info.cch = 64;
+        EXPECT_TRUE(GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info));
+        if (info.fType & MFT_SEPARATOR) {
+            out.push_back("-");
+            continue;
+        }
+        std::string s;
+        for (const WCHAR* p = text; *p; ++p) s += *p == u'\b' ? std::string("\\b") : std::string(1, static_cast<char>(*p));
+        out.push_back(s + "=" + std::to_string(info.wID));
+    }
+    return out;
+}
+
+TEST(UiResources, TheMenuHasGoAndBottomWithEveryCommand)
+{
+    HMENU menu = LoadMenuW(Instance(), MAKEINTRESOURCEW(102));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(GetMenuItemCount(menu), 2);
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_TYPE;
+    WCHAR text[16];
+    info.dwTypeData = text;
+    info.cch = 16;
+    ASSERT_TRUE(GetMenuItemInfoW(menu, 0, TRUE, &info));
+    EXPECT_EQ(std::u16string(text), u"&Go");
+    info.cch = 16;
+    ASSERT_TRUE(GetMenuItemInfoW(menu, 1, TRUE, &info));
+    EXPECT_EQ(std::u16string(text), u"&Bottom");
+
+    const std::vector<std::string> go = {
+        "&About=40004", "Check For &Updates=129", "-", "F&ont\\bCtrl+F=40006", "Re&verse=122", "-",
+        "&Index\\bCtrl+D=119", "&Bookmark=123", "&Previous Article=110", "&Next Article=109", "-",
+        "&Search\\bAlt+F3=116", "Search A&gain\\bF3=117", "-", "&Copy\\bCtrl+C=40007",
+        "&Append to ClipBoard\\bCtrl+E=40009", "-", "E&xit\\bCtrl+Q=40005"};
+    const std::vector<std::string> bottom = {"1/&4 Screen=414", "1/&3 Screen=413", "1/&2 Screen=412",
+                                             "2/3 Screen=423",  "3/4 Screen=434",  "&None=401"};
+    EXPECT_EQ(Items(GetSubMenu(menu, 0)), go);
+    EXPECT_EQ(Items(GetSubMenu(menu, 1)), bottom);
+    DestroyMenu(menu);
+}
+
+TEST(UiResources, TheStringsNameTheMenuBarButtons)
+{
+    WCHAR text[16];
+    EXPECT_EQ(LoadStringW(Instance(), 302, text, 16), 2);
+    EXPECT_EQ(std::u16string(text), u"Go");
+    EXPECT_EQ(LoadStringW(Instance(), 304, text, 16), 6);
+    EXPECT_EQ(std::u16string(text), u"Bottom");
+}
+
+TEST(UiResources, TheMenuBarDataGivesGoAndBottomWithTheirSubMenus)
+{
+    ASSERT_TRUE(Platform_StartHeadless(240, 320));
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &DefWindowProcW;
+    wc.lpszClassName = u"Plain";
+    RegisterClassW(&wc);
+    HWND main = CreateWindowExW(0, u"Plain", u"", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
+    SHMENUBARINFO info{};
+    info.cbSize = SHMENUBARINFO_HANDHELD_SIZE;
+    info.hwndParent = main;
+    info.dwFlags = SHCMBF_HIDESIPBUTTON;
+    info.nToolBarId = 102;
+    info.hInstRes = Instance();
+    ASSERT_TRUE(SHCreateMenuBar(&info));
+    RECT r;
+    GetWindowRect(info.hwndMB, &r);
+    EXPECT_EQ(r.bottom - r.top, 26);
+    HMENU go = reinterpret_cast<HMENU>(SendMessageW(info.hwndMB, SHCMBM_GETSUBMENU, 0, 40001));
+    HMENU bottom = reinterpret_cast<HMENU>(SendMessageW(info.hwndMB, SHCMBM_GETSUBMENU, 0, 40003));
+    EXPECT_EQ(GetMenuItemCount(go), 18);
+    EXPECT_EQ(GetMenuItemID(go, 0), 40004u);
+    EXPECT_EQ(GetMenuItemCount(bottom), 6);
+    EXPECT_EQ(GetMenuItemID(bottom, 5), 401u);
+    Platform_Stop();
+    UnregisterClassW(u"Plain", nullptr);
+}
+
+// The pixels of one 16 x 16 picture of bitmap 114, as 0x00RRGGBB.
+std::vector<uint32_t> Picture(HDC dc, int index)
+{
+    std::vector<uint32_t> out;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const COLORREF c = GetPixel(dc, index * 16 + x, y);
+            out.push_back(static_cast<uint32_t>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c));
+        }
+    return out;
+}
+
+bool Contains(const std::vector<uint32_t>& picture, uint32_t colour)
+{
+    return std::find(picture.begin(), picture.end(), colour) != picture.end();
+}
+
+TEST(UiResources, TheToolbarBitmapHoldsSixPicturesOnLightGrey)
+{
+    HBITMAP bitmap = LoadBitmapW(Instance(), MAKEINTRESOURCEW(114));
+    ASSERT_NE(bitmap, nullptr);
+    BITMAP bm{};
+    GetObjectW(bitmap, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, 96);
+    EXPECT_EQ(bm.bmHeight, 16);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    std::vector<std::vector<uint32_t>> pictures;
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        pictures.push_back(Picture(dc, i));
+        const auto& p = pictures.back();
+        EXPECT_EQ(p.front(), 0xC0C0C0u) << "light grey around the picture";
+        EXPECT_GT(std::count_if(p.begin(), p.end(), [](uint32_t c) { return c != 0xC0C0C0u; }), 40);
+    }
+    // The arrows: cyan, one the mirror image of the other in shape.
+    EXPECT_TRUE(Contains(pictures[0], 0x00FFFF));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            EXPECT_EQ(pictures[0][y * 16 + x] == 0xC0C0C0u, pictures[2][y * 16 + 15 - x] == 0xC0C0C0u) << x << "," << y;
+    // The left arrow's point is on the left: its middle rows reach further left.
+    auto firstDrawn = [](const std::vector<uint32_t>& p, int y) {
+        int x = 0;
+        while (x < 16 && p[y * 16 + x] == 0xC0C0C0u) ++x;
+        return x;
+    };
+    EXPECT_LT(firstDrawn(pictures[0], 7), firstDrawn(pictures[0], 5));
+    // The index: a red bar with dark red and green lines.
+    EXPECT_TRUE(Contains(pictures[1], 0xFF0000));
+    EXPECT_TRUE(Contains(pictures[1], 0x800000));
+    EXPECT_TRUE(Contains(pictures[1], 0x008000));
+    EXPECT_TRUE(Contains(pictures[3], 0x0000FF)) << "the blue letter";
+    EXPECT_TRUE(Contains(pictures[4], 0x000000)) << "binoculars";
+    EXPECT_TRUE(Contains(pictures[5], 0x000000));
+    EXPECT_TRUE(Contains(pictures[5], 0x008000)) << "and the circular arrow";
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+}
+
+TEST(UiResources, TheIconIsThirtyTwoSquareWithAClearBackground)
+{
+    HRSRC resource = FindResourceW(Instance(), MAKEINTRESOURCEW(101), RT_ICON);
+    ASSERT_NE(resource, nullptr);
+    const auto* bytes = static_cast<const uint8_t*>(LoadResource(Instance(), resource));
+    ASSERT_EQ(SizeofResource(Instance(), resource), 4u + 32 * 32 * 4);
+    EXPECT_EQ(bytes[0] | bytes[1] << 8, 32);
+    EXPECT_EQ(bytes[2] | bytes[3] << 8, 32);
+    auto alpha = [bytes](int x, int y) { return bytes[4 + (y * 32 + x) * 4 + 3]; };
+    EXPECT_EQ(alpha(0, 0), 0);
+    EXPECT_EQ(alpha(31, 0), 0);
+    EXPECT_EQ(alpha(16, 16), 255);
+}
+
+}  // namespace
