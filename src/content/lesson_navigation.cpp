@@ -1,6 +1,12 @@
 #include "content/lesson_navigation.h"
 
+#include <cstdlib>
+
+#include "content/lesson_loader.h"
+#include "reader/panes.h"
 #include "shell/app_state.h"
+#include "shell/menu_bar.h"
+#include "view/text_view.h"
 
 void SetLesson(uint32_t lesson)
 {
@@ -16,3 +22,46 @@ void SetLesson(uint32_t lesson)
     appState.Lesson = wanted;
     appState.LastPosition = 0;
 }
+
+int GoToLesson(HWND window, uint32_t lesson)
+{
+    const uint16_t remembered = appState.Lesson;
+    if (lesson != KeepCurrentLesson) SetLesson(lesson);
+    auto* text = reinterpret_cast<LessonText*>(LoadLesson(appState.Lesson, nullptr));
+    if (!text) {
+        appState.Lesson = remembered;
+        return 1;
+    }
+    if (appState.topView) {
+        TextView_SetText(appState.topView, text, 1);
+        appState.topView->topRow = 0;
+    } else {
+        std::free(text);  // no pane to take it
+    }
+    if (lesson != KeepCurrentLesson) LoadCommentary(window);
+    RedrawPanes(window, 511);
+    UpdateBookmarkCheck(window, 1);
+    return 0;
+}
+
+int LoadCommentary(HWND window)
+{
+    if (!paneState.bottomView) return 0;
+    auto* text = reinterpret_cast<LessonText*>(LoadLesson(appState.Lesson + 1, nullptr));
+    if (!text) return MessageBoxW(window, u"Resource not found", u"Error", MB_ICONEXCLAMATION);
+    TextView_SetText(paneState.bottomView, text, 1);
+    paneState.bottomView->topRow = 0;
+    return 0;
+}
+
+int StepLesson(HWND window, int step)
+{
+    int n = static_cast<int>(appState.Lesson) + step;
+    if (n > 36) n = 1;
+    else if (n < 1) n = 35;
+    return GoToLesson(window, static_cast<uint32_t>(n));
+}
+
+int NextArticle(HWND window) { return StepLesson(window, 2); }
+
+int PreviousArticle(HWND window) { return StepLesson(window, -2); }

@@ -1,8 +1,23 @@
-// The current lesson and moves between lessons.
+// The current lesson and moves between lessons. Odd lessons hold the main
+// text (top pane), the lesson after each its commentary (bottom pane); the
+// 18 articles form a ring.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
+// Passed to GoToLesson instead of a lesson: reload the current lesson into
+// the top pane and leave the bottom pane alone.
+constexpr uint32_t KeepCurrentLesson = 0xF4FFF500u;
+
 // Makes lesson current and clears LastPosition when it changes; 0 keeps the
 // current lesson, or takes lesson 1 when there is none yet.
 void SetLesson(uint32_t lesson);
+// 0 when the lesson was shown, 1 when it could not be loaded (nothing changes).
+int GoToLesson(HWND window, uint32_t lesson);
+// Loads Lesson + 1 into the bottom pane; 0, or the error box's result.
+int LoadCommentary(HWND window);
+int StepLesson(HWND window, int step);
+int NextArticle(HWND window);
+int PreviousArticle(HWND window);

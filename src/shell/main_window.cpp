@@ -1,10 +1,34 @@
+// The main window's procedure: it builds the menu bar and the panes, hands
+// painting, sizing, keys, scroll bars and taps to the reading window, turns
+// menu and toolbar commands into actions, re-applies the full-screen state
+// on activation and closes itself on a few requests from outside.
 #include "shell/main_window.h"
 
+#include "chooser/bookmarks.h"
+#include "content/lesson_navigation.h"
+#include "reader/paging.h"
+#include "reader/panes.h"
 #include "shell/app_state.h"
+#include "shell/menu_bar.h"
 #include "shell/settings.h"
+#include "shell/startup.h"
+#include "view/text_view.h"
+
+namespace {
 
 // Message that other programs send to close the reader.
 constexpr UINT CloseReaderMessage = 1023;
+
+void ChangeSplit(HWND window, int32_t code)
+{
+    if (code == paneState.BottomSection) return;
+    paneState.BottomSection = code;
+    OnSize(window, ReuseLastSize);
+    RedrawPanes(window, 1023);
+    CheckMenuRadioItem(CommandMenu(40003), 401, 434, 400 + paneState.BottomSection, MF_BYCOMMAND);
+}
+
+}  // namespace
 
 void RegisterMainClass(HINSTANCE instance, LPCWSTR className)
 {
@@ -18,17 +42,78 @@ void RegisterMainClass(HINSTANCE instance, LPCWSTR className)
     RegisterClassW(&windowClass);
 }
 
-// FIXME: the menu bar, the panes, painting, keys, taps, scroll bars and the
-// commands join this procedure with the reading window.
+void OnCreate(HWND window)
+{
+    appState.mainWindow = window;
+    CreateMenuBar();
+    CreatePanes(window);
+}
+
+int DoCommand(HWND window, WPARAM wParam)
+{
+    const int command = LOWORD(wParam);
+    switch (command) {
+    case 109: NextArticle(window); return 0;
+    case 110: PreviousArticle(window); return 0;
+    case 122:
+        UpdateReverseCheck(window, 0);
+        RedrawPanes(window, 511);
+        return 0;
+    case 123:
+        Bookmarks_Toggle(Bookmarks_Contains());
+        UpdateBookmarkCheck(window, 1);
+        return 0;
+    case 401:
+    case 412:
+    case 413:
+    case 414:
+    case 423:
+    case 434: ChangeSplit(window, command - 400); return 0;
+    case 40005: DestroyWindow(window); return 0;
+    // FIXME: the Index (107, 119), Search (116, 117), Check For Updates
+    // (129), About (40004), Font (40006), Copy (40007) and Append (40009)
+    // commands open their dialogs and act once those exist; until then they
+    // are taken and do nothing.
+    case 107:
+    case 119:
+    case 116:
+    case 117:
+    case 129:
+    case 40004:
+    case 40006:
+    case 40007:
+    case 40009: return 0;
+    default: return 1;
+    }
+}
+
 LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_CREATE:
-        appState.mainWindow = window;
+        OnCreate(window);
+        UpdateReverseCheck(window, 1);
+        UpdateBookmarkCheck(window, 1);
         return 0;
     case WM_DESTROY:
+        ReleasePanesDc(window);
+        DestroyWindow(appState.menuBar);
+        appState.menuBar = nullptr;
         SaveSettings();
         return 0;
+    case WM_SIZE: OnSize(window, lParam); return 0;
+    case WM_ACTIVATE:
+        if (IgnoreActivate) return DefWindowProcW(window, message, wParam, lParam);
+        if (LOWORD(wParam) != WA_INACTIVE)
+            SHFullScreen(window, FullScreen ? SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON : SHFS_HIDESIPBUTTON);
+        return 0;
+    case WM_PAINT: PaintPanes(reinterpret_cast<HDC>(wParam), window, 511); return 0;
+    case WM_SETTINGCHANGE: {
+        SHACTIVATEINFO info = {};
+        info.cbSize = sizeof info;
+        SHHandleWMSettingChange(window, wParam, lParam, &info);
+        return 0;
+    }
     case WM_WINDOWPOSCHANGED: {
         // The shell closes the reader by repositioning it with SWP_NOACTIVATE
         // and one of the high flag bits set.
@@ -36,10 +121,16 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (position && (position->flags & 0xFFFF0000u) && (position->flags & SWP_NOACTIVATE)) DestroyWindow(window);
         return 0;
     }
-    case CloseReaderMessage:
-        DestroyWindow(window);
+    case CloseReaderMessage: DestroyWindow(window); return 0;
+    case WM_HELP:
+        // FIXME: opens the About box once it exists.
         return 0;
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_KEYDOWN: return OnKeyDown(window, wParam);
+    case WM_COMMAND:
+        if (DoCommand(window, wParam) == 1) return DefWindowProcW(window, message, wParam, lParam);
+        return 0;
+    case WM_VSCROLL: return OnVScroll(window, wParam, reinterpret_cast<HWND>(lParam));
+    case WM_LBUTTONDOWN: OnTap(window, wParam, lParam); return 0;
+    default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }

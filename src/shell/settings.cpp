@@ -4,8 +4,10 @@
 
 #include "chooser/bookmarks.h"
 #include "reader/pane_state.h"
+#include "reader/panes.h"
 #include "shell/app_state.h"
 #include "shell/registry_values.h"
+#include "view/text_view.h"
 
 namespace {
 
@@ -45,7 +47,7 @@ void LoadSettings()
     appState.openGroupIcon = LoadBitmapW(appState.instance, MAKEINTRESOURCEW(202));
     appState.entryIcon = LoadBitmapW(appState.instance, MAKEINTRESOURCEW(203));
 
-    paneState.BottomSection = ReadSetting(u"BottomSection", 12);
+    paneState.BottomSection = ValidBottomSection(ReadSetting(u"BottomSection", 12));
     paneState.BottomSectionLastPosition = static_cast<uint16_t>(ReadSetting(u"BottomSectionLastPosition", 0));
 
     Bookmarks_Init();
@@ -67,13 +69,20 @@ void SaveSettings()
     if (appState.font.faceName[0]) WriteSettingString(u"FontName", appState.font.faceName);
     if (appState.font.size) WriteSetting(u"FontSize", static_cast<uint32_t>(appState.font.size));
     if (appState.font.FontAsciiBase) WriteSetting(u"FontAsciiBase", static_cast<uint32_t>(appState.font.FontAsciiBase));
-    // FIXME: "LastPosition" (the top view's first row) and the top view's
-    // release join here with the panes.
+    if (appState.topView) WriteSetting(u"LastPosition", appState.topView->topRow);
     WriteSetting(u"Flags", appState.Flags);
     if (appState.Lesson) WriteSetting(u"Lesson", appState.Lesson);
+    if (appState.topView) {
+        TextView_Destroy(appState.topView, 1);
+        appState.topView = nullptr;
+    }
     WriteSetting(u"BottomSection", static_cast<uint32_t>(paneState.BottomSection));
-    // FIXME: "BottomSectionLastPosition" and the bottom view's release join
-    // here with the panes.
+    if (paneState.bottomView) {
+        WriteSetting(u"BottomSectionLastPosition", paneState.bottomView->topRow);
+        TextView_Destroy(paneState.bottomView, 1);
+        paneState.bottomView = nullptr;
+    }
+    paneState.activeView = nullptr;
     Bookmarks_Save();
     Bookmarks_Free();
     PostQuitMessage(0);

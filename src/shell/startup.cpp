@@ -54,9 +54,9 @@ HWND InitInstance(int showCommand)
                                   CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, appState.instance, nullptr);
     if (!window) return nullptr;
     if (FullScreen) {
-        // FIXME: SHFullScreen joins here with the shell services.
         RECT rect;
         GetWindowRect(window, &rect);
+        SHFullScreen(window, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON);
         MoveWindow(window, rect.left, 0, rect.right, rect.bottom, FALSE);
     }
     ShowWindow(window, showCommand);

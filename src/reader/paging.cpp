@@ -1,0 +1,134 @@
+// Keys, scroll bars and taps. Keys and taps act on the active pane (the top
+// one until the user taps or scrolls the other); left and right step through
+// the articles. A tap pages back in one half of a pane and forward in the
+// other, by a page less one row or by half a page as the options say.
+#include "reader/paging.h"
+
+#include <cstdlib>
+
+#include "content/lesson_navigation.h"
+#include "reader/panes.h"
+#include "shell/app_state.h"
+#include "view/text_view.h"
+
+namespace {
+
+TextView* ActiveView() { return paneState.activeView ? paneState.activeView : appState.topView; }
+
+void ScrollActive(HWND window, int delta)
+{
+    TextView* view = ActiveView();
+    if (TextView_Scroll(view, delta, 0, 1) != 1)
+        RedrawPanes(window, view == appState.topView ? RedrawEraseTop | RedrawTop : RedrawEraseTop | RedrawBottom);
+    UpdateScrollBar(paneState.currentScrollBar);
+}
+
+}  // namespace
+
+int PageStep(uint32_t mode, const TextView* view)
+{
+    const int shown = view ? view->rowsShown : 0;
+    if (mode == 2 || mode == 4) return shown / 2;
+    return shown - 1;
+}
+
+LRESULT OnKeyDown(HWND window, WPARAM key)
+{
+    TextView* view = ActiveView();
+    const uint32_t mode = KeyPageMode(appState.Flags);
+    switch (key) {
+    case VK_RETURN:
+        // FIXME: with a stored search string this searches on from the
+        // active pane, once the search exists.
+        return 0;
+    case VK_LEFT: PreviousArticle(window); return 0;
+    case VK_RIGHT: NextArticle(window); return 0;
+    case VK_UP: ScrollActive(window, -1); return 0;
+    case VK_DOWN: ScrollActive(window, 1); return 0;
+    case VK_PRIOR: ScrollActive(window, -PageStep(mode, view)); return 0;
+    case VK_NEXT: ScrollActive(window, PageStep(mode, view)); return 0;
+    case VK_HOME: {
+        const int row = view ? view->topRow : 0;
+        ScrollActive(window, row ? -row : -PageStep(mode, view));
+        return 0;
+    }
+    case VK_END: {
+        const int last = view ? view->maxTopRow : 0;
+        ScrollActive(window, last ? last : PageStep(mode, view));
+        return 0;
+    }
+    default: return 1;
+    }
+}
+
+LRESULT OnVScroll(HWND window, WPARAM wParam, HWND bar)
+{
+    const int code = LOWORD(wParam);
+    const int pos = static_cast<int16_t>(HIWORD(wParam));
+    TextView* view;
+    int flags;
+    if (bar && bar == paneState.bottomScrollBar) {
+        paneState.currentScrollBar = paneState.bottomScrollBar;
+        view = paneState.bottomView;
+        flags = RedrawTop | RedrawBottom;
+    } else {
+        paneState.currentScrollBar = paneState.topScrollBar;
+        view = appState.topView;
+        flags = RedrawEraseTop | RedrawTop;
+    }
+    paneState.activeView = view;
+    int delta = 0;
+    if (view) {
+        switch (code) {
+        case SB_LINEUP: delta = -1; break;
+        case SB_LINEDOWN: delta = 1; break;
+        case SB_PAGEUP: delta = 1 - view->rowsShown; break;
+        case SB_PAGEDOWN: delta = view->rowsShown - 1; break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: delta = pos - view->topRow; break;
+        case SB_TOP: delta = -view->topRow; break;
+        // The bottom of the bar moves one row, like a line down.
+        case SB_BOTTOM: delta = 1; break;
+        default: delta = 0; break;
+        }
+    }
+    if (delta && TextView_Scroll(view, delta, 0, 1) != 1) RedrawPanes(window, flags);
+    DefWindowProcW(window, WM_VSCROLL, wParam, reinterpret_cast<LPARAM>(bar));
+    if (delta) UpdateScrollBar(paneState.currentScrollBar);
+    return 1;
+}
+
+int PaneHitTest(const TextView* view, int x, int y)
+{
+    if (!view) return 0;
+    const int g = appState.SurroundingGutter;
+    return view->x - g <= x && x <= view->x + view->width + g && view->y - g <= y && y <= view->y + view->height;
+}
+
+int TapPage(HWND, TextView* view, int x, int y, int paint)
+{
+    if (!PaneHitTest(view, x, y)) return 0;
+    paneState.activeView = view;
+    paneState.currentScrollBar = view == paneState.bottomView ? paneState.bottomScrollBar : paneState.topScrollBar;
+    if (!(appState.Flags & FlagTapPaging)) return 0;
+    int c, middle;
+    if (appState.Flags & FlagTapHalvesVertical) {
+        c = y;
+        middle = view->y + view->height / 2;
+    } else {
+        c = x;
+        middle = view->x + view->width / 2;
+    }
+    const int p = std::abs(PageStep(TapPageMode(appState.Flags), view));
+    TextView_Scroll(view, c < middle ? -p : p, paint, 1);
+    UpdateScrollBar(paneState.currentScrollBar);
+    return 1;
+}
+
+void OnTap(HWND window, WPARAM, LPARAM lParam)
+{
+    if (!appState.topView) return;
+    const int x = LOWORD(lParam), y = HIWORD(lParam);
+    if (!TapPage(window, appState.topView, x, y, 1) && TapPage(window, paneState.bottomView, x, y, 0))
+        RedrawPanes(window, RedrawBottom);
+}

@@ -1,0 +1,205 @@
+// The reading window: the top pane with the main text, the bottom pane with
+// the commentary on a light cyan ground under a red divider, and a vertical
+// scroll bar beside each. The bottom pane takes the share of the height that
+// BottomSection names (10 x numerator + denominator). Both views draw through
+// the window's one device context, taken when the panes are created and
+// given back when the window is destroyed.
+#include "reader/panes.h"
+
+#include "content/lesson_loader.h"
+#include "content/lesson_navigation.h"
+#include "shell/app_state.h"
+#include "shell/menu_bar.h"
+#include "view/text_view.h"
+
+ClientSize lastClientSize;
+
+namespace {
+
+HDC panesDc = nullptr;
+
+const COLORREF BottomColour = RGB(238, 255, 255);
+const COLORREF DividerColour = RGB(255, 0, 0);
+
+}  // namespace
+
+HDC PanesDc() { return panesDc; }
+
+void ReleasePanesDc(HWND window)
+{
+    if (panesDc) ReleaseDC(window, panesDc);
+    panesDc = nullptr;
+}
+
+int32_t ValidBottomSection(int32_t code)
+{
+    const int32_t numerator = code / 10, denominator = code % 10;
+    if (code < 0 || denominator == 0 || numerator > denominator) return 12;
+    return code;
+}
+
+int CreatePanes(HWND window)
+{
+    panesDc = GetDC(window);
+    RECT box;
+    GetClientRect(window, &box);
+    if (appState.MenuBarOnBottom) box.bottom -= appState.menuBarHeight;
+    else box.top += appState.menuBarHeight;
+    const int g = appState.SurroundingGutter;
+    if (box.bottom - box.top > 2 * g) {
+        box.top += g;
+        box.bottom -= 2 * g;
+    }
+    if (box.right - box.left > 2 * g) {
+        box.left += g;
+        box.right -= 2 * g;
+    }
+    CreateBottomPane(window, panesDc, box);
+    appState.topView = TextView_Create(panesDc, &box, &appState.font, 100);
+    if (!appState.topView) return 1;
+    auto* text = reinterpret_cast<LessonText*>(LoadLesson(appState.Lesson, nullptr));
+    if (!text) return MessageBoxW(window, u"Resource not found", u"Error", MB_ICONEXCLAMATION);
+    TextView_SetText(appState.topView, text, 0);
+    appState.topView->topRow = appState.LastPosition;
+    LoadCommentary(window);
+    if (paneState.bottomView) paneState.bottomView->topRow = paneState.BottomSectionLastPosition;
+    UpdateScrollBars();
+    return 0;
+}
+
+void CreateBottomPane(HWND window, HDC dc, RECT box)
+{
+    paneState.bottomRect = RECT{box.left, 0, box.right, 0};
+    CheckMenuRadioItem(CommandMenu(40003), 401, 434, 400 + paneState.BottomSection, MF_BYCOMMAND);
+    paneState.bottomView = TextView_Create(dc, &paneState.bottomRect, &appState.font, 100);
+    if (!paneState.bottomView) return;
+    const DWORD style = WS_CHILD | WS_VISIBLE | SBS_VERT | SBS_LEFTALIGN;
+    paneState.bottomScrollBar = CreateWindowExW(0, u"SCROLLBAR", nullptr, style, paneState.bottomRect.right,
+                                                paneState.bottomRect.top, CW_USEDEFAULT, CW_USEDEFAULT, window,
+                                                nullptr, appState.instance, nullptr);
+    paneState.topScrollBar = CreateWindowExW(0, u"SCROLLBAR", nullptr, style, paneState.bottomRect.right,
+                                             paneState.bottomRect.top, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
+                                             appState.instance, nullptr);
+    paneState.currentScrollBar = paneState.topScrollBar;
+}
+
+int BottomPaneHeight(int height)
+{
+    const int32_t section = ValidBottomSection(paneState.BottomSection);
+    return (section / 10) * height / (section % 10);
+}
+
+void LayoutPanes(int& width, int& height)
+{
+    const int s = GetSystemMetrics(SM_CXVSCROLL);
+    const int g = appState.SurroundingGutter;
+    const int y0 = appState.topView ? appState.topView->y : 0;
+    const int a = height;
+    const int b = BottomPaneHeight(a);
+    const int t = a - b;
+    width = width - s;
+    height = t - 2;
+    RECT& r = paneState.bottomRect;
+    r.right = r.left + width;
+    r.bottom = y0 + a - g;
+    r.top = y0 + t + 1;
+    TextView* bottom = paneState.bottomView;
+    if (!bottom) return;
+    bottom->y = r.top + g / 2;
+    TextView_Resize(bottom, width, b - 1);
+    MoveWindow(paneState.topScrollBar, r.right + g, y0 - g - 2, s, t + g, TRUE);
+    MoveWindow(paneState.bottomScrollBar, r.right + g, r.top - 2, s, bottom->height + g + 2, TRUE);
+}
+
+void OnSize(HWND, LPARAM size)
+{
+    int w, h;
+    if (size == ReuseLastSize) {
+        w = lastClientSize.width;
+        h = lastClientSize.height;
+    } else {
+        w = LOWORD(size);
+        h = HIWORD(size);
+        lastClientSize = ClientSize{w, h};
+    }
+    const int g = appState.SurroundingGutter;
+    if (w > 2 * g) w -= 2 * g;
+    if (h > 2 * g) h -= 2 * g;
+    TextView* top = appState.topView;
+    if (top && (top->width != w || top->height != h)) {
+        int a = h - appState.menuBarHeight;
+        LayoutPanes(w, a);
+        TextView_Resize(top, w, a);
+        UpdateScrollBars();
+    }
+}
+
+void PaintPanes(HDC dc, HWND window, int flags)
+{
+    PAINTSTRUCT paint;
+    const bool cycle = dc == nullptr;
+    if (cycle) dc = BeginPaint(window, &paint);
+    if (flags & RedrawTop) TextView_Paint(appState.topView, flags & RedrawEraseTop);
+    if (flags & RedrawBottom) PaintBottomPane(dc);
+    if (cycle) EndPaint(window, &paint);
+}
+
+void RedrawPanes(HWND window, int flags)
+{
+    if (!window) window = appState.mainWindow;
+    HDC dc = GetDC(window);
+    PaintPanes(dc, window, flags);
+    ReleaseDC(window, dc);
+    UpdateScrollBars();
+}
+
+void PaintBottomPane(HDC dc)
+{
+    const RECT& r = paneState.bottomRect;
+    const int g = appState.SurroundingGutter;
+    const int s = GetSystemMetrics(SM_CXVSCROLL);
+    HPEN cyanPen = CreatePen(PS_SOLID, 0, BottomColour);
+    HBRUSH cyanBrush = CreateSolidBrush(BottomColour);
+    HGDIOBJ oldPen = SelectObject(dc, cyanPen);
+    HGDIOBJ oldBrush = SelectObject(dc, cyanBrush);
+    Rectangle(dc, r.left - g, r.top - 2, r.right + g, r.bottom + 2 * g);
+    SelectObject(dc, oldPen);
+    DeleteObject(cyanPen);
+    HPEN redPen = CreatePen(PS_SOLID, 0, DividerColour);
+    SelectObject(dc, redPen);
+    Rectangle(dc, r.left - g, r.top - 3, r.right + s + g, r.top - 2);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(redPen);
+    DeleteObject(cyanBrush);
+    TextView* bottom = paneState.bottomView;
+    if (!bottom) return;
+    const int oldMode = SetBkMode(bottom->dc, TRANSPARENT);
+    TextView_Paint(bottom, 0);
+    SetBkMode(bottom->dc, oldMode);
+}
+
+void UpdateScrollBar(HWND bar)
+{
+    if (!(appState.Flags & FlagScrollBars)) return;
+    TextView* view = paneState.activeView ? paneState.activeView : appState.topView;
+    if (!view) return;
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = view->maxTopRow;
+    info.nPage = 0;
+    info.nPos = view->topRow;
+    SendMessageW(bar, SBM_SETSCROLLINFO, TRUE, reinterpret_cast<LPARAM>(&info));
+}
+
+void UpdateScrollBars()
+{
+    TextView* remembered = paneState.activeView;
+    paneState.activeView = appState.topView;
+    UpdateScrollBar(paneState.topScrollBar);
+    paneState.activeView = paneState.bottomView;
+    UpdateScrollBar(paneState.bottomScrollBar);
+    paneState.activeView = remembered;
+}

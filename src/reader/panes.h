@@ -1,0 +1,42 @@
+// The two panes of the reading window: creation, placement, painting and
+// the scroll bars that show each pane's position.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "reader/pane_state.h"
+
+// Passed to OnSize instead of a size: lay the panes out again at the last size.
+constexpr LPARAM ReuseLastSize = static_cast<LPARAM>(0xBAADF00Du);
+
+// Redraw flags of PaintPanes and RedrawPanes.
+constexpr int RedrawTop = 1;
+constexpr int RedrawBottom = 2;
+constexpr int RedrawEraseTop = 0x100;
+
+// The width and height the last WM_SIZE reported.
+struct ClientSize {
+    int32_t width;
+    int32_t height;
+};
+extern ClientSize lastClientSize;
+
+// The split code to use for a stored one: codes that would divide by zero
+// or give the bottom pane more than the whole height become the default 12.
+int32_t ValidBottomSection(int32_t code);
+
+int CreatePanes(HWND window);
+void CreateBottomPane(HWND window, HDC dc, RECT box);
+int BottomPaneHeight(int height);
+void LayoutPanes(int& width, int& height);
+void OnSize(HWND window, LPARAM size);
+void PaintPanes(HDC dc, HWND window, int flags);
+void RedrawPanes(HWND window, int flags);
+void PaintBottomPane(HDC dc);
+void UpdateScrollBar(HWND bar);
+void UpdateScrollBars();
+
+// The device context the panes were created with; given back at WM_DESTROY.
+HDC PanesDc();
+void ReleasePanesDc(HWND window);
