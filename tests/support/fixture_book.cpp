@@ -73,7 +73,8 @@ std::vector<uint8_t> FixtureLessonText(int lesson)
     const uint32_t records = lesson == FixtureLessonCount ? 400 : 2 + lesson % 4;
     std::vector<uint8_t> text;
     for (uint32_t r = 0; r < records; ++r) {
-        text.push_back(0x00);  // attribute
+        // Right-aligned plain text, every third record ending a paragraph.
+        text.push_back(static_cast<uint8_t>(0x21 | (r % 3 == 2 ? 0x80 : 0)));  // attribute
         text.push_back(0x00);  // parameter
         AppendWords(text, random, BookVocabulary(), random.between(3, 9));
         text.push_back(0);
@@ -87,16 +88,16 @@ std::vector<uint8_t> FixtureIndexText()
     Random random(7);
     std::vector<uint8_t> text;
     auto record = [&](uint16_t key, uint8_t attribute, uint8_t level) {
-        text.push_back(static_cast<uint8_t>(key >> 8));
         text.push_back(static_cast<uint8_t>(key));
+        text.push_back(static_cast<uint8_t>(key >> 8));
         text.push_back(attribute);
         text.push_back(level);
         AppendWords(text, random, BookVocabulary(), random.between(1, 3));
         text.push_back(0);
     };
     for (int lesson = 1; lesson <= FixtureLessonCount; lesson += 2) {
-        record(static_cast<uint16_t>(lesson), 1, 0);
-        record(static_cast<uint16_t>(lesson | 0x4000), 2, 1);
+        record(static_cast<uint16_t>(lesson | 0x8000), 0xC1, 0);
+        record(static_cast<uint16_t>(lesson | 0x4000), 0x81, 1);
     }
     text.insert(text.end(), 5, 0);
     return text;

@@ -7,16 +7,16 @@
 //
 // A lesson's unpacked text is a stream of records, each an attribute byte, a
 // parameter byte and a 0-terminated string; a 0 byte ends the stream. Here
-// every record has attribute 0 and parameter 0 and a few words separated by
+// every record is right-aligned plain text (attribute 0x21, every third one
+// ending a paragraph: 0xA1) with parameter 0 and a few words separated by
 // spaces. Lesson 36 is long (several kilobytes) so that it unpacks through
 // many back-references.
 //
-// The index is a stream of records: a u16 key (big-endian), an attribute
+// The index is a stream of records: a u16 key (little-endian), an attribute
 // byte, a level byte and a 0-terminated title; a record with attribute 0 (all
-// five bytes 0) ends it. For every odd lesson L there is a group record (key
-// L, attribute 1, level 0) and a selectable record (key L | 0x4000, attribute
-// 2, level 1). FIXME: the index attributes follow the real format once the
-// index reader exists.
+// five bytes 0) ends it. For every odd lesson L there is an open, visible
+// group (key L | 0x8000, attribute 0xC1, level 0) holding a visible
+// selectable entry (key L | 0x4000, attribute 0x81, level 1).
 #pragma once
 
 #include <cstddef>

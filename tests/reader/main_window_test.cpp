@@ -1,0 +1,140 @@
+// The main window: the Reverse and Bookmark checks, closing requests, the
+// two kinds of menu bar and the close box.
+#include <algorithm>
+
+#include "reader/panes.h"
+#include "reader_session.h"
+#include "shell/app_state.h"
+#include "shell/menu_bar.h"
+#include "view/text_view.h"
+
+namespace {
+
+using MainWindow = ReaderSession;
+
+bool Checked(int button, UINT command)
+{
+    MENUITEMINFOW item{};
+    item.cbSize = 44;
+    item.fMask = MIIM_STATE;
+    GetMenuItemInfoW(CommandMenu(button), command, FALSE, &item);
+    return (item.fState & MFS_CHECKED) != 0;
+}
+
+TEST_F(MainWindow, ReverseTogglesItsCheckAndTheOptionAndIsShownAtTheNextStart)
+{
+    UseFullBook(5);
+    bool checkedBefore = true, checkedAfter = false;
+    uint32_t flagsAfter = 0;
+    Run({[&] {
+        checkedBefore = Checked(40001, 122);
+        PostMessageW(Main(), WM_COMMAND, 122, 0);
+    },
+         [&] {
+             checkedAfter = Checked(40001, 122);
+             flagsAfter = appState.Flags;
+         }});
+    EXPECT_FALSE(checkedBefore);
+    EXPECT_TRUE(checkedAfter);
+    EXPECT_EQ(flagsAfter, 0xD1140040u | 0x800u);
+    EXPECT_EQ(GetDword(u"Flags"), 0xD1140840u);
+    bool checkedAtStart = false;
+    Run({[&] { checkedAtStart = Checked(40001, 122); }});
+    EXPECT_TRUE(checkedAtStart);
+}
+
+TEST_F(MainWindow, BookmarkCheckFollowsTheLesson)
+{
+    UseFullBook(5);
+    bool onBookmarked = false, afterMove = true, back = false;
+    Run({[] { PostMessageW(Main(), WM_COMMAND, 123, 0); },
+         [&] {
+             onBookmarked = Checked(40001, 123);
+             Key(VK_RIGHT);
+         },
+         [&] {
+             afterMove = Checked(40001, 123);
+             Key(VK_LEFT);
+         },
+         [&] { back = Checked(40001, 123); }});
+    EXPECT_TRUE(onBookmarked);
+    EXPECT_FALSE(afterMove);
+    EXPECT_TRUE(back);
+}
+
+TEST_F(MainWindow, OutsideRequestsCloseTheReaderWithTheSettingsSaved)
+{
+    UseFullBook(5);
+    struct Case {
+        UINT message;
+        UINT flags;
+        bool closes;
+    };
+    for (const Case& c : {Case{1023, 0, true}, Case{WM_WINDOWPOSCHANGED, SWP_NOACTIVATE, false},
+                          Case{WM_WINDOWPOSCHANGED, SWP_NOACTIVATE | 0x10000, true},
+                          Case{WM_WINDOWPOSCHANGED, 0x10000, false}}) {
+        PutDword(u"Lesson", 1);
+        bool stillOpen = false;
+        Run({[&] { Key(VK_RIGHT); },
+             [&] {
+                 WINDOWPOS position{Main(), nullptr, 0, 0, 240, 320, c.flags};
+                 SendMessageW(Main(), c.message, 0, reinterpret_cast<LPARAM>(&position));
+                 stillOpen = IsWindow(Main()) != FALSE;
+             }});
+        EXPECT_EQ(stillOpen, !c.closes) << "message " << c.message << " flags " << std::hex << c.flags;
+        EXPECT_EQ(GetDword(u"Lesson"), 3u) << "saved either way";
+    }
+}
+
+TEST_F(MainWindow, TheSystemVersionChoosesTheMenuBar)
+{
+    UseFullBook(5);
+    struct Case {
+        const char* version;
+        uint32_t sharedSwitch;
+        int onBottom;
+    };
+    for (const Case& c : {Case{"4.20", 0, 0}, Case{"4.21", 0, 1}, Case{"5.0", 0, 1}, Case{"3.0", 1, 1}}) {
+        setenv("TAVREL_OS_VERSION", c.version, 1);
+        PutDword(u"MenuBarOnBottom", c.sharedSwitch, true);
+        int onBottom = -1, itemsGo = 0, itemsBottom = 0;
+        RECT bar{}, top{};
+        Run({[&] {
+            onBottom = appState.MenuBarOnBottom;
+            itemsGo = GetMenuItemCount(CommandMenu(40001));
+            itemsBottom = GetMenuItemCount(CommandMenu(40003));
+            GetWindowRect(appState.menuBar, &bar);
+            top = RECT{appState.topView->x, appState.topView->y, 0, 0};
+        }});
+        SCOPED_TRACE(c.version);
+        EXPECT_EQ(onBottom, c.onBottom);
+        if (c.onBottom) {
+            EXPECT_EQ(itemsGo, 18) << "the Go sub-menu";
+            EXPECT_EQ(itemsBottom, 6) << "the Bottom sub-menu";
+            EXPECT_EQ(bar.bottom, 320) << "at the bottom of the screen";
+            EXPECT_EQ(top.top, 0);
+        } else {
+            EXPECT_EQ(itemsGo, 2) << "the whole menu, both pop-ups";
+            EXPECT_EQ(bar.top, 0);
+            EXPECT_EQ(top.top, bar.bottom - bar.top);
+        }
+    }
+}
+
+TEST_F(MainWindow, FullScreenPutsACloseBoxOnTheCommandBarThatCloses)
+{
+    UseFullBook(5);
+    PutDword(u"FullScreen", 1, true);
+    Run({[&] {
+        RECT bar{};
+        GetWindowRect(appState.menuBar, &bar);
+        // The close box is the bar's last item, at its right end.
+        Tap(bar.right - 6, (bar.top + bar.bottom) / 2);
+    },
+         [&] {}},
+        true);
+    EXPECT_EQ(stepsRun_, 1u) << "the tap on the close box ended the run";
+    EXPECT_EQ(GetDword(u"Lesson"), 1u) << "settings saved";
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+#include "reader_session.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "backend/headless/headless_screen.h"
+#include "platform/entry.h"
+#include "platform/runtime.h"
+#include "reader/pane_state.h"
+#include "registry/registry_path.h"
+#include "shell/app_state.h"
+#include "shell/registry_values.h"
+#include "startup/runtime.h"
+#include "support/palmdoc_writer.h"
+#include "user/window_manager.h"
+
+void ReaderSession::SetUp()
+{
+    char pattern[] = "/tmp/tavrel-reader-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    Registry_SetPath(directory_ + "/registry.reg");
+    // Exact pixels: the test face at 12.
+    HKEY key = nullptr;
+    RegCreateKeyExW(HKEY_CURRENT_USER, ApplicationKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    const std::u16string face = u"Test Fixed";
+    RegSetValueExW(key, u"FontName", 0, REG_SZ, reinterpret_cast<const BYTE*>(face.c_str()),
+                   static_cast<DWORD>((face.size() + 1) * 2));
+    RegCloseKey(key);
+    PutDword(u"FontSize", 12);
+    // A stored lesson, so that a stored position is not reset at start.
+    PutDword(u"Lesson", 1);
+    Platform_SetLogSink([](const char* line, void* self) { static_cast<ReaderSession*>(self)->log_.push_back(line); },
+                        this);
+}
+
+void ReaderSession::TearDown()
+{
+    Platform_SetLogSink(nullptr, nullptr);
+    Platform_Stop();
+    UnregisterClassW(AppTitle, nullptr);
+    unsetenv("TAVREL_OS_VERSION");
+    std::filesystem::remove_all(directory_);
+}
+
+std::vector<uint8_t> ReaderSession::LessonOf(int records, int letters)
+{
+    std::vector<uint8_t> text;
+    for (int r = 0; r < records; ++r) {
+        text.push_back(0x21);
+        text.push_back(0);
+        for (int i = 0; i < letters; ++i) text.push_back(static_cast<uint8_t>(i % 6 == 5 ? ' ' : 97 + (r + i) % 27));
+        text.push_back(0);
+    }
+    text.push_back(0);
+    return text;
+}
+
+void ReaderSession::UseBook(const std::map<int, std::vector<uint8_t>>& lessons)
+{
+    std::map<uint32_t, std::vector<uint8_t>> resources;
+    for (const auto& [lesson, text] : lessons) resources[1000 + lesson] = MakeLessonResource(lesson, text);
+    char error[256];
+    const std::vector<uint8_t> pack = MakeBookPack(resources);
+    ASSERT_TRUE(Platform_InstallBookPack(pack.data(), pack.size(), error, sizeof error)) << error;
+}
+
+void ReaderSession::UseFullBook(int records)
+{
+    std::map<int, std::vector<uint8_t>> lessons;
+    for (int lesson = 1; lesson <= 36; ++lesson) lessons[lesson] = LessonOf(records + lesson);
+    UseBook(lessons);
+}
+
+void ReaderSession::PutDword(const char16_t* name, uint32_t value, bool sharedKey)
+{
+    HKEY key = nullptr;
+    RegCreateKeyExW(HKEY_CURRENT_USER, sharedKey ? SharedKey : ApplicationKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                    &key, nullptr);
+    RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4);
+    RegCloseKey(key);
+}
+
+uint32_t ReaderSession::GetDword(const char16_t* name) { return static_cast<uint32_t>(ReadSetting(name, -1)); }
+
+int ReaderSession::Run(std::vector<Step> steps, bool endsEarly)
+{
+    log_.clear();
+    auto screen = std::make_unique<platform::backend::HeadlessScreen>(
+        platform::backend::ScreenOptions{240, 320, 1, ProgramTitle});
+    size_t next = 0;
+    screen->setInputSource([&steps, &next] {
+        if (next >= steps.size()) return false;
+        steps[next++]();
+        return true;
+    });
+    EXPECT_TRUE(platform::startup::StartScreen(std::move(screen)));
+    std::u16string commandLine;
+    const int code = WinMain(Platform_ModuleInstance(), nullptr, commandLine.data(), SW_SHOW);
+    stepsRun_ = next;
+    if (!endsEarly) {
+        EXPECT_EQ(next, steps.size()) << "the reader ended before every step ran";
+    }
+    Platform_Stop();
+    UnregisterClassW(AppTitle, nullptr);
+    return code;
+}
+
+void ReaderSession::Tap(int x, int y)
+{
+    auto* input = platform::user::InputEventSink();
+    input->penDown(x, y);
+    input->penUp(x, y);
+}
+
+void ReaderSession::Key(unsigned virtualKey) { platform::user::InputEventSink()->key(virtualKey, true); }
+
+HWND ReaderSession::Main() { return appState.mainWindow; }
