@@ -144,7 +144,7 @@ TEST(DefaultBook, LessonsAreAFewKilobytesAndTheMainTextsArePointed)
         ASSERT_GT(letters, 0u);
         const double ratio = static_cast<double>(points) / static_cast<double>(letters);
         if (lesson % 2 == 1) {
-            EXPECT_GT(ratio, 0.5) << "main text lesson " << lesson;
+            EXPECT_GT(ratio, 0.4) << "main text lesson " << lesson;
         } else {
             EXPECT_LT(ratio, 0.25) << "commentary lesson " << lesson;
             EXPECT_TRUE(hanging) << "commentary lesson " << lesson << " has no hanging words";

@@ -98,6 +98,7 @@ TEST(LessonSource, BadSourcesAreReportedWhereTheyGoWrong)
         {"חּ", 1, 2, "U+05BC HEBREW POINT DAGESH OR MAPIQ on"},
         {"בׁ", 1, 2, "U+05C1 HEBREW POINT SHIN DOT on"},
         {"שּּ", 1, 3, "twice on one letter"},
+        {"ש\u05C1\u05C2", 1, 1, "no form of 'ש' (U+05E9) with these marks together"},
         {"א ְב", 1, 3, "U+05B0 HEBREW POINT SHEVA has no letter before it"},
         {"א {x}", 1, 3, "'{' in text starts an escape"},
         {"א {300}", 1, 3, "book codes go up to 255"},

@@ -321,6 +321,13 @@ std::vector<uint8_t> EncodeStoredOrder(const std::vector<TextUnit>& text)
     return codes;
 }
 
+std::vector<uint8_t> ClusterCodes(const std::vector<Cluster>& clusters)
+{
+    std::vector<uint8_t> codes;
+    for (const Cluster& cluster : clusters) codes.insert(codes.end(), cluster.codes.begin(), cluster.codes.end());
+    return codes;
+}
+
 bool SplitClusters(const std::vector<uint8_t>& codes, std::vector<Cluster>& clusters)
 {
     clusters.clear();

@@ -58,6 +58,9 @@ std::vector<Cluster> EncodeText(const std::vector<TextUnit>& text);
 // the table, ASCII or Latin-1); anything else is written as an escape.
 std::vector<uint8_t> EncodeStoredOrder(const std::vector<TextUnit>& text);
 
+// The codes of clusters one after the other.
+std::vector<uint8_t> ClusterCodes(const std::vector<Cluster>& clusters);
+
 // Splits stored codes into clusters: each run of points with the letter
 // after it is one cluster, every other code a cluster of its own. Returns
 // false when a point is not followed by a letter.

@@ -36,20 +36,13 @@ bool AutoVisible(std::vector<Ancestor>& chain, int level)
     return (parent & IndexVisible) != 0 && (parent & IndexOpen) != 0;
 }
 
-std::vector<uint8_t> Flatten(const std::vector<Cluster>& clusters)
-{
-    std::vector<uint8_t> codes;
-    for (const Cluster& cluster : clusters) codes.insert(codes.end(), cluster.codes.begin(), cluster.codes.end());
-    return codes;
-}
-
 std::vector<uint8_t> CompileTitle(const SourceLine& text, bool rtl, bool visual)
 {
     const std::vector<TextUnit> units = ParseText(text);
     if (visual) return EncodeStoredOrder(units);
     std::vector<Cluster> clusters = EncodeText(units);
     if (rtl) clusters = ToStoredOrder(std::move(clusters));
-    return Flatten(clusters);
+    return ClusterCodes(clusters);
 }
 
 struct Counters {

@@ -153,13 +153,6 @@ const Attribute* Find(const AttributeGroup& group, std::initializer_list<const c
     return nullptr;
 }
 
-std::vector<uint8_t> Flatten(const std::vector<Cluster>& clusters)
-{
-    std::vector<uint8_t> codes;
-    for (const Cluster& cluster : clusters) codes.insert(codes.end(), cluster.codes.begin(), cluster.codes.end());
-    return codes;
-}
-
 // The stored codes of a record's text. A continuation gets its leading
 // stored space here: in right-to-left text it is a space after the last
 // word, which the reordering puts at the front.
@@ -178,7 +171,7 @@ std::vector<uint8_t> StoredText(const std::vector<TextUnit>& units, bool rtl, bo
         else clusters.insert(clusters.begin(), space);
     }
     if (rtl) clusters = ToStoredOrder(std::move(clusters));
-    return Flatten(clusters);
+    return ClusterCodes(clusters);
 }
 
 LessonRecord CompileBlock(const Block& block, size_t index, bool afterTitle)

@@ -115,6 +115,8 @@ int Dump(const std::string& file, const std::string& folder)
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) return Fail(folder + ": " + ec.message());
+    // Each file is replaced whole, but the folder is not: FIXME: a failure
+    // part way (a full disk) leaves the files written before it.
     for (const auto& [name, text] : files)
         if (!bookc::WriteFileAtomically(std::filesystem::path(folder) / name, text, error)) return Fail(error);
     return 0;

@@ -181,7 +181,37 @@ struct FaceFile {
     bool hebrew = false;
     bool fixedWidth = false;
     bool sfnt = false;
+    // The outline of the face's dotted circle (U+25CC), found on first use:
+    // some faces draw a copy of it for Hebrew letters they lack.
+    bool placeholderKnown = false;
+    FT_UInt placeholderIndex = 0;
+    short placeholderContours = -1;
+    short placeholderPoints = -1;
 };
+
+// Whether the glyph stands in for a Hebrew character the face lacks: a copy
+// of the face's dotted circle, which some bold faces draw for every letter
+// with points. Such a character is taken from the fallback faces instead.
+bool IsPlaceholderGlyph(FaceFile* file, char32_t c, FT_UInt index)
+{
+    const bool hebrew = (c >= 0x0590 && c <= 0x05FF) || (c >= 0xFB1D && c <= 0xFB4F);
+    if (!hebrew || index == 0) return false;
+    FT_Face face = file->face;
+    if (!file->placeholderKnown) {
+        file->placeholderKnown = true;
+        file->placeholderIndex = FT_Get_Char_Index(face, 0x25CC);
+        if (file->placeholderIndex != 0 && FT_Load_Glyph(face, file->placeholderIndex, FT_LOAD_NO_SCALE) == 0 &&
+            face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+            file->placeholderContours = face->glyph->outline.n_contours;
+            file->placeholderPoints = face->glyph->outline.n_points;
+        }
+    }
+    if (file->placeholderContours <= 0) return false;
+    if (index == file->placeholderIndex) return true;
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE) != 0 || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+    return face->glyph->outline.n_contours == file->placeholderContours &&
+           face->glyph->outline.n_points == file->placeholderPoints;
+}
 
 FaceFile* OpenFace(const std::string& path, int index)
 {
@@ -452,10 +482,16 @@ private:
     {
         Strike* source = this;
         FT_UInt index = FT_Get_Char_Index(file_->face, c);
-        if (index == 0 && fallback_ && !IsControl(c)) {
-            if (FT_UInt other = FT_Get_Char_Index(fallback_->file_->face, c)) {
-                source = fallback_.get();
-                index = other;
+        if (IsPlaceholderGlyph(file_, c, index)) index = 0;
+        // A character this face lacks comes from the first face down the
+        // fallback chain that has it.
+        if (index == 0 && !IsControl(c)) {
+            for (Strike* next = fallback_.get(); next && index == 0; next = next->fallback_.get()) {
+                FT_UInt other = FT_Get_Char_Index(next->file_->face, c);
+                if (other && !IsPlaceholderGlyph(next->file_, c, other)) {
+                    source = next;
+                    index = other;
+                }
             }
         }
         if (index == 0 && IsInvisibleFormat(c)) {
@@ -630,10 +666,21 @@ std::shared_ptr<FontInstance> MakeFaceInstance(const LOGFONTW& lf)
     }
     m.internalLeading = std::max(0, m.height - em);
 
-    // Characters this face lacks come from the default family.
-    std::shared_ptr<Strike> fallback;
+    // Characters this face lacks come from the default family and, for bold
+    // text, last from the default family's regular face made bold: bold
+    // files often lack the letters with points (the presentation forms).
+    std::shared_ptr<Strike> lastResort;
+    if (bold) {
+        Resolved regular = Resolve(std::u16string(), false, italic);
+        if (regular.face && regular.face != r.face && !regular.boldFace) {
+            regular.embolden = true;
+            lastResort = GetStrike(regular, em, bold, italic, nullptr);
+        }
+    }
+    std::shared_ptr<Strike> fallback = lastResort;
     const Resolved& d = Resolve(std::u16string(), bold, italic);
-    if (d.face && d.face != r.face) fallback = GetStrike(d, em, bold, italic, nullptr);
+    if (d.face && d.face != r.face && (!lastResort || d.face != lastResort->file()))
+        fallback = GetStrike(d, em, bold, italic, lastResort);
     auto strike = GetStrike(r, em, bold, italic, fallback);
     if (!strike) return nullptr;
 
