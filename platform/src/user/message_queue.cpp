@@ -58,7 +58,11 @@ bool NextMessage(MSG* msg, HWND window, UINT first, UINT last, bool remove, bool
         }
         if (g_quit) {
             *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(g_quitCode), 0, 0, {0, 0}};
-            if (remove) g_quit = false;
+            if (remove) {
+                g_quit = false;
+                // A loop ends here; the next one starts with a clean count.
+                g_closeRequests = 0;
+            }
             return true;
         }
         if (HWND p = NextWindowToPaint()) {
