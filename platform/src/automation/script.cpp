@@ -19,6 +19,7 @@
 #include "automation/window_dump.h"
 #include "gdi/gdi_internal.h"
 #include "kernel/log.h"
+#include "kernel/unicode.h"
 #include "platform/runtime.h"
 #include "user/window_manager.h"
 
@@ -49,31 +50,6 @@ const std::map<std::string, int>& AnswerNames()
     static const std::map<std::string, int> names = {
         {"IDOK", IDOK}, {"IDCANCEL", IDCANCEL}, {"IDYES", IDYES}, {"IDNO", IDNO}};
     return names;
-}
-
-// Decodes UTF-8 into code points; invalid bytes become U+FFFD.
-std::u32string DecodeUtf8(const std::string& s)
-{
-    std::u32string out;
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0 || i + extra >= s.size()) {
-            out += U'\uFFFD';
-            ++i;
-            continue;
-        }
-        char32_t cp = extra == 0 ? c : (c & (0x3F >> extra));
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            const unsigned char d = static_cast<unsigned char>(s[i + k]);
-            if ((d >> 6) != 2) ok = false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        out += ok ? cp : U'\uFFFD';
-        i += ok ? extra + 1 : 1;
-    }
-    return out;
 }
 
 }  // namespace
@@ -157,7 +133,7 @@ void Script::run(const std::string& line)
                 sink->key(it->second, false);
             }
         } else {
-            const std::u32string chars = DecodeUtf8(args[0]);
+            const std::u32string chars = unicode::utf8ToCodePoints(args[0]);
             if (chars.size() != 1) return fail("unknown key " + args[0]);
             char32_t c = chars[0];
             unsigned vk = 0;
@@ -171,7 +147,7 @@ void Script::run(const std::string& line)
         }
     } else if (verb == "text") {
         if (sink)
-            for (char32_t c : DecodeUtf8(rest)) sink->character(c);
+            for (char32_t c : unicode::utf8ToCodePoints(rest)) sink->character(c);
     } else if (verb == "command") {
         if (!numbers(1, n)) return fail("command needs ID");
         if (HWND main = user::MainWindow()) PostMessageW(main, WM_COMMAND, static_cast<WPARAM>(n[0]), 0);

@@ -7,35 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/unicode.h"
 #include "platform/kernel.h"
 
-namespace {
-
-std::u16string Utf8ToUtf16(const std::string& s)
-{
-    std::u16string out;
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        char32_t cp = 0xFFFD;
-        size_t n = 1;
-        if (c < 0x80) cp = c;
-        else if ((c >> 5) == 6 && i + 1 < s.size()) cp = ((c & 0x1F) << 6) | (s[i + 1] & 0x3F), n = 2;
-        else if ((c >> 4) == 14 && i + 2 < s.size()) cp = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F), n = 3;
-        else if ((c >> 3) == 30 && i + 3 < s.size())
-            cp = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F), n = 4;
-        i += n;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (cp >> 10));
-            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(cp);
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 DWORD GetModuleFileNameW(HMODULE, LPWSTR buffer, DWORD capacity)
 {
@@ -46,7 +20,7 @@ DWORD GetModuleFileNameW(HMODULE, LPWSTR buffer, DWORD capacity)
         buffer[0] = 0;
         return 0;
     }
-    const std::u16string wide = Utf8ToUtf16(std::string(path, static_cast<size_t>(n)));
+    const std::u16string wide = platform::unicode::utf8ToUtf16(std::string_view(path, static_cast<size_t>(n)));
     const DWORD count = static_cast<DWORD>(std::min<size_t>(wide.size(), capacity - 1));
     std::memcpy(buffer, wide.data(), count * sizeof(WCHAR));
     buffer[count] = 0;

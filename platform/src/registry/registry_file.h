@@ -25,6 +25,8 @@
 // over the file; the cached copy changes only when all of that succeeded.
 #pragma once
 
+#include "kernel/unicode.h"
+
 #include <sys/types.h>
 
 #include <cstddef>
@@ -53,18 +55,12 @@ inline constexpr LONG kErrorDiskFull = 112;
 
 // ---- Text helpers -------------------------------------------------------
 
-// Simple case folding of one UTF-16 unit: ASCII, Latin-1, Latin Extended-A
-// and parts of B, Latin Extended Additional, Greek, Cyrillic, Armenian and the
-// full-width Latin letters. Independent of the C locale.
-char16_t foldChar(char16_t c);
-std::u16string foldCase(std::u16string_view text);
-
-// UTF-8 to UTF-16; malformed sequences become U+FFFD and set *malformed.
-std::u16string utf8ToUtf16(std::string_view text, bool* malformed = nullptr);
-// UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
-std::string utf16ToUtf8(std::u16string_view text);
-// True when every surrogate in text is part of a pair.
-bool isWellFormedUtf16(std::u16string_view text);
+// Text conversions and case folding come from the shared module.
+using platform::unicode::foldCase;
+using platform::unicode::foldChar;
+using platform::unicode::isWellFormedUtf16;
+using platform::unicode::utf16ToUtf8;
+using platform::unicode::utf8ToUtf16;
 
 // Splits a key path on backslashes and checks every name (1 to 255 units, no
 // control characters, well-formed UTF-16) and the depth. With allowEmpty,

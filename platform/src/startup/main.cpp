@@ -12,6 +12,7 @@
 #include "automation/script.h"
 #include "backend/headless/headless_screen.h"
 #include "backend/x11/x11_screen.h"
+#include "kernel/unicode.h"
 #include "platform/entry.h"
 #include "platform/runtime.h"
 #include "platform/user.h"
@@ -61,13 +62,6 @@ bool ParseSize(const std::string& s, int& w, int& h)
     w = a;
     h = b;
     return true;
-}
-
-std::u16string Widen(const std::string& s)
-{
-    std::u16string out;
-    for (unsigned char c : s) out += static_cast<char16_t>(c);
-    return out;
 }
 
 void LogToStream(const char* line, void* context) { *static_cast<std::ostream*>(context) << line << "\n" << std::flush; }
@@ -171,7 +165,7 @@ int main(int argc, char** argv)
         platform::startup::StartScreen(std::move(screen));
     }
 
-    std::u16string commandLine = Widen(o.commandLine);
+    std::u16string commandLine = platform::unicode::utf8ToUtf16(o.commandLine);
     const int code = WinMain(Platform_ModuleInstance(), nullptr, commandLine.data(), SW_SHOW);
     platform::startup::StopScreen();
     Platform_SetLogSink(nullptr, nullptr);

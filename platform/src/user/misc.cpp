@@ -1,10 +1,10 @@
 // Small services of the window manager: rectangles, fixed system metrics,
 // accelerators (the program has none), icons and text conversions.
 #include <algorithm>
-#include <cwctype>
 
 #include "backend/screen.h"
 #include "gdi/gdi_internal.h"
+#include "kernel/unicode.h"
 #include "platform/commctrl.h"
 #include "platform/resources.h"
 #include "user/window_manager.h"
@@ -21,41 +21,13 @@ std::u16string FromWide(LPCWSTR text)
     return std::u16string(text);
 }
 
-std::string ToUtf8(const std::u16string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
+std::string ToUtf8(const std::u16string& text) { return unicode::utf16ToUtf8(text); }
 
 bool EqualNoCase(const std::u16string& a, const std::u16string& b)
 {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i]))) return false;
+        if (unicode::foldChar(a[i]) != unicode::foldChar(b[i])) return false;
     return true;
 }
 

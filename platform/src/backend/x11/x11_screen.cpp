@@ -17,6 +17,7 @@
 #include "backend/x11/x11_screen.h"
 
 #include "backend/x11/x11_keys.h"
+#include "kernel/unicode.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -51,42 +52,7 @@ constexpr long kEventMask = ExposureMask | StructureNotifyMask | KeyPressMask | 
 
 constexpr int kWheelDelta = 120;
 
-void AppendUtf8(std::string& out, char32_t ch)
-{
-    if (ch < 0x80) {
-        out += static_cast<char>(ch);
-    } else if (ch < 0x800) {
-        out += static_cast<char>(0xC0 | (ch >> 6));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else if (ch < 0x10000) {
-        out += static_cast<char>(0xE0 | (ch >> 12));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (ch >> 18));
-        out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    }
-}
-
-// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
-std::string ToUtf8(const std::u16string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        char32_t ch = text[i];
-        if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            ch = 0x10000 + ((ch - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (ch >= 0xD800 && ch <= 0xDFFF) {
-            ch = 0xFFFD;
-        }
-        AppendUtf8(out, ch);
-    }
-    return out;
-}
+std::string ToUtf8(const std::u16string& text) { return unicode::utf16ToUtf8(text); }
 
 // Text as ISO 8859-1 when every character fits, for the STRING properties.
 bool ToLatin1(const std::u16string& text, std::string& out)
@@ -99,36 +65,7 @@ bool ToLatin1(const std::u16string& text, std::string& out)
     return true;
 }
 
-// UTF-8 to code points; malformed bytes become U+FFFD.
-std::u32string FromUtf8(const char* data, size_t size)
-{
-    std::u32string out;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-    size_t i = 0;
-    while (i < size) {
-        unsigned char lead = bytes[i];
-        int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > size) {
-            out += char32_t{0xFFFD};
-            ++i;
-            continue;
-        }
-        char32_t ch = length == 1 ? lead : lead & (0x7F >> length);
-        bool valid = true;
-        for (int k = 1; k < length; ++k) {
-            if ((bytes[i + k] & 0xC0) != 0x80) valid = false;
-            ch = (ch << 6) | (bytes[i + k] & 0x3F);
-        }
-        if (!valid) {
-            out += char32_t{0xFFFD};
-            ++i;
-            continue;
-        }
-        out += ch;
-        i += length;
-    }
-    return out;
-}
+std::u32string FromUtf8(const char* data, size_t size) { return unicode::utf8ToCodePoints(std::string_view(data, size)); }
 
 // Protocol errors are logged and otherwise ignored: a stray BadWindow must
 // not end the reader, which is what Xlib's default handler would do.

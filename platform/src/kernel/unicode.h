@@ -1,0 +1,31 @@
+// Text conversions shared by the platform's modules.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform::unicode {
+
+constexpr char16_t kReplacement = 0xFFFD;
+inline bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+inline bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// UTF-8 to UTF-16; malformed sequences become U+FFFD and set *malformed.
+std::u16string utf8ToUtf16(std::string_view text, bool* malformed = nullptr);
+// UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
+std::string utf16ToUtf8(std::u16string_view text);
+// UTF-8 to code points; malformed sequences become U+FFFD.
+std::u32string utf8ToCodePoints(std::string_view text);
+// Appends one code point as UTF-8.
+void appendUtf8Char(std::string& out, char32_t cp);
+// True when every surrogate in text is part of a pair.
+bool isWellFormedUtf16(std::u16string_view text);
+
+// Simple case folding of one UTF-16 unit: ASCII, Latin-1, Latin Extended-A
+// and parts of B, Latin Extended Additional, Greek, Cyrillic, Armenian and the
+// full-width Latin letters. Independent of the C locale.
+char16_t foldChar(char16_t c);
+std::u16string foldCase(std::u16string_view text);
+
+}  // namespace platform::unicode
