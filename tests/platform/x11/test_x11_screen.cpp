@@ -337,7 +337,7 @@ protected:
         event.xmotion.y = y;
         event.xmotion.state = Button1Mask;
         event.xmotion.same_screen = True;
-        XSendEvent(peer_, window_, False, Button1MotionMask, &event);
+        XSendEvent(peer_, window_, False, PointerMotionMask, &event);
     }
 
     void sendKey(int type, unsigned keycode, unsigned state, Time time)
@@ -485,7 +485,7 @@ TEST_F(X11ScreenTest, PointerBecomesPenAndWheelInFramebufferCoordinates)
     options.zoom = 2;
     ASSERT_NO_FATAL_FAILURE(open(options));
 
-    sendMotion(7, 7);  // motion with no pen down is no pen event
+    sendMotion(7, 7);  // motion with the pen up is reported too (hover)
     sendButton(ButtonPress, Button1, 21, 41);
     sendMotion(41, 61);
     sendButton(ButtonRelease, Button1, -6, 1000, Button1Mask);  // outside: kept inside the screen
@@ -499,7 +499,7 @@ TEST_F(X11ScreenTest, PointerBecomesPenAndWheelInFramebufferCoordinates)
     XSync(peer_, False);
 
     const std::vector<std::string> expected{
-        Down(10, 20), Move(20, 30), Up(0, 79), Wheel(2, 3, 120), Wheel(2, 3, -120), Down(99, 79),
+        Move(3, 3), Down(10, 20), Move(20, 30), Up(0, 79), Wheel(2, 3, 120), Wheel(2, 3, -120), Down(99, 79),
     };
     waitFor([&] { return sink_.events.size() >= expected.size(); });
     EXPECT_EQ(sink_.events, expected);

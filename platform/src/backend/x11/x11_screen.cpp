@@ -48,7 +48,7 @@ constexpr int kMaxZoom = 32;
 constexpr int kMaxWindowExtent = 32767;
 
 constexpr long kEventMask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask |
-                            ButtonPressMask | ButtonReleaseMask | Button1MotionMask | FocusChangeMask;
+                            ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
 
 constexpr int kWheelDelta = 120;
 
@@ -621,9 +621,9 @@ void X11Screen::handleButton(const XButtonEvent& event, bool press)
     }
 }
 
+// Motion with the pen up is reported too: it shows tooltips on hover.
 void X11Screen::handleMotion(XMotionEvent event)
 {
-    if (!penDown_) return;
     // Skip to the newest of a run of motion events; anything else in between
     // (a release, a key) ends the run so that the order stays intact.
     while (XEventsQueued(display_, QueuedAlready) > 0) {
