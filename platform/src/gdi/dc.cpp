@@ -104,7 +104,8 @@ bool ResolveTarget(HDC dc, Target& out)
         return true;
     }
     // A context of the whole screen (GetDC with no window).
-    out = Target{g_screen->pixels(), g_screen->width(), g_screen->height(), {0, 0}, nullptr, true};
+    out = Target{g_screen->pixels(), g_screen->width(), g_screen->height(), {0, 0},
+                 dc->screenClipped ? &dc->screenClip : nullptr, true};
     return true;
 }
 

@@ -103,6 +103,10 @@ struct PlatformDc {
     // Painting contexts are limited to the update rectangle (client coordinates).
     bool limited = false;
     RECT limit{0, 0, 0, 0};
+    // A whole-screen context may be clipped to given screen rectangles (the
+    // window manager draws window frames this way).
+    bool screenClipped = false;
+    std::vector<RECT> screenClip;
     // Cached geometry of window contexts.
     uint64_t generation = 0;
     platform::gdi::WindowGeometry geometry;

@@ -184,11 +184,15 @@ void PaintFrame(HWND w)
     if ((w->style & WS_CAPTION) != WS_CAPTION) return;
     RECT cap{wr.left + BorderWidth, wr.top + BorderWidth, wr.right - BorderWidth, wr.top + CaptionHeight};
     fill(cap, captionColor);
-    // The title, drawn through a whole-screen context clipped to the caption.
+    // The title, drawn through a whole-screen context clipped to the visible
+    // part of the caption.
     HDC dc = GetDC(nullptr);
     if (!dc) return;
     dc->limited = true;
     dc->limit = cap;
+    // Never over the windows in front of this one.
+    dc->screenClipped = true;
+    dc->screenClip = g.visible;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(255, 255, 255));
     HGDIOBJ oldFont = SelectObject(dc, GetStockObject(SYSTEM_FONT));

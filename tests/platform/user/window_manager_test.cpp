@@ -154,6 +154,24 @@ TEST_F(WindowManager, DrawingIsClippedToWhatShowsAndUncoveringRepaints)
     EXPECT_EQ(ScreenPixel(60, 60), RGB(255, 0, 0)) << "the uncovered part was painted again";
 }
 
+TEST_F(WindowManager, AFrameIsNeverDrawnOverTheWindowsInFront)
+{
+    HWND back = CreateWindowExW(0, u"Solid", u"MMMMMMMMMMMMMMMM", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 240, 100,
+                                nullptr, nullptr, nullptr, nullptr);
+    HWND front = CreateWindowExW(0, u"Solid", u"", WS_POPUP | WS_VISIBLE, 0, 0, 120, 40, nullptr, nullptr, nullptr, nullptr);
+    SetWindowLongPtrW(front, GWL_USERDATA, RGB(0, 0, 255));
+    Drain();
+    // A new title repaints the back window's caption, which the front one covers on the left.
+    SetWindowTextW(back, u"WWWWWWWWWWWWWWWWWWWWWW");
+    Drain();
+    for (int x = 0; x < 120; ++x)
+        for (int y = 0; y < 40; ++y) ASSERT_EQ(ScreenPixel(x, y), RGB(0, 0, 255)) << x << "," << y;
+    bool captionDrawn = false;
+    for (int x = 121; x < 239 && !captionDrawn; ++x)
+        for (int y = 2; y < 18; ++y) captionDrawn = captionDrawn || ScreenPixel(x, y) == RGB(255, 255, 255);
+    EXPECT_TRUE(captionDrawn) << "the title shows where nothing covers it";
+}
+
 TEST_F(WindowManager, ChildrenAreClippedOutOfTheirParentAndInsideIt)
 {
     HWND parent = CreateWindowExW(0, u"Solid", u"", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
