@@ -98,7 +98,7 @@ void DrawIcon(HDC dc, UINT type, int x, int y)
     SetBkMode(dc, oldMode);
 }
 
-LRESULT CALLBACK_BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* s = reinterpret_cast<BoxState*>(box->dialogUser);
     switch (message) {
@@ -144,7 +144,7 @@ void RegisterBoxClass()
     if (done) return;
     done = true;
     WNDCLASSW wc{};
-    wc.lpfnWndProc = &CALLBACK_BoxProc;
+    wc.lpfnWndProc = &BoxProc;
     wc.hbrBackground = GetStockObject(WHITE_BRUSH);
     wc.lpszClassName = BoxClass;
     RegisterClassW(&wc);

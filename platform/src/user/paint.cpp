@@ -265,10 +265,16 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase)
     return TRUE;
 }
 
-BOOL ValidateRect(HWND window, const RECT*)
+// The invalid area is kept as one bounding rectangle, so only a rectangle
+// that covers all of it validates it; a smaller one leaves it to be painted
+// (painting too much is harmless, painting too little is not).
+BOOL ValidateRect(HWND window, const RECT* rect)
 {
     if (!IsWindow(window)) return FALSE;
-    // FIXME: validating part of the invalid area validates all of it.
+    if (!window->invalid) return TRUE;
+    const RECT& r = window->invalidRect;
+    if (rect && !(rect->left <= r.left && rect->top <= r.top && rect->right >= r.right && rect->bottom >= r.bottom))
+        return TRUE;
     window->invalid = false;
     window->erase = false;
     return TRUE;

@@ -172,6 +172,22 @@ TEST_F(WindowManager, AFrameIsNeverDrawnOverTheWindowsInFront)
     EXPECT_TRUE(captionDrawn) << "the title shows where nothing covers it";
 }
 
+TEST_F(WindowManager, ValidatingPartOfTheInvalidAreaKeepsItForPainting)
+{
+    HWND w = CreateWindowExW(0, u"Solid", u"", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    Drain();
+    MSG m;
+    RECT part{0, 0, 10, 10}, all{0, 0, 100, 100};
+    InvalidateRect(w, nullptr, FALSE);
+    ValidateRect(w, &part);
+    EXPECT_TRUE(PeekMessageW(&m, w, WM_PAINT, WM_PAINT, PM_NOREMOVE)) << "still to be painted";
+    ValidateRect(w, &all);
+    EXPECT_FALSE(PeekMessageW(&m, w, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    InvalidateRect(w, &part, FALSE);
+    ValidateRect(w, nullptr);
+    EXPECT_FALSE(PeekMessageW(&m, w, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+}
+
 TEST_F(WindowManager, ChildrenAreClippedOutOfTheirParentAndInsideIt)
 {
     HWND parent = CreateWindowExW(0, u"Solid", u"", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
