@@ -1,5 +1,6 @@
 #include "shell/registry_values.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,32 +11,34 @@ const WCHAR SharedKey[] = u"software\\Quillmark";
 
 namespace {
 
-// Reads a value of the application key into a new block of
-// max(minimum, size * factor) bytes, zero-filled past the data. Returns null
-// when the key or value is missing, the read fails or memory runs out.
-uint8_t* ReadValue(LPCWSTR keyPath, LPCWSTR name, uint32_t factor, DWORD* type, uint32_t* size)
+// Reads a value of an open key into a new block of max(2, size * factor)
+// bytes, zero-filled past the data. Returns null when the value is missing,
+// the read fails or memory runs out.
+uint8_t* ReadOpenValue(HKEY key, LPCWSTR name, uint32_t factor, uint32_t* size)
+{
+    DWORD valueType = 0, valueSize = 0;
+    if (RegQueryValueExW(key, name, nullptr, &valueType, nullptr, &valueSize) != ERROR_SUCCESS) return nullptr;
+    // A value of 0 bytes still gets a block, so that an empty value is not
+    // mistaken for a failed allocation.
+    const size_t bytes = std::max<size_t>(static_cast<size_t>(valueSize) * factor, 2);
+    auto* block = static_cast<uint8_t*>(SafeAlloc(bytes));
+    if (!block) return nullptr;
+    std::memset(block, 0, bytes);
+    DWORD got = valueSize;
+    if (RegQueryValueExW(key, name, nullptr, &valueType, block, &got) != ERROR_SUCCESS || got != valueSize) {
+        std::free(block);
+        return nullptr;
+    }
+    if (size) *size = valueSize;
+    return block;
+}
+
+// The same, opening and closing the key; null also when the key is missing.
+uint8_t* ReadValue(LPCWSTR keyPath, LPCWSTR name, uint32_t factor, uint32_t* size)
 {
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return nullptr;
-    uint8_t* block = nullptr;
-    DWORD valueType = 0, valueSize = 0;
-    if (RegQueryValueExW(key, name, nullptr, &valueType, nullptr, &valueSize) == ERROR_SUCCESS) {
-        // A value of 0 bytes still gets a block, so that an empty value is
-        // not mistaken for a failed allocation.
-        const size_t bytes = static_cast<size_t>(valueSize) * factor;
-        block = static_cast<uint8_t*>(SafeAlloc(bytes > 2 ? bytes : 2));
-        if (block) {
-            std::memset(block, 0, bytes > 2 ? bytes : 2);
-            DWORD got = valueSize;
-            if (RegQueryValueExW(key, name, nullptr, &valueType, block, &got) == ERROR_SUCCESS && got == valueSize) {
-                if (type) *type = valueType;
-                if (size) *size = valueSize;
-            } else {
-                std::free(block);
-                block = nullptr;
-            }
-        }
-    }
+    uint8_t* block = ReadOpenValue(key, name, factor, size);
     RegCloseKey(key);
     return block;
 }
@@ -65,31 +68,29 @@ int32_t ReadRegDword(LPCWSTR keyPath, LPCWSTR name, int32_t defaultValue)
 {
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return defaultValue;
+    int32_t result = defaultValue;
     DWORD type = 0, size = 0;
-    const LONG probe = RegQueryValueExW(key, name, nullptr, &type, nullptr, &size);
+    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+        if (type == REG_DWORD) {
+            uint32_t value = 0;
+            DWORD got = sizeof value;
+            if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &got) == ERROR_SUCCESS)
+                result = static_cast<int32_t>(value);
+        } else if (uint32_t dataSize = 0; uint8_t* block = ReadOpenValue(key, name, 2, &dataSize)) {
+            // Any other type: the data as UTF-16 digits, without checks.
+            uint32_t number = 0;
+            for (uint32_t i = 0; i + 2 <= dataSize; i += 2) {
+                uint16_t unit;
+                std::memcpy(&unit, block + i, 2);
+                if (unit == 0) break;
+                number = number * 10u + (static_cast<uint32_t>(unit) - 48u);
+            }
+            std::free(block);
+            result = static_cast<int32_t>(number);
+        }
+    }
     RegCloseKey(key);
-    if (probe != ERROR_SUCCESS) return defaultValue;
-    if (type == REG_DWORD) {
-        uint32_t value = 0;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return defaultValue;
-        DWORD got = sizeof value;
-        const LONG read = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &got);
-        RegCloseKey(key);
-        return read == ERROR_SUCCESS ? static_cast<int32_t>(value) : defaultValue;
-    }
-    // Any other type: the data as UTF-16 digits, without checks.
-    uint32_t dataSize = 0;
-    uint8_t* block = ReadValue(keyPath, name, 2, nullptr, &dataSize);
-    if (!block) return defaultValue;
-    uint32_t result = 0;
-    for (uint32_t i = 0; i + 2 <= dataSize; i += 2) {
-        uint16_t unit;
-        std::memcpy(&unit, block + i, 2);
-        if (unit == 0) break;
-        result = result * 10u + (static_cast<uint32_t>(unit) - 48u);
-    }
-    std::free(block);
-    return static_cast<int32_t>(result);
+    return result;
 }
 
 int32_t ReadSetting(LPCWSTR name, int32_t defaultValue) { return ReadRegDword(ApplicationKey, name, defaultValue); }
@@ -100,7 +101,7 @@ WCHAR* ReadSettingString(LPCWSTR name)
 {
     // The block is twice the value's size and zero-filled past the data, so
     // text without its own 0 unit still ends inside the block.
-    return reinterpret_cast<WCHAR*>(ReadValue(ApplicationKey, name, 2, nullptr, nullptr));
+    return reinterpret_cast<WCHAR*>(ReadValue(ApplicationKey, name, 2, nullptr));
 }
 
 int WriteSettingString(LPCWSTR name, LPCWSTR text)
@@ -110,7 +111,7 @@ int WriteSettingString(LPCWSTR name, LPCWSTR text)
     return WriteValue(name, REG_SZ, text, static_cast<uint32_t>((length + 1) * sizeof(WCHAR)));
 }
 
-uint8_t* ReadSettingBytes(LPCWSTR name) { return ReadValue(ApplicationKey, name, 1, nullptr, nullptr); }
+uint8_t* ReadSettingBytes(LPCWSTR name) { return ReadValue(ApplicationKey, name, 1, nullptr); }
 
 int WriteSettingBytes(LPCWSTR name, const char* text)
 {
@@ -120,7 +121,7 @@ int WriteSettingBytes(LPCWSTR name, const char* text)
 void* ReadSettingBlob(LPCWSTR name, void* fallback, uint32_t* size)
 {
     uint32_t valueSize = 0;
-    uint8_t* block = ReadValue(ApplicationKey, name, 1, nullptr, &valueSize);
+    uint8_t* block = ReadValue(ApplicationKey, name, 1, &valueSize);
     if (!block) return fallback;
     if (size) *size = valueSize;
     return block;
@@ -131,7 +132,7 @@ int WriteSettingBlob(LPCWSTR name, const void* data, uint32_t length) { return W
 void CopySettingString(LPCWSTR name, char* buffer, uint32_t capacity)
 {
     uint32_t size = 0;
-    uint8_t* block = ReadValue(ApplicationKey, name, 1, nullptr, &size);
+    uint8_t* block = ReadValue(ApplicationKey, name, 1, &size);
     if (!block) return;
     if (size > 0 && block[0] != 0 && capacity > 0) {
         uint32_t n = 0;
