@@ -135,6 +135,8 @@ void UnregisterObject(HGDIOBJ object);
 
 // Fills a logical rectangle with a pixel value, clipped.
 void FillPixels(HDC dc, const RECT& logical, uint32_t pixel);
+// Fills a logical rectangle with a colour, clipped; no brush is made.
+inline void FillSolid(HDC dc, const RECT& logical, COLORREF colour) { FillPixels(dc, logical, ToPixel(colour)); }
 // Blends a coverage mask (0..255 per pixel, pitch bytes a row) at logical x, y.
 void BlendMask(HDC dc, int x, int y, const uint8_t* mask, int width, int height, int pitch,
                uint32_t pixel);

@@ -9,10 +9,10 @@
 // so the whole menu of a bar can be handed around and still find the item
 // in its pop-up.
 #include <algorithm>
-#include <cwctype>
 #include <memory>
 #include <set>
 
+#include "kernel/unicode.h"
 #include "platform/resources.h"
 #include "user/menu_internal.h"
 
@@ -208,7 +208,7 @@ char16_t MnemonicOf(const std::u16string& label)
             ++i;
             continue;
         }
-        return static_cast<char16_t>(std::towlower(static_cast<wint_t>(label[i + 1])));
+        return unicode::foldChar(label[i + 1]);
     }
     return 0;
 }

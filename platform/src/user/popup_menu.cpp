@@ -16,9 +16,9 @@
 // not open it; the program's menus are one level deep. A menu taller than
 // the screen is cut, not scrolled.
 #include <algorithm>
-#include <cwctype>
 
 #include "gdi/gdi_internal.h"
+#include "kernel/unicode.h"
 #include "user/menu_internal.h"
 #include "user/window_manager.h"
 
@@ -161,7 +161,7 @@ int Step(const PopupState& s, int from, int direction)
 
 void OnChar(HWND window, PopupState& s, char16_t ch)
 {
-    const char16_t wanted = static_cast<char16_t>(std::towlower(static_cast<wint_t>(ch)));
+    const char16_t wanted = unicode::foldChar(ch);
     std::vector<int> matches;
     for (size_t i = 0; i < s.items.size(); ++i) {
         const MenuItem* item = ItemAt(s, static_cast<int>(i));
@@ -217,9 +217,7 @@ void Paint(HWND window, HDC dc, const PopupState& s)
 {
     RECT client;
     GetClientRect(window, &client);
-    HBRUSH paper = CreateSolidBrush(Paper);
-    FillRect(dc, &client, paper);
-    DeleteObject(paper);
+    gdi::FillSolid(dc, client, Paper);
     HGDIOBJ oldFont = SelectObject(dc, GetStockObject(SYSTEM_FONT));
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColor = GetTextColor(dc);
@@ -228,17 +226,13 @@ void Paint(HWND window, HDC dc, const PopupState& s)
         if (!item) break;
         const RECT& r = s.items[i];
         if (item->separator()) {
-            HBRUSH line = CreateSolidBrush(SeparatorLine);
             RECT l{r.left + 3, (r.top + r.bottom) / 2, r.right - 3, (r.top + r.bottom) / 2 + 1};
-            FillRect(dc, &l, line);
-            DeleteObject(line);
+            gdi::FillSolid(dc, l, SeparatorLine);
             continue;
         }
         const bool selected = static_cast<int>(i) == s.selected;
         if (selected) {
-            HBRUSH hl = CreateSolidBrush(Highlight);
-            FillRect(dc, &r, hl);
-            DeleteObject(hl);
+            gdi::FillSolid(dc, r, Highlight);
         }
         const COLORREF ink = item->enabled() ? (selected ? HighlightInk : Ink) : (selected ? GreyOnHighlight : Grey);
         SetTextColor(dc, ink);

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 
+#include "gdi/gdi_internal.h"
 #include "platform/controls.h"
 #include "user/window_manager.h"
 
@@ -168,36 +169,31 @@ void DrawArrow(HDC dc, HWND w, const RECT& box, bool towardStart, COLORREF color
     DeleteObject(brush);
 }
 
-void Fill(HDC dc, const RECT& r, COLORREF color)
-{
-    HBRUSH brush = CreateSolidBrush(color);
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
-}
+using gdi::FillSolid;
 
 void Paint(HWND w, HDC dc, const ScrollState& s)
 {
     const Geometry g = Measure(w, s);
     const bool disabled = s.arrowsDisabled || !IsWindowEnabled(w);
-    Fill(dc, Span(w, g, g.trackStart, g.trackEnd), TrackColor);
+    FillSolid(dc, Span(w, g, g.trackStart, g.trackEnd), TrackColor);
     const bool pressedInside = s.pressedInside && s.pressed != Part::None;
-    if (pressedInside && s.pressed == Part::PageUp) Fill(dc, Span(w, g, g.trackStart, g.thumbStart), TrackPressed);
+    if (pressedInside && s.pressed == Part::PageUp) FillSolid(dc, Span(w, g, g.trackStart, g.thumbStart), TrackPressed);
     if (pressedInside && s.pressed == Part::PageDown)
-        Fill(dc, Span(w, g, g.thumbStart + g.thumbLength, g.trackEnd), TrackPressed);
+        FillSolid(dc, Span(w, g, g.thumbStart + g.thumbLength, g.trackEnd), TrackPressed);
 
     for (bool start : {true, false}) {
         const RECT box = start ? Span(w, g, 0, g.arrow) : Span(w, g, g.trackEnd, g.length);
         const bool down = pressedInside && s.pressed == (start ? Part::LineUp : Part::LineDown);
-        Fill(dc, box, down ? ArrowPressed : ArrowFace);
+        FillSolid(dc, box, down ? ArrowPressed : ArrowFace);
         DrawArrow(dc, w, box, start, disabled ? ArrowInkDisabled : down ? ArrowInkPressed : ArrowInk);
     }
     // A line along the edge that faces the content (left, or top).
-    Fill(dc, Vertical(w) ? RECT{0, g.trackStart, 1, g.trackEnd} : RECT{g.trackStart, 0, g.trackEnd, 1}, EdgeLine);
+    FillSolid(dc, Vertical(w) ? RECT{0, g.trackStart, 1, g.trackEnd} : RECT{g.trackStart, 0, g.trackEnd, 1}, EdgeLine);
     if (g.thumbLength && !disabled) {
         RECT thumb = Span(w, g, g.thumbStart, g.thumbStart + g.thumbLength);
         if (Vertical(w)) InflateRect(&thumb, -2, 0);
         else InflateRect(&thumb, 0, -2);
-        Fill(dc, thumb, s.pressed == Part::Thumb ? ThumbDragged : ThumbFace);
+        FillSolid(dc, thumb, s.pressed == Part::Thumb ? ThumbDragged : ThumbFace);
     }
 }
 

@@ -51,12 +51,7 @@ std::map<HWND, std::unique_ptr<ButtonBar>>& Bars()
     return bars;
 }
 
-void Fill(HDC dc, const RECT& r, COLORREF color)
-{
-    HBRUSH brush = CreateSolidBrush(color);
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
-}
+using gdi::FillSolid;
 
 void Frame(HDC dc, const RECT& r, COLORREF color)
 {
@@ -331,10 +326,10 @@ void ButtonBar::paintItem(HDC dc, size_t index)
     const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
     switch (item.kind) {
     case BarItem::Kind::Separator:
-        Fill(dc, RECT{cx, r.top + 2, cx + 1, r.bottom - 2}, BarEdge);
+        FillSolid(dc, RECT{cx, r.top + 2, cx + 1, r.bottom - 2}, BarEdge);
         return;
     case BarItem::Kind::Menu: {
-        if (open) Fill(dc, r, Highlight);
+        if (open) FillSolid(dc, r, Highlight);
         SetTextColor(dc, open ? HighlightInk : item.enabled() ? Ink : GreyInk);
         const std::u16string label = StripMnemonic(item.text);
         RECT t = r;
@@ -346,7 +341,7 @@ void ButtonBar::paintItem(HDC dc, size_t index)
     case BarItem::Kind::Ok: {
         RECT box = r;
         InflateRect(&box, -1, -1);
-        Fill(dc, box, down ? Ink : BarFace);
+        FillSolid(dc, box, down ? Ink : BarFace);
         Frame(dc, box, down ? Ink : ButtonBorder);
         const COLORREF ink = down ? HighlightInk : Ink;
         if (item.kind == BarItem::Kind::Close) {
@@ -369,13 +364,13 @@ void ButtonBar::paintItem(HDC dc, size_t index)
         const bool checked = (item.state & TBSTATE_CHECKED) != 0;
         const bool pressedState = (item.state & TBSTATE_PRESSED) != 0;
         if (down || pressedState) {
-            Fill(dc, r, PressedFace);
+            FillSolid(dc, r, PressedFace);
             Frame(dc, r, ButtonBorder);
         } else if (checked) {
-            Fill(dc, r, CheckedFace);
+            FillSolid(dc, r, CheckedFace);
             Frame(dc, r, ButtonBorder);
         } else if (static_cast<int>(index) == hot_ && item.enabled()) {
-            Fill(dc, r, HotFace);
+            FillSolid(dc, r, HotFace);
         }
         const int shift = (down || pressedState) ? 1 : 0;
         int textLeft = r.left + TextPadding;
@@ -399,9 +394,9 @@ void ButtonBar::paint(HDC dc)
     layout();
     RECT client;
     GetClientRect(window_, &client);
-    Fill(dc, client, BarFace);
-    if (dock_ == BarDock::Top) Fill(dc, RECT{0, client.bottom - 1, client.right, client.bottom}, BarEdge);
-    else Fill(dc, RECT{0, 0, client.right, 1}, BarEdge);
+    FillSolid(dc, client, BarFace);
+    if (dock_ == BarDock::Top) FillSolid(dc, RECT{0, client.bottom - 1, client.right, client.bottom}, BarEdge);
+    else FillSolid(dc, RECT{0, 0, client.right, 1}, BarEdge);
     HGDIOBJ oldFont = SelectObject(dc, GetStockObject(SYSTEM_FONT));
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColor = GetTextColor(dc);

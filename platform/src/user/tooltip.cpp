@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 
+#include "gdi/gdi_internal.h"
 #include "user/toolbar.h"
 #include "user/window_manager.h"
 
@@ -29,9 +30,7 @@ LRESULT TooltipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     HDC dc = BeginPaint(window, &ps);
     RECT r;
     GetClientRect(window, &r);
-    HBRUSH paper = CreateSolidBrush(Paper);
-    FillRect(dc, &r, paper);
-    DeleteObject(paper);
+    gdi::FillSolid(dc, r, Paper);
     HGDIOBJ oldFont = SelectObject(dc, GetStockObject(SYSTEM_FONT));
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColor = SetTextColor(dc, RGB(0, 0, 0));
