@@ -11,17 +11,13 @@
 #include <functional>
 #include <string>
 
-#include "backend/headless/headless_screen.h"
 #include "content/lesson_navigation.h"
 #include "platform/entry.h"
-#include "platform/platform.h"
-#include "platform/runtime.h"
 #include "reader/paging.h"
 #include "reader/pane_state.h"
 #include "registry/registry_path.h"
 #include "shell/app_state.h"
-#include "shell/registry_values.h"
-#include "startup/runtime.h"
+#include "support/reader_run.h"
 #include "view/text_view.h"
 
 namespace {
@@ -32,31 +28,13 @@ void WithReader(const std::function<void()>& body)
     const std::string dir = std::filesystem::temp_directory_path() / ("tavrel-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     Registry_SetPath(dir + "/registry.reg");
-    HKEY key = nullptr;
-    RegCreateKeyExW(HKEY_CURRENT_USER, ApplicationKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
-    const std::u16string face = u"Taamey Frank CLM";
-    RegSetValueExW(key, u"FontName", 0, REG_SZ, reinterpret_cast<const BYTE*>(face.c_str()),
-                   static_cast<DWORD>((face.size() + 1) * 2));
-    const DWORD size = 20;
-    RegSetValueExW(key, u"FontSize", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&size), 4);
-    RegCloseKey(key);
+    PutSettingString(u"FontName", u"Taamey Frank CLM");
+    PutSettingDword(u"FontSize", 20);
     char error[256];
     Platform_InstallBookPack(EmbeddedBookPack, EmbeddedBookPackSize, error, sizeof error);
-
-    auto screen = std::make_unique<platform::backend::HeadlessScreen>(
-        platform::backend::ScreenOptions{480, 640, 1, ProgramTitle});
-    bool ran = false;
-    screen->setInputSource([&] {
-        if (ran) return false;
-        ran = true;
-        body();
-        return true;
-    });
-    platform::startup::StartScreen(std::move(screen));
-    std::u16string commandLine;
-    WinMain(Platform_ModuleInstance(), nullptr, commandLine.data(), SW_SHOW);
-    Platform_Stop();
-    UnregisterClassW(AppTitle, nullptr);
+    StepSource steps;
+    steps.pending.push_back(body);
+    RunReader(steps, 480, 640);
     std::filesystem::remove_all(dir);
 }
 

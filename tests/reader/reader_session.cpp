@@ -4,15 +4,12 @@
 #include <cstring>
 #include <filesystem>
 
-#include "backend/headless/headless_screen.h"
-#include "platform/entry.h"
 #include "platform/runtime.h"
 #include "reader/pane_state.h"
 #include "registry/registry_path.h"
 #include "shell/app_state.h"
-#include "shell/registry_values.h"
-#include "startup/runtime.h"
 #include "support/palmdoc_writer.h"
+#include "support/reader_run.h"
 #include "user/window_manager.h"
 
 void ReaderSession::SetUp()
@@ -22,12 +19,7 @@ void ReaderSession::SetUp()
     directory_ = pattern;
     Registry_SetPath(directory_ + "/registry.reg");
     // Exact pixels: the test face at 12.
-    HKEY key = nullptr;
-    RegCreateKeyExW(HKEY_CURRENT_USER, ApplicationKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
-    const std::u16string face = u"Test Fixed";
-    RegSetValueExW(key, u"FontName", 0, REG_SZ, reinterpret_cast<const BYTE*>(face.c_str()),
-                   static_cast<DWORD>((face.size() + 1) * 2));
-    RegCloseKey(key);
+    PutSettingString(u"FontName", u"Test Fixed");
     PutDword(u"FontSize", 12);
     // A stored lesson, so that a stored position is not reset at start.
     PutDword(u"Lesson", 1);
@@ -75,11 +67,7 @@ void ReaderSession::UseFullBook(int records)
 
 void ReaderSession::PutDword(const char16_t* name, uint32_t value, bool sharedKey)
 {
-    HKEY key = nullptr;
-    RegCreateKeyExW(HKEY_CURRENT_USER, sharedKey ? SharedKey : ApplicationKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                    &key, nullptr);
-    RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4);
-    RegCloseKey(key);
+    PutSettingDword(name, value, sharedKey);
 }
 
 uint32_t ReaderSession::GetDword(const char16_t* name) { return static_cast<uint32_t>(ReadSetting(name, -1)); }
@@ -87,23 +75,13 @@ uint32_t ReaderSession::GetDword(const char16_t* name) { return static_cast<uint
 int ReaderSession::Run(std::vector<Step> steps, bool endsEarly)
 {
     log_.clear();
-    auto screen = std::make_unique<platform::backend::HeadlessScreen>(
-        platform::backend::ScreenOptions{240, 320, 1, ProgramTitle});
-    size_t next = 0;
-    screen->setInputSource([&steps, &next] {
-        if (next >= steps.size()) return false;
-        steps[next++]();
-        return true;
-    });
-    EXPECT_TRUE(platform::startup::StartScreen(std::move(screen)));
-    std::u16string commandLine;
-    const int code = WinMain(Platform_ModuleInstance(), nullptr, commandLine.data(), SW_SHOW);
-    stepsRun_ = next;
+    StepSource source;
+    source.pending.assign(steps.begin(), steps.end());
+    const int code = RunReader(source);
+    stepsRun_ = source.ran;
     if (!endsEarly) {
-        EXPECT_EQ(next, steps.size()) << "the reader ended before every step ran";
+        EXPECT_EQ(stepsRun_, steps.size()) << "the reader ended before every step ran";
     }
-    Platform_Stop();
-    UnregisterClassW(AppTitle, nullptr);
     return code;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/runtime.h"
 #include "registry/registry_path.h"
 #include "shell/registry_values.h"
+#include "support/reader_run.h"
 
 void RegistryFixture::SetUp()
 {
@@ -28,12 +29,8 @@ void RegistryFixture::TearDown()
 
 void RegistryFixture::Put(LPCWSTR name, DWORD type, const void* data, DWORD size, LPCWSTR key)
 {
-    HKEY k = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key ? key : ApplicationKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
-                              nullptr),
-              ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(k, name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
-    RegCloseKey(k);
+    ASSERT_TRUE(key == nullptr || key == ApplicationKey || key == SharedKey);
+    ASSERT_TRUE(PutSetting(name, type, data, size, key == SharedKey));
 }
 
 bool RegistryFixture::Get(LPCWSTR name, std::vector<uint8_t>& data, DWORD* type)

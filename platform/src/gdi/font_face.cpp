@@ -65,9 +65,6 @@ int g_facesOpened = 0;
 
 // --- Text conversion ------------------------------------------------------
 
-std::string ToUtf8(const std::u16string& s) { return unicode::utf16ToUtf8(s); }
-
-std::u16string ToUtf16(const char* s) { return unicode::utf8ToUtf16(s); }
 
 // Family names compare as fontconfig compares them: letter case and blanks
 // aside.
@@ -273,7 +270,7 @@ std::optional<Resolved> ResolveFamily(const std::string& family, bool bold, bool
         FcPatternGetString(font, FC_FAMILY, 0, &name);
         Resolved r;
         r.face = face;
-        r.family = ToUtf16(name ? reinterpret_cast<const char*>(name) : family.c_str());
+        r.family = unicode::utf8ToUtf16(name ? reinterpret_cast<const char*>(name) : family.c_str());
         r.boldFace = weight >= FC_WEIGHT_DEMIBOLD;
         r.embolden = bold && !r.boldFace;
         r.italic = slant != FC_SLANT_ROMAN;
@@ -354,7 +351,7 @@ const Resolved& Resolve(const std::u16string& name, bool bold, bool italic)
     static auto& cache = *new std::map<std::tuple<std::u16string, bool, bool>, Resolved>;
     const auto key = std::make_tuple(name, bold, italic);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
-    std::optional<Resolved> r = ResolveFamily(ToUtf8(name), bold, italic);
+    std::optional<Resolved> r = ResolveFamily(unicode::utf16ToUtf8(name), bold, italic);
     if (!r) r = ResolveFamily(DefaultFamily(), bold, italic);
     if (!r) r = Resolved{};
     return cache.emplace(key, *r).first->second;
@@ -670,7 +667,7 @@ std::vector<std::pair<std::u16string, int>> ListFontFamilies()
 
     std::vector<std::pair<std::u16string, int>> out;
     for (const auto& [name, hebrew] : families) {
-        std::u16string family = ToUtf16(name.c_str());
+        std::u16string family = unicode::utf8ToUtf16(name);
         if (family == kTestFaceName) continue;
         out.emplace_back(std::move(family), hebrew ? HEBREW_CHARSET : ANSI_CHARSET);
     }

@@ -21,8 +21,6 @@ std::u16string FromWide(LPCWSTR text)
     return std::u16string(text);
 }
 
-std::string ToUtf8(const std::u16string& text) { return unicode::utf16ToUtf8(text); }
-
 bool EqualNoCase(const std::u16string& a, const std::u16string& b)
 {
     if (a.size() != b.size()) return false;

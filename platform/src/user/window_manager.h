@@ -107,7 +107,6 @@ LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // UTF-16 helpers.
 std::u16string FromWide(LPCWSTR text);
-std::string ToUtf8(const std::u16string& text);
 bool EqualNoCase(const std::u16string& a, const std::u16string& b);
 
 }  // namespace platform::user

@@ -176,7 +176,7 @@ TEST_F(MenuBars, WhileItsWindowIsDisabledTheBarTakesNoTaps)
     then([] { key(VK_ESCAPE); });
     tap(buttonRect(bar, 40001));
     drain();
-    EXPECT_TRUE(actions_.empty()) << "enabled again, the menu opened and took the key";
+    EXPECT_TRUE(steps_.pending.empty()) << "enabled again, the menu opened and took the key";
 }
 
 TEST_F(MenuBars, TheBarTakesToolbarButtonsAfterItsOwn)

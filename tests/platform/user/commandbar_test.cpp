@@ -174,7 +174,7 @@ TEST_F(CommandBars, TheKeysAndTapsMoveBetweenPopupsAndATapOnTheSameButtonCloses)
     HMENU go = GetSubMenu(menu, 0), bottom = GetSubMenu(menu, 1);
     EXPECT_EQ(shown, (std::vector<HMENU>{go, bottom, go, bottom, go, bottom}));
     EXPECT_EQ(popup(), nullptr) << "the last tap on the open button closed it";
-    EXPECT_TRUE(actions_.empty());
+    EXPECT_TRUE(steps_.pending.empty());
     EXPECT_TRUE(commands().empty());
 }
 

@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "backend/headless/headless_screen.h"
 #include "platform/platform.h"
 #include "platform/runtime.h"
-#include "startup/runtime.h"
+#include "support/step_screen.h"
 #include "user/window_manager.h"
 
 namespace {
@@ -23,15 +22,10 @@ class MessageBoxTest : public ::testing::Test {
 protected:
     void start(std::vector<std::function<void(platform::backend::EventSink*)>> actions)
     {
-        actions_ = std::move(actions);
-        auto screen = std::make_unique<platform::backend::HeadlessScreen>(platform::backend::ScreenOptions{240, 320, 1, u"t"});
-        auto* raw = screen.get();
-        raw->setInputSource([this, raw] {
-            if (next_ >= actions_.size()) return false;
-            actions_[next_++](raw->sink());
-            return true;
-        });
-        ASSERT_TRUE(platform::startup::StartScreen(std::move(screen)));
+        steps_ = StepSource{};
+        for (auto& action : actions)
+            steps_.pending.push_back([action = std::move(action)] { action(platform::user::InputEventSink()); });
+        ASSERT_TRUE(StartStepScreen(steps_));
         g_log.clear();
         Platform_SetLogSink(&Collect, nullptr);
     }
@@ -49,8 +43,7 @@ protected:
         GetWindowRect(b, &r);
         return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
-    std::vector<std::function<void(platform::backend::EventSink*)>> actions_;
-    size_t next_ = 0;
+    StepSource steps_;
 };
 
 TEST_F(MessageBoxTest, QueuedAnswerReturnsAtOnceAndIsLogged)
@@ -86,7 +79,6 @@ TEST_F(MessageBoxTest, KeysAnswer)
         start({[k = c.key](auto* in) { in->key(k, true); }});
         EXPECT_EQ(MessageBoxW(nullptr, u"Text", u"Caption", c.type), c.expected) << "type " << c.type << " key " << c.key;
         TearDown();
-        next_ = 0;
     }
 }
 

@@ -107,7 +107,7 @@ TEST_F(PopupMenus, KeysMoveChooseAndClose)
         track();
         EXPECT_EQ(commands(), c.expected);
         EXPECT_EQ(popup(), nullptr);
-        ASSERT_TRUE(actions_.empty()) << "the menu closed before all its keys came";
+        ASSERT_TRUE(steps_.pending.empty()) << "the menu closed before all its keys came";
     }
 }
 

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "platform/platform.h"
 #include "platform/runtime.h"
 #include "startup/runtime.h"
+#include "support/step_screen.h"
 #include "user/window_manager.h"
 
 namespace uitest {
@@ -39,16 +39,8 @@ class ScriptedScreen : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto screen = std::make_unique<platform::backend::HeadlessScreen>(platform::backend::ScreenOptions{240, 320, 1, u"t"});
-        screen_ = screen.get();
-        screen_->setInputSource([this] {
-            if (actions_.empty()) return false;
-            Action next = std::move(actions_.front());
-            actions_.pop_front();
-            next();
-            return true;
-        });
-        ASSERT_TRUE(platform::startup::StartScreen(std::move(screen)));
+        ASSERT_TRUE(StartStepScreen(steps_));
+        screen_ = static_cast<platform::backend::HeadlessScreen*>(platform::startup::RunningScreen());
         Seen().clear();
         WNDCLASSW wc{};
         wc.lpfnWndProc = &RecorderProc;
@@ -78,7 +70,7 @@ protected:
         while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
     }
 
-    void then(Action action) { actions_.push_back(std::move(action)); }
+    void then(Action action) { steps_.pending.push_back(std::move(action)); }
     static platform::backend::EventSink* input() { return platform::user::InputEventSink(); }
     static void tap(int x, int y)
     {
@@ -113,7 +105,7 @@ protected:
     }
 
     platform::backend::HeadlessScreen* screen_ = nullptr;
-    std::deque<Action> actions_;
+    StepSource steps_;
 };
 
 }  // namespace uitest

@@ -52,8 +52,6 @@ constexpr long kEventMask = ExposureMask | StructureNotifyMask | KeyPressMask | 
 
 constexpr int kWheelDelta = 120;
 
-std::string ToUtf8(const std::u16string& text) { return unicode::utf16ToUtf8(text); }
-
 // Text as ISO 8859-1 when every character fits, for the STRING properties.
 bool ToLatin1(const std::u16string& text, std::string& out)
 {
@@ -65,7 +63,6 @@ bool ToLatin1(const std::u16string& text, std::string& out)
     return true;
 }
 
-std::u32string FromUtf8(const char* data, size_t size) { return unicode::utf8ToCodePoints(std::string_view(data, size)); }
 
 // Protocol errors are logged and otherwise ignored: a stray BadWindow must
 // not end the reader, which is what Xlib's default handler would do.
@@ -306,7 +303,7 @@ bool X11Screen::open(const ScreenOptions& options, std::string& error)
         XSetWMHints(display_, window_, hints);
         XFree(hints);
     }
-    setClassHint(ToUtf8(options.title));
+    setClassHint(unicode::utf16ToUtf8(options.title));
     setTitle(options.title);
     long pid = static_cast<long>(getpid());
     XChangeProperty(display_, window_, netWmPid_, XA_CARDINAL, 32, PropModeReplace,
@@ -683,7 +680,7 @@ std::u32string X11Screen::textOf(XKeyEvent& event)
             length = Xutf8LookupString(ic_, &event, buffer, length, &symbol, &status);
         }
         if ((status == XLookupChars || status == XLookupBoth) && length > 0) {
-            text = FromUtf8(buffer, static_cast<size_t>(length));
+            text = unicode::utf8ToCodePoints(std::string_view(buffer, static_cast<size_t>(length)));
         } else if (symbol == XK_ISO_Left_Tab) {
             // Shift+Tab types a tab on the platform, though X gives it no text.
             text += U'\t';
@@ -747,7 +744,7 @@ void X11Screen::handleClientMessage(const XClientMessageEvent& event)
 void X11Screen::setTitle(const std::u16string& title)
 {
     if (lost_) return;
-    const std::string utf8 = ToUtf8(title);
+    const std::string utf8 = unicode::utf16ToUtf8(title);
     // WM_NAME is STRING (Latin-1) by tradition; titles beyond Latin-1 are
     // stored as UTF8_STRING, which current window managers read as well.
     std::string latin1;

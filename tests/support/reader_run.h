@@ -1,0 +1,48 @@
+// Runs the whole reader in-process on a step-fed headless screen, and writes
+// settings as another program would before a run. Header-only: users link
+// the reader (tavrel_program).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/entry.h"
+#include "platform/platform.h"
+#include "platform/runtime.h"
+#include "shell/app_state.h"
+#include "shell/registry_values.h"
+#include "support/step_screen.h"
+
+// Runs WinMain until the reader ends; returns its exit code. Every step
+// runs when the reader waits for input; when they run out, the reader closes.
+inline int RunReader(StepSource& steps, int width = 240, int height = 320)
+{
+    if (!StartStepScreen(steps, width, height, ProgramTitle)) return -1;
+    std::u16string commandLine;
+    const int code = WinMain(Platform_ModuleInstance(), nullptr, commandLine.data(), SW_SHOW);
+    Platform_Stop();
+    UnregisterClassW(AppTitle, nullptr);
+    return code;
+}
+
+// Writes a value of the application key (or of the shared key of switches).
+inline bool PutSetting(LPCWSTR name, DWORD type, const void* data, DWORD size, bool sharedKey = false)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, sharedKey ? SharedKey : ApplicationKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    const bool ok = RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return ok;
+}
+
+inline bool PutSettingDword(LPCWSTR name, uint32_t value, bool sharedKey = false)
+{
+    return PutSetting(name, REG_DWORD, &value, sizeof value, sharedKey);
+}
+
+inline bool PutSettingString(LPCWSTR name, const std::u16string& text)
+{
+    return PutSetting(name, REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
+}
