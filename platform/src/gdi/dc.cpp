@@ -183,8 +183,9 @@ void ReleaseWindowDcs(HWND window)
     }
 }
 
+namespace {
+
 // Registers a new context with the stock pen, brush and font selected.
-HDC NewDc(HWND window, bool memory);
 HDC NewDc(HWND window, bool memory)
 {
     auto* dc = new PlatformDc;
@@ -199,7 +200,6 @@ HDC NewDc(HWND window, bool memory)
     return dc;
 }
 
-void FreeDc(HDC dc);
 void FreeDc(HDC dc)
 {
     g_dcs.erase(dc);
@@ -211,6 +211,8 @@ void FreeDc(HDC dc)
     }
     delete dc;
 }
+
+}  // namespace
 
 }  // namespace platform::gdi
 

@@ -240,7 +240,6 @@ void RegisterBuiltinClasses()
     RegisterTooltipClass();
 }
 
-void ResetMessageBoxAnswers();
 void ResetMessageBoxAnswers() { g_answers.clear(); }
 
 }  // namespace platform::user

@@ -116,7 +116,6 @@ void RunModalLoop(HWND window, const bool& done)
     g_modalStack.pop_back();
 }
 
-void ResetMessageQueue();
 void ResetMessageQueue()
 {
     g_queue.clear();

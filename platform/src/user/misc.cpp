@@ -149,10 +149,6 @@ void InitCommonControls() { RegisterBuiltinClasses(); }
 
 namespace platform::user {
 
-void DestroyAllWindows();
-void ResetMessageQueue();
-void ResetMessageBoxAnswers();
-
 void ResetWindowManager()
 {
     DestroyAllWindows();

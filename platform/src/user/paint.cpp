@@ -125,16 +125,9 @@ HWND ChildAt(HWND w, POINT p)
 
 }  // namespace
 
-void ExposeScreenArea(const RECT& area, HWND above)
+void ExposeScreenArea(const RECT& area)
 {
-    bool below = above == nullptr;
-    for (HWND w : TopLevelWindows()) {
-        if (w == above) {
-            below = true;
-            continue;
-        }
-        if (below) ExposeTree(w, area);
-    }
+    for (HWND w : TopLevelWindows()) ExposeTree(w, area);
 }
 
 void InvalidateWhole(HWND w, bool erase)

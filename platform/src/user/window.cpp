@@ -168,10 +168,9 @@ void ScreenResized(int width, int height)
             MoveWindow(w, std::max(0, (width - ww) / 2), std::max(0, (height - wh) / 2), ww, wh, TRUE);
         }
     }
-    ExposeScreenArea(RECT{0, 0, width, height}, nullptr);
+    ExposeScreenArea(RECT{0, 0, width, height});
 }
 
-void DestroyAllWindows();
 void DestroyAllWindows()
 {
     while (!TopLevelWindows().empty()) {
@@ -277,18 +276,12 @@ BOOL DestroyWindow(HWND window)
     for (HWND child : std::vector<HWND>(window->children)) DestroyWindow(child);
 
     auto& sib = SiblingsOf(window);
-    HWND below = nullptr;
-    auto it = std::find(sib.begin(), sib.end(), window);
-    if (it != sib.end()) {
-        if (it + 1 != sib.end()) below = *(it + 1);
-        sib.erase(it);
-    }
+    if (auto it = std::find(sib.begin(), sib.end(), window); it != sib.end()) sib.erase(it);
     gdi::ReleaseWindowDcs(window);
     RemoveMessagesFor(window);
     Live().erase(window);
     gdi::GeometryChanged();
-    if (wasShown) ExposeScreenArea(area, nullptr);
-    (void)below;
+    if (wasShown) ExposeScreenArea(area);
     delete window;
     return TRUE;
 }
@@ -301,7 +294,7 @@ BOOL ShowWindow(HWND window, int command)
         if (!was) return FALSE;
         window->style &= ~static_cast<DWORD>(WS_VISIBLE);
         gdi::GeometryChanged();
-        ExposeScreenArea(WindowRectOnScreen(window), nullptr);
+        ExposeScreenArea(WindowRectOnScreen(window));
         if (GetFocus() && (GetFocus() == window)) SetFocus(nullptr);
         if (!window->parent) ForgetWindow(window);
         return TRUE;
@@ -353,7 +346,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     if (flags & SWP_SHOWWINDOW) window->style |= WS_VISIBLE;
     if (flags & SWP_HIDEWINDOW) window->style &= ~static_cast<DWORD>(WS_VISIBLE);
     gdi::GeometryChanged();
-    if (shown) ExposeScreenArea(oldArea, nullptr);
+    if (shown) ExposeScreenArea(oldArea);
     if (IsShown(window)) InvalidateWhole(window, true);
 
     WINDOWPOS pos{window, insertAfter, static_cast<int>(r.left), static_cast<int>(r.top),

@@ -61,9 +61,9 @@ RECT ClientRectInWindow(HWND window);
 bool IsShown(HWND window);   // visible and every ancestor visible
 bool HasFrame(HWND window);  // caption or border drawn by the window manager
 
-// Marks an area of the screen as uncovered: every shown window below
-// `above` (or every window when above is null) repaints its part of it.
-void ExposeScreenArea(const RECT& area, HWND above);
+// Marks an area of the screen as uncovered: every shown window repaints its
+// part of it.
+void ExposeScreenArea(const RECT& area);
 void InvalidateWhole(HWND window, bool erase);
 // Draws the frames whose windows need it and finds the next window to paint.
 HWND NextWindowToPaint();
@@ -89,6 +89,11 @@ void ActivateTopLevel(HWND window);
 
 // Called when the screen changed size.
 void ScreenResized(int width, int height);
+// Destroys every window; ResetWindowManager also forgets queued messages
+// and message box answers.
+void DestroyAllWindows();
+void ResetMessageQueue();
+void ResetMessageBoxAnswers();
 
 // Connects the window manager to the current screen (painting); input
 // reaches it through InputEventSink.
