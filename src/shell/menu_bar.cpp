@@ -109,6 +109,6 @@ void InitDialogScreen(HWND dialog, DWORD flags)
     if (FullScreen) {
         RECT rect;
         GetWindowRect(dialog, &rect);
-        MoveWindow(dialog, rect.left, 0, rect.right, rect.bottom, FALSE);
+        MoveTopEdgeToZero(dialog, rect);
     }
 }

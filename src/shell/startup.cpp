@@ -35,6 +35,14 @@ bool IsTodayCommand(LPCWSTR commandLine)
 
 }  // namespace
 
+// Moves the window's top edge to 0 and leaves its bottom edge where rect had
+// it: the rectangle's right and bottom are passed as width and height, as the
+// full-screen set-up has always done.
+void MoveTopEdgeToZero(HWND window, const RECT& rect)
+{
+    MoveWindow(window, rect.left, 0, rect.right, rect.bottom, FALSE);
+}
+
 HWND InitInstance(int showCommand)
 {
     HWND existing = FindWindowW(AppTitle, AppTitle);
@@ -57,7 +65,7 @@ HWND InitInstance(int showCommand)
         RECT rect;
         GetWindowRect(window, &rect);
         SHFullScreen(window, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON);
-        MoveWindow(window, rect.left, 0, rect.right, rect.bottom, FALSE);
+        MoveTopEdgeToZero(window, rect);
     }
     ShowWindow(window, showCommand);
     UpdateWindow(window);

@@ -14,3 +14,5 @@ extern int32_t AllowSipInHebrewSearch;
 extern HWND taskBarWindow;
 
 HWND InitInstance(int showCommand);
+// The full-screen placement of the main window and full-screen dialogs.
+void MoveTopEdgeToZero(HWND window, const RECT& rect);
