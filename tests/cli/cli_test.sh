@@ -19,6 +19,23 @@ check help 0 "--headless" "$tavrel" --help
 check version 0 "tavrel 1." "$tavrel" --version
 check unknown-option 2 "unknown option --frobnicate" "$tavrel" --frobnicate
 check bad-size 2 "--size needs WxH" "$tavrel" --headless --size 12 --registry "$reg/r.reg"
+# Numbers that overflow or carry anything but digits are refused, not wrapped.
+for size in 4294967536x320 240x4294967616 0x320 240x8193 -240x320 +240x320 " 240x320" 240x320x 240.5x320 x320 240x; do
+  check "size $size" 2 "--size needs WxH" "$tavrel" --headless --size "$size" --registry "$reg/r.reg"
+done
+for zoom in 4294967297 0 9 -1 2x ""; do
+  check "zoom '$zoom'" 2 "--zoom needs a number from 1 to 8" "$tavrel" --zoom "$zoom" --registry "$reg/r.reg"
+done
+check size-edge 0 "" "$tavrel" --headless --size 8192X1 --registry "$reg/r.reg" --script /dev/null
+check script-folder 2 "cannot read the script $reg: it is a folder" "$tavrel" --headless --registry "$reg/r.reg" --script "$reg"
+# A book file larger than any pack, or one that never ends, is refused at
+# once; the timeout turns a hang into a failure.
+truncate -s 300M "$reg/huge.tvb"
+check endless-book 2 "book pack /dev/zero: more than 4194304 bytes, more than a book pack can hold" \
+  timeout 20 "$tavrel" --headless --registry "$reg/r.reg" --book /dev/zero
+check huge-book 2 "huge.tvb: 314572800 bytes, more than a book pack can hold" \
+  timeout 20 "$tavrel" --headless --registry "$reg/r.reg" --book "$reg/huge.tvb"
+check folder-book 2 "Is a directory" "$tavrel" --headless --registry "$reg/r.reg" --book "$reg"
 check missing-value 2 "--book needs a FILE" "$tavrel" --headless --book
 check missing-book 2 "no-such-book.tvb" "$tavrel" --headless --registry "$reg/r.reg" --book "$reg/no-such-book.tvb"
 check missing-script 2 "cannot read the script" "$tavrel" --headless --registry "$reg/r.reg" --script "$reg/none"
