@@ -8,12 +8,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace platform::registry {
 
@@ -41,15 +44,18 @@ private:
     int fd_ = -1;
 };
 
-// Holds an exclusive advisory lock on `<file>.lock` for its lifetime.
+// Holds an exclusive advisory lock on `<file>.lock` for its lifetime. Every
+// write holds it for as long as its temporary files exist. Without wait, a
+// lock another process holds is not waited for: error() is EWOULDBLOCK.
 class FileLock {
 public:
-    explicit FileLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    explicit FileLock(const std::string& path, bool wait = true)
+        : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
         if (!fd_) {
             error_ = errno;
             return;
         }
-        while (::flock(fd_.get(), LOCK_EX) != 0) {
+        while (::flock(fd_.get(), wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
             if (errno != EINTR) {
                 error_ = errno;
                 return;
@@ -140,6 +146,8 @@ int replaceFileAtomically(const std::string& path, std::string_view bytes, mode_
     return 0;
 }
 
+}  // namespace
+
 enum class ReadStatus { Ok, Missing, Failed };
 
 struct Snapshot {
@@ -148,10 +156,14 @@ struct Snapshot {
     FileStamp stamp;
     mode_t mode = 0600;
     Hive hive;
+    // The file's bytes when the parser found damage in them, to keep aside.
+    bool damaged = false;
+    std::string damagedBytes;
 };
 
-// Reads and parses the file. A damaged file is copied beside as
-// `<file>.bad` so that nothing the parser skipped is lost for good.
+namespace {
+
+// Reads and parses the file.
 Snapshot readRegistryFile(const std::string& path) {
     Snapshot snapshot;
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -188,19 +200,39 @@ Snapshot readRegistryFile(const std::string& path) {
 
     ParseResult parsed = parseRegistryText(bytes);
     if (parsed.damaged) {
-        const std::string badPath = path + ".bad";
-        const int error = replaceFileAtomically(badPath, bytes, snapshot.mode);
-        if (error == 0) {
-            std::fprintf(stderr, "registry: %s is damaged; what could be read is kept, the file is copied to %s\n",
-                         path.c_str(), badPath.c_str());
-        } else {
-            std::fprintf(stderr, "registry: %s is damaged; what could be read is kept (no copy: %s)\n",
-                         path.c_str(), std::strerror(error));
-        }
+        snapshot.damaged = true;
+        snapshot.damagedBytes = std::move(bytes);
     }
     snapshot.status = ReadStatus::Ok;
     snapshot.hive = std::move(parsed.hive);
     return snapshot;
+}
+
+// The name of a temporary file that a write of file makes beside it:
+// `<name>.tmp-XXXXXX`, or `<name>.bad.tmp-XXXXXX` for the copy of a damaged
+// file, with the six letters or digits mkstemp picks.
+bool isTemporaryOf(std::string_view entry, std::string_view name) {
+    if (!entry.starts_with(name)) return false;
+    entry.remove_prefix(name.size());
+    if (entry.starts_with(".bad")) entry.remove_prefix(4);
+    if (!entry.starts_with(".tmp-")) return false;
+    entry.remove_prefix(5);
+    return entry.size() == 6 &&
+           std::all_of(entry.begin(), entry.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+// The temporary files of file's writes that lie in its folder now.
+std::vector<std::string> temporaryFilesOf(const std::string& file) {
+    std::vector<std::string> found;
+    const std::string folder = parentFolder(file);
+    const std::size_t slash = file.rfind('/');
+    const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (isTemporaryOf(entry, name)) found.push_back(folder + "/" + entry);
+    }
+    return found;
 }
 
 }  // namespace
@@ -220,16 +252,71 @@ RegistryFile& RegistryFile::instance() {
 
 void RegistryFile::setPathOverride(std::string path) {
     override_ = std::move(path);
+    preparedPath_.clear();
     loaded_ = false;
     hive_ = Hive();
 }
 
 std::string RegistryFile::path() const { return override_.empty() ? defaultPath() : override_; }
 
+void RegistryFile::prepare(const std::string& file) {
+    if (file == preparedPath_) return;
+    preparedPath_ = file;
+    writeFailureReported_ = false;
+    removeLeftovers(file);
+}
+
+void RegistryFile::removeLeftovers(const std::string& file) {
+    if (temporaryFilesOf(file).empty()) return;
+    // A live run's write holds the lock for as long as its temporary files
+    // exist, so while this run holds it, every one left is an orphan. When
+    // another run holds it now, its files are left alone, and so is the rest:
+    // a later start removes them.
+    const FileLock lock(file + ".lock", false);
+    if (lock.error() != 0) return;
+    for (const std::string& orphan : temporaryFilesOf(file)) ::unlink(orphan.c_str());
+}
+
+void RegistryFile::keepDamagedCopy(const std::string& file, const Snapshot& snapshot) {
+    if (!snapshot.damaged) return;
+    // One notice and one copy for each damaged version of the file, however
+    // often it is read before a write replaces it.
+    if (damageReported_ && file == damagedPath_ && snapshot.stamp == damagedStamp_) return;
+    damageReported_ = true;
+    damagedPath_ = file;
+    damagedStamp_ = snapshot.stamp;
+    const std::string badPath = file + ".bad";
+    const int error = replaceFileAtomically(badPath, snapshot.damagedBytes, snapshot.mode);
+    if (error == 0) {
+        std::fprintf(stderr, "registry: %s is damaged; what could be read is kept, the file is copied to %s\n",
+                     file.c_str(), badPath.c_str());
+    } else {
+        std::fprintf(stderr, "registry: %s is damaged; what could be read is kept (no copy: %s)\n", file.c_str(),
+                     std::strerror(error));
+    }
+}
+
+LONG RegistryFile::writeFailed(const std::string& file, int error, const std::string& where) {
+    // The user of the program is not told; whoever started it sees one line.
+    if (!writeFailureReported_) {
+        writeFailureReported_ = true;
+        const std::string place = where.empty() ? std::string() : " (" + where + ")";
+        std::fprintf(stderr, "registry: cannot write %s: %s%s; settings are not saved\n", file.c_str(),
+                     std::strerror(error), place.c_str());
+    }
+    return errorFromErrno(error);
+}
+
 const Hive& RegistryFile::current() {
     const std::string file = path();
+    prepare(file);
     if (loaded_ && file == loadedPath_ && stampOfPath(file) == stamp_) return hive_;
     Snapshot snapshot = readRegistryFile(file);
+    if (snapshot.damaged) {
+        // The copy is a write like any other: it takes the lock.
+        const FileLock lock(file + ".lock");
+        keepDamagedCopy(file, snapshot);
+    }
     hive_ = snapshot.status == ReadStatus::Ok ? std::move(snapshot.hive) : Hive();
     stamp_ = snapshot.stamp;
     loadedPath_ = file;
@@ -239,25 +326,27 @@ const Hive& RegistryFile::current() {
 
 LONG RegistryFile::update(const Change& change) {
     const std::string file = path();
+    prepare(file);
     std::error_code ec;
     std::filesystem::create_directories(parentFolder(file), ec);
-    if (ec) return errorFromErrno(ec.value());
+    if (ec) return writeFailed(file, ec.value(), parentFolder(file));
 
     const FileLock lock(file + ".lock");
-    if (lock.error() != 0) return errorFromErrno(lock.error());
+    if (lock.error() != 0) return writeFailed(file, lock.error(), file + ".lock");
 
     // Another process may have written since our last read: start from the
     // file as it is now, so its values are not lost.
     Snapshot snapshot = readRegistryFile(file);
     // Never replace a file that exists but could not be read.
-    if (snapshot.status == ReadStatus::Failed) return errorFromErrno(snapshot.error);
+    if (snapshot.status == ReadStatus::Failed) return writeFailed(file, snapshot.error);
+    keepDamagedCopy(file, snapshot);
 
     bool changed = false;
     if (const LONG result = change(snapshot.hive, changed); result != ERROR_SUCCESS) return result;
     FileStamp stamp = snapshot.stamp;
     if (changed) {
         const int error = replaceFileAtomically(file, formatRegistryText(snapshot.hive), snapshot.mode);
-        if (error != 0) return errorFromErrno(error);
+        if (error != 0) return writeFailed(file, error);
         stamp = stampOfPath(file);  // still under the lock, so this is our file
     }
     hive_ = std::move(snapshot.hive);

@@ -36,6 +36,9 @@ struct FileStamp {
     bool operator==(const FileStamp& other) const;
 };
 
+// What one read of the file found.
+struct Snapshot;
+
 class RegistryFile {
 public:
     // The one instance of the process, made on first use.
@@ -59,11 +62,28 @@ public:
 private:
     RegistryFile() = default;
 
+    // Runs once for each file used: removes what runs killed in the middle of
+    // a write left behind.
+    void prepare(const std::string& file);
+    void removeLeftovers(const std::string& file);
+    // Copies a damaged file aside as `<file>.bad` and says so on stderr, once
+    // for each version of the file.
+    void keepDamagedCopy(const std::string& file, const Snapshot& snapshot);
+    // Says once per file on stderr that the file cannot be written, and why
+    // (where names the file or folder that failed when it is not the file
+    // itself); returns the registry's code for error.
+    LONG writeFailed(const std::string& file, int error, const std::string& where = {});
+
     std::string override_;
     std::string loadedPath_;
     bool loaded_ = false;
     FileStamp stamp_;
     Hive hive_;
+    std::string preparedPath_;
+    bool writeFailureReported_ = false;
+    bool damageReported_ = false;
+    std::string damagedPath_;
+    FileStamp damagedStamp_;
 };
 
 // The file the environment names: `$TAVREL_REGISTRY`, else
