@@ -32,7 +32,7 @@ constexpr char Usage[] =
     "Options:\n"
     "  --headless          run without a display (for tests and automation)\n"
     "  --size WxH          screen size (headless default 240x320, desktop 480x640)\n"
-    "  --zoom N            desktop only: draw each pixel N x N\n"
+    "  --zoom N            desktop only: draw each pixel N x N (1 to 8)\n"
     "  --registry FILE     keep settings in FILE instead of the default registry file\n"
     "  --book FILE         read the book from a book pack instead of the built-in one\n"
     "  --script FILE|-     headless: read automation lines from FILE or standard input\n"
