@@ -35,6 +35,8 @@ check endless-book 2 "book pack /dev/zero: more than 4194304 bytes, more than a 
   timeout 20 "$tavrel" --headless --registry "$reg/r.reg" --book /dev/zero
 check huge-book 2 "huge.tvb: 314572800 bytes, more than a book pack can hold" \
   timeout 20 "$tavrel" --headless --registry "$reg/r.reg" --book "$reg/huge.tvb"
+check endless-script 2 "script:1: line longer than 65536 characters" \
+  timeout 20 "$tavrel" --headless --registry "$reg/r.reg" --script /dev/zero
 check folder-book 2 "Is a directory" "$tavrel" --headless --registry "$reg/r.reg" --book "$reg"
 check missing-value 2 "--book needs a FILE" "$tavrel" --headless --book
 check missing-book 2 "no-such-book.tvb" "$tavrel" --headless --registry "$reg/r.reg" --book "$reg/no-such-book.tvb"
