@@ -9,6 +9,7 @@
 #include "reader/paging.h"
 #include "reader/panes.h"
 #include "resources/resource_ids.h"
+#include "search/search_engine.h"
 #include "shell/app_state.h"
 #include "shell/menu_bar.h"
 #include "shell/settings.h"
@@ -72,13 +73,13 @@ int DoCommand(HWND window, WPARAM wParam)
     case CommandSplitTwoThirds:
     case CommandSplitThreeQuarters: ChangeSplit(window, command - CommandSplitBase); return 0;
     case CommandExit: DestroyWindow(window); return 0;
+    case CommandSearchAgain: SearchAgain(appState.mainWindow); return 0;
     // FIXME: the Index, Search, Check For Updates, About, Font, Copy and
     // Append commands open their dialogs and act once those exist; until
     // then they are taken and do nothing.
     case CommandIndexAlias:
     case CommandIndex:
     case CommandSearch:
-    case CommandSearchAgain:
     case CommandCheckForUpdates:
     case CommandAbout:
     case CommandFont:
