@@ -32,9 +32,9 @@ struct RecordSpan {
 };
 
 // The records of text in text order, up to the 0 attribute byte that ends
-// the stream; null for a text without records. The nodes come from one
-// SafeAlloc block (whose failure ends the program); free the list with
-// FreeRecordSpans.
+// the stream; null for a text without records. The nodes come from SafeAlloc
+// in blocks of many (its failure ends the program, and the list built so far
+// is freed); free the list with FreeRecordSpans.
 RecordSpan* BuildRecordSpans(const uint8_t* text);
 void FreeRecordSpans(RecordSpan* first);
 
