@@ -8,6 +8,9 @@
 // a pop-up's own items after it).
 #include "resources/ui_resources.h"
 
+#include "resources/dialog_templates.h"
+#include "resources/tree_icons.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -142,6 +145,8 @@ void RegisterUiResources()
     Platform_RegisterResource(RT_STRING, 304, String304, UnitsWithoutZero(String304));
     Platform_RegisterResource(RT_BITMAP, 114, ToolbarBitmap, ToolbarBitmapSize);
     Platform_RegisterResource(RT_ICON, 101, ProgramIcon, ProgramIconSize);
+    RegisterDialogTemplates();
+    RegisterTreeIcons();
 }
 
 namespace {
