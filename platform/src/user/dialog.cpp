@@ -126,17 +126,7 @@ LRESULT DialogWindowProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
     return DefDlgProcW(w, message, wParam, lParam);
 }
 
-void RegisterDialogClass()
-{
-    static bool done = false;
-    if (done) return;
-    done = true;
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &DialogWindowProc;
-    wc.hbrBackground = GetStockObject(WHITE_BRUSH);
-    wc.lpszClassName = DialogClass;
-    RegisterClassW(&wc);
-}
+void RegisterDialogClass() { RegisterClassOnce(DialogClass, &DialogWindowProc, GetStockObject(WHITE_BRUSH)); }
 
 // Moves the focus to control, selecting the whole text of an edit control
 // entered with Tab.
