@@ -4,7 +4,9 @@
 // Creation sends WM_CREATE and then WM_SIZE with the client size; a window
 // made with WS_VISIBLE is shown and, when top-level, activated. Destruction
 // sends WM_DESTROY to the window and then to its children, releases their
-// device contexts and repaints what they covered.
+// device contexts and repaints what they covered. A window that owns the
+// window of a running modal loop is destroyed only once that loop has
+// returned (see the message queue).
 #include <algorithm>
 #include <map>
 #include <memory>
