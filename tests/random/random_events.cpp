@@ -12,7 +12,8 @@
 // screen and a little beyond, keys, typed text, every menu and bar command,
 // answers for the next message boxes, messages other programs send, and
 // screen size changes; a `dump` every DumpEvery events shows in the log how
-// far the run got. The run ends with one of the ways a reader is closed.
+// far the run got. The run ends with one of the ways a reader is closed,
+// often right after a command that may leave a message box up.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -57,9 +58,10 @@ private:
 };
 
 // Every command of the menus and the bar's buttons, the commands the reader
-// takes without a menu item, and one it does not know. Exit (40005) closes
+// takes without a menu item, and one it does not know; Bookmark twice, as
+// its second use asks a question. Exit (40005) closes
 // the reader and is kept for the end of a run.
-constexpr int Commands[] = {109, 110, 122, 123, 401,   412,   413,   414,   423,   434,   107,  119,
+constexpr int Commands[] = {109, 110, 122, 123, 123, 401,   412,   413,   414,   423,   434,   107,  119,
                             116, 117, 129, 40001, 40003, 40004, 40006, 40007, 40009, 9999, 0};
 constexpr const char* KeyNames[] = {"RETURN", "ESCAPE", "LEFT", "RIGHT", "UP",   "DOWN", "PRIOR", "NEXT", "HOME",
                                     "END",    "F3",     "SPACE", "BACK", "a",    "q",    "f",     "1",    "א"};
@@ -76,18 +78,20 @@ void WriteScript(uint64_t seed, uint64_t run, long events, std::ostream& out)
     for (long i = 0; i < events; ++i) {
         if (i % DumpEvery == 0) out << "dump\n";
         const int kind = random.below(100);
-        if (kind < 30) {
+        if (kind < 32) {
             out << "tap " << random.between(-4, width + 3) << ' ' << random.between(-4, height + 3) << '\n';
-        } else if (kind < 40) {
+        } else if (kind < 42) {
             out << "drag " << random.between(-4, width + 3) << ' ' << random.between(-4, height + 3) << ' '
                 << random.between(-4, width + 3) << ' ' << random.between(-4, height + 3) << '\n';
-        } else if (kind < 65) {
+        } else if (kind < 69) {
             out << "key " << random.pick(KeyNames) << '\n';
-        } else if (kind < 77) {
+        } else if (kind < 84) {
+            // An answer comes only now and then, right before a command that
+            // may ask, so that few stay queued: most message boxes stay up
+            // as windows for the taps and keys that follow, or for the end.
+            if (random.below(4) == 0) out << "answer " << random.pick(Answers) << '\n';
             out << "command " << random.pick(Commands) << '\n';
-        } else if (kind < 86) {
-            out << "answer " << random.pick(Answers) << '\n';
-        } else if (kind < 89) {
+        } else if (kind < 88) {
             out << "text " << random.pick(Texts) << '\n';
         } else if (kind < 93) {
             out << "send " << random.pick(SentMessages) << ' ' << random.pick(Commands) << " 0\n";
@@ -104,6 +108,9 @@ void WriteScript(uint64_t seed, uint64_t run, long events, std::ostream& out)
         }
     }
     out << "dump\n";
+    // Half the runs end while the question of a second Bookmark may be up,
+    // so that closing under a message box is tried often.
+    if (random.below(2)) out << "command 123\ncommand 123\n";
     switch (random.below(4)) {
     case 0: break;  // the end of the script closes the reader
     case 1: out << "quit\n"; break;

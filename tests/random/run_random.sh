@@ -2,8 +2,9 @@
 # Runs the reader headless on random events and checks what it leaves.
 # Usage: run_random.sh TAVREL RANDOM_EVENTS SEED EVENTS [EVENTS_PER_RUN]
 #
-# The events are split into runs of EVENTS_PER_RUN (default 500) on one
-# registry file, each run a script of random_events. A run that ends early
+# The events are split into runs on one registry file, each run a script of
+# random_events: runs of EVENTS_PER_RUN (default 500) events and short ones
+# of 10 in turn. A run that ends early
 # (a random tap on Exit) is followed by more runs until EVENTS events have
 # been handled; the log's dumps, one every 50 events, tell how far a run got.
 # Every run must end with exit code 0 and nothing on stderr from the
@@ -54,7 +55,11 @@ run=0
 max_runs=$(( events / 10 + 10 ))
 while [ "$handled" -lt "$events" ]; do
   [ "$run" -lt "$max_runs" ] || fail "too many runs ended early ($handled of $events events handled)"
-  count=$(( events - handled < per_run ? events - handled : per_run ))
+  # Every other run is short: what a run asks only once (a message box
+  # that offers not to ask again) is still up at its end more often.
+  size=$per_run
+  [ $(( run % 2 )) -eq 1 ] && size=10
+  count=$(( events - handled < size ? events - handled : size ))
   script=$work/run$run.script
   "$generator" script "$seed" "$run" "$count" > "$script" || fail "the generator failed"
   "$tavrel" --headless --registry "$registry" --script "$script" --log "$work/run$run.log" \
