@@ -138,17 +138,7 @@ LRESULT BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-void RegisterBoxClass()
-{
-    static bool done = false;
-    if (done) return;
-    done = true;
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &BoxProc;
-    wc.hbrBackground = GetStockObject(WHITE_BRUSH);
-    wc.lpszClassName = BoxClass;
-    RegisterClassW(&wc);
-}
+void RegisterBoxClass() { RegisterClassOnce(BoxClass, &BoxProc, GetStockObject(WHITE_BRUSH)); }
 
 int RunBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type)
 {
@@ -227,15 +217,8 @@ void RegisterBuiltinClasses()
     static bool done = false;
     if (done) return;
     done = true;
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &ButtonProc;
-    wc.hbrBackground = GetStockObject(WHITE_BRUSH);
-    wc.lpszClassName = u"BUTTON";
-    RegisterClassW(&wc);
-    wc = WNDCLASSW{};
-    wc.lpfnWndProc = &ScrollBarProc;
-    wc.lpszClassName = u"SCROLLBAR";
-    RegisterClassW(&wc);
+    RegisterClassOnce(u"BUTTON", &ButtonProc, GetStockObject(WHITE_BRUSH));
+    RegisterClassOnce(u"SCROLLBAR", &ScrollBarProc);
     RegisterCommandBarClass();
     RegisterTooltipClass();
 }

@@ -197,6 +197,16 @@ WORD RegisterClassW(const WNDCLASSW* windowClass)
     return static_cast<WORD>(0xC000 + Classes().size());
 }
 
+void platform::user::RegisterClassOnce(LPCWSTR name, WNDPROC proc, HBRUSH background)
+{
+    if (FindClass(ClassNameOf(name))) return;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = proc;
+    wc.hbrBackground = background;
+    wc.lpszClassName = name;
+    RegisterClassW(&wc);
+}
+
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE)
 {
     std::u16string name = ClassNameOf(className);

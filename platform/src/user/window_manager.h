@@ -108,6 +108,10 @@ void PresentDirty();
 
 // Registers the built-in control classes once.
 void RegisterBuiltinClasses();
+// Registers one of the layer's own window classes unless a class of that
+// name is registered already; the built-in windows call it before they make
+// their first window.
+void RegisterClassOnce(LPCWSTR name, WNDPROC proc, HBRUSH background = nullptr);
 LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // UTF-16 helpers.
