@@ -4,7 +4,9 @@
 // Creation sends WM_CREATE and then WM_SIZE with the client size; a window
 // made with WS_VISIBLE is shown and, when top-level, activated. Destruction
 // sends WM_DESTROY to the window and then to its children, releases their
-// device contexts and repaints what they covered.
+// device contexts and repaints what they covered. A window that owns the
+// window of a running modal loop is destroyed only once that loop has
+// returned (see the message queue).
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -175,7 +177,7 @@ void DestroyAllWindows()
 {
     while (!TopLevelWindows().empty()) {
         HWND w = TopLevelWindows().back();
-        DestroyWindow(w);
+        DestroyWindowNow(w);
         if (IsLive(w)) break;  // should not happen; avoid spinning
     }
     g_active = g_focus = nullptr;
@@ -270,20 +272,29 @@ BOOL IsWindow(HWND window) { return IsLive(window) && !window->destroying; }
 BOOL DestroyWindow(HWND window)
 {
     if (!IsLive(window) || window->destroying) return FALSE;
+    // A window that owns a running modal loop waits until the loop returns.
+    if (DeferDestroyForModalLoops(window)) return TRUE;
+    return DestroyWindowNow(window);
+}
+
+BOOL platform::user::DestroyWindowNow(HWND window)
+{
+    if (!IsLive(window) || window->destroying) return FALSE;
     window->destroying = true;
+    ModalWindowDestroyed(window);
     const bool wasShown = IsShown(window);
     const RECT area = WindowRectOnScreen(window);
 
     // Owned top-level windows go first, as on the platform.
     if (!window->parent)
         for (HWND w : std::vector<HWND>(TopLevelWindows()))
-            if (IsLive(w) && w->owner == window) DestroyWindow(w);
+            if (IsLive(w) && w->owner == window) DestroyWindowNow(w);
 
     window->style &= ~static_cast<DWORD>(WS_VISIBLE);
     gdi::GeometryChanged();
     ForgetWindow(window);
     SendMessageW(window, WM_DESTROY, 0, 0);
-    for (HWND child : std::vector<HWND>(window->children)) DestroyWindow(child);
+    for (HWND child : std::vector<HWND>(window->children)) DestroyWindowNow(child);
 
     auto& sib = SiblingsOf(window);
     if (auto it = std::find(sib.begin(), sib.end(), window); it != sib.end()) sib.erase(it);
