@@ -118,6 +118,26 @@ TEST(Wildcard, FindsWhatTheModelFindsFromEveryStart)
     }
 }
 
+TEST(Wildcard, FindsWhatTheModelFindsInLongTexts)
+{
+    // Long enough for the sixteen-at-a-time look for anchors, with points
+    // between letters everywhere.
+    const char alphabet[] = {'a', 'b', 'E', 'c', '\x16', '\x17', '\x7C', ' '};
+    uint32_t seed = 7;
+    for (int round = 0; round < 6; ++round) {
+        std::string text;
+        for (int i = 0; i < 150; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            text += alphabet[(seed >> 16) % sizeof alphabet];
+        }
+        for (const char* pattern : {"abc", "ba", "a*cb", "b?a", "Eab", "cc", "c*c*c"}) {
+            for (int from : {149, 120, 77, 16, 15})
+                EXPECT_EQ(Find(text, pattern, from), ModelFind(text, pattern, from))
+                    << "\"" << pattern << "\" from " << from << " in round " << round;
+        }
+    }
+}
+
 TEST(Wildcard, TheLastByteOfThePatternIsTakenLiterally)
 {
     struct Case {
