@@ -28,8 +28,6 @@ namespace {
 constexpr int LessonCount = 36;
 // BottomSection below this: the bottom pane is hidden.
 constexpr int32_t FirstShownSection = 10;
-// Past the end of any lesson text: a first try from here finds nothing.
-constexpr uint16_t BeyondText = 0xFFFF;
 
 TextView* ActiveView() { return paneState.activeView ? paneState.activeView : appState.topView; }
 
