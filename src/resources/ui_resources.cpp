@@ -9,6 +9,7 @@
 #include "resources/ui_resources.h"
 
 #include "resources/dialog_templates.h"
+#include "resources/keyboard_picture.h"
 #include "resources/tree_icons.h"
 
 #include <cstdint>
@@ -149,6 +150,7 @@ void RegisterUiResources()
     Platform_RegisterResource(RT_ICON, ProgramIconResource, ProgramIcon, ProgramIconSize);
     RegisterDialogTemplates();
     RegisterTreeIcons();
+    RegisterKeyboardPicture();
 }
 
 namespace {

@@ -1,13 +1,120 @@
 // The keyboard picture's keys and the search box's text in book code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "platform/platform.h"
+#include "platform/runtime.h"
+#include "resources/keyboard_picture.h"
+#include "resources/resource_ids.h"
 #include "search/keyboard.h"
 #include "shell/app_state.h"
 
 namespace {
+
+// Bitmap 119 read back pixel by pixel, true for black; fails the test on
+// any pixel that is neither black nor white.
+std::vector<std::vector<bool>> ReadKeyboardPicture()
+{
+    HBITMAP bitmap = LoadBitmapW(Platform_ModuleInstance(), MAKEINTRESOURCEW(KeyboardBitmapResource));
+    EXPECT_NE(bitmap, nullptr);
+    if (!bitmap) return {};
+    BITMAP info{};
+    GetObjectW(bitmap, sizeof info, &info);
+    EXPECT_EQ(info.bmWidth, KeyboardWidth);
+    EXPECT_EQ(info.bmHeight, KeyboardHeight);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    std::vector<std::vector<bool>> ink(info.bmHeight, std::vector<bool>(info.bmWidth));
+    for (int y = 0; y < info.bmHeight; ++y)
+        for (int x = 0; x < info.bmWidth; ++x) {
+            const COLORREF c = GetPixel(memory, x, y);
+            EXPECT_TRUE(c == RGB(0, 0, 0) || c == RGB(255, 255, 255)) << x << ", " << y;
+            ink[y][x] = c == RGB(0, 0, 0);
+        }
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(bitmap);
+    return ink;
+}
+
+// The black pixels of a rectangle (right and bottom exclusive), cut to
+// the rows and columns that hold any.
+std::vector<std::string> InkWithin(const std::vector<std::vector<bool>>& ink, int left, int top, int right, int bottom)
+{
+    int x0 = right, x1 = left, y0 = bottom, y1 = top;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if (ink[y][x]) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x + 1);
+                y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+            }
+    std::vector<std::string> rows;
+    for (int y = y0; y < y1; ++y) {
+        std::string row;
+        for (int x = x0; x < x1; ++x) row += ink[y][x] ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(KeyboardPicture, EveryKeyShowsTheLetterItInsertsInsideItsFrame)
+{
+    const auto ink = ReadKeyboardPicture();
+    ASSERT_EQ(ink.size(), static_cast<size_t>(KeyboardHeight));
+    // Nothing is drawn where a tap finds no key.
+    for (int y = 0; y < KeyboardHeight; ++y)
+        for (int x = 0; x < KeyboardWidth; ++x)
+            EXPECT_TRUE(!ink[y][x] || KeyboardKeyAt(x, y) >= 0) << "ink outside the keys at " << x << ", " << y;
+
+    appState.font.FontAsciiBase = 1488;
+    for (int row = 0; row < KeyboardLetterRows; ++row)
+        for (int column = 0; column < KeyboardColumns; ++column) {
+            const int left = column * KeyWidth, top = row * KeyHeight;
+            const int key = KeyboardKeyAt(left, top);
+            // The frame: one pixel in from the cell, its corners cut.
+            for (int x = left + 2; x < left + KeyWidth - 1; ++x)
+                EXPECT_TRUE(ink[top + 1][x] && ink[top + KeyHeight - 1][x]) << "key " << key << " x " << x;
+            for (int y = top + 2; y < top + KeyHeight - 1; ++y)
+                EXPECT_TRUE(ink[y][left + 1] && ink[y][left + KeyWidth - 1]) << "key " << key << " y " << y;
+            EXPECT_FALSE(ink[top + 1][left + 1]) << "key " << key;
+            // The letter, clear of the frame by a pixel all round.
+            const auto letter = InkWithin(ink, left + 2, top + 2, left + KeyWidth - 1, top + KeyHeight - 1);
+            const std::vector<std::string> clear = InkWithin(ink, left + 3, top + 3, left + KeyWidth - 2, top + KeyHeight - 2);
+            EXPECT_EQ(letter, clear) << "key " << key << " touches its frame";
+            const KeyGlyph* glyph = KeyboardGlyph(KeyboardKeyCharacter(key));
+            ASSERT_NE(glyph, nullptr) << "key " << key;
+            EXPECT_EQ(letter, std::vector<std::string>(glyph->rows, glyph->rows + glyph->height)) << "key " << key;
+        }
+    appState.font.FontAsciiBase = 0;
+}
+
+TEST(KeyboardPicture, TheSpaceBarIsARoundedOutlineUnderTheMiddleColumns)
+{
+    const auto ink = ReadKeyboardPicture();
+    ASSERT_EQ(ink.size(), static_cast<size_t>(KeyboardHeight));
+    const auto bar = InkWithin(ink, 0, 3 * KeyHeight, KeyboardWidth, KeyboardHeight);
+    ASSERT_FALSE(bar.empty());
+    const int top = 3 * KeyHeight;
+    int left = KeyboardWidth, right = 0;
+    for (int y = top; y < KeyboardHeight; ++y) {
+        for (int x = 0; x < KeyboardWidth; ++x) {
+            if (ink[y][x]) left = std::min(left, x), right = std::max(right, x);
+        }
+    }
+    // Nearly the whole span a tap takes for a space, 34 to 118.
+    EXPECT_LE(left, 38);
+    EXPECT_GE(right, 114);
+    // An outline: the middle column crosses it twice; the corners are round.
+    int crossings = 0;
+    for (int y = top; y < KeyboardHeight; ++y) crossings += ink[y][76];
+    EXPECT_EQ(crossings, 2);
+    EXPECT_EQ(bar.front().front(), '.');
+    EXPECT_EQ(bar.back().back(), '.');
+}
 
 TEST(Keyboard, KeysStandWhereThePictureShowsThem)
 {
