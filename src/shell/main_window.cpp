@@ -12,6 +12,7 @@
 #include "reader/paging.h"
 #include "reader/panes.h"
 #include "resources/resource_ids.h"
+#include "search/search_engine.h"
 #include "shell/app_state.h"
 #include "shell/menu_bar.h"
 #include "shell/settings.h"
@@ -75,6 +76,7 @@ int DoCommand(HWND window, WPARAM wParam)
     case CommandSplitTwoThirds:
     case CommandSplitThreeQuarters: ChangeSplit(window, command - CommandSplitBase); return 0;
     case CommandExit: DestroyWindow(window); return 0;
+    case CommandSearchAgain: SearchAgain(appState.mainWindow); return 0;
     case CommandFont:
         if (FontDialog_Open(appState.mainWindow, &appState.font) == IDOK && IsWindow(window)) ApplyFontToPanes(window);
         return 0;
@@ -85,7 +87,6 @@ int DoCommand(HWND window, WPARAM wParam)
     case CommandIndexAlias:
     case CommandIndex:
     case CommandSearch:
-    case CommandSearchAgain:
     case CommandCopy:
     case CommandAppend: return 0;
     default: return 1;
