@@ -5,6 +5,9 @@
 #include "shell/main_window.h"
 
 #include "chooser/bookmarks.h"
+#include "dialogs/about_dialog.h"
+#include "dialogs/font_dialog.h"
+#include "dialogs/web_links.h"
 #include "content/lesson_navigation.h"
 #include "reader/paging.h"
 #include "reader/panes.h"
@@ -74,15 +77,16 @@ int DoCommand(HWND window, WPARAM wParam)
     case CommandSplitThreeQuarters: ChangeSplit(window, command - CommandSplitBase); return 0;
     case CommandExit: DestroyWindow(window); return 0;
     case CommandSearchAgain: SearchAgain(appState.mainWindow); return 0;
-    // FIXME: the Index, Search, Check For Updates, About, Font, Copy and
-    // Append commands open their dialogs and act once those exist; until
-    // then they are taken and do nothing.
+    case CommandFont:
+        if (FontDialog_Open(appState.mainWindow, &appState.font) == IDOK && IsWindow(window)) ApplyFontToPanes(window);
+        return 0;
+    case CommandAbout: AboutBox_Open(window); return 0;
+    case CommandCheckForUpdates: CheckForUpdates(appState.mainWindow); return 0;
+    // FIXME: the Index, Search, Copy and Append commands open their dialogs
+    // and act once those exist; until then they are taken and do nothing.
     case CommandIndexAlias:
     case CommandIndex:
     case CommandSearch:
-    case CommandCheckForUpdates:
-    case CommandAbout:
-    case CommandFont:
     case CommandCopy:
     case CommandAppend: return 0;
     default: return 1;
@@ -124,9 +128,7 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case CloseReaderMessage: DestroyWindow(window); return 0;
-    case WM_HELP:
-        // FIXME: opens the About box once it exists.
-        return 0;
+    case WM_HELP: AboutBox_Open(window); return 0;
     case WM_KEYDOWN: return OnKeyDown(window, wParam);
     case WM_COMMAND:
         if (DoCommand(window, wParam) == 1) return DefWindowProcW(window, message, wParam, lParam);

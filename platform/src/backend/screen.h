@@ -57,6 +57,10 @@ public:
     virtual void setFullScreen(bool on) = 0;
     // Changes the screen size as if the user resized it; the sink hears of it.
     virtual void resize(int width, int height);
+    // Opens a URL (UTF-8) in the desktop's browser without waiting for it
+    // and without reporting a failure. A screen without a desktop (headless)
+    // does nothing: the log line the shell writes is all there is.
+    virtual void openUrl(const std::string&) {}
 
 protected:
     // Gives the framebuffer a new size, cleared to white.

@@ -18,6 +18,7 @@
 
 #include "backend/x11/x11_keyboard.h"
 #include "backend/x11/x11_keys.h"
+#include "backend/x11/x11_launch.h"
 #include "kernel/unicode.h"
 
 #include <X11/Xatom.h>
@@ -127,6 +128,7 @@ public:
     void setTitle(const std::u16string& title) override;
     void setFullScreen(bool on) override;
     void resize(int width, int height) override;
+    void openUrl(const std::string& url) override { StartDetached("xdg-open", url); }
 
 private:
     static void OnDisplayLost(Display* display, void* self);
