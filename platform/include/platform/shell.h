@@ -51,8 +51,9 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info);
 
 // Full screen: hiding the task bar makes the screen full screen (on the
 // desktop, the reader's window covers the whole display); showing it gives
-// the normal screen back. The flags for the input panel button and the
-// start icon change nothing, as there are none.
+// the normal screen back. The input panel button is shown or hidden as a
+// state of the shell (see the input panel below); the start icon flags
+// change nothing, as there is none.
 #define SHFS_SHOWTASKBAR 0x0001
 #define SHFS_HIDETASKBAR 0x0002
 #define SHFS_SHOWSIPBUTTON 0x0004
@@ -61,6 +62,28 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info);
 #define SHFS_HIDESTARTICON 0x0020
 
 BOOL SHFullScreen(HWND window, DWORD state);
+
+// The input panel. On the desktop the physical keyboard is the panel, so
+// nothing is drawn; each request is written to the log as a "sip" line:
+// "sip preference SIP_FORCEDOWN" and the like for SHSipPreference, "sip show
+// SIPF_ON" or "sip show SIPF_OFF" for SipShowIM (the core's call, declared
+// here with the shell's), and "sip button shown" or "sip button hidden" when
+// SHFullScreen changes the panel button's state (hidden at start). Both
+// return FALSE for a value they do not know (and for a window that is not
+// one), and log nothing then.
+enum SIPSTATE {
+    SIP_UP = 0,
+    SIP_DOWN,
+    SIP_FORCEDOWN,
+    SIP_UNCHANGED,
+    SIP_INPUTDIALOG,
+};
+
+#define SIPF_OFF 0x00000000
+#define SIPF_ON 0x00000001
+
+BOOL SHSipPreference(HWND window, SIPSTATE state);
+BOOL SipShowIM(DWORD flags);
 
 // Kept by a window for the shell's activation and setting-change helpers.
 struct SHACTIVATEINFO {

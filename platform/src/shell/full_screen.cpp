@@ -4,15 +4,18 @@
 // Here the program's window always covers the screen, so hiding the task
 // bar asks the screen to go full screen (on the desktop, the reader's
 // window then covers the display) and showing it asks for the normal
-// window back. The input panel button and the start icon do not exist, so
-// their flags change nothing.
+// window back. The input panel button is a state kept with the input panel
+// (input_panel.cpp); the start icon does not exist, so its flags change
+// nothing.
 #include "gdi/gdi_internal.h"
 #include "platform/shell.h"
+#include "shell/input_panel.h"
 #include "user/window_manager.h"
 
 BOOL SHFullScreen(HWND window, DWORD state)
 {
     if (!IsWindow(window)) return FALSE;
+    platform::shell::SetSipButton(state);
     if (!(state & (SHFS_HIDETASKBAR | SHFS_SHOWTASKBAR))) return TRUE;
     // Asking again for the state the screen is in changes nothing there.
     if (platform::backend::Screen* screen = platform::gdi::CurrentScreen())

@@ -3,6 +3,7 @@
 #include "backend/headless/headless_screen.h"
 #include "gdi/gdi_internal.h"
 #include "platform/runtime.h"
+#include "shell/input_panel.h"
 #include "user/window_manager.h"
 
 namespace platform::startup {
@@ -27,6 +28,7 @@ backend::Screen* RunningScreen() { return g_screen.get(); }
 void StopScreen()
 {
     user::ResetWindowManager();
+    shell::ResetSipButton();
     gdi::SetScreen(nullptr);
     g_screen.reset();
 }

@@ -1,8 +1,16 @@
-// Full screen reaching the screen, the dialog set-up, and the setting
-// change helper's checks.
+// Full screen reaching the screen, the dialog set-up, the input panel's log
+// lines, and the setting change helper's checks.
+#include <string>
+#include <vector>
+
+#include "platform/runtime.h"
 #include "scripted_screen.h"
 
 namespace {
+
+std::vector<std::string> g_log;
+
+void Collect(const char* line, void*) { g_log.emplace_back(line); }
 
 using uitest::ScriptedScreen;
 
@@ -82,6 +90,34 @@ TEST_F(ShellServices, SettingChangesNeedTheActivationRecordOfTheRightSize)
     info.cbSize = 4;
     EXPECT_FALSE(SHHandleWMSettingChange(main, 0, 0, &info));
     EXPECT_FALSE(SHHandleWMSettingChange(main, 0, 0, nullptr));
+}
+
+TEST_F(ShellServices, InputPanelRequestsAreLoggedAndTheButtonOnlyWhenItChanges)
+{
+    HWND main = makeMainWindow();
+    g_log.clear();
+    Platform_SetLogSink(&Collect, nullptr);
+    // The button starts hidden: hiding it again says nothing.
+    EXPECT_TRUE(SHFullScreen(main, SHFS_HIDESIPBUTTON));
+    EXPECT_TRUE(SHFullScreen(main, SHFS_SHOWSIPBUTTON));
+    EXPECT_TRUE(SHFullScreen(main, SHFS_SHOWSIPBUTTON | SHFS_HIDETASKBAR));
+    EXPECT_TRUE(SHSipPreference(main, SIP_FORCEDOWN));
+    EXPECT_TRUE(SipShowIM(SIPF_OFF));
+    EXPECT_TRUE(SHFullScreen(main, SHFS_HIDESIPBUTTON));
+    EXPECT_TRUE(SHFullScreen(main, SHFS_HIDESIPBUTTON | SHFS_SHOWTASKBAR));
+    EXPECT_TRUE(SipShowIM(SIPF_ON));
+    EXPECT_TRUE(SHSipPreference(main, SIP_UP));
+    // Values the shell does not know, and no window: refused, not logged.
+    EXPECT_FALSE(SHSipPreference(main, static_cast<SIPSTATE>(7)));
+    EXPECT_FALSE(SHSipPreference(nullptr, SIP_DOWN));
+    EXPECT_FALSE(SipShowIM(2));
+    EXPECT_FALSE(SHFullScreen(nullptr, SHFS_SHOWSIPBUTTON));
+    Platform_SetLogSink(nullptr, nullptr);
+    const std::vector<std::string> expected = {
+        "sip button shown", "sip preference SIP_FORCEDOWN", "sip show SIPF_OFF",
+        "sip button hidden", "sip show SIPF_ON", "sip preference SIP_UP",
+    };
+    EXPECT_EQ(g_log, expected);
 }
 
 }  // namespace

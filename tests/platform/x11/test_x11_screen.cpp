@@ -595,6 +595,47 @@ TEST_F(X11ScreenTest, KeyOfALayoutWithoutLatinLettersKeepsItsLetterCode)
     EXPECT_EQ(typeKey(keycode, 0), (std::vector<std::string>{Key(0x41, true), Char(0x05E9), Key(0x41, false)}));
 }
 
+TEST_F(X11ScreenTest, AHebrewLayoutTypesTheLettersAndTheWildcards)
+{
+    ASSERT_NO_FATAL_FAILURE(open(ScreenOptions{}));
+    // A Hebrew layout as the search box meets it: letters on the letter keys,
+    // with the star, the question mark and the space where that layout has
+    // them (Shift+8, Shift+slash, the space bar).
+    struct Case {
+        KeySym position;  // the key, found by its Latin keysym
+        KeySym plain, shifted;
+        unsigned state;
+        char32_t expected;
+    };
+    const Case cases[] = {
+        {XK_t, XK_hebrew_aleph, XK_T, 0, 0x05D0},
+        {XK_comma, XK_hebrew_taw, XK_less, 0, 0x05EA},
+        {XK_l, XK_hebrew_finalkaph, XK_L, 0, 0x05DA},
+        {XK_grave, XK_hebrew_doublelowline, XK_asciitilde, 0, 0x2017},
+        {XK_8, XK_8, XK_asterisk, ShiftMask, U'*'},
+        {XK_slash, XK_period, XK_question, ShiftMask, U'?'},
+        {XK_space, XK_space, XK_space, 0, U' '},
+    };
+    // The whole layout is in place before the first key.
+    // FIXME: a mapping changed after the screen has looked a key up is not
+    // seen by later keys, although the screen refreshes on MappingNotify.
+    std::vector<KeyCode> keycodes;
+    for (const Case& c : cases) {
+        keycodes.push_back(XKeysymToKeycode(peer_, c.position));
+        ASSERT_NE(keycodes.back(), 0);
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        KeySym symbols[2] = {cases[i].plain, cases[i].shifted};
+        XChangeKeyboardMapping(peer_, keycodes[i], 2, symbols, 1);
+    }
+    XSync(peer_, False);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::vector<std::string> events = typeKey(keycodes[i], cases[i].state);
+        ASSERT_EQ(events.size(), 3u) << std::hex << cases[i].plain;
+        EXPECT_EQ(events[1], Char(cases[i].expected)) << std::hex << cases[i].plain;
+    }
+}
+
 TEST_F(X11ScreenTest, ResizeFromOutsideAndFromTheProgramReachTheSinkOnce)
 {
     ScreenOptions options;
