@@ -48,7 +48,20 @@ constexpr DialogEntry About{
     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_CENTER | DS_SETFONT,
     WS_EX_CAPTIONOKBTN, 8, u"System", AboutControls};
 
-constexpr const DialogEntry* Dialogs[] = {&ChooseSection, &FontChooser, &About};
+// Dialog 115, the search dialog: title line, the search box (control 1013,
+// right-aligned) and the keyboard picture (bitmap 119), which the dialog
+// hit-tests itself. OK is the caption's button.
+constexpr DialogControlEntry SearchControls[] = {
+    {u"STATIC", u"Search", NoId, 7, 7, 112, 8, WS_VISIBLE | WS_GROUP | SS_CENTER | SS_NOPREFIX, 0},
+    {u"EDIT", u"", 1013, 7, 21, 112, 43, WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_RIGHT | ES_AUTOHSCROLL, 0},
+    {u"STATIC", u"#119", NoId, 7, 71, 154, 95, WS_VISIBLE | SS_BITMAP, 0},
+};
+constexpr DialogEntry Search{
+    SearchDialogResource, u"Tavrel (Selvandor)", 0, 0, 126, 131,
+    WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_CENTER | DS_SETFONT,
+    WS_EX_CAPTIONOKBTN, 8, u"System", SearchControls};
+
+constexpr const DialogEntry* Dialogs[] = {&ChooseSection, &FontChooser, &About, &Search};
 
 void PutWord(std::vector<uint8_t>& out, WORD w)
 {

@@ -7,6 +7,7 @@
 //   RT_DIALOG 105   "Choose Font": face and size lists, the preview and the
 //                   two mapping mode buttons
 //   RT_DIALOG 103   the About box: title, logo, version, notice and link
+//   RT_DIALOG 115   the search dialog: title, search box and keyboard picture
 #pragma once
 
 #include <cstdint>

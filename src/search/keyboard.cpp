@@ -6,14 +6,6 @@
 
 #include "shell/app_state.h"
 
-// FIXME: the edit messages belong with the platform's edit control, which
-// the search box needs; until then they are named here.
-#ifndef EM_GETSEL
-#define EM_GETSEL 0x00B0
-#define EM_SETSEL 0x00B1
-#define EM_REPLACESEL 0x00C2
-#endif
-
 const char KeyOrder[] = "abcdefghijlkmonqprsutwvxyz{";
 
 namespace {

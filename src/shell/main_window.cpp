@@ -12,6 +12,7 @@
 #include "reader/paging.h"
 #include "reader/panes.h"
 #include "resources/resource_ids.h"
+#include "search/search_dialog.h"
 #include "search/search_engine.h"
 #include "shell/app_state.h"
 #include "shell/menu_bar.h"
@@ -82,11 +83,11 @@ int DoCommand(HWND window, WPARAM wParam)
         return 0;
     case CommandAbout: AboutBox_Open(window); return 0;
     case CommandCheckForUpdates: CheckForUpdates(appState.mainWindow); return 0;
-    // FIXME: the Index, Search, Copy and Append commands open their dialogs
-    // and act once those exist; until then they are taken and do nothing.
+    case CommandSearch: SearchDialog_Open(appState.mainWindow); return 0;
+    // FIXME: the Index, Copy and Append commands open their dialogs and act
+    // once those exist; until then they are taken and do nothing.
     case CommandIndexAlias:
     case CommandIndex:
-    case CommandSearch:
     case CommandCopy:
     case CommandAppend: return 0;
     default: return 1;

@@ -103,6 +103,7 @@ typedef DRAWITEMSTRUCT* LPDRAWITEMSTRUCT;
 #define SS_BITMAP 0x000EL
 #define SS_TYPEMASK 0x001FL
 #define SS_NOPREFIX 0x0080L
+#define SS_NOTIFY 0x0100L  // takes the pen; without it the pen reaches the parent
 
 #define IMAGE_BITMAP 0
 #define STM_SETIMAGE 0x0172

@@ -10,10 +10,16 @@
 // selection, Backspace and Delete remove it (or one unit), Left, Right, Home
 // and End move the caret; every change the user makes is reported to the
 // parent as EN_CHANGE. SetWindowText puts the caret at the start.
+// EM_LIMITTEXT caps what the user types and what EM_REPLACESEL puts in (a
+// longer text is cut); SetWindowText is not capped.
 //
-// FIXME: no pen selection and no clipboard keys; the pen only puts the caret
-// at the end of the text and gives the focus.
+// A single-line text narrower than the control stands where its alignment
+// puts it; a wider one is scrolled sideways from the left edge. A tap puts
+// the caret at the boundary between units nearest to the pen.
+//
+// FIXME: no pen selection (dragging) and no clipboard keys.
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 #include "platform/controls.h"
@@ -31,6 +37,7 @@ struct EditState {
     int end = 0;
     int firstLine = 0;  // multi-line: the first line shown
     int scrollX = 0;    // single-line: pixels scrolled to the left
+    int limit = 0;      // the most units the user may put in; 0: no limit
 };
 
 std::map<HWND, EditState>& Edits()
@@ -128,6 +135,16 @@ RECT TextBox(HWND w)
     return RECT{c.left + Margin, c.top + Margin / 2, c.right - Margin, c.bottom - Margin / 2};
 }
 
+// Where a single-line text starts: placed by its alignment when it fits the
+// box, otherwise from the box's left edge less the sideways scroll.
+int SingleLineX(HWND w, HDC dc, const RECT& box, const EditState& s)
+{
+    const Line line{0, w->text.size()};
+    const int width = TextWidth(dc, w->text.data(), line.count);
+    if (width <= box.right - box.left) return LineX(w, dc, box, line);
+    return box.left - s.scrollX;
+}
+
 // Scrolls so that the caret shows.
 void KeepCaretInView(HWND w, EditState& s)
 {
@@ -147,9 +164,11 @@ void KeepCaretInView(HWND w, EditState& s)
     } else {
         const int caretX = TextWidth(dc, w->text.data(), static_cast<size_t>(s.end));
         const int width = box.right - box.left;
+        const int textWidth = TextWidth(dc, w->text.data(), w->text.size());
         if (caretX - s.scrollX > width) s.scrollX = caretX - width;
         if (caretX < s.scrollX) s.scrollX = caretX;
-        s.scrollX = std::max(0, s.scrollX);
+        // Nothing to scroll while the text fits, nor past its end.
+        s.scrollX = std::clamp(s.scrollX, 0, std::max(0, textWidth - width));
     }
     SelectObject(dc, old);
     ReleaseDC(w, dc);
@@ -175,7 +194,7 @@ void Paint(HWND w, HDC dc, EditState& s)
     int y = box.top;
     for (size_t i = Multi(w) ? static_cast<size_t>(s.firstLine) : 0; i < lines.size() && y < c.bottom; ++i, y += height) {
         const Line& line = lines[i];
-        int x = LineX(w, dc, box, line) - (Multi(w) ? 0 : s.scrollX);
+        int x = Multi(w) ? LineX(w, dc, box, line) : SingleLineX(w, dc, box, s);
         const char16_t* text = w->text.data() + line.from;
         ExtTextOutW(dc, x, y, ETO_CLIPPED, &c, text, static_cast<UINT>(line.count), nullptr);
         // The selected part of the line, drawn again over the selection colour.
@@ -214,9 +233,15 @@ void SetSel(HWND w, EditState& s, int start, int end)
     InvalidateRect(w, nullptr, TRUE);
 }
 
-void Replace(HWND w, EditState& s, const std::u16string& with)
+// Replaces the selection; with limited, cuts `with` to the room the limit
+// leaves.
+void Replace(HWND w, EditState& s, std::u16string with, bool limited = false)
 {
     const int from = std::min(s.start, s.end), to = std::max(s.start, s.end);
+    if (limited && s.limit > 0) {
+        const int room = std::max(0, s.limit - (Length(w) - (to - from)));
+        if (static_cast<int>(with.size()) > room) with.resize(static_cast<size_t>(room));
+    }
     w->text.replace(static_cast<size_t>(from), static_cast<size_t>(to - from), with);
     s.start = s.end = from + static_cast<int>(with.size());
     KeepCaretInView(w, s);
@@ -234,13 +259,33 @@ void OnChar(HWND w, EditState& s, char16_t c)
         Replace(w, s, u"");
     } else if (c == u'\r' || c == u'\n') {
         if (!Multi(w)) return;
-        Replace(w, s, u"\r\n");
+        Replace(w, s, u"\r\n", true);
     } else if (c >= 0x20 || c == u'\t') {
-        Replace(w, s, std::u16string(1, c));
+        const int selected = std::abs(s.end - s.start);
+        // A full box takes no more, and the selection stays.
+        if (s.limit > 0 && Length(w) - selected >= s.limit) return;
+        Replace(w, s, std::u16string(1, c), true);
     } else {
         return;
     }
     Notify(w);
+}
+
+// The caret position nearest to x (client coordinates) on a single line.
+int PositionAt(HWND w, const EditState& s, int x)
+{
+    HDC dc = GetDC(w);
+    HGDIOBJ old = SelectObject(dc, FontOf(w));
+    const RECT box = TextBox(w);
+    const int origin = SingleLineX(w, dc, box, s);
+    int best = 0, bestDistance = std::abs(x - origin);
+    for (int i = 1; i <= Length(w); ++i) {
+        const int distance = std::abs(x - (origin + TextWidth(dc, w->text.data(), static_cast<size_t>(i))));
+        if (distance < bestDistance) best = i, bestDistance = distance;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(w, dc);
+    return best;
 }
 
 }  // namespace
@@ -262,7 +307,9 @@ LRESULT EditProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_SETTEXT: {
         const LRESULT r = DefWindowProcW(w, message, wParam, lParam);
+        const int limit = s.limit;
         s = EditState{};
+        s.limit = limit;
         InvalidateRect(w, nullptr, TRUE);
         return r;
     }
@@ -276,10 +323,14 @@ LRESULT EditProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETFOCUS:
     case WM_KILLFOCUS: InvalidateRect(w, nullptr, TRUE); return 0;
     case WM_GETDLGCODE: return DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS;
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
         SetFocus(w);
-        if (IsWindow(w)) SetSel(w, s, Length(w), Length(w));
+        if (!IsWindow(w)) return 0;
+        // FIXME: in a multi-line control the tap still puts the caret at the end.
+        const int to = Multi(w) ? Length(w) : PositionAt(w, Edits()[w], static_cast<short>(LOWORD(lParam)));
+        SetSel(w, Edits()[w], to, to);
         return 0;
+    }
     case WM_CHAR: OnChar(w, s, static_cast<char16_t>(wParam)); return 0;
     case WM_KEYDOWN: {
         const int n = Length(w);
@@ -322,9 +373,10 @@ LRESULT EditProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
         std::u16string with;
         if (const auto* p = reinterpret_cast<LPCWSTR>(lParam))
             for (; *p; ++p) with += *p;
-        Replace(w, s, with);
+        Replace(w, s, with, true);
         return 0;
     }
+    case EM_LIMITTEXT: s.limit = static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFF)); return 0;
     case EM_GETLINECOUNT: {
         HDC dc = GetDC(w);
         HGDIOBJ old = SelectObject(dc, FontOf(w));

@@ -124,6 +124,19 @@ HWND NonClientChildAt(HWND w, POINT p)
     return nullptr;
 }
 
+// A static control takes no pen input unless it asks for it (SS_NOTIFY):
+// the pen reaches the window beneath it, its parent, as on the platform.
+bool PenPassesThrough(HWND w)
+{
+    static const std::u16string name = u"STATIC";
+    if (w->className.size() != name.size() || (w->style & SS_NOTIFY)) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char16_t c = w->className[i];
+        if ((c >= u'a' && c <= u'z' ? c - 32 : c) != name[i]) return false;
+    }
+    return true;
+}
+
 HWND ChildAt(HWND w, POINT p)
 {
     RECT c = ClientRectOnScreen(w);
@@ -132,7 +145,7 @@ HWND ChildAt(HWND w, POINT p)
         return w;
     }
     for (HWND child : w->children) {
-        if (!(child->style & WS_VISIBLE)) continue;
+        if (!(child->style & WS_VISIBLE) || PenPassesThrough(child)) continue;
         RECT r = WindowRectOnScreen(child);
         if (PtInRect(&r, p)) return (child->style & WS_DISABLED) ? nullptr : ChildAt(child, p);
     }

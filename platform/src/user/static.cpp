@@ -1,11 +1,13 @@
 // The static control ("STATIC"): a text, left-aligned, centred or
 // right-aligned (SS_LEFT, SS_CENTER, SS_RIGHT) and wrapped between words, or
-// with SS_BITMAP a bitmap drawn at the top left. An ampersand marks the next
+// with SS_BITMAP a bitmap drawn at the top left, the control sized to the
+// bitmap it loads. An ampersand marks the next
 // character as a mnemonic unless SS_NOPREFIX is given. A bitmap control
 // loads the bitmap resource its text names ("#113", or the number alone)
 // when it is made, and frees it when it goes; STM_SETIMAGE gives it another
-// one, which stays the caller's. It takes no input: the pen passes through
-// to nothing, and it never has the focus.
+// one, which stays the caller's. It takes no input: without SS_NOTIFY the
+// pen passes through it to its parent (the window manager sees to that),
+// and it never has the focus.
 #include <map>
 
 #include "platform/controls.h"
@@ -93,6 +95,10 @@ LRESULT StaticProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
                 s.bitmap = LoadBitmapW(w->instance, MAKEINTRESOURCEW(number));
                 s.owned = s.bitmap != nullptr;
             }
+            // The control takes the size of its picture.
+            BITMAP info{};
+            if (s.bitmap && GetObjectW(s.bitmap, sizeof info, &info))
+                SetWindowPos(w, nullptr, 0, 0, info.bmWidth, info.bmHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
         return 0;
     case WM_DESTROY:

@@ -188,4 +188,65 @@ TEST_F(Controls, MultiLineEditWrapsAtItsWidthAndTheDumpShowsTextSelectionAndItem
     DeleteObject(font);
 }
 
+TEST_F(Controls, SingleLineEditStandsRightTakesTheCaretFromATapAndKeepsItsLimit)
+{
+    // The screen's top left is the main window's client origin here.
+    HWND edit = child(u"EDIT", u"", ES_RIGHT | ES_AUTOHSCROLL | WS_BORDER, 7, {10, 10, 74, 30});
+    LOGFONTW lf{};
+    lf.lfHeight = 10;
+    const char16_t face[] = u"Test Fixed";
+    std::copy(std::begin(face), std::end(face), lf.lfFaceName);
+    HFONT font = CreateFontIndirectW(&lf);
+    SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    SendMessageW(edit, EM_LIMITTEXT, 6, 0);
+    SetWindowTextW(edit, u"abcd");
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 4, 4);
+    drain();
+    // Four 5-pixel letters against the right edge of the text area (the
+    // client's 64 pixels less a 2-pixel margin: 62), the caret after them.
+    RECT client;
+    GetClientRect(edit, &client);
+    POINT origin{0, 0};
+    ClientToScreen(edit, &origin);
+    const int right = origin.x + client.right - 2;
+    const int middle = origin.y + 6;
+    EXPECT_EQ(pixel(right - 20, middle), RGB(0, 0, 0)) << "the first letter";
+    EXPECT_EQ(pixel(right - 21, middle), RGB(255, 255, 255)) << "nothing left of the text";
+    EXPECT_EQ(pixel(right, middle), RGB(0, 0, 0)) << "the caret";
+
+    // A tap on a letter's right half puts the caret after it.
+    struct Tap {
+        int x;
+        DWORD caret;
+    };
+    for (const Tap& t : {Tap{right - 17, 1}, Tap{right - 19, 0}, Tap{right - 40, 0}, Tap{right - 7, 3}, Tap{right + 1, 4}}) {
+        tap(t.x, middle);
+        drain();
+        DWORD start = 99, end = 99;
+        SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, t.caret) << "tap at " << t.x;
+        EXPECT_EQ(end, t.caret) << "tap at " << t.x;
+    }
+
+    // The limit: typing stops at six units, a replacement is cut to fit,
+    // and Backspace makes room again.
+    for (char16_t c : u"xyz") if (c) input()->character(c);
+    drain();
+    WCHAR text[16];
+    GetWindowTextW(edit, text, 16);
+    EXPECT_EQ(std::u16string(text), u"abcdxy");
+    SendMessageW(edit, EM_SETSEL, 0, 1);
+    SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(u"123"));
+    GetWindowTextW(edit, text, 16);
+    EXPECT_EQ(std::u16string(text), u"1bcdxy");
+    input()->character(VK_BACK);
+    input()->character(u'9');
+    drain();
+    GetWindowTextW(edit, text, 16);
+    EXPECT_EQ(std::u16string(text), u"9bcdxy");
+    DestroyWindow(edit);
+    DeleteObject(font);
+}
+
 }  // namespace

@@ -1,0 +1,150 @@
+// The search dialog: the messages of dialog 115 and the search box's
+// right-to-left typing.
+//
+// The book stores its records in the order they are drawn, and the keyboard
+// picture builds the search box's text from right to left. A word typed on
+// a desktop keyboard comes in reading order, and inserted at the caret as
+// usual it would stand backwards in the box and be searched for reversed.
+// So the search box puts a typed character to the left of the one typed
+// before it, as a tapped key does, and Backspace removes the character typed
+// last (the one right of the caret); typing a word gives the same
+// searchString as tapping its keys.
+#include "search/search_dialog.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "resources/resource_ids.h"
+#include "search/keyboard.h"
+#include "search/search_engine.h"
+#include "shell/app_state.h"
+#include "shell/startup.h"
+#include "view/book_code.h"
+#include "view/text_view.h"
+
+SearchDialogState searchDialog;
+
+namespace {
+
+// The search box holds at most 33 characters; with its terminating 0 the
+// text fits the 34-byte searchString.
+constexpr int SearchBoxLimit = 33;
+constexpr int SearchTextCapacity = SearchBoxLimit + 1;
+
+void DeleteBoxFont()
+{
+    if (!searchDialog.boxFont) return;
+    DeleteObject(searchDialog.boxFont);
+    searchDialog.boxFont = nullptr;
+}
+
+void SearchDialogInit(HWND dialog)
+{
+    const auto* codes = reinterpret_cast<const uint8_t*>(appState.searchString);
+    WCHAR* text = BookCodeToUnicode(codes, nullptr, static_cast<int32_t>(std::strlen(appState.searchString)), nullptr);
+
+    const LONG base = GetDialogBaseUnits();
+    searchDialog.baseUnitX = LOWORD(base);
+    searchDialog.baseUnitY = HIWORD(base);
+
+    const FontSpec& spec = appState.topView ? appState.topView->font : appState.font;
+    LOGFONTW lf = {};
+    lf.lfHeight = spec.size;
+    std::memcpy(lf.lfFaceName, spec.faceName, sizeof lf.lfFaceName);
+    DeleteBoxFont();
+    searchDialog.boxFont = CreateFontIndirectW(&lf);
+    SendDlgItemMessageW(dialog, SearchBoxId, WM_SETFONT, reinterpret_cast<WPARAM>(searchDialog.boxFont), TRUE);
+    SendDlgItemMessageW(dialog, SearchBoxId, EM_LIMITTEXT, SearchBoxLimit, 0);
+
+    if (HWND box = GetDlgItem(dialog, SearchBoxId)) {
+        searchDialog.boxProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(box, GWL_WNDPROC));
+        SetWindowLongPtrW(box, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&SearchBoxProc));
+    }
+    // A failed conversion leaves the box empty.
+    SetDlgItemTextW(dialog, SearchBoxId, text ? text : u"");
+    std::free(text);
+}
+
+void CloseSearchDialog(HWND dialog, int result)
+{
+    EndDialog(dialog, result);
+    SHSipPreference(appState.mainWindow, SIP_FORCEDOWN);
+    SipShowIM(SIPF_OFF);
+    SHFullScreen(appState.mainWindow, SHFS_HIDESIPBUTTON);
+}
+
+void SearchDialogOk(HWND dialog)
+{
+    WCHAR text[SearchTextCapacity] = {};
+    GetDlgItemTextW(dialog, SearchBoxId, text, SearchTextCapacity);
+    SearchTextToBookCode(text);
+    if (appState.searchString[0] == 0) {
+        CloseSearchDialog(dialog, IDOK);
+        return;
+    }
+    if (SearchAgain(dialog) == 1) {
+        CloseSearchDialog(dialog, IDOK);
+        return;
+    }
+    // Not found: the box's text selected, to be typed over or tried again.
+    if (IsWindow(dialog)) SendDlgItemMessageW(dialog, SearchBoxId, EM_SETSEL, 0, -1);
+}
+
+}  // namespace
+
+LRESULT SearchBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const WNDPROC own = searchDialog.boxProc;
+    if (!own) return DefWindowProcW(box, message, wParam, lParam);
+    if (message != WM_CHAR) return CallWindowProcW(own, box, message, wParam, lParam);
+    DWORD start = 0, end = 0;
+    SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    if (wParam == VK_BACK) {
+        // The character typed last stands right of the caret.
+        if (start != end) return CallWindowProcW(own, box, message, wParam, lParam);
+        CallWindowProcW(own, box, WM_KEYDOWN, VK_DELETE, 0);
+        return 0;
+    }
+    if (wParam < 0x20) return CallWindowProcW(own, box, message, wParam, lParam);
+    const int before = GetWindowTextLengthW(box);
+    const LRESULT result = CallWindowProcW(own, box, message, wParam, lParam);
+    // Taken (not refused by the limit): the caret goes left of it.
+    if (IsWindow(box) && GetWindowTextLengthW(box) == before - static_cast<int>(end - start) + 1) {
+        SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+        const WPARAM caret = start > 0 ? start - 1 : 0;
+        SendMessageW(box, EM_SETSEL, caret, static_cast<LPARAM>(caret));
+    }
+    return result;
+}
+
+BOOL SearchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG: SearchDialogInit(dialog); return TRUE;
+    case WM_LBUTTONDOWN:
+        return KeyboardHitTest(dialog, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDOK: SearchDialogOk(dialog); return TRUE;
+        case IDCANCEL: CloseSearchDialog(dialog, IDCANCEL); return TRUE;
+        default: return FALSE;
+        }
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) return FALSE;
+        if (AllowSipInHebrewSearch) SHFullScreen(appState.mainWindow, SHFS_SHOWSIPBUTTON);
+        if (LOWORD(wParam) == WA_ACTIVE && taskBarWindow) ShowWindow(taskBarWindow, SW_HIDE);
+        return FALSE;
+    case WM_DESTROY:
+        DeleteBoxFont();
+        return TRUE;
+    default: return FALSE;
+    }
+}
+
+INT_PTR SearchDialog_Open(HWND owner)
+{
+    HRSRC resource = FindResourceW(appState.instance, MAKEINTRESOURCEW(SearchDialogResource), RT_DIALOG);
+    if (!resource) return -1;
+    const auto* dialogTemplate = static_cast<LPCDLGTEMPLATEW>(LoadResource(appState.instance, resource));
+    return DialogBoxIndirectParamW(appState.instance, dialogTemplate, owner, &SearchDialogProc, 0);
+}
