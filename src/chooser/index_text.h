@@ -32,9 +32,6 @@ constexpr size_t IndexRecordOverhead = 5;
 // The end record as the program writes it.
 constexpr size_t IndexEndSize = 5;
 
-// The resource lesson number that reaches the index (resource 32767).
-constexpr int IndexLesson = 31767;
-
 inline uint16_t IndexRecord_Key(const uint8_t* record)
 {
     return static_cast<uint16_t>(record[0] | record[1] << 8);

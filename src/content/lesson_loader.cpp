@@ -19,16 +19,10 @@
 
 #include "platform/resources.h"
 #include "platform/user.h"
+#include "resources/resource_ids.h"
 #include "shell/app_state.h"
 
 namespace {
-
-constexpr int32_t ErrorNoResource = 1;
-constexpr int32_t ErrorNoData = 2;
-constexpr int32_t ErrorBadPayload = 3;
-constexpr int32_t ErrorNoSource = 4;
-constexpr int32_t ErrorSourceEnded = 5;
-constexpr int32_t ErrorMalformed = 6;
 
 // A lesson resource's header before the payload, and the payload's own header.
 constexpr uint32_t ResourceHeaderSize = 6;
@@ -198,24 +192,24 @@ DecodeResult DecodeTokens(uint8_t* const start, uint8_t* const outEnd, const uin
 uint8_t* LoadLesson(int lesson, int32_t* errorSlot)
 {
     if (lesson < 1) return nullptr;
-    const auto id = static_cast<WORD>((1000u + static_cast<unsigned>(lesson)) & 0xFFFF);
+    const auto id = static_cast<WORD>((static_cast<unsigned>(LessonResourceBase) + static_cast<unsigned>(lesson)) & 0xFFFF);
     HRSRC resource = FindResourceW(appState.instance, MAKEINTRESOURCEW(id), RT_RCDATA);
     if (resource == nullptr) {
-        SetError(errorSlot, ErrorNoResource);
+        SetError(errorSlot, LoadErrorNoResource);
         return nullptr;
     }
     const DWORD size = SizeofResource(appState.instance, resource);
     HGLOBAL handle = size != 0 ? LoadResource(appState.instance, resource) : nullptr;
     const auto* bytes = static_cast<const uint8_t*>(LockResource(handle));
     if (size == 0 || bytes == nullptr) {
-        SetError(errorSlot, ErrorNoData);
+        SetError(errorSlot, LoadErrorNoData);
         return nullptr;
     }
     // The declared payload length is only compared with 5, as the book's
     // own resources expect; the real size of the resource is what keeps the
     // reads inside it.
     if (size < ResourceHeaderSize + PayloadHeaderSize) {
-        SetError(errorSlot, ErrorBadPayload);
+        SetError(errorSlot, LoadErrorBadPayload);
         return nullptr;
     }
     const uint16_t payloadLength = ReadBigU16(bytes);
@@ -223,7 +217,7 @@ uint8_t* LoadLesson(int lesson, int32_t* errorSlot)
     const uint16_t unpackedLength = ReadBigU16(bytes + ResourceHeaderSize + 2);
     if (payloadLength >= MinimumPayloadLength && compressedLength != 0 && unpackedLength != 0 &&
         size - (ResourceHeaderSize + PayloadHeaderSize) < compressedLength) {
-        SetError(errorSlot, ErrorMalformed);
+        SetError(errorSlot, LoadErrorMalformed);
         return nullptr;
     }
     return UnpackBlock(bytes + ResourceHeaderSize, payloadLength, errorSlot);
@@ -232,16 +226,16 @@ uint8_t* LoadLesson(int lesson, int32_t* errorSlot)
 uint8_t* UnpackBlock(const uint8_t* payload, uint32_t payloadLength, int32_t* errorSlot)
 {
     if (payloadLength < MinimumPayloadLength) {
-        SetError(errorSlot, ErrorBadPayload);
+        SetError(errorSlot, LoadErrorBadPayload);
         return nullptr;
     }
     if (payload == nullptr) {
-        SetError(errorSlot, ErrorNoSource);
+        SetError(errorSlot, LoadErrorNoSource);
         return nullptr;
     }
     const uint16_t compressedLength = ReadBigU16(payload);
     if (compressedLength == 0) {
-        SetError(errorSlot, ErrorBadPayload);
+        SetError(errorSlot, LoadErrorBadPayload);
         return nullptr;
     }
     const CompressedBlock block{payload + PayloadHeaderSize, compressedLength,
@@ -252,7 +246,7 @@ uint8_t* UnpackBlock(const uint8_t* payload, uint32_t payloadLength, int32_t* er
 uint8_t* UnCompress(const CompressedBlock* block, int32_t* errorSlot)
 {
     if (block == nullptr || block->source == nullptr || block->unpackedLength == 0) {
-        SetError(errorSlot, ErrorNoSource);
+        SetError(errorSlot, LoadErrorNoSource);
         return nullptr;
     }
     const size_t unpacked = block->unpackedLength;
@@ -262,7 +256,7 @@ uint8_t* UnCompress(const CompressedBlock* block, int32_t* errorSlot)
     // cut after its title needs a key and an attribute byte more).
     auto* buffer = static_cast<uint8_t*>(std::malloc(unpacked + TrailingZeros));
     if (buffer == nullptr) {
-        SetError(errorSlot, ErrorNoData);
+        SetError(errorSlot, LoadErrorNoData);
         return nullptr;
     }
     switch (DecodeTokens(buffer, buffer + unpacked, block->source,
@@ -272,7 +266,7 @@ uint8_t* UnCompress(const CompressedBlock* block, int32_t* errorSlot)
         return buffer;
     case DecodeResult::Malformed:
         std::free(buffer);
-        SetError(errorSlot, ErrorMalformed);
+        SetError(errorSlot, LoadErrorMalformed);
         return nullptr;
     case DecodeResult::Going:
     case DecodeResult::SourceEnded:
@@ -280,6 +274,6 @@ uint8_t* UnCompress(const CompressedBlock* block, int32_t* errorSlot)
     }
     std::free(buffer);
     MessageBoxW(nullptr, u"UnCompress() buffer error!", nullptr, MB_OK);
-    SetError(errorSlot, ErrorSourceEnded);
+    SetError(errorSlot, LoadErrorSourceEnded);
     return nullptr;
 }

@@ -1,7 +1,7 @@
 // Loading a lesson: finding its resource and unpacking the compressed text.
 //
-// Lesson n is the RT_RCDATA resource 1000 + n (the index is resource 32767,
-// which lesson 31767 reaches). A lesson resource is, with every multi-byte
+// Lesson n is the RT_RCDATA resource LessonResourceBase (1000) + n; the index
+// is resource 32767, which lesson IndexLesson (31767) reaches. A lesson resource is, with every multi-byte
 // field big-endian:
 //
 //   offset 0   u16 payload length: the bytes after this 6-byte header
@@ -41,6 +41,14 @@
 #pragma once
 
 #include <cstdint>
+
+// The error codes above, as stored through errorSlot.
+constexpr int32_t LoadErrorNoResource = 1;
+constexpr int32_t LoadErrorNoData = 2;
+constexpr int32_t LoadErrorBadPayload = 3;
+constexpr int32_t LoadErrorNoSource = 4;
+constexpr int32_t LoadErrorSourceEnded = 5;
+constexpr int32_t LoadErrorMalformed = 6;
 
 struct CompressedBlock {
     const uint8_t* source;

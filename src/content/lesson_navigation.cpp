@@ -39,7 +39,7 @@ int GoToLesson(HWND window, uint32_t lesson)
         std::free(text);  // no pane to take it
     }
     if (lesson != KeepCurrentLesson) LoadCommentary(window);
-    RedrawPanes(window, 511);
+    RedrawPanes(window, RedrawAll);
     UpdateBookmarkCheck(window, 1);
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "content/lesson_loader.h"
 #include "content/lesson_navigation.h"
+#include "resources/resource_ids.h"
 #include "shell/app_state.h"
 #include "shell/menu_bar.h"
 #include "view/text_view.h"
@@ -70,7 +71,8 @@ int CreatePanes(HWND window)
 void CreateBottomPane(HWND window, HDC dc, RECT box)
 {
     paneState.bottomRect = RECT{box.left, 0, box.right, 0};
-    CheckMenuRadioItem(CommandMenu(40003), 401, 434, 400 + paneState.BottomSection, MF_BYCOMMAND);
+    CheckMenuRadioItem(CommandMenu(MenuBarBottomButton), CommandSplitFirst, CommandSplitLast,
+                       CommandSplitBase + paneState.BottomSection, MF_BYCOMMAND);
     paneState.bottomView = TextView_Create(dc, &paneState.bottomRect, &appState.font, 100);
     if (!paneState.bottomView) return;
     const DWORD style = WS_CHILD | WS_VISIBLE | SBS_VERT | SBS_LEFTALIGN;

@@ -10,10 +10,15 @@
 // Passed to OnSize instead of a size: lay the panes out again at the last size.
 constexpr LPARAM ReuseLastSize = static_cast<LPARAM>(0xBAADF00Du);
 
-// Redraw flags of PaintPanes and RedrawPanes.
+// Redraw flags of PaintPanes and RedrawPanes; other bits are ignored.
 constexpr int RedrawTop = 1;
 constexpr int RedrawBottom = 2;
 constexpr int RedrawEraseTop = 0x100;
+// The flag sets the window asks for: both panes, the top one erased. A
+// paint message, a lesson change and the Reverse option pass the first, a
+// new split the second, whose extra bit nothing reads.
+constexpr int RedrawAll = 0x1FF;
+constexpr int RedrawAllAfterSplit = 0x3FF;
 
 // The width and height the last WM_SIZE reported.
 struct ClientSize {

@@ -15,6 +15,7 @@
 
 #include "platform/platform.h"
 #include "platform/runtime.h"
+#include "resources/resource_ids.h"
 
 extern const unsigned char ToolbarBitmap[];
 extern const size_t ToolbarBitmapSize;
@@ -35,55 +36,56 @@ struct PopupEntry {
     std::span<const MenuEntry> items;
 };
 
-// Menu 102. "\b" right-aligns the shortcut text after it; the shortcuts are
+// The menu. "\b" right-aligns the shortcut text after it; the shortcuts are
 // only shown, there is no accelerator table.
 constexpr MenuEntry GoItems[] = {
-    {u"&About", 40004},
-    {u"Check For &Updates", 129},
+    {u"&About", CommandAbout},
+    {u"Check For &Updates", CommandCheckForUpdates},
     Separator,
-    {u"F&ont\bCtrl+F", 40006},
-    {u"Re&verse", 122},
+    {u"F&ont\bCtrl+F", CommandFont},
+    {u"Re&verse", CommandReverse},
     Separator,
-    {u"&Index\bCtrl+D", 119},
-    {u"&Bookmark", 123},
-    {u"&Previous Article", 110},
-    {u"&Next Article", 109},
+    {u"&Index\bCtrl+D", CommandIndex},
+    {u"&Bookmark", CommandBookmark},
+    {u"&Previous Article", CommandPreviousArticle},
+    {u"&Next Article", CommandNextArticle},
     Separator,
-    {u"&Search\bAlt+F3", 116},
-    {u"Search A&gain\bF3", 117},
+    {u"&Search\bAlt+F3", CommandSearch},
+    {u"Search A&gain\bF3", CommandSearchAgain},
     Separator,
-    {u"&Copy\bCtrl+C", 40007},
-    {u"&Append to ClipBoard\bCtrl+E", 40009},
+    {u"&Copy\bCtrl+C", CommandCopy},
+    {u"&Append to ClipBoard\bCtrl+E", CommandAppend},
     Separator,
-    {u"E&xit\bCtrl+Q", 40005},
+    {u"E&xit\bCtrl+Q", CommandExit},
 };
 
 constexpr MenuEntry BottomItems[] = {
-    {u"1/&4 Screen", 414},
-    {u"1/&3 Screen", 413},
-    {u"1/&2 Screen", 412},
-    {u"2/3 Screen", 423},
-    {u"3/4 Screen", 434},
-    {u"&None", 401},
+    {u"1/&4 Screen", CommandSplitQuarter},
+    {u"1/&3 Screen", CommandSplitThird},
+    {u"1/&2 Screen", CommandSplitHalf},
+    {u"2/3 Screen", CommandSplitTwoThirds},
+    {u"3/4 Screen", CommandSplitThreeQuarters},
+    {u"&None", CommandSplitNone},
 };
 
-constexpr PopupEntry Menu102[] = {
+constexpr PopupEntry MainMenu[] = {
     {u"&Go", GoItems},
     {u"&Bottom", BottomItems},
 };
 
-// Shell menu bar data 102: the menu, the button count, then per button its
+// The shell menu bar's data: the menu, the button count, then per button its
 // image, command, state, style, text string, 0 and sub-menu. The commands
 // only open their sub-menus.
-constexpr WORD MenuBar102[] = {
-    102, 2,
-    0xFFFE, 40001, TBSTATE_ENABLED, TBSTYLE_DROPDOWN | TBSTYLE_AUTOSIZE, 302, 0, 0,
-    0xFFFE, 40003, TBSTATE_ENABLED, TBSTYLE_DROPDOWN | TBSTYLE_AUTOSIZE, 304, 0, 1,
+constexpr WORD NoImage = static_cast<WORD>(I_IMAGENONE);
+constexpr WORD MenuBarData[] = {
+    MenuResource, 2,
+    NoImage, MenuBarGoButton, TBSTATE_ENABLED, TBSTYLE_DROPDOWN | TBSTYLE_AUTOSIZE, GoStringResource, 0, 0,
+    NoImage, MenuBarBottomButton, TBSTATE_ENABLED, TBSTYLE_DROPDOWN | TBSTYLE_AUTOSIZE, BottomStringResource, 0, 1,
 };
 
 // String resources hold their units without a terminating 0.
-constexpr char16_t String302[] = u"Go";
-constexpr char16_t String304[] = u"Bottom";
+constexpr char16_t GoString[] = u"Go";
+constexpr char16_t BottomString[] = u"Bottom";
 
 void PutWord(std::vector<uint8_t>& out, WORD w)
 {
@@ -134,14 +136,14 @@ void RegisterUiResources()
     if (done) return;
     done = true;
     // Kept for the life of the program, as registered resources must be.
-    static const std::vector<uint8_t> menu = EncodeMenu(Menu102);
-    static const std::vector<uint8_t> menuBar = EncodeWords(MenuBar102);
-    Platform_RegisterResource(RT_MENU, 102, menu.data(), menu.size());
-    Platform_RegisterResource(RT_RCDATA, 102, menuBar.data(), menuBar.size());
-    Platform_RegisterResource(RT_STRING, 302, String302, UnitsWithoutZero(String302));
-    Platform_RegisterResource(RT_STRING, 304, String304, UnitsWithoutZero(String304));
-    Platform_RegisterResource(RT_BITMAP, 114, ToolbarBitmap, ToolbarBitmapSize);
-    Platform_RegisterResource(RT_ICON, 101, ProgramIcon, ProgramIconSize);
+    static const std::vector<uint8_t> menu = EncodeMenu(MainMenu);
+    static const std::vector<uint8_t> menuBar = EncodeWords(MenuBarData);
+    Platform_RegisterResource(RT_MENU, MenuResource, menu.data(), menu.size());
+    Platform_RegisterResource(RT_RCDATA, MenuBarResource, menuBar.data(), menuBar.size());
+    Platform_RegisterResource(RT_STRING, GoStringResource, GoString, UnitsWithoutZero(GoString));
+    Platform_RegisterResource(RT_STRING, BottomStringResource, BottomString, UnitsWithoutZero(BottomString));
+    Platform_RegisterResource(RT_BITMAP, ToolbarBitmapResource, ToolbarBitmap, ToolbarBitmapSize);
+    Platform_RegisterResource(RT_ICON, ProgramIconResource, ProgramIcon, ProgramIconSize);
 }
 
 namespace {

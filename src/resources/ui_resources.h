@@ -1,12 +1,14 @@
-// The reader's user-interface resources, compiled into the program.
+// The reader's user-interface resources, compiled into the program, under
+// the numbers resources/resource_ids.h names:
 //
-//   RT_MENU 102     the menu: pop-ups "&Go" and "&Bottom"
-//   RT_RCDATA 102   the shell menu bar's data: "Go" and "Bottom" buttons
-//   RT_STRING 302   "Go"
-//   RT_STRING 304   "Bottom"
-//   RT_BITMAP 114   the six 16 x 16 toolbar pictures side by side, on light grey
-//   RT_ICON 101     the program's icon, 32 x 32, in the bitmap form with the
-//                   top byte of each pixel its opacity
+//   RT_MENU 102     MenuResource: pop-ups "&Go" and "&Bottom"
+//   RT_RCDATA 102   MenuBarResource: the "Go" and "Bottom" buttons
+//   RT_STRING 302   GoStringResource: "Go"
+//   RT_STRING 304   BottomStringResource: "Bottom"
+//   RT_BITMAP 114   ToolbarBitmapResource: the six 16 x 16 toolbar pictures
+//                   side by side, on light grey
+//   RT_ICON 101     ProgramIconResource: the program's icon, 32 x 32, in the
+//                   bitmap form with the top byte of each pixel its opacity
 #pragma once
 
 // Registers them all (once; later calls do nothing). The library does it

@@ -7,16 +7,9 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "shell/font_spec.h"
 
 struct TextView;
-
-// Font settings: face name, size handed to font creation as the height, and
-// the glyph mapping mode (97, 224 or 1488).
-struct FontSpec {
-    WCHAR faceName[32];
-    int32_t size;
-    int32_t FontAsciiBase;
-};
 
 struct AppState {
     HINSTANCE instance;

@@ -8,6 +8,7 @@
 #include "content/lesson_navigation.h"
 #include "reader/paging.h"
 #include "reader/panes.h"
+#include "resources/resource_ids.h"
 #include "shell/app_state.h"
 #include "shell/menu_bar.h"
 #include "shell/settings.h"
@@ -24,8 +25,9 @@ void ChangeSplit(HWND window, int32_t code)
     if (code == paneState.BottomSection) return;
     paneState.BottomSection = code;
     OnSize(window, ReuseLastSize);
-    RedrawPanes(window, 1023);
-    CheckMenuRadioItem(CommandMenu(40003), 401, 434, 400 + paneState.BottomSection, MF_BYCOMMAND);
+    RedrawPanes(window, RedrawAllAfterSplit);
+    CheckMenuRadioItem(CommandMenu(MenuBarBottomButton), CommandSplitFirst, CommandSplitLast,
+                       CommandSplitBase + paneState.BottomSection, MF_BYCOMMAND);
 }
 
 }  // namespace
@@ -36,7 +38,7 @@ void RegisterMainClass(HINSTANCE instance, LPCWSTR className)
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
     windowClass.lpfnWndProc = &MainWndProc;
     windowClass.hInstance = instance;
-    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(101));
+    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(ProgramIconResource));
     windowClass.hbrBackground = GetStockObject(WHITE_BRUSH);
     windowClass.lpszClassName = className;
     RegisterClassW(&windowClass);
@@ -53,36 +55,35 @@ int DoCommand(HWND window, WPARAM wParam)
 {
     const int command = LOWORD(wParam);
     switch (command) {
-    case 109: NextArticle(window); return 0;
-    case 110: PreviousArticle(window); return 0;
-    case 122:
+    case CommandNextArticle: NextArticle(window); return 0;
+    case CommandPreviousArticle: PreviousArticle(window); return 0;
+    case CommandReverse:
         UpdateReverseCheck(window, 0);
-        RedrawPanes(window, 511);
+        RedrawPanes(window, RedrawAll);
         return 0;
-    case 123:
+    case CommandBookmark:
         Bookmarks_Toggle(Bookmarks_Contains());
         UpdateBookmarkCheck(window, 1);
         return 0;
-    case 401:
-    case 412:
-    case 413:
-    case 414:
-    case 423:
-    case 434: ChangeSplit(window, command - 400); return 0;
-    case 40005: DestroyWindow(window); return 0;
-    // FIXME: the Index (107, 119), Search (116, 117), Check For Updates
-    // (129), About (40004), Font (40006), Copy (40007) and Append (40009)
-    // commands open their dialogs and act once those exist; until then they
-    // are taken and do nothing.
-    case 107:
-    case 119:
-    case 116:
-    case 117:
-    case 129:
-    case 40004:
-    case 40006:
-    case 40007:
-    case 40009: return 0;
+    case CommandSplitNone:
+    case CommandSplitHalf:
+    case CommandSplitThird:
+    case CommandSplitQuarter:
+    case CommandSplitTwoThirds:
+    case CommandSplitThreeQuarters: ChangeSplit(window, command - CommandSplitBase); return 0;
+    case CommandExit: DestroyWindow(window); return 0;
+    // FIXME: the Index, Search, Check For Updates, About, Font, Copy and
+    // Append commands open their dialogs and act once those exist; until
+    // then they are taken and do nothing.
+    case CommandIndexAlias:
+    case CommandIndex:
+    case CommandSearch:
+    case CommandSearchAgain:
+    case CommandCheckForUpdates:
+    case CommandAbout:
+    case CommandFont:
+    case CommandCopy:
+    case CommandAppend: return 0;
     default: return 1;
     }
 }
@@ -107,7 +108,7 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (LOWORD(wParam) != WA_INACTIVE)
             SHFullScreen(window, FullScreen ? SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON : SHFS_HIDESIPBUTTON);
         return 0;
-    case WM_PAINT: PaintPanes(reinterpret_cast<HDC>(wParam), window, 511); return 0;
+    case WM_PAINT: PaintPanes(reinterpret_cast<HDC>(wParam), window, RedrawAll); return 0;
     case WM_SETTINGCHANGE: {
         SHACTIVATEINFO info = {};
         info.cbSize = sizeof info;

@@ -1,6 +1,7 @@
 #include "shell/menu_bar.h"
 
 #include "chooser/bookmarks.h"
+#include "resources/resource_ids.h"
 #include "shell/app_state.h"
 #include "shell/startup.h"
 
@@ -36,13 +37,13 @@ void CreateMenuBar()
     if (!appState.MenuBarOnBottom) {
         appState.menuBar = CommandBar_Create(appState.instance, appState.mainWindow, 1);
         appState.menuBarHeight = CommandBar_Height(appState.menuBar);
-        CommandBar_InsertMenubar(appState.menuBar, appState.instance, 102, 0);
+        CommandBar_InsertMenubar(appState.menuBar, appState.instance, MenuResource, 0);
     } else {
         SHMENUBARINFO info = {};
         info.cbSize = SHMENUBARINFO_HANDHELD_SIZE;
         info.hwndParent = appState.mainWindow;
         info.dwFlags = SHCMBF_HIDESIPBUTTON;
-        info.nToolBarId = 102;
+        info.nToolBarId = MenuBarResource;
         info.hInstRes = appState.instance;
         if (SHCreateMenuBar(&info)) {
             appState.menuBar = info.hwndMB;
@@ -55,10 +56,11 @@ void CreateMenuBar()
         }
     }
 
-    static const TBBUTTON buttons[6] = {ToolbarButton(0, 110),   ToolbarButton(1, 119), ToolbarButton(2, 109),
-                                        ToolbarButton(3, 40006), ToolbarButton(4, 116), ToolbarButton(5, 117)};
+    static const TBBUTTON buttons[6] = {ToolbarButton(0, CommandPreviousArticle), ToolbarButton(1, CommandIndex),
+                                        ToolbarButton(2, CommandNextArticle),     ToolbarButton(3, CommandFont),
+                                        ToolbarButton(4, CommandSearch),          ToolbarButton(5, CommandSearchAgain)};
     SendMessageW(appState.menuBar, TB_SETTOOLTIPS, 7, reinterpret_cast<LPARAM>(Tooltips));
-    CommandBar_AddBitmap(appState.menuBar, appState.instance, 114, 6, 16, 16);
+    CommandBar_AddBitmap(appState.menuBar, appState.instance, ToolbarBitmapResource, 6, 16, 16);
     SendMessageW(appState.menuBar, TB_ADDBUTTONSW, 6, reinterpret_cast<LPARAM>(buttons));
     CommandBar_AddBitmap(appState.menuBar, HINST_COMMCTRL, IDB_STD_SMALL_COLOR, -6, 16, 16);
     if (FullScreen && !appState.MenuBarOnBottom) CommandBar_AddAdornments(appState.menuBar, 0, 0);
@@ -90,11 +92,11 @@ int SetMenuCheck(HMENU menu, int set, UINT command, int checked)
     return 1;
 }
 
-int UpdateBookmarkCheck(HWND, int set) { return SetMenuCheck(CommandMenu(40001), set, 123, Bookmarks_Contains()); }
+int UpdateBookmarkCheck(HWND, int set) { return SetMenuCheck(CommandMenu(MenuBarGoButton), set, CommandBookmark, Bookmarks_Contains()); }
 
 void UpdateReverseCheck(HWND, int set)
 {
-    const int state = SetMenuCheck(CommandMenu(40001), set, 122, (appState.Flags & FlagReverse) != 0);
+    const int state = SetMenuCheck(CommandMenu(MenuBarGoButton), set, CommandReverse, (appState.Flags & FlagReverse) != 0);
     if (state) appState.Flags |= FlagReverse;
     else appState.Flags &= ~FlagReverse;
 }

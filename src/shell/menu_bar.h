@@ -7,8 +7,8 @@
 
 void CreateMenuBar();
 // The menu in which a command is looked up: the sub-menu of the "Go"
-// (40001) or "Bottom" (40003) button of the shell menu bar, or the command
-// bar's whole menu.
+// (MenuBarGoButton) or "Bottom" (MenuBarBottomButton) button of the shell
+// menu bar, or the command bar's whole menu.
 HMENU CommandMenu(int button);
 // Sets (set non-zero) or toggles the item's check mark; returns its new state.
 int SetMenuCheck(HMENU menu, int set, UINT command, int checked);

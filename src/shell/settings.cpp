@@ -5,6 +5,7 @@
 #include "chooser/bookmarks.h"
 #include "reader/pane_state.h"
 #include "reader/panes.h"
+#include "resources/resource_ids.h"
 #include "shell/app_state.h"
 #include "shell/registry_values.h"
 #include "view/text_view.h"
@@ -43,9 +44,9 @@ void LoadSettings()
     appState.Flags = static_cast<uint32_t>(ReadSetting(u"Flags", static_cast<int32_t>(DefaultFlags)));
     appState.Lesson = static_cast<uint16_t>(ReadSetting(u"Lesson", 0));
 
-    appState.closedGroupIcon = LoadBitmapW(appState.instance, MAKEINTRESOURCEW(201));
-    appState.openGroupIcon = LoadBitmapW(appState.instance, MAKEINTRESOURCEW(202));
-    appState.entryIcon = LoadBitmapW(appState.instance, MAKEINTRESOURCEW(203));
+    appState.closedGroupIcon = LoadBitmapW(appState.instance, MAKEINTRESOURCEW(ClosedGroupIconResource));
+    appState.openGroupIcon = LoadBitmapW(appState.instance, MAKEINTRESOURCEW(OpenGroupIconResource));
+    appState.entryIcon = LoadBitmapW(appState.instance, MAKEINTRESOURCEW(EntryIconResource));
 
     paneState.BottomSection = ValidBottomSection(ReadSetting(u"BottomSection", 12));
     paneState.BottomSectionLastPosition = static_cast<uint16_t>(ReadSetting(u"BottomSectionLastPosition", 0));

@@ -7,6 +7,7 @@
 
 #include "content/lesson_navigation.h"
 #include "platform/entry.h"
+#include "resources/resource_ids.h"
 #include "shell/app_state.h"
 #include "shell/main_window.h"
 #include "shell/registry_values.h"
@@ -49,7 +50,7 @@ HWND InitInstance(int showCommand)
     if (existing) {
         HWND root = nullptr;
         for (HWND w = GetForegroundWindow(); w; w = GetParent(w)) root = w;
-        if (existing == GetForegroundWindow()) SendMessageW(existing, WM_COMMAND, 119, 0);
+        if (existing == GetForegroundWindow()) SendMessageW(existing, WM_COMMAND, CommandIndex, 0);
         if (existing != root) SetForegroundWindow(existing);
         return nullptr;
     }
@@ -89,7 +90,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int showCommand)
 
     if (!InitInstance(showCommand)) return 0;
 
-    HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(3));
+    HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(AcceleratorTableResource));
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (!TranslateAcceleratorW(message.hwnd, accelerators, &message)) {

@@ -27,7 +27,7 @@ void DrawUnit(HDC dc, WCHAR unit, RECT* box) { DrawTextW(dc, &unit, 1, box, Cent
 
 int DrawBookTextByChar(TextView* view, const uint8_t* codes, int count, const RECT* area)
 {
-    if (!view || !codes || !area) return -1;
+    if (!view || !codes || !area) return ViewMissing;
     HDC dc = view->dc;
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     // pen: where the next letter's box ends. left and advance: the box of
@@ -71,12 +71,12 @@ int DrawBookTextByChar(TextView* view, const uint8_t* codes, int count, const RE
         }
     }
     if (oldMode) SetBkMode(dc, oldMode);
-    return 0;
+    return ViewDone;
 }
 
 int TextView_DrawRun(TextView* view, const uint8_t* codes, int count, int x, int y, int w, int h)
 {
-    if (!view) return -1;
+    if (!view) return ViewMissing;
     if (CurrentMappingMode() == MappingUnicode) {
         const RECT box{x, y, x + w, y + h};
         return DrawBookTextByChar(view, codes, count, &box);

@@ -51,7 +51,7 @@ void ReadMetrics(Layout& layout)
 bool ReserveLine(Layout& layout)
 {
     if (layout.i == 0xFFFF) return false;
-    return layout.i < layout.view->capacity || TextView_GrowLines(layout.view, layout.i) == 0;
+    return layout.i < layout.view->capacity || TextView_GrowLines(layout.view, layout.i) == ViewDone;
 }
 
 uint16_t RuleLength(uint8_t parameter, int32_t viewWidth)
@@ -274,7 +274,7 @@ void FinishTable(Layout& layout)
 
 int TextView_SetText(TextView* view, LessonText* text, int releaseOld)
 {
-    if (!view) return -1;
+    if (!view) return ViewMissing;
     view->markStart = 0;
     view->markEnd = 0;
     view->totalRows = 0;
@@ -286,7 +286,7 @@ int TextView_SetText(TextView* view, LessonText* text, int releaseOld)
             view->lineCount = 0;
             if (view->lines) std::memset(view->lines, 0, sizeof(LineRecord));
         }
-        return 2;
+        return ViewNoText;
     }
     const bool newText = text != view->text;
     if (Record_IsEnd(text) || (!Record_IsRule(text) && Record_String(text)[0] == 0)) {
@@ -326,13 +326,13 @@ int TextView_SetText(TextView* view, LessonText* text, int releaseOld)
     FinishTable(layout);
     TextView_ComputeMaxTopRow(view);
     SelectObject(view->dc, remembered);
-    return ok ? 0 : LayoutOutOfMemory;
+    return ok ? ViewDone : LayoutOutOfMemory;
 }
 
 int TextView_Resize(TextView* view, int width, int height)
 {
-    if (!view) return -1;
-    if (width <= 0 || height <= 0) return -5;
+    if (!view) return ViewMissing;
+    if (width <= 0 || height <= 0) return ViewBadSize;
     view->width = width;
     view->height = height;
     return TextView_SetText(view, view->text, 0);

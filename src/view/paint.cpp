@@ -71,7 +71,7 @@ void DrawMarkedLine(TextView* view, const LineRecord* line, int y)
 
 int TextView_Paint(TextView* view, int erase)
 {
-    if (!view || !view->text || !view->lines) return -1;
+    if (!view || !view->text || !view->lines) return ViewMissing;
     view->rowsShown = 0;
     const FirstRow first = TextView_FindFirstRow(view);
     uint8_t current = StartingAttribute(first.line);
@@ -104,12 +104,12 @@ int TextView_Paint(TextView* view, int erase)
     SelectObject(view->dc, remembered);
     SetTextColor(view->dc, oldText);
     if (view->markStart || view->markEnd) return TextView_PaintHighlight(view);
-    return 0;
+    return ViewDone;
 }
 
 int TextView_PaintHighlight(TextView* view)
 {
-    if (!view || !view->text || !view->lines) return -1;
+    if (!view || !view->text || !view->lines) return ViewMissing;
     const FirstRow first = TextView_FindFirstRow(view);
     uint8_t current = StartingAttribute(first.line);
     HFONT remembered = TextView_SelectStyle(view, current);
@@ -133,7 +133,7 @@ int TextView_PaintHighlight(TextView* view)
         }
     }
     SelectObject(view->dc, remembered);
-    return 0;
+    return ViewDone;
 }
 
 void TextView_DrawMarked(TextView* view, const LessonText* text, const uint8_t* codes, int count,

@@ -5,7 +5,7 @@
 
 int TextView_ComputeMaxTopRow(TextView* view)
 {
-    if (!view || !view->lines || view->totalRows == 0 || view->lineCount == 0) return -1;
+    if (!view || !view->lines || view->totalRows == 0 || view->lineCount == 0) return ViewMissing;
     // Walk up from the last line while whole rows still fit the pane.
     int rest = static_cast<int16_t>(view->height);
     int rows = 0;
@@ -43,7 +43,7 @@ int TextView_ScrollToOffset(TextView* view, int offset)
 
 int TextView_Scroll(TextView* view, int delta, int paint, int stopAtEnd)
 {
-    if (!view) return -1;
+    if (!view) return ViewMissing;
     int64_t row = static_cast<int64_t>(view->topRow) + delta;
     if (row < 0) {
         row = 0;

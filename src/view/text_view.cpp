@@ -59,7 +59,7 @@ TextView* TextView_Create(HDC dc, const RECT* rect, const FontSpec* fontSpec, in
 
 int TextView_Destroy(TextView* view, int releaseObject)
 {
-    if (!view) return -1;
+    if (!view) return ViewMissing;
     std::free(view->text);
     view->text = nullptr;
     std::free(view->lines);
@@ -75,31 +75,31 @@ int TextView_Destroy(TextView* view, int releaseObject)
     view->fonts = nullptr;
     view->widths = nullptr;
     if (releaseObject) std::free(view);
-    return 0;
+    return ViewDone;
 }
 
 int TextView_SetFont(TextView* view, const FontSpec* fontSpec)
 {
-    if (!view) return -1;
+    if (!view) return ViewMissing;
     if (!fontSpec) {
         for (StyleFont* entry = view->fonts; entry; entry = entry->next) {
             DeleteStyleFont(view->dc, entry->font);
             entry->font = nullptr;
         }
-        return 0;
+        return ViewDone;
     }
     view->font = *fontSpec;
     for (StyleFont* entry = view->fonts; entry; entry = entry->next) {
         DeleteStyleFont(view->dc, entry->font);
         TextView_CreateStyleFont(view, entry, entry->style);
     }
-    if (TextView_SetText(view, view->text, 0) != 0) return 1;
+    if (TextView_SetText(view, view->text, 0) != ViewDone) return 1;
     return TextView_Paint(view, 1);
 }
 
 int TextView_GrowLines(TextView* view, int index)
 {
-    if (!view) return -1;
+    if (!view) return ViewMissing;
     const int grown = view->capacity + LineTableStep;
     // Offsets and line numbers are 16-bit, so a table never needs more.
     LineRecord* lines = nullptr;
@@ -108,11 +108,11 @@ int TextView_GrowLines(TextView* view, int index)
     if (!lines) {
         if (view->lines && index >= 0 && index <= view->capacity)
             std::memset(&view->lines[index], 0, sizeof(LineRecord));
-        return -2;
+        return ViewNotGrown;
     }
     if (view->lines) std::memcpy(lines, view->lines, view->capacity * sizeof(LineRecord));
     std::free(view->lines);
     view->lines = lines;
     view->capacity = static_cast<uint16_t>(grown);
-    return 0;
+    return ViewDone;
 }

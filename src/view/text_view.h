@@ -25,10 +25,15 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-#include "shell/app_state.h"
+#include "shell/font_spec.h"
 #include "view/book_code.h"
 #include "view/lesson_records.h"
 
+// What the operations return.
+constexpr int ViewMissing = -1;  // no view, or no text or table where one is needed
+constexpr int ViewDone = 0;
+constexpr int ViewNoText = 2;
+constexpr int ViewBadSize = -5;
 // The layout's failures, as the callers receive them.
 constexpr int LayoutOutOfMemory = 0xFFFE;
 constexpr int LayoutRefused = 0xFFFC;
@@ -131,8 +136,9 @@ void TextView_CreateStyleFont(TextView* view, StyleFont* entry, int style);
 // and measures it when force is set or it is not yet measured.
 void TextView_UpdateWidths(TextView* view, HFONT font, int force);
 
-// Grows the line table by 128 entries. Returns 0, or -2 when it cannot
-// (the old table then ends at entry index).
+// Grows the line table by 128 entries. Returns 0, or ViewNotGrown (-2) when
+// it cannot (the old table then ends at entry index).
+constexpr int ViewNotGrown = -2;
 int TextView_GrowLines(TextView* view, int index);
 
 // --- Layout and scrolling --------------------------------------------------

@@ -36,8 +36,8 @@ TEST_F(MainWindow, ReverseTogglesItsCheckAndTheOptionAndIsShownAtTheNextStart)
          }});
     EXPECT_FALSE(checkedBefore);
     EXPECT_TRUE(checkedAfter);
-    EXPECT_EQ(flagsAfter, 0xD1140040u | 0x800u);
-    EXPECT_EQ(GetDword(u"Flags"), 0xD1140840u);
+    EXPECT_EQ(flagsAfter, DefaultFlags | FlagReverse);
+    EXPECT_EQ(GetDword(u"Flags"), DefaultFlags | FlagReverse);
     bool checkedAtStart = false;
     Run({[&] { checkedAtStart = Checked(40001, 122); }});
     EXPECT_TRUE(checkedAtStart);

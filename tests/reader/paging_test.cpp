@@ -20,7 +20,7 @@ TEST_F(Paging, PageKeysMoveByTheModesStep)
         bool half;
     };
     for (const Case& c : {Case{1, false}, Case{2, true}, Case{3, false}, Case{4, true}}) {
-        PutDword(u"Flags", (0xD1140040u & ~(7u << 20)) | (c.mode << 20));
+        PutDword(u"Flags", (DefaultFlags & ~(7u << 20)) | (c.mode << 20));
         PutDword(u"LastPosition", 0);
         int shown = 0, moved = -1, back = -1;
         Run({[] { Key(VK_DOWN); },
@@ -80,7 +80,7 @@ TEST_F(Paging, TapsPageByHalves)
         int x, y;  // relative to the top pane's box: fractions of 100
         int direction;
     };
-    const uint32_t vertical = 0xD1140040u, horizontal = 0xD1140040u & ~0x10000000u;
+    const uint32_t vertical = DefaultFlags, horizontal = DefaultFlags & ~FlagTapHalvesVertical;
     for (const Case& c : {Case{vertical, 50, 80, +1}, Case{vertical, 50, 20, -1}, Case{vertical, 50, 50, +1},
                           Case{horizontal, 80, 50, +1}, Case{horizontal, 20, 50, -1}}) {
         PutDword(u"Flags", c.flags);
@@ -103,7 +103,7 @@ TEST_F(Paging, TapsPageByHalves)
 TEST_F(Paging, WithoutTapPagingATapOnlyMakesThePaneActive)
 {
     UseFullBook(80);
-    PutDword(u"Flags", 0xD1140040u & ~0x80000000u);
+    PutDword(u"Flags", DefaultFlags & ~FlagTapPaging);
     int topBefore = 0, topAfter = 0, bottomAfter = 0;
     bool bottomActive = false;
     Run({[&] {
@@ -170,7 +170,7 @@ TEST_F(Paging, TheBottomBarMakesTheBottomPaneActiveAndTheBarShowsThePosition)
 TEST_F(Paging, WithoutScrollBarsInTheFlagsTheBarsShowNoPosition)
 {
     UseFullBook(80);
-    PutDword(u"Flags", 0xD1140040u & ~0xC0u);
+    PutDword(u"Flags", DefaultFlags & ~FlagScrollBars);
     SCROLLINFO info{};
     int row = 0;
     Run({[&] { Key(VK_NEXT); },

@@ -85,7 +85,7 @@ TEST_F(Settings, ValuesStartingWithZeroLeaveTheFieldsEmpty)
 TEST_F(Settings, FirstRunWritesDefaultsAndNothingElse)
 {
     LoadSettings();
-    EXPECT_EQ(appState.Flags, 0xD1140040u);
+    EXPECT_EQ(appState.Flags, DefaultFlags);
     EXPECT_EQ(appState.font.FontAsciiBase, 1488);
     EXPECT_EQ(appState.font.size, 0);
     EXPECT_EQ(paneState.BottomSection, 12);
@@ -95,7 +95,7 @@ TEST_F(Settings, FirstRunWritesDefaultsAndNothingElse)
 
     appState.Lesson = 1;
     SaveSettings();
-    EXPECT_EQ(GetDword(u"Flags"), 0xD1140040u);
+    EXPECT_EQ(GetDword(u"Flags"), DefaultFlags);
     EXPECT_EQ(GetDword(u"FontAsciiBase"), 1488u);
     EXPECT_EQ(GetDword(u"Lesson"), 1u);
     EXPECT_EQ(GetDword(u"BottomSection"), 12u);
@@ -127,11 +127,12 @@ TEST_F(Settings, ZeroAndEmptyValuesDoNotReplaceStoredOnes)
 
 TEST_F(Settings, FlagsBitsNobodyReadsSurviveARun)
 {
-    PutDword(u"Flags", 0xD1140041u | 0x40000000u);
+    const uint32_t unread = 0x40000001u;
+    PutDword(u"Flags", DefaultFlags | unread);
     PutDword(u"BottomSection", 23);
     LoadSettings();
     SaveSettings();
-    EXPECT_EQ(GetDword(u"Flags"), 0xD1140041u | 0x40000000u);
+    EXPECT_EQ(GetDword(u"Flags"), DefaultFlags | unread);
     EXPECT_EQ(GetDword(u"BottomSection"), 23u);
 }
 

@@ -53,15 +53,15 @@ TEST_F(Startup, FirstStartAndSecondStartKeepTheSettings)
 {
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(GetDword(u"Lesson"), 1u);
-    EXPECT_EQ(GetDword(u"Flags"), 0xD1140040u);
+    EXPECT_EQ(GetDword(u"Flags"), DefaultFlags);
     EXPECT_EQ(GetDword(u"FontAsciiBase"), 1488u);
     EXPECT_EQ(GetDword(u"BottomSection"), 12u);
 
     PutDword(u"Lesson", 7);
-    PutDword(u"Flags", 0xD1140840u);
+    PutDword(u"Flags", DefaultFlags | FlagReverse);
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(GetDword(u"Lesson"), 7u);
-    EXPECT_EQ(GetDword(u"Flags"), 0xD1140840u);
+    EXPECT_EQ(GetDword(u"Flags"), DefaultFlags | FlagReverse);
 }
 
 TEST_F(Startup, ASecondStartWhileTheReaderIsInFrontOpensItsIndex)

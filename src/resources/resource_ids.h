@@ -1,0 +1,74 @@
+// The numbers the reader knows its resources and commands by.
+//
+// Resource numbers are looked up in the program's resources (the menu, the
+// strings, the pictures and the dialog templates here; the lessons and the
+// index come with the book). Command numbers travel in WM_COMMAND from the
+// menu, the toolbar and other programs. The two spaces are separate: 119 is
+// both the Index command and the keyboard picture.
+#pragma once
+
+// --- Resources -------------------------------------------------------------
+
+// The accelerator table the message loop asks for; the program has none, so
+// no key combination is ever translated.
+constexpr int AcceleratorTableResource = 3;
+constexpr int ProgramIconResource = 101;
+// The menu (RT_MENU) and the shell menu bar's data (RT_RCDATA) share 102.
+constexpr int MenuResource = 102;
+constexpr int MenuBarResource = 102;
+constexpr int AboutDialogResource = 103;
+constexpr int FontDialogResource = 105;
+constexpr int LogoBitmapResource = 113;
+constexpr int ToolbarBitmapResource = 114;
+constexpr int SearchDialogResource = 115;
+constexpr int ChooserDialogResource = 118;
+constexpr int KeyboardBitmapResource = 119;
+// The section chooser's tree icons.
+constexpr int ClosedGroupIconResource = 201;
+constexpr int OpenGroupIconResource = 202;
+constexpr int EntryIconResource = 203;
+// The captions of the shell menu bar's two buttons.
+constexpr int GoStringResource = 302;
+constexpr int BottomStringResource = 304;
+
+// Lesson n is the raw-data resource LessonResourceBase + n. The index is
+// resource 32767, which is asked for as lesson 31767.
+constexpr int LessonResourceBase = 1000;
+constexpr int IndexResource = 32767;
+constexpr int IndexLesson = IndexResource - LessonResourceBase;
+
+// --- Commands ----------------------------------------------------------------
+
+// The "Go" menu and the toolbar.
+constexpr int CommandIndexAlias = 107;  // no item or button; acts as CommandIndex
+constexpr int CommandNextArticle = 109;
+constexpr int CommandPreviousArticle = 110;
+constexpr int CommandSearch = 116;
+constexpr int CommandSearchAgain = 117;
+// Also what a second start sends the running reader.
+constexpr int CommandIndex = 119;
+constexpr int CommandReverse = 122;
+constexpr int CommandBookmark = 123;
+constexpr int CommandCheckForUpdates = 129;
+constexpr int CommandAbout = 40004;
+constexpr int CommandExit = 40005;
+constexpr int CommandFont = 40006;
+constexpr int CommandCopy = 40007;
+constexpr int CommandAppend = 40009;
+
+// The shell menu bar's buttons; they only open their sub-menus.
+constexpr int MenuBarGoButton = 40001;
+constexpr int MenuBarBottomButton = 40003;
+
+// The "Bottom" menu: CommandSplitBase + the split code (10 x numerator +
+// denominator of the bottom pane's share; 1 for none).
+constexpr int CommandSplitBase = 400;
+constexpr int CommandSplitNone = 401;
+constexpr int CommandSplitHalf = 412;
+constexpr int CommandSplitThird = 413;
+constexpr int CommandSplitQuarter = 414;
+constexpr int CommandSplitTwoThirds = 423;
+constexpr int CommandSplitThreeQuarters = 434;
+// The range the radio mark is set over.
+constexpr int CommandSplitFirst = CommandSplitNone;
+constexpr int CommandSplitLast = CommandSplitThreeQuarters;
