@@ -9,9 +9,12 @@
 // does not end is ended with the quit message, so a run always terminates.
 #include <deque>
 
+#include <array>
+
 #include "backend/screen.h"
 #include "gdi/gdi_internal.h"
 #include "kernel/log.h"
+#include "platform/dialogs.h"
 #include "user/window_manager.h"
 
 namespace platform::user {
@@ -23,6 +26,14 @@ int g_quitCode = 0;
 bool g_inputEnded = false;
 int g_closeRequests = 0;
 std::vector<HWND> g_modalStack;
+// Which keys are down, as of the key messages taken from the queue so far.
+std::array<bool, 256> g_keysDown{};
+
+void NoteKey(const MSG& m)
+{
+    if ((m.message == WM_KEYDOWN || m.message == WM_KEYUP) && m.wParam < g_keysDown.size())
+        g_keysDown[m.wParam] = m.message == WM_KEYDOWN;
+}
 
 bool Matches(const MSG& m, HWND window, UINT first, UINT last)
 {
@@ -53,7 +64,10 @@ bool NextMessage(MSG* msg, HWND window, UINT first, UINT last, bool remove, bool
         for (auto it = g_queue.begin(); it != g_queue.end(); ++it) {
             if (!Matches(*it, window, first, last)) continue;
             *msg = *it;
-            if (remove) g_queue.erase(it);
+            if (remove) {
+                g_queue.erase(it);
+                NoteKey(*msg);
+            }
             return true;
         }
         if (g_quit) {
@@ -110,6 +124,8 @@ void RunModalLoop(HWND window, const bool& done)
             PostQuitMessage(static_cast<int>(msg.wParam));
             break;
         }
+        // A dialog takes its keys (Enter, Escape, Tab) before its controls.
+        if (IsDialogMessageW(window, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
@@ -124,6 +140,7 @@ void ResetMessageQueue()
     g_inputEnded = false;
     g_closeRequests = 0;
     g_modalStack.clear();
+    g_keysDown.fill(false);
 }
 
 }  // namespace platform::user
@@ -162,6 +179,12 @@ BOOL PeekMessageW(LPMSG message, HWND window, UINT first, UINT last, UINT remove
 {
     if (!message) return FALSE;
     return NextMessage(message, window, first, last, (remove & PM_REMOVE) != 0, false) ? TRUE : FALSE;
+}
+
+SHORT GetKeyState(int virtualKey)
+{
+    if (virtualKey < 0 || virtualKey >= static_cast<int>(g_keysDown.size())) return 0;
+    return g_keysDown[static_cast<size_t>(virtualKey)] ? static_cast<SHORT>(0x8000) : 0;
 }
 
 // Characters come from the screen already translated, so there is nothing to do.

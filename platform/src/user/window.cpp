@@ -85,6 +85,7 @@ HWND MainWindow()
 }
 
 bool HasFrame(HWND w) { return (w->style & (WS_CAPTION | WS_BORDER | WS_DLGFRAME)) != 0; }
+bool HasOwnVScroll(HWND w) { return w->ownVScroll && (w->ownVScroll->style & WS_VISIBLE); }
 
 RECT ClientRectInWindow(HWND w)
 {
@@ -96,6 +97,8 @@ RECT ClientRectInWindow(HWND w)
         r.bottom -= BorderWidth;
         if ((w->style & WS_CAPTION) != WS_CAPTION) r.top += BorderWidth;
     }
+    // The window's own scroll bar takes its width from the client area.
+    if (HasOwnVScroll(w)) r.right -= GetSystemMetrics(SM_CXVSCROLL);
     if (r.right < r.left) r.right = r.left;
     if (r.bottom < r.top) r.bottom = r.top;
     return r;
@@ -105,7 +108,7 @@ RECT WindowRectOnScreen(HWND w)
 {
     RECT r = w->rect;
     if (w->parent) {
-        RECT pc = ClientRectOnScreen(w->parent);
+        RECT pc = w->nonClient ? WindowRectOnScreen(w->parent) : ClientRectOnScreen(w->parent);
         OffsetRect(&r, pc.left, pc.top);
     }
     return r;
@@ -270,6 +273,7 @@ BOOL DestroyWindow(HWND window)
             if (IsLive(w) && w->owner == window) DestroyWindow(w);
 
     window->style &= ~static_cast<DWORD>(WS_VISIBLE);
+    if (window->parent && window->parent->ownVScroll == window) window->parent->ownVScroll = nullptr;
     gdi::GeometryChanged();
     ForgetWindow(window);
     SendMessageW(window, WM_DESTROY, 0, 0);
@@ -332,6 +336,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     const bool sized = (r.right - r.left) != (window->rect.right - window->rect.left) ||
                        (r.bottom - r.top) != (window->rect.bottom - window->rect.top);
     window->rect = r;
+    if (sized) LayoutOwnScrollBar(window);
     if (!(flags & SWP_NOZORDER)) {
         auto& sib = SiblingsOf(window);
         sib.erase(std::find(sib.begin(), sib.end(), window));
@@ -412,7 +417,10 @@ HWND GetWindow(HWND window, UINT relation)
 {
     if (!IsWindow(window)) return nullptr;
     switch (relation) {
-    case GW_CHILD: return window->children.empty() ? nullptr : window->children.front();
+    case GW_CHILD:
+        for (HWND c : window->children)
+            if (!c->nonClient) return c;
+        return nullptr;
     case GW_OWNER: return window->owner;
     case GW_HWNDFIRST: return SiblingsOf(window).front();
     case GW_HWNDNEXT: {
@@ -499,7 +507,7 @@ HWND GetDlgItem(HWND dialog, int id)
 {
     if (!IsWindow(dialog)) return nullptr;
     for (HWND c : dialog->children)
-        if (c->id == id) return c;
+        if (c->id == id && !c->nonClient) return c;
     return nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "backend/screen.h"
+#include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/user.h"
 
@@ -41,6 +42,11 @@ struct PlatformWindow {
     RECT invalidRect{0, 0, 0, 0};
     bool erase = false;
     bool frameDirty = false;
+    // The window's own vertical scroll bar (a child lying in the non-client
+    // area at the right edge), made by SetScrollInfo(SB_VERT); and, on that
+    // bar, the mark that it belongs to the frame rather than the client area.
+    PlatformWindow* ownVScroll = nullptr;
+    bool nonClient = false;
 };
 
 namespace platform::user {
@@ -60,6 +66,9 @@ RECT WindowRectOnScreen(HWND window);
 RECT ClientRectInWindow(HWND window);
 bool IsShown(HWND window);   // visible and every ancestor visible
 bool HasFrame(HWND window);  // caption or border drawn by the window manager
+bool HasOwnVScroll(HWND window);  // its own vertical scroll bar is shown
+// Puts the window's own scroll bar along the right edge of its client area.
+void LayoutOwnScrollBar(HWND window);
 
 // Marks an area of the screen as uncovered: every shown window repaints its
 // part of it.
@@ -105,6 +114,9 @@ void ResetInput();
 void ResetWindowManager();
 // Shows what was drawn since the last call.
 void PresentDirty();
+
+// SetScrollInfo for the window's own vertical scroll bar.
+int SetOwnVScrollInfo(HWND window, const SCROLLINFO* info, BOOL redraw);
 
 // Registers the built-in control classes once.
 void RegisterBuiltinClasses();
