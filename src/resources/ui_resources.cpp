@@ -139,7 +139,6 @@ void RegisterUiResources()
     if (done) return;
     done = true;
     // Kept for the life of the program, as registered resources must be.
-<<<<<<< HEAD
     static const std::vector<uint8_t> menu = EncodeMenu(MainMenu);
     static const std::vector<uint8_t> menuBar = EncodeWords(MenuBarData);
     Platform_RegisterResource(RT_MENU, MenuResource, menu.data(), menu.size());
@@ -148,18 +147,8 @@ void RegisterUiResources()
     Platform_RegisterResource(RT_STRING, BottomStringResource, BottomString, UnitsWithoutZero(BottomString));
     Platform_RegisterResource(RT_BITMAP, ToolbarBitmapResource, ToolbarBitmap, ToolbarBitmapSize);
     Platform_RegisterResource(RT_ICON, ProgramIconResource, ProgramIcon, ProgramIconSize);
-=======
-    static const std::vector<uint8_t> menu = EncodeMenu(Menu102);
-    static const std::vector<uint8_t> menuBar = EncodeWords(MenuBar102);
-    Platform_RegisterResource(RT_MENU, 102, menu.data(), menu.size());
-    Platform_RegisterResource(RT_RCDATA, 102, menuBar.data(), menuBar.size());
-    Platform_RegisterResource(RT_STRING, 302, String302, UnitsWithoutZero(String302));
-    Platform_RegisterResource(RT_STRING, 304, String304, UnitsWithoutZero(String304));
-    Platform_RegisterResource(RT_BITMAP, 114, ToolbarBitmap, ToolbarBitmapSize);
-    Platform_RegisterResource(RT_ICON, 101, ProgramIcon, ProgramIconSize);
     RegisterDialogTemplates();
     RegisterTreeIcons();
->>>>>>> h6-dialogs
 }
 
 namespace {
