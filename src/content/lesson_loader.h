@@ -1,8 +1,9 @@
 // Loading a lesson: finding its resource and unpacking the compressed text.
 //
 // Lesson n is the RT_RCDATA resource LessonResourceBase (1000) + n; the index
-// is resource 32767, which lesson IndexLesson (31767) reaches. A lesson resource is, with every multi-byte
-// field big-endian:
+// is resource IndexResource (32767), which lesson IndexLesson (31767) reaches
+// (both named in resources/resource_ids.h). A lesson resource is, with every
+// multi-byte field big-endian:
 //
 //   offset 0   u16 payload length: the bytes after this 6-byte header
 //   offset 2   u16 lesson number, not read

@@ -4,13 +4,14 @@
 #include <string>
 
 #include "platform/runtime.h"
+#include "resources/resource_ids.h"
 
 namespace {
 
 // Dialog 118, "Choose Section": the section chooser. The caption's OK
 // button closes it keeping the current lesson.
 constexpr DialogEntry ChooseSection{
-    118, u"Choose Section", 0, 0, 160, 160,
+    ChooserDialogResource, u"Choose Section", 0, 0, 160, 160,
     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_CENTER | DS_SETFONT,
     WS_EX_CAPTIONOKBTN, 8, u"System", {}};
 

@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "platform/runtime.h"
+#include "resources/resource_ids.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void RegisterTreeIcons()
     static const std::vector<uint8_t> closed = Encode(ClosedGroup);
     static const std::vector<uint8_t> open = Encode(OpenGroup);
     static const std::vector<uint8_t> entry = Encode(Entry);
-    Platform_RegisterResource(RT_BITMAP, 201, closed.data(), closed.size());
-    Platform_RegisterResource(RT_BITMAP, 202, open.data(), open.size());
-    Platform_RegisterResource(RT_BITMAP, 203, entry.data(), entry.size());
+    Platform_RegisterResource(RT_BITMAP, ClosedGroupIconResource, closed.data(), closed.size());
+    Platform_RegisterResource(RT_BITMAP, OpenGroupIconResource, open.data(), open.size());
+    Platform_RegisterResource(RT_BITMAP, EntryIconResource, entry.data(), entry.size());
 }

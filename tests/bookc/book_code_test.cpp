@@ -10,6 +10,7 @@
 #include "bidi.h"
 #include "book_code.h"
 #include "lesson_source.h"
+#include "source_errors.h"
 #include "view/glyph_tables.h"
 
 namespace {
@@ -118,31 +119,18 @@ TEST(BookCode, EveryCodeOfTheTableComesBackFromItsSource)
 
 TEST(BookCode, CharactersWithoutACodeAreNamed)
 {
-    struct Case {
-        const char32_t* text;
-        int column;
-        const char* message;
+    const bookc_test::SourceErrorCase<const char32_t*> cases[] = {
+        {U"\u05D0Z", 1, 2, "Latin letter 'Z'"},
+        {U"\u05D0\u0591", 1, 2, "U+0591 HEBREW ACCENT"},
+        {U"\u05D0\u05BF", 1, 2, "U+05BF HEBREW POINT RAFE"},
+        {U"\u05D7\u05BC", 1, 2, "DAGESH OR MAPIQ on"},
+        {U"\u05B8", 1, 1, "has no letter before it"},
+        {U"\u200F", 1, 1, "U+200F RIGHT-TO-LEFT MARK cannot be stored"},
+        {U"\u0080", 1, 1, "U+0080 cannot be stored"},
+        {U"\u20AC", 1, 1, "(U+20AC) cannot be stored"},
+        {U"\uFB20", 1, 1, "(U+FB20) cannot be stored"},
     };
-    const Case cases[] = {
-        {U"\u05D0Z", 2, "Latin letter 'Z'"},
-        {U"\u05D0\u0591", 2, "U+0591 HEBREW ACCENT"},
-        {U"\u05D0\u05BF", 2, "U+05BF HEBREW POINT RAFE"},
-        {U"\u05D7\u05BC", 2, "DAGESH OR MAPIQ on"},
-        {U"\u05B8", 1, "has no letter before it"},
-        {U"\u200F", 1, "U+200F RIGHT-TO-LEFT MARK cannot be stored"},
-        {U"\u0080", 1, "U+0080 cannot be stored"},
-        {U"\u20AC", 1, "(U+20AC) cannot be stored"},
-        {U"\uFB20", 1, "(U+FB20) cannot be stored"},
-    };
-    for (const Case& c : cases) {
-        try {
-            Encode(c.text);
-            ADD_FAILURE() << "no error at " << c.column << " " << c.message;
-        } catch (const bookc::SourceError& error) {
-            EXPECT_EQ(error.at().column, c.column) << c.message;
-            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
-        }
-    }
+    bookc_test::ExpectSourceErrors(cases, [](const char32_t* text) { Encode(text); });
 }
 
 // Right-to-left text is stored as seen on one line from left to right.

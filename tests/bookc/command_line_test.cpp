@@ -153,4 +153,33 @@ TEST_F(CommandLine, CheckRejectsADamagedPack)
     EXPECT_FALSE(fs::exists(Path("dumped")));
 }
 
+// A file larger than any pack is refused by its size, and one that never ends
+// once it has given more than a pack can hold: neither is read to its end.
+TEST_F(CommandLine, PacksLargerThanABookCanBeAreRefused)
+{
+    // Sparse files, which take no room on the disk.
+    fs::create_directory(Path("source"));
+    for (const char* name : {"huge.tvb", "source/01.txt"}) {
+        std::ofstream(Path(name), std::ios::binary).close();
+        fs::resize_file(Path(name), 300u * 1024 * 1024);
+    }
+    struct Case {
+        std::string arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"check /dev/zero", "/dev/zero: larger than the 4194304 bytes allowed"},
+        {"dump /dev/zero -o " + Path("dumped"), "/dev/zero: larger than the 4194304 bytes allowed"},
+        {"check " + Path("huge.tvb"), "huge.tvb: 314572800 bytes, larger than the 4194304 bytes allowed"},
+        {"build " + Path("source") + " -o " + Path("built.tvb"), "01.txt: 314572800 bytes, larger than"},
+    };
+    for (const Case& c : cases) {
+        const Result result = Run(c.arguments);
+        EXPECT_EQ(result.status, 1) << c.arguments;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.arguments << ": " << result.err;
+    }
+    EXPECT_FALSE(fs::exists(Path("dumped")));
+    EXPECT_FALSE(fs::exists(Path("built.tvb")));
+}
+
 }  // namespace

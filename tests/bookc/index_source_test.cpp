@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "index_source.h"
+#include "source_errors.h"
 #include "source_text.h"
 
 namespace {
@@ -57,13 +58,7 @@ TEST(IndexSource, RecordsFollowTheTree)
 
 TEST(IndexSource, BadSources)
 {
-    struct Case {
-        const char* source;
-        int line;
-        int column;
-        const char* message;
-    };
-    const Case cases[] = {
+    const bookc_test::SourceErrorCase<const char*> cases[] = {
         {"אב", 1, 1, "starts with an attribute group"},
         {"{open} א", 1, 1, "say what the record is"},
         {"{group line} א", 1, 8, "one of group, lesson=N and line"},
@@ -78,17 +73,7 @@ TEST(IndexSource, BadSources)
         {"{group folded} א", 1, 8, "unknown attribute 'folded'"},
         {"{group} a", 1, 9, "Latin letter"},
     };
-    for (const Case& c : cases) {
-        try {
-            bookc::CompileIndex(c.source);
-            ADD_FAILURE() << "no error for: " << c.source;
-        } catch (const bookc::SourceError& error) {
-            EXPECT_EQ(error.at().line, c.line) << c.source;
-            EXPECT_EQ(error.at().column, c.column) << c.source;
-            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
-                << c.source << ": " << error.what();
-        }
-    }
+    bookc_test::ExpectSourceErrors(cases, [](const char* source) { bookc::CompileIndex(source); });
     EXPECT_THROW(bookc::CompileIndex("# nothing but a comment\n"), bookc::SourceError);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lesson_source.h"
+#include "source_errors.h"
 
 namespace {
 
@@ -86,13 +87,7 @@ TEST(LessonSource, BlocksAndContinuations)
 
 TEST(LessonSource, BadSourcesAreReportedWhereTheyGoWrong)
 {
-    struct Case {
-        const char* source;
-        int line;
-        int column;
-        const char* message;
-    };
-    const Case cases[] = {
+    const bookc_test::SourceErrorCase<const char*> cases[] = {
         {"שלום a", 1, 6, "Latin letter 'a' (U+0061) cannot be stored"},
         {"א\nבָֽ", 2, 3, "U+05BD HEBREW POINT METEG"},
         {"חּ", 1, 2, "U+05BC HEBREW POINT DAGESH OR MAPIQ on"},
@@ -134,17 +129,7 @@ TEST(LessonSource, BadSourcesAreReportedWhereTheyGoWrong)
         {"א\xff", 1, 2, "malformed UTF-8"},
         {"א\x01", 1, 2, "control character U+0001"},
     };
-    for (const Case& c : cases) {
-        try {
-            bookc::CompileLesson(c.source);
-            ADD_FAILURE() << "no error for: " << c.source;
-        } catch (const bookc::SourceError& error) {
-            EXPECT_EQ(error.at().line, c.line) << c.source;
-            EXPECT_EQ(error.at().column, c.column) << c.source;
-            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
-                << c.source << ": " << error.what();
-        }
-    }
+    bookc_test::ExpectSourceErrors(cases, [](const char* source) { bookc::CompileLesson(source); });
 }
 
 TEST(LessonSource, ErrorsNameTheFileAndPosition)
@@ -156,18 +141,14 @@ TEST(LessonSource, ErrorsNameTheFileAndPosition)
 
 TEST(LessonSource, TooLongALessonIsAnError)
 {
-    // 12 paragraphs of 2000 pointed words, 5 codes each: 120 000 bytes.
+    // 12 paragraphs of 2000 pointed words, 5 codes each: 120 000 bytes. The
+    // error concerns the whole lesson, so it has no position.
     std::string paragraph;
     for (int i = 0; i < 2000; ++i) paragraph += "שָׁבָ ";
     std::string source;
     for (int i = 0; i < 12; ++i) source += paragraph + "\n\n";
-    try {
-        bookc::CompileLesson(source);
-        ADD_FAILURE() << "no error";
-    } catch (const bookc::SourceError& error) {
-        EXPECT_EQ(error.at().line, 0);
-        EXPECT_NE(std::string(error.what()).find("at most 65535"), std::string::npos) << error.what();
-    }
+    const bookc_test::SourceErrorCase<std::string> cases[] = {{source, 0, 0, "at most 65535"}};
+    bookc_test::ExpectSourceErrors(cases, [](const std::string& text) { bookc::CompileLesson(text); });
 }
 
 TEST(LessonSource, ReadingRecordsBackNeedsThemToWalkToTheEnd)

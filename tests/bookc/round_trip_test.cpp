@@ -59,7 +59,7 @@ TEST(RoundTrip, DefaultBookComesBackFromItsDump)
     for (const auto& [name, text] : dumped) {
         std::string original;
         std::string error;
-        ASSERT_TRUE(bookc::ReadWholeFile(std::string(TAVREL_BOOK_SOURCE) + "/" + name, original, error)) << error;
+        ASSERT_TRUE(bookc::ReadWholeFile(std::string(TAVREL_BOOK_SOURCE) + "/" + name, original, error, bookc::MaxSourceFileSize)) << error;
         // Nothing fell back to stored order or raw bytes.
         EXPECT_EQ(text.find("visual"), std::string::npos) << name;
         EXPECT_EQ(text.find("attr="), std::string::npos) << name;

@@ -19,12 +19,77 @@ check help 0 "--headless" "$tavrel" --help
 check version 0 "tavrel 1." "$tavrel" --version
 check unknown-option 2 "unknown option --frobnicate" "$tavrel" --frobnicate
 check bad-size 2 "--size needs WxH" "$tavrel" --headless --size 12 --registry "$reg/r.reg"
+# Numbers that overflow or carry anything but digits are refused, not wrapped.
+for size in 4294967536x320 240x4294967616 0x320 240x8193 -240x320 +240x320 " 240x320" 240x320x 240.5x320 x320 240x; do
+  check "size $size" 2 "--size needs WxH" "$tavrel" --headless --size "$size" --registry "$reg/r.reg"
+done
+for zoom in 4294967297 0 9 -1 2x ""; do
+  check "zoom '$zoom'" 2 "--zoom needs a number from 1 to 8" "$tavrel" --zoom "$zoom" --registry "$reg/r.reg"
+done
+check size-edge 0 "" "$tavrel" --headless --size 8192X1 --registry "$reg/r.reg" --script /dev/null
+check script-folder 2 "cannot read the script $reg: it is a folder" "$tavrel" --headless --registry "$reg/r.reg" --script "$reg"
+# A book file larger than any pack, or one that never ends, is refused at
+# once; the timeout turns a hang into a failure.
+truncate -s 300M "$reg/huge.tvb"
+check endless-book 2 "book pack /dev/zero: more than 4194304 bytes, more than a book pack can hold" \
+  timeout 20 "$tavrel" --headless --registry "$reg/r.reg" --book /dev/zero
+check huge-book 2 "huge.tvb: 314572800 bytes, more than a book pack can hold" \
+  timeout 20 "$tavrel" --headless --registry "$reg/r.reg" --book "$reg/huge.tvb"
+check endless-script 2 "script:1: line longer than 65536 characters" \
+  timeout 20 "$tavrel" --headless --registry "$reg/r.reg" --script /dev/zero
+check folder-book 2 "Is a directory" "$tavrel" --headless --registry "$reg/r.reg" --book "$reg"
 check missing-value 2 "--book needs a FILE" "$tavrel" --headless --book
 check missing-book 2 "no-such-book.tvb" "$tavrel" --headless --registry "$reg/r.reg" --book "$reg/no-such-book.tvb"
 check missing-script 2 "cannot read the script" "$tavrel" --headless --registry "$reg/r.reg" --script "$reg/none"
 check no-display 2 "tavrel --headless" env -u DISPLAY "$tavrel" --registry "$reg/r.reg"
 check bad-script-line 2 "script:2: unknown line: frob" sh -c "printf 'dump\nfrob\n' | '$tavrel' --headless --registry '$reg/r.reg' --script -"
 check headless-without-script 0 "" "$tavrel" --headless --registry "$reg/r.reg"
+
+# Settings that cannot be written: one line on stderr naming the file and the
+# reason, however many values the run saves, and exit code 0. Root may write
+# into a read-only folder, so that case runs only for other users; /proc
+# refuses new files to root too.
+mkdir "$reg/folder.reg"
+touch "$reg/plain"
+unwritable=("$reg/folder.reg|cannot write $reg/folder.reg: Is a directory"
+            "$reg/plain/registry.reg|cannot write $reg/plain/registry.reg: Not a directory")
+[ -d /proc/self ] && unwritable+=("/proc/registry.reg|cannot write /proc/registry.reg: No such file or directory")
+if [ "$(id -u)" != 0 ]; then
+  mkdir "$reg/read-only" && chmod 555 "$reg/read-only"
+  unwritable+=("$reg/read-only/registry.reg|cannot write $reg/read-only/registry.reg: Permission denied")
+fi
+for case in "${unwritable[@]}"; do
+  file=${case%%|*} text=${case#*|}
+  err=$(printf 'command 109
+key DOWN
+' | "$tavrel" --headless --registry "$file" --script - 2>&1 >/dev/null)
+  code=$?
+  if [ "$code" != 0 ] || [ "$(grep -c registry: <<< "$err")" != 1 ] || ! grep -qF -- "$text" <<< "$err"; then
+    echo "FAIL: unwritable $file: exit $code, expected 0 and one line '$text': $err"; status=1
+  else
+    echo "ok: unwritable $file"
+  fi
+done
+
+# A damaged registry file is reported once and kept aside.
+printf 'not a registry\n"Lesson"=dword:00000003\n' > "$reg/damaged.reg"
+err=$("$tavrel" --headless --registry "$reg/damaged.reg" --script /dev/null 2>&1 >/dev/null)
+if [ "$(grep -c "is damaged" <<< "$err")" = 1 ] && [ -f "$reg/damaged.reg.bad" ]; then
+  echo "ok: damaged registry reported once"
+else
+  echo "FAIL: damaged registry: expected one notice and a .bad copy: $err"; status=1
+fi
+
+# Temporary files of runs killed while saving are removed at the next start;
+# files that only look like them stay.
+touch "$reg/left.reg.tmp-Ab12Cd" "$reg/left.reg.bad.tmp-XYZ789" "$reg/left.reg.tmp-Ab12" "$reg/left.reg.keep"
+"$tavrel" --headless --registry "$reg/left.reg" --script /dev/null 2>/dev/null
+if [ ! -e "$reg/left.reg.tmp-Ab12Cd" ] && [ ! -e "$reg/left.reg.bad.tmp-XYZ789" ] &&
+   [ -e "$reg/left.reg.tmp-Ab12" ] && [ -e "$reg/left.reg.keep" ] && [ -s "$reg/left.reg" ]; then
+  echo "ok: leftover temporary files removed"
+else
+  echo "FAIL: leftover temporary files: $(ls "$reg" | grep left.reg | tr '\n' ' ')"; status=1
+fi
 
 # The same script gives the same screenshot and log.
 for run in 1 2; do

@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "book_pack.h"
@@ -97,7 +97,7 @@ bool BuildBook(const std::filesystem::path& folder, std::vector<uint8_t>& pack, 
         if (entry.path().extension() != ".txt" || !entry.is_regular_file()) continue;
         std::string data;
         std::string error;
-        if (!ReadWholeFile(entry.path(), data, error)) {
+        if (!ReadWholeFile(entry.path(), data, error, MaxSourceFileSize)) {
             errors.push_back(error);
             continue;
         }
@@ -214,21 +214,42 @@ bool DumpBook(const std::vector<uint8_t>& pack, std::map<std::string, std::strin
     return errors.empty();
 }
 
-bool ReadWholeFile(const std::filesystem::path& path, std::string& data, std::string& error)
+bool ReadWholeFile(const std::filesystem::path& path, std::string& data, std::string& error, size_t limit)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path.string() + ": " + std::strerror(errno);
+    data.clear();
+    const std::string name = path.string();
+    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = name + ": " + std::strerror(errno);
         return false;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        error = path.string() + ": read error";
-        return false;
+    const std::string allowed = "larger than the " + std::to_string(limit) + " bytes allowed";
+    struct stat st {};
+    bool ok = true;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uintmax_t>(st.st_size) > limit) {
+        error = name + ": " + std::to_string(st.st_size) + " bytes, " + allowed;
+        ok = false;
     }
-    data = buffer.str();
-    return true;
+    // Reading one byte past the limit tells a file that is too large.
+    char chunk[65536];
+    while (ok) {
+        if (data.size() > limit) {
+            error = name + ": " + allowed;
+            ok = false;
+            break;
+        }
+        const ssize_t got = read(fd, chunk, std::min(sizeof chunk, limit + 1 - data.size()));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            error = name + ": " + std::strerror(errno);
+            ok = false;
+        }
+        if (got <= 0) break;
+        data.append(chunk, static_cast<size_t>(got));
+    }
+    close(fd);
+    if (!ok) data.clear();
+    return ok;
 }
 
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& data, std::string& error)

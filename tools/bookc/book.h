@@ -45,7 +45,16 @@ CheckReport CheckBook(const std::vector<uint8_t>& pack, const std::string& name)
 bool DumpBook(const std::vector<uint8_t>& pack, std::map<std::string, std::string>& files,
               std::vector<std::string>& errors);
 
-bool ReadWholeFile(const std::filesystem::path& path, std::string& data, std::string& error);
+// The largest files read. A book pack of 36 lessons and an index, each at most
+// 65 535 + 10 bytes with its headers, is under 2.5 MB; a source that makes a
+// lesson of at most 65 535 codes is far smaller than its limit.
+constexpr size_t MaxPackFileSize = 4 * 1024 * 1024;
+constexpr size_t MaxSourceFileSize = 4 * 1024 * 1024;
+
+// Reads a file of at most limit bytes. A larger file is refused by its size
+// before it is read, and one that never ends (a device, a pipe) once more than
+// limit bytes have come, so neither is read on.
+bool ReadWholeFile(const std::filesystem::path& path, std::string& data, std::string& error, size_t limit);
 
 // Writes data to a temporary file beside path and renames it over path, so
 // that path is either left as it was or holds all of data.

@@ -83,7 +83,7 @@ bool ParseArguments(int argc, char** argv, bool wantsOutput, std::string& input,
 bool ReadPackFile(const std::string& path, std::vector<uint8_t>& pack, std::string& error)
 {
     std::string data;
-    if (!bookc::ReadWholeFile(path, data, error)) return false;
+    if (!bookc::ReadWholeFile(path, data, error, bookc::MaxPackFileSize)) return false;
     pack.assign(data.begin(), data.end());
     return true;
 }

@@ -59,10 +59,29 @@ Script::Script(std::unique_ptr<std::istream> input, backend::HeadlessScreen& scr
 {
 }
 
+// Reads one line without its end into line, giving up after MaxLineLength
+// characters so that an endless input (a device, a stream without line ends)
+// cannot fill the memory. False at the end of the input or on a line too long.
+bool Script::readLine(std::string& line)
+{
+    line.clear();
+    std::streambuf* buffer = input_->rdbuf();
+    for (int c = buffer->sbumpc(); c != std::char_traits<char>::eof(); c = buffer->sbumpc()) {
+        if (c == '\n') return true;
+        if (line.size() == MaxLineLength) {
+            ++lineNumber_;
+            fail("line longer than " + std::to_string(MaxLineLength) + " characters");
+            return false;
+        }
+        line += static_cast<char>(c);
+    }
+    return !line.empty();
+}
+
 bool Script::step()
 {
     std::string line;
-    while (!ended_ && std::getline(*input_, line)) {
+    while (!ended_ && readLine(line)) {
         ++lineNumber_;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const size_t start = line.find_first_not_of(" \t");

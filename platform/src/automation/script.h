@@ -17,7 +17,11 @@ public:
     // True when a line could not be understood or carried out.
     bool failed() const { return failed_; }
 
+    // The longest line read; a longer one ends the script as failed.
+    static constexpr size_t MaxLineLength = 65536;
+
 private:
+    bool readLine(std::string& line);
     void run(const std::string& line);
     void fail(const std::string& message);
 

@@ -3,10 +3,10 @@
 //
 // A font object keeps the description it was made from and a realised font
 // (FontInstance): the cell metrics in pixels and a source of glyphs. Two
-// kinds of realised font exist. Real faces come from fontconfig and are
-// drawn with FreeType; their glyph bitmaps and advances are cached per face,
-// pixel size and boldness, and shared by every font object of that
-// realisation (font_face.cpp). The built-in test face "Test Fixed" draws
+// kinds of realised font exist. Real faces are found with fontconfig
+// (font_lookup.cpp) and drawn with FreeType; their glyph bitmaps and
+// advances are cached per face, pixel size and boldness, and shared by every
+// font object of that realisation (font_face.cpp). The built-in test face "Test Fixed" draws
 // boxes and dots at exactly known pixels so tests can check layout on any
 // machine (font_testface.cpp).
 //

@@ -1,14 +1,6 @@
-// Real faces: finding them with fontconfig, loading them with FreeType and
-// caching their glyphs.
-//
-// A description is resolved to a face file by family name. When the family
-// is not installed, or no name is given, the font uses the default family:
-// the first family in fontconfig's order for sans-serif Hebrew text that
-// has the Hebrew letters, points and presentation forms, preferring faces
-// that really draw the cantillation marks (some map them to empty glyphs)
-// and proportional families to monospaced ones. A bold description picks the
-// family's bold style; a family without one is emboldened by thickening the
-// outlines.
+// Real faces: loading them with FreeType, caching their glyphs and
+// realising fonts on them. Which file a description means is found by
+// font_lookup.cpp.
 //
 // Each face file is opened once and shared. A strike is one face at one
 // pixel size and boldness; it caches the advance and the anti-aliased
@@ -18,7 +10,8 @@
 // (a font created and deleted on every paint keeps its glyphs). A character
 // the face has no glyph for is taken from the default family at the same
 // pixel size, so Hebrew points and accents show even in faces that lack
-// them.
+// them. A family without a bold style is emboldened by thickening the
+// outlines.
 //
 // Cell height: a positive lfHeight is the cell height (ascent + descent). The
 // face's ascent and descent (usWinAscent and usWinDescent of the OS/2 table
@@ -33,18 +26,18 @@
 #include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <map>
-#include <optional>
+#include <set>
+#include <string>
 #include <tuple>
 #include <unordered_map>
 
 #include "gdi/font.h"
-#include "gdi/font_list.h"
+#include "gdi/font_face.h"
 #include "kernel/unicode.h"
 
 namespace platform::gdi {
@@ -63,43 +56,7 @@ constexpr size_t kStrikeCacheLimit = 48;
 uint64_t g_rasterizations = 0;
 int g_facesOpened = 0;
 
-// --- Text conversion ------------------------------------------------------
-
-
-// Family names compare as fontconfig compares them: letter case and blanks
-// aside.
-std::string FoldName(const std::string& s)
-{
-    std::string out;
-    for (char c : s) {
-        if (c == ' ') continue;
-        out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    return out;
-}
-
-// --- Hebrew coverage ------------------------------------------------------
-
-bool IsUnassignedPresentationForm(char32_t c)
-{
-    return c == 0xFB37 || c == 0xFB3D || c == 0xFB3F || c == 0xFB42 || c == 0xFB45;
-}
-
-// 0: no Hebrew letters; 1: letters; 2: letters and points; 3: letters,
-// points and the presentation forms.
-int HebrewCoverage(const FcCharSet* cs)
-{
-    auto all = [&](char32_t from, char32_t to) {
-        for (char32_t c = from; c <= to; ++c)
-            if (!IsUnassignedPresentationForm(c) && !FcCharSetHasChar(cs, c)) return false;
-        return true;
-    };
-    if (!cs || !all(0x05D0, 0x05EA)) return 0;
-    if (!all(0x05B0, 0x05C7)) return 1;
-    return all(0xFB1D, 0xFB4F) ? 3 : 2;
-}
-
-// --- Faces ----------------------------------------------------------------
+// --- Face files -----------------------------------------------------------
 
 FT_Library Library()
 {
@@ -110,27 +67,6 @@ FT_Library Library()
     }();
     return library;
 }
-
-// One opened face file with the numbers the metrics are made from, in font
-// units.
-struct FaceFile {
-    FT_Face face = nullptr;
-    int unitsPerEm = 1000;
-    int ascent = 800;
-    int descent = 200;  // positive: below the baseline
-    int averageWidth = 0;
-    int maxAdvance = 0;
-    int underlinePosition = 0;  // negative: below the baseline
-    bool hebrew = false;
-    bool fixedWidth = false;
-    bool sfnt = false;
-    // The outline of the face's dotted circle (U+25CC), found on first use:
-    // some faces draw a copy of it for Hebrew letters they lack.
-    bool placeholderKnown = false;
-    FT_UInt placeholderIndex = 0;
-    short placeholderContours = -1;
-    short placeholderPoints = -1;
-};
 
 // Whether the glyph stands in for a Hebrew character the face lacks: a copy
 // of the face's dotted circle, which some bold faces draw for every letter
@@ -156,6 +92,16 @@ bool IsPlaceholderGlyph(FaceFile* file, char32_t c, FT_UInt index)
            face->glyph->outline.n_points == file->placeholderPoints;
 }
 
+// Says once per file that a file fontconfig offered cannot be used.
+void ReportUnusable(const std::string& path, const std::string& why)
+{
+    static auto& reported = *new std::set<std::string>;
+    if (reported.insert(path).second)
+        std::fprintf(stderr, "fonts: %s %s; its faces are skipped\n", path.c_str(), why.c_str());
+}
+
+}  // namespace
+
 FaceFile* OpenFace(const std::string& path, int index)
 {
     // Opened faces live as long as the process.
@@ -164,10 +110,15 @@ FaceFile* OpenFace(const std::string& path, int index)
     if (auto it = faces.find(key); it != faces.end()) return it->second;
     FaceFile* file = nullptr;
     FT_Face face = nullptr;
-    if (Library() && FT_New_Face(Library(), path.c_str(), index, &face) == 0) {
+    if (!Library()) {
+        // No FreeType at all: no file is to blame.
+    } else if (const FT_Error error = FT_New_Face(Library(), path.c_str(), index, &face); error != 0) {
+        ReportUnusable(path, "cannot be opened (FreeType error " + std::to_string(error) + ")");
+    } else {
         ++g_facesOpened;
         if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
             FT_Done_Face(face);
+            ReportUnusable(path, "holds no scalable face");
         } else {
             file = new FaceFile;
             file->face = face;
@@ -202,86 +153,6 @@ FaceFile* OpenFace(const std::string& path, int index)
     return file;
 }
 
-struct Resolved {
-    FaceFile* face = nullptr;
-    std::u16string family;
-    bool boldFace = false;  // the file itself is bold
-    bool embolden = false;  // bold asked for, the family has no bold style
-    bool italic = false;
-};
-
-bool IsOutline(FcPattern* font)
-{
-    FcBool outline = FcFalse;
-    return FcPatternGetBool(font, FC_OUTLINE, 0, &outline) == FcResultMatch && outline;
-}
-
-bool HasFamily(FcPattern* font, const std::string& folded)
-{
-    FcChar8* name = nullptr;
-    for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; ++i)
-        if (FoldName(reinterpret_cast<const char*>(name)) == folded) return true;
-    return false;
-}
-
-// The candidates fontconfig offers for a pattern, best first; the caller
-// destroys the set.
-FcFontSet* SortedCandidates(FcPattern* pattern)
-{
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
-    FcPatternDestroy(pattern);
-    return set;
-}
-
-FcPattern* StylePattern(bool bold, bool italic)
-{
-    FcPattern* p = FcPatternCreate();
-    FcPatternAddInteger(p, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(p, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    return p;
-}
-
-// The installed style of a family closest to the weight and slant asked
-// for; nullopt when the family is not installed.
-std::optional<Resolved> ResolveFamily(const std::string& family, bool bold, bool italic)
-{
-    if (family.empty()) return std::nullopt;
-    FcPattern* pattern = StylePattern(bold, italic);
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcFontSet* set = SortedCandidates(pattern);
-    if (!set) return std::nullopt;
-    const std::string folded = FoldName(family);
-    std::optional<Resolved> found;
-    for (int i = 0; i < set->nfont && !found; ++i) {
-        FcPattern* font = set->fonts[i];
-        if (!IsOutline(font) || !HasFamily(font, folded)) continue;
-        FcChar8* file = nullptr;
-        int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-        if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
-        FcPatternGetInteger(font, FC_INDEX, 0, &index);
-        FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
-        FcPatternGetInteger(font, FC_SLANT, 0, &slant);
-        FaceFile* face = OpenFace(reinterpret_cast<const char*>(file), index);
-        if (!face) continue;
-        FcChar8* name = nullptr;
-        FcPatternGetString(font, FC_FAMILY, 0, &name);
-        Resolved r;
-        r.face = face;
-        r.family = unicode::utf8ToUtf16(name ? reinterpret_cast<const char*>(name) : family.c_str());
-        r.boldFace = weight >= FC_WEIGHT_DEMIBOLD;
-        r.embolden = bold && !r.boldFace;
-        r.italic = slant != FC_SLANT_ROMAN;
-        found = r;
-    }
-    FcFontSetDestroy(set);
-    return found;
-}
-
-// Whether a face draws the cantillation marks and the upper and lower dots
-// instead of mapping them to empty glyphs, as some faces do.
 bool DrawsMarks(FaceFile* file)
 {
     for (FT_ULong c : {0x0591, 0x05A5, 0x05C4, 0x05C5}) {
@@ -294,68 +165,7 @@ bool DrawsMarks(FaceFile* file)
     return true;
 }
 
-// The family that stands in for missing ones; empty when no outline face is
-// installed at all. Candidates come in fontconfig's order for sans-serif
-// Hebrew; the first one wins that ranks highest by, in turn: its Hebrew
-// coverage, drawing the marks, and proportional spacing.
-const std::string& DefaultFamily()
-{
-    static const std::string family = [] {
-        FcPattern* pattern = StylePattern(false, false);
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-        FcLangSet* langs = FcLangSetCreate();
-        FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("he"));
-        FcPatternAddLangSet(pattern, FC_LANG, langs);
-        FcLangSetDestroy(langs);
-        FcFontSet* set = SortedCandidates(pattern);
-        std::string best;
-        int bestScore = -1;
-        for (int i = 0; set && i < set->nfont; ++i) {
-            FcPattern* font = set->fonts[i];
-            FcChar8* name = nullptr;
-            FcChar8* file = nullptr;
-            if (!IsOutline(font) || FcPatternGetString(font, FC_FAMILY, 0, &name) != FcResultMatch ||
-                FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch)
-                continue;
-            FcCharSet* cs = nullptr;
-            FcPatternGetCharSet(font, FC_CHARSET, 0, &cs);
-            int spacing = FC_PROPORTIONAL;
-            FcPatternGetInteger(font, FC_SPACING, 0, &spacing);
-            const bool mono = spacing == FC_MONO || spacing == FC_CHARCELL;
-            const int coverage = HebrewCoverage(cs);
-            // Only a face that could win is opened to look at its marks.
-            if (coverage * 4 + 3 <= bestScore) continue;
-            bool marks = false;
-            if (coverage == 3) {
-                int index = 0;
-                FcPatternGetInteger(font, FC_INDEX, 0, &index);
-                FaceFile* face = OpenFace(reinterpret_cast<const char*>(file), index);
-                marks = face && DrawsMarks(face);
-            }
-            const int score = coverage * 4 + (marks ? 2 : 0) + (mono ? 0 : 1);
-            if (score > bestScore) {
-                best = reinterpret_cast<const char*>(name);
-                bestScore = score;
-            }
-        }
-        if (set) FcFontSetDestroy(set);
-        return best;
-    }();
-    return family;
-}
-
-// Resolves a face name (empty: the default) for a weight and slant; face
-// is null when nothing at all can be loaded.
-const Resolved& Resolve(const std::u16string& name, bool bold, bool italic)
-{
-    static auto& cache = *new std::map<std::tuple<std::u16string, bool, bool>, Resolved>;
-    const auto key = std::make_tuple(name, bold, italic);
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
-    std::optional<Resolved> r = ResolveFamily(unicode::utf16ToUtf8(name), bold, italic);
-    if (!r) r = ResolveFamily(DefaultFamily(), bold, italic);
-    if (!r) r = Resolved{};
-    return cache.emplace(key, *r).first->second;
-}
+namespace {
 
 // --- Strikes --------------------------------------------------------------
 
@@ -533,9 +343,10 @@ public:
 
     void advances(const char16_t* text, int count, int* out) override
     {
+        const std::u16string_view units(text, static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
-            if (IsPair(text, i, count)) {
-                out[i] = strike_->advance(Combine(text[i], text[i + 1]));
+            if (unicode::isPairAt(units, static_cast<size_t>(i))) {
+                out[i] = strike_->advance(unicode::combineSurrogates(text[i], text[i + 1]));
                 out[++i] = 0;
             } else {
                 out[i] = strike_->advance(text[i]);
@@ -546,12 +357,13 @@ public:
     void draw(HDC dc, const char16_t* text, int count, const int* x, int top, uint32_t pixel,
               const RECT* clip) override
     {
+        const std::u16string_view units(text, static_cast<size_t>(count));
         const int baseline = top + metrics_.ascent;
         for (int i = 0; i < count; ++i) {
             char32_t c = text[i];
             const int pen = x[i];
-            if (IsPair(text, i, count)) {
-                c = Combine(text[i], text[i + 1]);
+            if (unicode::isPairAt(units, static_cast<size_t>(i))) {
+                c = unicode::combineSurrogates(text[i], text[i + 1]);
                 ++i;
             }
             const Glyph& g = strike_->image(c);
@@ -568,16 +380,6 @@ public:
     std::u16string familyName() const override { return family_; }
 
 private:
-    static bool IsPair(const char16_t* text, int i, int count)
-    {
-        return text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < count && text[i + 1] >= 0xDC00 &&
-               text[i + 1] <= 0xDFFF;
-    }
-    static char32_t Combine(char16_t high, char16_t low)
-    {
-        return 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (low - 0xDC00);
-    }
-
     std::shared_ptr<Strike> strike_;
     std::u16string family_;
 };
@@ -645,44 +447,4 @@ std::shared_ptr<FontInstance> MakeFaceInstance(const LOGFONTW& lf)
 uint64_t GlyphRasterizations() { return g_rasterizations; }
 int FaceFilesOpened() { return g_facesOpened; }
 
-std::vector<std::pair<std::u16string, int>> ListFontFamilies()
-{
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_CHARSET, nullptr);
-    FcFontSet* set = FcFontList(nullptr, pattern, objects);
-    FcObjectSetDestroy(objects);
-    FcPatternDestroy(pattern);
-
-    std::map<std::string, bool> families;  // family -> has the Hebrew letters
-    for (int i = 0; set && i < set->nfont; ++i) {
-        FcChar8* name = nullptr;
-        if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &name) != FcResultMatch) continue;
-        FcCharSet* cs = nullptr;
-        FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &cs);
-        bool& hebrew = families[reinterpret_cast<const char*>(name)];
-        hebrew = hebrew || HebrewCoverage(cs) >= 1;
-    }
-    if (set) FcFontSetDestroy(set);
-
-    std::vector<std::pair<std::u16string, int>> out;
-    for (const auto& [name, hebrew] : families) {
-        std::u16string family = unicode::utf8ToUtf16(name);
-        if (family == kTestFaceName) continue;
-        out.emplace_back(std::move(family), hebrew ? HEBREW_CHARSET : ANSI_CHARSET);
-    }
-    auto lower = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c; };
-    std::sort(out.begin(), out.end(), [&](const auto& a, const auto& b) {
-        const bool less = std::lexicographical_compare(
-            a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
-            [&](char16_t x, char16_t y) { return lower(x) < lower(y); });
-        const bool greater = std::lexicographical_compare(
-            b.first.begin(), b.first.end(), a.first.begin(), a.first.end(),
-            [&](char16_t x, char16_t y) { return lower(x) < lower(y); });
-        return less || (!greater && a.first < b.first);
-    });
-    return out;
-}
-
 }  // namespace platform::gdi
-

@@ -1,9 +1,9 @@
 // Colours, background modes and the shapes: rectangles, lines, pixels and
 // bitmap copies.
 #include <algorithm>
-#include <cstdlib>
 
 #include "gdi/gdi_internal.h"
+#include "gdi/line.h"
 
 using namespace platform::gdi;
 
@@ -98,21 +98,9 @@ BOOL LineTo(HDC dc, int x, int y)
         FillPixels(dc, RECT{x - half, y0 <= y ? a : a + 1, x - half + w, y0 <= y ? b : b + 1}, p);
         return TRUE;
     }
-    const int dx = std::abs(x - x0), dy = -std::abs(y - y0);
-    const int sx = x0 < x ? 1 : -1, sy = y0 < y ? 1 : -1;
-    int err = dx + dy;
-    while (x0 != x || y0 != y) {
-        FillPixels(dc, RECT{x0 - half, y0 - half, x0 - half + w, y0 - half + w}, p);
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x0 += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y0 += sy;
-        }
-    }
+    ForEachLinePixel(x0, y0, x, y, false, [&](int px, int py) {
+        FillPixels(dc, RECT{px - half, py - half, px - half + w, py - half + w}, p);
+    });
     return TRUE;
 }
 

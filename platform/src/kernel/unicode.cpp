@@ -139,8 +139,8 @@ std::string utf16ToUtf8(std::u16string_view text) {
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
-        if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
-            appendUtf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+        if (isPairAt(text, i)) {
+            appendUtf8(out, combineSurrogates(c, text[i + 1]));
             ++i;
         } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
             appendUtf8(out, kReplacement);
@@ -169,8 +169,8 @@ std::u32string utf8ToCodePoints(std::string_view text)
     const std::u16string units = utf8ToUtf16(text);
     for (std::size_t i = 0; i < units.size(); ++i) {
         const char16_t c = units[i];
-        if (isHighSurrogate(c) && i + 1 < units.size() && isLowSurrogate(units[i + 1])) {
-            out += 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+        if (isPairAt(units, i)) {
+            out += combineSurrogates(c, units[i + 1]);
             ++i;
         } else {
             out += c;

@@ -10,6 +10,16 @@ namespace platform::unicode {
 constexpr char16_t kReplacement = 0xFFFD;
 inline bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 inline bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+// Whether the units at i and i + 1 form a surrogate pair.
+inline bool isPairAt(std::u16string_view text, std::size_t i)
+{
+    return isHighSurrogate(text[i]) && i + 1 < text.size() && isLowSurrogate(text[i + 1]);
+}
+// The code point a surrogate pair stands for.
+inline char32_t combineSurrogates(char16_t high, char16_t low)
+{
+    return 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (low - 0xDC00);
+}
 
 // UTF-8 to UTF-16; malformed sequences become U+FFFD and set *malformed.
 std::u16string utf8ToUtf16(std::string_view text, bool* malformed = nullptr);

@@ -10,7 +10,6 @@
 //
 // The program has a single module; FindResourceW accepts it and the null
 // handle, which stands for the program's own module.
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -183,21 +182,10 @@ BOOL Platform_InstallBookPackFile(const char* path, char* error, size_t errorCap
         return FALSE;
     }
     const std::string what = std::string("book pack ") + path;
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        CopyError("cannot open " + what + ": " + std::strerror(errno), error, errorCapacity);
-        return FALSE;
-    }
     std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    const bool failed = std::ferror(file) != 0;
-    const int readErrno = errno;
-    std::fclose(file);
-    if (failed) {
-        CopyError("cannot read " + what + ": " + std::strerror(readErrno), error, errorCapacity);
+    std::string problem;
+    if (!ReadBookPackFile(path, bytes, problem)) {
+        CopyError(problem, error, errorCapacity);
         return FALSE;
     }
     return InstallPack(std::move(bytes), what, error, errorCapacity) ? TRUE : FALSE;

@@ -58,16 +58,7 @@ LRESULT MenuBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return user::ButtonBarProc(window, message, wParam, lParam);
 }
 
-void RegisterMenuBarClass()
-{
-    static bool done = false;
-    if (done) return;
-    done = true;
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &MenuBarProc;
-    wc.lpszClassName = MenuBarClass;
-    RegisterClassW(&wc);
-}
+void RegisterMenuBarClass() { user::RegisterClassOnce(MenuBarClass, &MenuBarProc); }
 
 // The menu bar data as 16-bit words; false when it is damaged.
 bool ReadWords(HINSTANCE instance, UINT id, std::vector<uint16_t>& out)

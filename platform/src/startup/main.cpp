@@ -1,6 +1,9 @@
 // The process entry: reads the command line, opens the registry, installs
 // the book, opens the screen (a window on the desktop, or headless with an
 // optional script) and calls the program's WinMain.
+#include <sys/stat.h>
+
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +11,8 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #include "automation/script.h"
 #include "backend/headless/headless_screen.h"
@@ -27,13 +32,16 @@ constexpr char Usage[] =
     "Options:\n"
     "  --headless          run without a display (for tests and automation)\n"
     "  --size WxH          screen size (headless default 240x320, desktop 480x640)\n"
-    "  --zoom N            desktop only: draw each pixel N x N\n"
+    "  --zoom N            desktop only: draw each pixel N x N (1 to 8)\n"
     "  --registry FILE     keep settings in FILE instead of the default registry file\n"
     "  --book FILE         read the book from a book pack instead of the built-in one\n"
     "  --script FILE|-     headless: read automation lines from FILE or standard input\n"
     "  --log FILE          write the event log to FILE instead of standard output\n"
     "  --help              show this help\n"
     "  --version           show the version\n";
+
+constexpr int MaxScreenSide = 8192;
+constexpr int MaxZoom = 8;
 
 struct Options {
     bool headless = false;
@@ -53,15 +61,35 @@ int Refuse(const std::string& message)
     return 2;
 }
 
+// A whole number from min to max in decimal digits only: no sign, no blanks,
+// nothing after it, and nothing that overflows on the way.
+bool ParseNumber(std::string_view s, int min, int max, int& out)
+{
+    if (s.empty() || s.front() < '0' || s.front() > '9') return false;
+    int value = 0;
+    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (error != std::errc() || end != s.data() + s.size() || value < min || value > max) return false;
+    out = value;
+    return true;
+}
+
 bool ParseSize(const std::string& s, int& w, int& h)
 {
+    const size_t x = s.find_first_of("xX");
+    if (x == std::string::npos) return false;
     int a = 0, b = 0;
-    char x = 0, extra = 0;
-    if (std::sscanf(s.c_str(), "%d%c%d%c", &a, &x, &b, &extra) != 3 || (x != 'x' && x != 'X')) return false;
-    if (a < 1 || b < 1 || a > 8192 || b > 8192) return false;
+    if (!ParseNumber(std::string_view(s).substr(0, x), 1, MaxScreenSide, a) ||
+        !ParseNumber(std::string_view(s).substr(x + 1), 1, MaxScreenSide, b))
+        return false;
     w = a;
     h = b;
     return true;
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 void LogToStream(const char* line, void* context) { *static_cast<std::ostream*>(context) << line << "\n" << std::flush; }
@@ -88,10 +116,11 @@ int main(int argc, char** argv)
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--size") {
-            if (!value(v) || !ParseSize(v, o.width, o.height)) return Refuse("--size needs WxH, for example 240x320");
+            if (!value(v) || !ParseSize(v, o.width, o.height))
+                return Refuse("--size needs WxH, for example 240x320, each from 1 to " + std::to_string(MaxScreenSide));
         } else if (a == "--zoom") {
-            if (!value(v) || std::atoi(v.c_str()) < 1 || std::atoi(v.c_str()) > 8) return Refuse("--zoom needs a number from 1 to 8");
-            o.zoom = std::atoi(v.c_str());
+            if (!value(v) || !ParseNumber(v, 1, MaxZoom, o.zoom))
+                return Refuse("--zoom needs a number from 1 to " + std::to_string(MaxZoom));
         } else if (a == "--registry") {
             if (!value(o.registry)) return Refuse("--registry needs a FILE");
         } else if (a == "--book") {
@@ -141,6 +170,7 @@ int main(int argc, char** argv)
             if (o.script == "-") {
                 in = std::make_unique<std::istream>(std::cin.rdbuf());
             } else {
+                if (IsFolder(o.script)) return Refuse("cannot read the script " + o.script + ": it is a folder");
                 auto f = std::make_unique<std::ifstream>(o.script);
                 if (!*f) return Refuse("cannot read the script " + o.script);
                 in = std::move(f);

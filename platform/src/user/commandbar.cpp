@@ -35,13 +35,7 @@ LRESULT CommandBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 void RegisterCommandBarClass();
-void RegisterCommandBarClass()
-{
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &CommandBarProc;
-    wc.lpszClassName = CommandBarClass;
-    RegisterClassW(&wc);
-}
+void RegisterCommandBarClass() { RegisterClassOnce(CommandBarClass, &CommandBarProc); }
 
 }  // namespace platform::user
 

@@ -126,17 +126,7 @@ LRESULT DialogWindowProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
     return DefDlgProcW(w, message, wParam, lParam);
 }
 
-void RegisterDialogClass()
-{
-    static bool done = false;
-    if (done) return;
-    done = true;
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &DialogWindowProc;
-    wc.hbrBackground = GetStockObject(WHITE_BRUSH);
-    wc.lpszClassName = DialogClass;
-    RegisterClassW(&wc);
-}
+void RegisterDialogClass() { RegisterClassOnce(DialogClass, &DialogWindowProc, GetStockObject(WHITE_BRUSH)); }
 
 // Moves the focus to control, selecting the whole text of an edit control
 // entered with Tab.
@@ -267,7 +257,10 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
         ShowWindow(dialog, SW_SHOW);
         if (ours() && !GetFocus()) SetFocus(dialog);
     }
-    if (ours() && !run.done) RunModalLoop(dialog, run.done);
+    // However the loop ends (answered, cut because the owner goes, the quit
+    // message, the dialog destroyed under it), the run's state is on this
+    // stack and the window is touched again only if it is still ours.
+    if (ours() && !run.done) static_cast<void>(RunModalLoop(dialog, run.done));
 
     // The owner comes back before the dialog goes, so that it is the one
     // activated.

@@ -9,6 +9,7 @@
 
 #include "backend/screen.h"
 #include "gdi/gdi_internal.h"
+#include "user/palette.h"
 #include "user/window_manager.h"
 
 namespace platform::user {
@@ -184,7 +185,7 @@ void PaintFrame(HWND w)
             gdi::MarkDirty(i);
         }
     };
-    const uint32_t border = 0x000000, captionColor = 0x0A246A;
+    const uint32_t border = gdi::ToPixel(palette::Ink), captionColor = gdi::ToPixel(palette::Selection);
     fill(RECT{wr.left, wr.top, wr.right, wr.top + BorderWidth}, border);
     fill(RECT{wr.left, wr.bottom - BorderWidth, wr.right, wr.bottom}, border);
     fill(RECT{wr.left, wr.top, wr.left + BorderWidth, wr.bottom}, border);
@@ -202,7 +203,7 @@ void PaintFrame(HWND w)
     dc->screenClipped = true;
     dc->screenClip = g.visible;
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(255, 255, 255));
+    SetTextColor(dc, palette::LightInk);
     HGDIOBJ oldFont = SelectObject(dc, GetStockObject(SYSTEM_FONT));
     RECT textRect{cap.left + 4, cap.top, cap.right - 4, cap.bottom};
     if (w->exStyle & WS_EX_CAPTIONOKBTN) textRect.right -= 28;

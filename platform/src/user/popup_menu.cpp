@@ -20,6 +20,7 @@
 #include "gdi/gdi_internal.h"
 #include "kernel/unicode.h"
 #include "user/menu_internal.h"
+#include "user/palette.h"
 #include "user/window_manager.h"
 
 namespace platform::user {
@@ -34,14 +35,6 @@ constexpr int RightMargin = 10;
 constexpr int ArrowColumn = 10;    // room for a pop-up item's arrow
 constexpr int VerticalMargin = 1;
 constexpr int MinimumWidth = 64;
-
-constexpr COLORREF Paper = RGB(255, 255, 255);
-constexpr COLORREF Ink = RGB(0, 0, 0);
-constexpr COLORREF Highlight = RGB(10, 36, 106);
-constexpr COLORREF HighlightInk = RGB(255, 255, 255);
-constexpr COLORREF Grey = RGB(128, 128, 128);
-constexpr COLORREF GreyOnHighlight = RGB(160, 160, 176);
-constexpr COLORREF SeparatorLine = RGB(160, 160, 160);
 
 struct PopupState {
     HMENU menu = nullptr;
@@ -217,7 +210,7 @@ void Paint(HWND window, HDC dc, const PopupState& s)
 {
     RECT client;
     GetClientRect(window, &client);
-    gdi::FillSolid(dc, client, Paper);
+    gdi::FillSolid(dc, client, palette::Paper);
     HGDIOBJ oldFont = SelectObject(dc, GetStockObject(SYSTEM_FONT));
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColor = GetTextColor(dc);
@@ -227,14 +220,15 @@ void Paint(HWND window, HDC dc, const PopupState& s)
         const RECT& r = s.items[i];
         if (item->separator()) {
             RECT l{r.left + 3, (r.top + r.bottom) / 2, r.right - 3, (r.top + r.bottom) / 2 + 1};
-            gdi::FillSolid(dc, l, SeparatorLine);
+            gdi::FillSolid(dc, l, palette::Edge);
             continue;
         }
         const bool selected = static_cast<int>(i) == s.selected;
         if (selected) {
-            gdi::FillSolid(dc, r, Highlight);
+            gdi::FillSolid(dc, r, palette::Selection);
         }
-        const COLORREF ink = item->enabled() ? (selected ? HighlightInk : Ink) : (selected ? GreyOnHighlight : Grey);
+        const COLORREF ink = item->enabled() ? (selected ? palette::LightInk : palette::Ink)
+                                             : (selected ? palette::GreyOnSelection : palette::GreyInk);
         SetTextColor(dc, ink);
         if (item->checked()) {
             if (item->radio()) DrawRadio(dc, r.top, r.bottom - r.top, ink);
@@ -256,17 +250,7 @@ void Paint(HWND window, HDC dc, const PopupState& s)
     SelectObject(dc, oldFont);
 }
 
-void RegisterPopupClass()
-{
-    static bool done = false;
-    if (done) return;
-    done = true;
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &PopupMenuProc;
-    wc.hbrBackground = GetStockObject(WHITE_BRUSH);
-    wc.lpszClassName = PopupClass;
-    RegisterClassW(&wc);
-}
+void RegisterPopupClass() { RegisterClassOnce(PopupClass, &PopupMenuProc, GetStockObject(WHITE_BRUSH)); }
 
 // Where the menu goes: x, y is the corner or edge the flags name; the menu
 // stays on the screen, turns to the other side of y when it would pass the
@@ -389,9 +373,9 @@ MenuTrackResult TrackMenu(HMENU menu, UINT flags, int x, int y, HWND owner, cons
     SetCapture(popup);
     SetFocus(popup);
     OpenPopups().push_back(popup);
-    RunModalLoop(popup, state.done);
+    const ModalEnd end = RunModalLoop(popup, state.done);
     std::erase(OpenPopups(), popup);
-    if (IsWindow(popup)) {
+    if (end != ModalEnd::WindowGone) {
         if (GetCapture() == popup) ReleaseCapture();
         popup->userData = 0;
         DestroyWindow(popup);

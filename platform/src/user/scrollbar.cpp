@@ -24,6 +24,7 @@
 
 #include "gdi/gdi_internal.h"
 #include "platform/controls.h"
+#include "user/palette.h"
 #include "user/window_manager.h"
 
 namespace platform::user {
@@ -31,17 +32,6 @@ namespace {
 
 constexpr int WheelLinesPerNotch = 3;
 constexpr int MinimumThumb = 8;
-
-constexpr COLORREF TrackColor = RGB(232, 232, 232);
-constexpr COLORREF TrackPressed = RGB(200, 200, 200);
-constexpr COLORREF ArrowFace = RGB(208, 208, 208);
-constexpr COLORREF ArrowPressed = RGB(96, 96, 96);
-constexpr COLORREF ArrowInk = RGB(48, 48, 48);
-constexpr COLORREF ArrowInkPressed = RGB(255, 255, 255);
-constexpr COLORREF ArrowInkDisabled = RGB(168, 168, 168);
-constexpr COLORREF ThumbFace = RGB(144, 144, 144);
-constexpr COLORREF ThumbDragged = RGB(112, 112, 112);
-constexpr COLORREF EdgeLine = RGB(192, 192, 192);
 
 enum class Part { None, LineUp, LineDown, PageUp, PageDown, Thumb };
 
@@ -175,25 +165,27 @@ void Paint(HWND w, HDC dc, const ScrollState& s)
 {
     const Geometry g = Measure(w, s);
     const bool disabled = s.arrowsDisabled || !IsWindowEnabled(w);
-    FillSolid(dc, Span(w, g, g.trackStart, g.trackEnd), TrackColor);
+    FillSolid(dc, Span(w, g, g.trackStart, g.trackEnd), palette::Face);
     const bool pressedInside = s.pressedInside && s.pressed != Part::None;
-    if (pressedInside && s.pressed == Part::PageUp) FillSolid(dc, Span(w, g, g.trackStart, g.thumbStart), TrackPressed);
+    if (pressedInside && s.pressed == Part::PageUp)
+        FillSolid(dc, Span(w, g, g.trackStart, g.thumbStart), palette::TrackPressed);
     if (pressedInside && s.pressed == Part::PageDown)
-        FillSolid(dc, Span(w, g, g.thumbStart + g.thumbLength, g.trackEnd), TrackPressed);
+        FillSolid(dc, Span(w, g, g.thumbStart + g.thumbLength, g.trackEnd), palette::TrackPressed);
 
     for (bool start : {true, false}) {
         const RECT box = start ? Span(w, g, 0, g.arrow) : Span(w, g, g.trackEnd, g.length);
         const bool down = pressedInside && s.pressed == (start ? Part::LineUp : Part::LineDown);
-        FillSolid(dc, box, down ? ArrowPressed : ArrowFace);
-        DrawArrow(dc, w, box, start, disabled ? ArrowInkDisabled : down ? ArrowInkPressed : ArrowInk);
+        FillSolid(dc, box, down ? palette::ArrowPressed : palette::ArrowFace);
+        DrawArrow(dc, w, box, start, disabled ? palette::ArrowInkDisabled : down ? palette::LightInk : palette::ArrowInk);
     }
     // A line along the edge that faces the content (left, or top).
-    FillSolid(dc, Vertical(w) ? RECT{0, g.trackStart, 1, g.trackEnd} : RECT{g.trackStart, 0, g.trackEnd, 1}, EdgeLine);
+    FillSolid(dc, Vertical(w) ? RECT{0, g.trackStart, 1, g.trackEnd} : RECT{g.trackStart, 0, g.trackEnd, 1},
+              palette::ScrollEdge);
     if (g.thumbLength && !disabled) {
         RECT thumb = Span(w, g, g.thumbStart, g.thumbStart + g.thumbLength);
         if (Vertical(w)) InflateRect(&thumb, -2, 0);
         else InflateRect(&thumb, 0, -2);
-        FillSolid(dc, thumb, s.pressed == Part::Thumb ? ThumbDragged : ThumbFace);
+        FillSolid(dc, thumb, s.pressed == Part::Thumb ? palette::ThumbDragged : palette::ThumbFace);
     }
 }
 

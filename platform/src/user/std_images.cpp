@@ -4,8 +4,8 @@
 // colours, on a transparent background. The large set is the small one
 // drawn twice as large.
 #include <array>
-#include <cstdlib>
 
+#include "gdi/line.h"
 #include "platform/commctrl.h"
 #include "user/toolbar.h"
 
@@ -47,22 +47,7 @@ public:
     }
     void line(int x0, int y0, int x1, int y1, uint32_t c)
     {
-        const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
-        const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-        int err = dx + dy;
-        for (;;) {
-            dot(x0, y0, c);
-            if (x0 == x1 && y0 == y1) return;
-            const int e2 = 2 * err;
-            if (e2 >= dy) {
-                err += dy;
-                x0 += sx;
-            }
-            if (e2 <= dx) {
-                err += dx;
-                y0 += sy;
-            }
-        }
+        gdi::ForEachLinePixel(x0, y0, x1, y1, true, [&](int x, int y) { dot(x, y, c); });
     }
     void ring(int cx, int cy, int r, uint32_t c)
     {

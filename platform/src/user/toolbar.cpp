@@ -22,6 +22,7 @@
 #include "platform/controls.h"
 #include "platform/resources.h"
 #include "user/menu_internal.h"
+#include "user/palette.h"
 #include "user/window_manager.h"
 
 namespace platform::user {
@@ -33,16 +34,6 @@ constexpr int ImagePadding = 7;  // a button is its image plus this
 constexpr int TextPadding = 6;   // on each side of a text button's text
 constexpr int DefaultSeparator = 6;
 
-constexpr COLORREF BarFace = RGB(232, 232, 232);
-constexpr COLORREF BarEdge = RGB(160, 160, 160);
-constexpr COLORREF HotFace = RGB(218, 218, 218);
-constexpr COLORREF CheckedFace = RGB(208, 208, 208);
-constexpr COLORREF PressedFace = RGB(184, 184, 184);
-constexpr COLORREF ButtonBorder = RGB(128, 128, 128);
-constexpr COLORREF Highlight = RGB(10, 36, 106);
-constexpr COLORREF HighlightInk = RGB(255, 255, 255);
-constexpr COLORREF Ink = RGB(0, 0, 0);
-constexpr COLORREF GreyInk = RGB(128, 128, 128);
 constexpr uint32_t ImageBackground = 0xC0C0C0u;
 
 std::map<HWND, std::unique_ptr<ButtonBar>>& Bars()
@@ -326,11 +317,11 @@ void ButtonBar::paintItem(HDC dc, size_t index)
     const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
     switch (item.kind) {
     case BarItem::Kind::Separator:
-        FillSolid(dc, RECT{cx, r.top + 2, cx + 1, r.bottom - 2}, BarEdge);
+        FillSolid(dc, RECT{cx, r.top + 2, cx + 1, r.bottom - 2}, palette::Edge);
         return;
     case BarItem::Kind::Menu: {
-        if (open) FillSolid(dc, r, Highlight);
-        SetTextColor(dc, open ? HighlightInk : item.enabled() ? Ink : GreyInk);
+        if (open) FillSolid(dc, r, palette::Selection);
+        SetTextColor(dc, open ? palette::LightInk : item.enabled() ? palette::Ink : palette::GreyInk);
         const std::u16string label = StripMnemonic(item.text);
         RECT t = r;
         DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -341,9 +332,9 @@ void ButtonBar::paintItem(HDC dc, size_t index)
     case BarItem::Kind::Ok: {
         RECT box = r;
         InflateRect(&box, -1, -1);
-        FillSolid(dc, box, down ? Ink : BarFace);
-        Frame(dc, box, down ? Ink : ButtonBorder);
-        const COLORREF ink = down ? HighlightInk : Ink;
+        FillSolid(dc, box, down ? palette::Ink : palette::Face);
+        Frame(dc, box, down ? palette::Ink : palette::GreyInk);
+        const COLORREF ink = down ? palette::LightInk : palette::Ink;
         if (item.kind == BarItem::Kind::Close) {
             HPEN pen = CreatePen(PS_SOLID, 2, ink);
             HGDIOBJ old = SelectObject(dc, pen);
@@ -364,13 +355,13 @@ void ButtonBar::paintItem(HDC dc, size_t index)
         const bool checked = (item.state & TBSTATE_CHECKED) != 0;
         const bool pressedState = (item.state & TBSTATE_PRESSED) != 0;
         if (down || pressedState) {
-            FillSolid(dc, r, PressedFace);
-            Frame(dc, r, ButtonBorder);
+            FillSolid(dc, r, palette::PressedFace);
+            Frame(dc, r, palette::GreyInk);
         } else if (checked) {
-            FillSolid(dc, r, CheckedFace);
-            Frame(dc, r, ButtonBorder);
+            FillSolid(dc, r, palette::CheckedFace);
+            Frame(dc, r, palette::GreyInk);
         } else if (static_cast<int>(index) == hot_ && item.enabled()) {
-            FillSolid(dc, r, HotFace);
+            FillSolid(dc, r, palette::HotFace);
         }
         const int shift = (down || pressedState) ? 1 : 0;
         int textLeft = r.left + TextPadding;
@@ -380,7 +371,7 @@ void ButtonBar::paintItem(HDC dc, size_t index)
             textLeft = x + imageWidth_ + TextPadding / 2;
         }
         if (!item.text.empty()) {
-            SetTextColor(dc, item.enabled() ? Ink : GreyInk);
+            SetTextColor(dc, item.enabled() ? palette::Ink : palette::GreyInk);
             RECT t{textLeft + shift, r.top + shift, r.right, r.bottom + shift};
             DrawTextW(dc, item.text.c_str(), static_cast<int>(item.text.size()), &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         }
@@ -394,9 +385,9 @@ void ButtonBar::paint(HDC dc)
     layout();
     RECT client;
     GetClientRect(window_, &client);
-    FillSolid(dc, client, BarFace);
-    if (dock_ == BarDock::Top) FillSolid(dc, RECT{0, client.bottom - 1, client.right, client.bottom}, BarEdge);
-    else FillSolid(dc, RECT{0, 0, client.right, 1}, BarEdge);
+    FillSolid(dc, client, palette::Face);
+    if (dock_ == BarDock::Top) FillSolid(dc, RECT{0, client.bottom - 1, client.right, client.bottom}, palette::Edge);
+    else FillSolid(dc, RECT{0, 0, client.right, 1}, palette::Edge);
     HGDIOBJ oldFont = SelectObject(dc, GetStockObject(SYSTEM_FONT));
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColor = GetTextColor(dc);

@@ -8,6 +8,7 @@
 
 #include "gdi/gdi_internal.h"
 #include "user/toolbar.h"
+#include "user/palette.h"
 #include "user/window_manager.h"
 
 namespace platform::user {
@@ -15,8 +16,6 @@ namespace {
 
 constexpr int Padding = 4;
 constexpr int Gap = 2;  // between the button and the tooltip
-constexpr COLORREF Paper = RGB(255, 255, 225);
-
 std::map<HWND, HWND>& Tooltips()
 {
     static std::map<HWND, HWND> tooltips;
@@ -30,10 +29,10 @@ LRESULT TooltipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     HDC dc = BeginPaint(window, &ps);
     RECT r;
     GetClientRect(window, &r);
-    gdi::FillSolid(dc, r, Paper);
+    gdi::FillSolid(dc, r, palette::TooltipPaper);
     HGDIOBJ oldFont = SelectObject(dc, GetStockObject(SYSTEM_FONT));
     const int oldMode = SetBkMode(dc, TRANSPARENT);
-    const COLORREF oldColor = SetTextColor(dc, RGB(0, 0, 0));
+    const COLORREF oldColor = SetTextColor(dc, palette::Ink);
     DrawTextW(dc, window->text.c_str(), static_cast<int>(window->text.size()), &r,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     SetTextColor(dc, oldColor);
@@ -59,16 +58,7 @@ HWND TooltipWindow(HWND bar, bool make)
 
 }  // namespace
 
-void RegisterTooltipClass()
-{
-    static bool done = false;
-    if (done) return;
-    done = true;
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &TooltipProc;
-    wc.lpszClassName = TOOLTIPS_CLASSW;
-    RegisterClassW(&wc);
-}
+void RegisterTooltipClass() { RegisterClassOnce(TOOLTIPS_CLASSW, &TooltipProc); }
 
 void ShowTooltip(HWND bar, const std::u16string& text, const RECT& anchor, BarDock dock)
 {

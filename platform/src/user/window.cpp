@@ -4,7 +4,9 @@
 // Creation sends WM_CREATE and then WM_SIZE with the client size; a window
 // made with WS_VISIBLE is shown and, when top-level, activated. Destruction
 // sends WM_DESTROY to the window and then to its children, releases their
-// device contexts and repaints what they covered.
+// device contexts and repaints what they covered. A window that owns the
+// window of a running modal loop is destroyed only once that loop has
+// returned (see the message queue).
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -178,7 +180,7 @@ void DestroyAllWindows()
 {
     while (!TopLevelWindows().empty()) {
         HWND w = TopLevelWindows().back();
-        DestroyWindow(w);
+        DestroyWindowNow(w);
         if (IsLive(w)) break;  // should not happen; avoid spinning
     }
     g_active = g_focus = nullptr;
@@ -198,6 +200,16 @@ WORD RegisterClassW(const WNDCLASSW* windowClass)
     if (name.empty() || FindClass(name)) return 0;
     Classes().push_back(WindowClass{name, *windowClass});
     return static_cast<WORD>(0xC000 + Classes().size());
+}
+
+void platform::user::RegisterClassOnce(LPCWSTR name, WNDPROC proc, HBRUSH background)
+{
+    if (FindClass(ClassNameOf(name))) return;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = proc;
+    wc.hbrBackground = background;
+    wc.lpszClassName = name;
+    RegisterClassW(&wc);
 }
 
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE)
@@ -263,21 +275,30 @@ BOOL IsWindow(HWND window) { return IsLive(window) && !window->destroying; }
 BOOL DestroyWindow(HWND window)
 {
     if (!IsLive(window) || window->destroying) return FALSE;
+    // A window that owns a running modal loop waits until the loop returns.
+    if (DeferDestroyForModalLoops(window)) return TRUE;
+    return DestroyWindowNow(window);
+}
+
+BOOL platform::user::DestroyWindowNow(HWND window)
+{
+    if (!IsLive(window) || window->destroying) return FALSE;
     window->destroying = true;
+    ModalWindowDestroyed(window);
     const bool wasShown = IsShown(window);
     const RECT area = WindowRectOnScreen(window);
 
     // Owned top-level windows go first, as on the platform.
     if (!window->parent)
         for (HWND w : std::vector<HWND>(TopLevelWindows()))
-            if (IsLive(w) && w->owner == window) DestroyWindow(w);
+            if (IsLive(w) && w->owner == window) DestroyWindowNow(w);
 
     window->style &= ~static_cast<DWORD>(WS_VISIBLE);
     if (window->parent && window->parent->ownVScroll == window) window->parent->ownVScroll = nullptr;
     gdi::GeometryChanged();
     ForgetWindow(window);
     SendMessageW(window, WM_DESTROY, 0, 0);
-    for (HWND child : std::vector<HWND>(window->children)) DestroyWindow(child);
+    for (HWND child : std::vector<HWND>(window->children)) DestroyWindowNow(child);
 
     auto& sib = SiblingsOf(window);
     if (auto it = std::find(sib.begin(), sib.end(), window); it != sib.end()) sib.erase(it);

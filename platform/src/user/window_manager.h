@@ -36,6 +36,9 @@ struct PlatformWindow {
     LONG_PTR dialogUser = 0;    // DWL_USER
     HFONT font = nullptr;
     bool destroying = false;
+    // DestroyWindow was called while a modal loop of an owned window ran;
+    // the window goes once those loops have returned.
+    bool destroyPending = false;
     bool createdVisible = false;
     // Pending painting, client coordinates.
     bool invalid = false;
@@ -87,10 +90,27 @@ HWND WindowFromScreenPoint(POINT point, CaptionHit* hitCaption);
 void PostInternal(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void RemoveMessagesFor(HWND window);
 int ModalDepth();
-// Runs messages until done becomes true or the quit message arrives (which is
-// posted again for the outer loop). window is the modal window: when input
-// ends for good it receives WM_CLOSE.
-void RunModalLoop(HWND window, const bool& done);
+// How a modal loop ended. Only after WindowGone must the caller leave the
+// window alone: it was destroyed under the loop and the handle is dead.
+enum class ModalEnd {
+    Done,        // done became true
+    Cut,         // the window, or a window that owns it, is being destroyed
+    Quit,        // the quit message arrived
+    WindowGone,  // the modal window itself was destroyed
+};
+// Runs messages until done becomes true, the quit message arrives (which is
+// posted again for the outer loop) or the loop is cut. window is the modal
+// window: when input ends for good it receives WM_CLOSE. The caller keeps
+// its state (and done) in its own frame, never only in the window.
+ModalEnd RunModalLoop(HWND window, const bool& done);
+// For DestroyWindow: when a running modal loop belongs to a window that
+// window owns, cuts the loops and puts the destruction off until they have
+// returned; true when it was put off (or already is).
+bool DeferDestroyForModalLoops(HWND window);
+// For the destruction of any window: loops running for it end.
+void ModalWindowDestroyed(HWND window);
+// Destroys a window, its owned windows and its children at once.
+BOOL DestroyWindowNow(HWND window);
 
 // Activation and focus bookkeeping when a window goes away.
 void ForgetWindow(HWND window);
@@ -120,6 +140,10 @@ int SetOwnVScrollInfo(HWND window, const SCROLLINFO* info, BOOL redraw);
 
 // Registers the built-in control classes once.
 void RegisterBuiltinClasses();
+// Registers one of the layer's own window classes unless a class of that
+// name is registered already; the built-in windows call it before they make
+// their first window.
+void RegisterClassOnce(LPCWSTR name, WNDPROC proc, HBRUSH background = nullptr);
 LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // UTF-16 helpers.

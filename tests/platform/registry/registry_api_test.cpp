@@ -2,6 +2,8 @@
 // stored comes back byte for byte, names ignore case, handles and access are
 // checked, writes survive other processes and fail cleanly.
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -579,6 +581,35 @@ TEST_F(RegistryTest, AFailedWriteLeavesTheRegistryAsItWas) {
     for (const auto& entry : std::filesystem::directory_iterator(dir_)) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
+}
+
+// A run killed in the middle of a write leaves its temporary file behind. The
+// next start removes such files, but only while no live run holds the lock:
+// a run that is writing holds it for as long as its temporary file exists.
+TEST_F(RegistryTest, TemporaryFilesOfKilledWritesAreRemovedWhenNoRunHoldsTheLock) {
+    const std::vector<std::string> leftovers = {path_ + ".tmp-Ab12Cd", path_ + ".bad.tmp-XYZ789"};
+    const std::vector<std::string> others = {path_ + ".tmp-short",  path_ + ".tmp-Ab12Cd7",
+                                             path_ + ".tmpx-Ab12Cd", path_ + ".bad",
+                                             dir_ + "/other.reg.tmp-Ab12Cd"};
+    for (const std::vector<std::string>* names : {&leftovers, &others}) {
+        for (const std::string& name : *names) {
+            const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            ASSERT_GE(fd, 0) << name;
+            ::close(fd);
+        }
+    }
+    const int lock = ::open((path_ + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);  // another run, writing now
+    reload();
+    EXPECT_FALSE(query(HKEY_CURRENT_USER, u"Value").has_value());
+    for (const std::string& name : leftovers) EXPECT_TRUE(fileExists(name)) << name;
+    ::close(lock);
+
+    reload();  // the next start
+    EXPECT_FALSE(query(HKEY_CURRENT_USER, u"Value").has_value());
+    for (const std::string& name : leftovers) EXPECT_FALSE(fileExists(name)) << name;
+    for (const std::string& name : others) EXPECT_TRUE(fileExists(name)) << name;
 }
 
 // Limits the size of files this process may write, as a full disk would,

@@ -265,6 +265,41 @@ TEST_F(BookPackFileTest, RefusalsNameTheFileAndTheProblem)
     ExpectMarkerStillInstalled();
 }
 
+// Files larger than any pack, and files that never end, are refused by their
+// size or after the first bytes past the limit; nothing waits for their end.
+TEST_F(BookPackFileTest, FilesLargerThanAPackAreRefusedWithoutReadingThemWhole)
+{
+    InstallOrFail(MarkerPack);
+    const size_t limit = platform::resources::MaxBookPackSize;
+    struct Case {
+        std::string file;
+        off_t sparseSize;  // the test file is made this large first; -1: file used as it is
+        std::string message;
+    };
+    const Case cases[] = {
+        {"/dev/zero", -1, "more than " + std::to_string(limit) + " bytes, more than a book pack can hold"},
+        {path, 300L * 1024 * 1024, "314572800 bytes, more than a book pack can hold"},
+        {path, static_cast<off_t>(limit) + 1, std::to_string(limit + 1) + " bytes, more than"},
+    };
+    for (const Case& c : cases) {
+        if (c.sparseSize >= 0) {
+            ASSERT_EQ(truncate(c.file.c_str(), c.sparseSize), 0);
+        }
+        char error[512] = "";
+        EXPECT_FALSE(Platform_InstallBookPackFile(c.file.c_str(), error, sizeof error)) << c.file;
+        EXPECT_NE(std::string(error).find(c.file), std::string::npos) << error;
+        EXPECT_NE(std::string(error).find(c.message), std::string::npos) << error;
+    }
+    ExpectMarkerStillInstalled();
+
+    // The same limit holds for a pack handed over in memory.
+    std::vector<uint8_t> big = MakeBookPack({{1001, std::vector<uint8_t>(limit, 'a')}});
+    char error[512] = "";
+    EXPECT_FALSE(Platform_InstallBookPack(big.data(), big.size(), error, sizeof error));
+    EXPECT_NE(std::string(error).find("more than a book pack can hold"), std::string::npos) << error;
+    ExpectMarkerStillInstalled();
+}
+
 // Every random pack must be refused with a message, leaving the book as it
 // was, or be installed with exactly the entries it holds.
 TEST(BookPack, RandomPacksAreRefusedOrInstalledExactly)

@@ -416,6 +416,7 @@ TEST_F(DialogTest, ADialogOutlivesTheDestructionOfItsOwnerOrItself)
         EXPECT_EQ(DialogBoxIndirectParamW(nullptr, t.get(), main, &TestProc, 0), c.expected) << c.what;
         EXPECT_EQ(g_proc.destroyed, 1) << c.what;
         EXPECT_EQ(dialog(), nullptr) << c.what;
+        drain();  // a destroyed owner goes once the loops it owned have returned
         EXPECT_EQ(IsWindow(main), c.destroyOwner ? FALSE : TRUE) << c.what;
         if (!c.destroyOwner) {
             EXPECT_TRUE(IsWindowEnabled(main)) << c.what;

@@ -9,21 +9,20 @@
 // Input: pointer button 1 is the pen (coordinates divided by the zoom and
 // kept inside the screen), buttons 4 and 5 are the wheel, and keys become the
 // platform's virtual key codes followed by the characters they type, taken
-// from an input method when one can be opened.
+// from an input method when one can be opened (x11_keyboard.cpp).
 //
 // A lost connection must not end the process: Xlib's per-display exit handler
 // records the loss and returns, after which Xlib turns further calls on that
 // display into no-ops and pump() reports the end with false.
 #include "backend/x11/x11_screen.h"
 
+#include "backend/x11/x11_keyboard.h"
 #include "backend/x11/x11_keys.h"
 #include "kernel/unicode.h"
 
-#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/keysym.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -131,11 +130,9 @@ public:
 
 private:
     static void OnDisplayLost(Display* display, void* self);
-    static void OnInputMethodDestroyed(XIM im, XPointer self, XPointer callData);
 
     bool chooseVisual(std::string& error);
     void setClassHint(const std::string& name);
-    void openInputMethod();
     void map();
     int maxExtent() const { return kMaxWindowExtent / zoom_; }
     unsigned long convert(uint32_t rgb) const;
@@ -148,8 +145,6 @@ private:
     void handleKeyPress(XKeyEvent& event);
     void handleKeyRelease(XKeyEvent& event);
     void handleClientMessage(const XClientMessageEvent& event);
-    unsigned virtualKeyOf(XKeyEvent& event);
-    std::u32string textOf(XKeyEvent& event);
     int toScreenX(int windowX) const;
     int toScreenY(int windowY) const;
 
@@ -161,8 +156,7 @@ private:
     Colormap colormap_ = 0;
     bool ownColormap_ = false;
     GC gc_ = nullptr;
-    XIM im_ = nullptr;
-    XIC ic_ = nullptr;
+    x11::Keyboard keyboard_;
     int zoom_ = 1;
 
     bool mapped_ = false;
@@ -201,8 +195,7 @@ X11Screen::~X11Screen()
 {
     if (!display_) return;
     // On a lost connection these calls only release client-side memory.
-    if (ic_) XDestroyIC(ic_);
-    if (im_) XCloseIM(im_);
+    keyboard_.close();
     if (gc_) XFreeGC(display_, gc_);
     if (window_ && !lost_) XDestroyWindow(display_, window_);
     if (ownColormap_ && !lost_) XFreeColormap(display_, colormap_);
@@ -212,15 +205,6 @@ X11Screen::~X11Screen()
 void X11Screen::OnDisplayLost(Display*, void* self)
 {
     static_cast<X11Screen*>(self)->lost_ = true;
-}
-
-void X11Screen::OnInputMethodDestroyed(XIM, XPointer self, XPointer)
-{
-    // The input method server went away and took its contexts along; key
-    // presses fall back to plain keysym lookup.
-    auto* screen = reinterpret_cast<X11Screen*>(self);
-    screen->ic_ = nullptr;
-    screen->im_ = nullptr;
 }
 
 bool X11Screen::open(const ScreenOptions& options, std::string& error)
@@ -309,9 +293,8 @@ bool X11Screen::open(const ScreenOptions& options, std::string& error)
     XChangeProperty(display_, window_, netWmPid_, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&pid), 1);
 
-    openInputMethod();
-    // Held keys then repeat as presses alone, without a release before each.
-    XkbSetDetectableAutoRepeat(display_, True, nullptr);
+    if (const long inputMethodEvents = keyboard_.open(display_, window_))
+        XSelectInput(display_, window_, kEventMask | inputMethodEvents);
 
     allocate(width, height);
     XFlush(display_);
@@ -359,42 +342,6 @@ void X11Screen::setClassHint(const std::string& name)
     hint.res_name = const_cast<char*>(name.c_str());
     hint.res_class = const_cast<char*>(name.c_str());
     XSetClassHint(display_, window_, &hint);
-}
-
-void X11Screen::openInputMethod()
-{
-    // XMODIFIERS names the input method to use; when it does not answer, the
-    // built-in one still handles dead keys and Compose.
-    if (XSetLocaleModifiers("")) im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
-    if (!im_ && XSetLocaleModifiers("@im=none")) im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
-    if (!im_) return;
-
-    XIMStyles* styles = nullptr;
-    bool rootStyle = false;
-    if (!XGetIMValues(im_, XNQueryInputStyle, &styles, nullptr) && styles) {
-        for (unsigned short i = 0; i < styles->count_styles; ++i) {
-            if (styles->supported_styles[i] == (XIMPreeditNothing | XIMStatusNothing)) rootStyle = true;
-        }
-        XFree(styles);
-    }
-    if (rootStyle) {
-        ic_ = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, window_,
-                        XNFocusWindow, window_, nullptr);
-    }
-    if (!ic_) {
-        XCloseIM(im_);
-        im_ = nullptr;
-        return;
-    }
-    XIMCallback destroyed;
-    destroyed.client_data = reinterpret_cast<XPointer>(this);
-    destroyed.callback = &X11Screen::OnInputMethodDestroyed;
-    XSetIMValues(im_, XNDestroyCallback, &destroyed, nullptr);
-
-    // The input method may need events of its own on the window.
-    long filterMask = 0;
-    XGetICValues(ic_, XNFilterEvents, &filterMask, nullptr);
-    XSelectInput(display_, window_, kEventMask | filterMask);
 }
 
 void X11Screen::map()
@@ -506,7 +453,7 @@ void X11Screen::handleEvent(XEvent& event)
 {
     // The input method sees every event first and may consume it (the
     // first keys of a compose sequence, for instance).
-    if (XFilterEvent(&event, None)) return;
+    if (keyboard_.filter(event)) return;
 
     switch (event.type) {
     case Expose:
@@ -535,10 +482,8 @@ void X11Screen::handleEvent(XEvent& event)
         if (event.xmapping.request != MappingPointer) XRefreshKeyboardMapping(&event.xmapping);
         break;
     case FocusIn:
-        if (ic_) XSetICFocus(ic_);
-        break;
     case FocusOut:
-        if (ic_) XUnsetICFocus(ic_);
+        keyboard_.focus(event.type == FocusIn);
         break;
     default:
         break;
@@ -633,80 +578,12 @@ void X11Screen::handleMotion(XMotionEvent event)
     if (sink_) sink_->penMove(toScreenX(event.x), toScreenY(event.y));
 }
 
-unsigned X11Screen::virtualKeyOf(XKeyEvent& event)
-{
-    // Input methods send composed text as key events without a key.
-    if (event.keycode == 0) return 0;
-
-    char ignored[16];
-    KeySym effective = NoSymbol;
-    XLookupString(&event, ignored, sizeof ignored, &effective, nullptr);
-    // The keypad depends on Num Lock: 9 with it, Page Up without.
-    if (IsKeypadKey(effective)) {
-        if (unsigned key = x11::VirtualKeyFromKeysym(effective)) return key;
-    }
-    // A key with a Latin letter in either of the first two groups is that
-    // letter, so that a Hebrew layout still reports Ctrl+C as 'C'.
-    for (int index = 0; index < 4; ++index) {
-        const KeySym symbol = XLookupKeysym(&event, index);
-        if ((symbol >= XK_a && symbol <= XK_z) || (symbol >= XK_A && symbol <= XK_Z)) {
-            return x11::VirtualKeyFromKeysym(symbol);
-        }
-    }
-    if (unsigned key = x11::VirtualKeyFromKeysym(XLookupKeysym(&event, 0))) return key;
-    if (unsigned key = x11::VirtualKeyFromKeysym(effective)) return key;
-    for (int index = 1; index < 8; ++index) {
-        if (unsigned key = x11::VirtualKeyFromKeysym(XLookupKeysym(&event, index))) return key;
-    }
-    // Nothing among the keysyms names a key (a layout of another script
-    // only): fall back to the key's position.
-    return x11::VirtualKeyFromKeycode(event.keycode);
-}
-
-std::u32string X11Screen::textOf(XKeyEvent& event)
-{
-    std::u32string text;
-    if (ic_) {
-        char small[64];
-        std::vector<char> large;
-        char* buffer = small;
-        int size = static_cast<int>(sizeof small);
-        KeySym symbol = NoSymbol;
-        Status status = 0;
-        int length = Xutf8LookupString(ic_, &event, buffer, size, &symbol, &status);
-        if (status == XBufferOverflow) {
-            large.resize(static_cast<size_t>(length));
-            buffer = large.data();
-            length = Xutf8LookupString(ic_, &event, buffer, length, &symbol, &status);
-        }
-        if ((status == XLookupChars || status == XLookupBoth) && length > 0) {
-            text = unicode::utf8ToCodePoints(std::string_view(buffer, static_cast<size_t>(length)));
-        } else if (symbol == XK_ISO_Left_Tab) {
-            // Shift+Tab types a tab on the platform, though X gives it no text.
-            text += U'\t';
-        }
-        return text;
-    }
-    // Without an input method: XLookupString gives ASCII, control characters
-    // included (Return is '\r', Ctrl+A is 1); anything beyond comes from the
-    // keysym, since the bytes would be in the locale's encoding.
-    char bytes[32];
-    KeySym symbol = NoSymbol;
-    const int length = XLookupString(&event, bytes, sizeof bytes, &symbol, nullptr);
-    if (length == 1 && static_cast<unsigned char>(bytes[0]) < 0x80) {
-        text += static_cast<char32_t>(bytes[0]);
-    } else if (char32_t ch = x11::KeysymToUnicode(symbol)) {
-        text += ch;
-    }
-    return text;
-}
-
 void X11Screen::handleKeyPress(XKeyEvent& event)
 {
     // Both are looked up before the sink runs: it may pump nested events
     // (a modal loop) that would change the input method's state.
-    const unsigned key = virtualKeyOf(event);
-    const std::u32string text = textOf(event);
+    const unsigned key = keyboard_.virtualKeyOf(event);
+    const std::u32string text = keyboard_.textOf(event);
     if (key && sink_) sink_->key(key, true);
     for (char32_t ch : text) {
         // Delete types DEL in X; on the platform it types nothing.
@@ -717,18 +594,10 @@ void X11Screen::handleKeyPress(XKeyEvent& event)
 
 void X11Screen::handleKeyRelease(XKeyEvent& event)
 {
-    // Without detectable auto-repeat a held key sends release and press
-    // pairs with one timestamp; the release of such a pair is dropped so the
-    // program sees repeated presses only.
-    if (XEventsQueued(display_, QueuedAfterReading) > 0) {
-        XEvent next;
-        XPeekEvent(display_, &next);
-        if (next.type == KeyPress && next.xkey.window == event.window && next.xkey.keycode == event.keycode &&
-            next.xkey.time == event.time) {
-            return;
-        }
-    }
-    const unsigned key = virtualKeyOf(event);
+    // The release of an auto-repeat pair is dropped so the program sees
+    // repeated presses only.
+    if (x11::Keyboard::IsRepeatRelease(display_, event)) return;
+    const unsigned key = keyboard_.virtualKeyOf(event);
     if (key && sink_) sink_->key(key, false);
 }
 
