@@ -3,7 +3,8 @@
 // and the arrow and page keys (one row per key), opens and closes groups on
 // taps, and ends on a tap on a selectable row, on OK or on Cancel. Every
 // resize lays the list out again, carrying the open state across in a
-// snapshot. Nothing survives the dialog but the lesson it returns.
+// snapshot. Nothing survives the dialog but the lesson it returns; while it
+// is up, a request for another chooser is refused.
 #include "chooser/chooser.h"
 
 #include <cstdlib>
@@ -58,6 +59,11 @@ int ScrollDelta(int code, int thumb)
 
 uint16_t ChooseSection(HINSTANCE instance, HWND owner, uint16_t lesson, const FontSpec* fontSpec)
 {
+    // One chooser at a time: its state is one global block, which a second
+    // one would wipe under the first, losing its list and its context. A
+    // request while one is up (the Index command sent by another program
+    // to the disabled main window) is answered as Cancel is.
+    if (chooserState.dialog) return 0;
     std::memset(&chooserState, 0, sizeof chooserState);
     chooserState.font = fontSpec;
     chooserState.result = lesson;
@@ -165,6 +171,7 @@ BOOL ChooserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         s.dc = nullptr;
         TreeList_Destroy(s.list, 1);
         s.list = nullptr;
+        s.dialog = nullptr;
         return FALSE;
     default: return FALSE;
     }

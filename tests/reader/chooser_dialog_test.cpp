@@ -277,21 +277,57 @@ TEST_F(ChooserDialog, ActivatingItInFullScreenHidesTheTaskBarAgain)
 TEST_F(ChooserDialog, ASecondStartWhileTheReaderIsInFrontOpensTheIndex)
 {
     HWND handedOver = reinterpret_cast<HWND>(1);
-    bool openedBySecondStart = false, secondDialog = true;
+    bool opened = false;
     Run({[&] { handedOver = InitInstance(SW_SHOW); },
          [&] {
-             openedBySecondStart = Dialog() != nullptr;
-             // A start while the chooser itself is in front opens no second one.
-             const HWND first = Dialog();
-             InitInstance(SW_SHOW);
-             secondDialog = Dialog() != first;
-         },
-         [] { PostMessageW(Dialog(), WM_COMMAND, IDCANCEL, 0); }});
+             opened = Dialog() != nullptr;
+             PostMessageW(Dialog(), WM_COMMAND, IDCANCEL, 0);
+         }});
     EXPECT_EQ(handedOver, nullptr);
-    EXPECT_TRUE(openedBySecondStart);
-    EXPECT_FALSE(secondDialog);
+    EXPECT_TRUE(opened);
     EXPECT_EQ(Count("dialog \"Choose Section\""), 1u);
     EXPECT_EQ(GetDword(u"Lesson"), 1u);
+}
+
+// The chooser's state is one block: a request for the Index while it is up
+// (another program sending the command, or a second start) leaves the open
+// chooser as it is and opens no second one.
+TEST_F(ChooserDialog, ARequestForTheIndexWhileItIsUpOpensNoSecondOne)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> request;
+    };
+    const Case cases[] = {
+        {"the Index command", [] { SendMessageW(Main(), WM_COMMAND, CommandIndex, 0); }},
+        {"a second start", [] { InitInstance(SW_SHOW); }},
+    };
+    for (const Case& c : cases) {
+        bool sameDialog = false, sameList = false;
+        uint16_t lessonAfter = 0;
+        Run({OpenIndex(),
+             [&] {
+                 const HWND dialog = Dialog();
+                 const TreeList* list = List();
+                 c.request();
+                 sameDialog = Dialog() == dialog && IsWindow(dialog);
+                 sameList = List() == list && list != nullptr;
+                 SendMessageW(Dialog(), WM_VSCROLL, SB_LINEDOWN, 0);
+             },
+             [] {
+                 // The first drawn row is now the entry of lesson 3.
+                 const TreeRow& row = List()->rows[1];
+                 POINT point{row.x + row.textWidth / 2, List()->top + row.rowHeight / 2};
+                 ClientToScreen(Dialog(), &point);
+                 Tap(point.x, point.y);
+             },
+             [&] { lessonAfter = appState.Lesson; }},
+            true);
+        EXPECT_TRUE(sameDialog) << c.what;
+        EXPECT_TRUE(sameList) << c.what;
+        EXPECT_EQ(Count("dialog \"Choose Section\""), 1u) << c.what;
+        EXPECT_EQ(lessonAfter, 3u) << c.what << ": the open chooser still works";
+    }
 }
 
 }  // namespace
