@@ -59,10 +59,11 @@ protected:
     {
         return [] { PostMessageW(Main(), WM_COMMAND, CommandIndex, 0); };
     }
-    // A tap on the middle of the text of the first drawn row.
-    static void TapFirstRow()
+    // A tap on the middle of the text of row n, which must be the first
+    // drawn row.
+    static void TapFirstRow(int n = 0)
     {
-        const TreeRow& row = List()->rows[0];
+        const TreeRow& row = List()->rows[n];
         POINT point{row.x + row.textWidth / 2, List()->top + row.rowHeight / 2};
         ClientToScreen(Dialog(), &point);
         Tap(point.x, point.y);
@@ -86,10 +87,7 @@ TEST_F(ChooserDialog, OkReturnsTheOpeningLessonCancelZeroAndATapItsRow)
          [] {
              // Scrolled so that the entry of lesson 3 is the first drawn row.
              SendMessageW(Dialog(), WM_VSCROLL, SB_LINEDOWN, 0);
-             const TreeRow& row = List()->rows[1];
-             POINT point{row.x + row.textWidth / 2, List()->top + row.rowHeight / 2};
-             ClientToScreen(Dialog(), &point);
-             Tap(point.x, point.y);
+             TapFirstRow(1);
          },
          3, "dialog \"Choose Section\" -> 1"},
     };
@@ -110,13 +108,7 @@ TEST_F(ChooserDialog, TheIndexCommandGoesToAChosenLessonOnly)
     uint16_t afterOk = 0, afterTap = 0;
     Run({OpenIndex(), [] { PostMessageW(Dialog(), WM_COMMAND, IDOK, 0); }, [&] { afterOk = appState.Lesson; },
          OpenIndex(), [] { SendMessageW(Dialog(), WM_VSCROLL, SB_LINEDOWN, 0); },
-         [] {
-             const TreeRow& row = List()->rows[1];
-             POINT point{row.x + row.textWidth / 2, List()->top + row.rowHeight / 2};
-             ClientToScreen(Dialog(), &point);
-             Tap(point.x, point.y);
-         },
-         [&] { afterTap = appState.Lesson; }});
+         [] { TapFirstRow(1); }, [&] { afterTap = appState.Lesson; }});
     EXPECT_EQ(afterOk, 1u);
     EXPECT_EQ(afterTap, 3u);
     EXPECT_EQ(GetDword(u"Lesson"), 3u);
@@ -316,10 +308,7 @@ TEST_F(ChooserDialog, ARequestForTheIndexWhileItIsUpOpensNoSecondOne)
              },
              [] {
                  // The first drawn row is now the entry of lesson 3.
-                 const TreeRow& row = List()->rows[1];
-                 POINT point{row.x + row.textWidth / 2, List()->top + row.rowHeight / 2};
-                 ClientToScreen(Dialog(), &point);
-                 Tap(point.x, point.y);
+                 TapFirstRow(1);
              },
              [&] { lessonAfter = appState.Lesson; }},
             true);
