@@ -5,6 +5,7 @@
 #include "shell/main_window.h"
 
 #include "chooser/bookmarks.h"
+#include "chooser/chooser.h"
 #include "content/lesson_navigation.h"
 #include "reader/paging.h"
 #include "reader/panes.h"
@@ -74,11 +75,16 @@ int DoCommand(HWND window, WPARAM wParam)
     case CommandSplitThreeQuarters: ChangeSplit(window, command - CommandSplitBase); return 0;
     case CommandExit: DestroyWindow(window); return 0;
     case CommandSearchAgain: SearchAgain(appState.mainWindow); return 0;
-    // FIXME: the Index, Search, Check For Updates, About, Font, Copy and
-    // Append commands open their dialogs and act once those exist; until
-    // then they are taken and do nothing.
     case CommandIndexAlias:
-    case CommandIndex:
+    case CommandIndex: {
+        const uint16_t current = appState.Lesson;
+        const uint16_t chosen = ChooseSection(appState.instance, appState.mainWindow, current, &appState.font);
+        if (chosen != 0 && chosen != current) GoToLesson(window, chosen);
+        return 0;
+    }
+    // FIXME: the Search, Check For Updates, About, Font, Copy and Append
+    // commands open their dialogs and act once those exist; until then they
+    // are taken and do nothing.
     case CommandSearch:
     case CommandCheckForUpdates:
     case CommandAbout:
