@@ -5,6 +5,7 @@
 #include "shell/main_window.h"
 
 #include "chooser/bookmarks.h"
+#include "chooser/chooser.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/font_dialog.h"
 #include "dialogs/web_links.h"
@@ -84,10 +85,15 @@ int DoCommand(HWND window, WPARAM wParam)
     case CommandAbout: AboutBox_Open(window); return 0;
     case CommandCheckForUpdates: CheckForUpdates(appState.mainWindow); return 0;
     case CommandSearch: SearchDialog_Open(appState.mainWindow); return 0;
-    // FIXME: the Index, Copy and Append commands open their dialogs and act
-    // once those exist; until then they are taken and do nothing.
     case CommandIndexAlias:
-    case CommandIndex:
+    case CommandIndex: {
+        const uint16_t current = appState.Lesson;
+        const uint16_t chosen = ChooseSection(appState.instance, appState.mainWindow, current, &appState.font);
+        if (chosen != 0 && chosen != current) GoToLesson(window, chosen);
+        return 0;
+    }
+    // FIXME: the Copy and Append commands act once the export exists; until
+    // then they are taken and do nothing.
     case CommandCopy:
     case CommandAppend: return 0;
     default: return 1;
