@@ -154,10 +154,14 @@ int SearchAgain(HWND window)
         }
     }
 
-    for (int i = startLesson + 1;; ++i) {
-        if (BottomHidden() && (i & 1) == 0) ++i;
-        if (i > LessonCount) i = 1;
-        if (i == startLesson) break;
+    // Every other lesson once, from the one after the start round to the one
+    // before it. Counting the steps ends the round even when the start
+    // lesson is one the sweep passes over (an even lesson in the top pane
+    // while the bottom pane is hidden).
+    const int first = (startLesson - 1) % LessonCount + 1;
+    for (int step = 1; step < LessonCount; ++step) {
+        const int i = (first - 1 + step) % LessonCount + 1;
+        if (BottomHidden() && (i & 1) == 0) continue;
         auto* text = reinterpret_cast<LessonText*>(LoadLesson(i, nullptr));
         if (!text) continue;
         anchor = SearchLessonText(text, 0, &length);

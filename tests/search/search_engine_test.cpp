@@ -235,6 +235,33 @@ TEST_F(Search, WithTheBottomPaneHiddenOnlyMainTextIsSearchedOnceRound)
     }
 }
 
+TEST_F(Search, AStoredEvenLessonWithTheBottomPaneHiddenStillEndsTheSweep)
+{
+    // The top pane shows lesson 36, which the sweep over main-text lessons
+    // never meets again: it ends after one round all the same, with the
+    // word in lesson 3 found and a missing word reported.
+    const auto book = Book(20, {{3, {{6, "xyz"}}}});
+    struct Case {
+        const char* word;
+        int result;
+        int lesson;
+    };
+    for (const Case& c : {Case{"xyz", 1, 3}, Case{"qqq", 0, 36}}) {
+        UseBook(book);
+        PutDword(u"Lesson", 36);
+        PutDword(u"BottomSection", 1);
+        int result = -1, lesson = -1;
+        Run({[&] {
+            SetSearchString(c.word);
+            Platform_QueueMessageBoxAnswer(IDOK);
+            result = SearchAgain(Main());
+            lesson = appState.Lesson;
+        }});
+        EXPECT_EQ(result, c.result) << c.word;
+        EXPECT_EQ(lesson, c.lesson) << c.word;
+    }
+}
+
 TEST_F(Search, NotFoundChangesNothingAndAnEmptyStringDoesNothing)
 {
     UseBook(Book(30, {{3, {{4, "xyz"}}}}));
