@@ -6,7 +6,9 @@
 
 #include "chooser/bookmarks.h"
 #include "content/lesson_navigation.h"
+#include "export/clipboard_export.h"
 #include "reader/paging.h"
+#include "reader/pane_state.h"
 #include "reader/panes.h"
 #include "resources/resource_ids.h"
 #include "shell/app_state.h"
@@ -72,18 +74,20 @@ int DoCommand(HWND window, WPARAM wParam)
     case CommandSplitTwoThirds:
     case CommandSplitThreeQuarters: ChangeSplit(window, command - CommandSplitBase); return 0;
     case CommandExit: DestroyWindow(window); return 0;
-    // FIXME: the Index, Search, Check For Updates, About, Font, Copy and
-    // Append commands open their dialogs and act once those exist; until
-    // then they are taken and do nothing.
+    case CommandCopy:
+    case CommandAppend:
+        ExportLesson(paneState.activeView ? paneState.activeView : appState.topView, command == CommandAppend);
+        return 0;
+    // FIXME: the Index, Search, Check For Updates, About and Font commands
+    // open their dialogs and act once those exist; until then they are
+    // taken and do nothing.
     case CommandIndexAlias:
     case CommandIndex:
     case CommandSearch:
     case CommandSearchAgain:
     case CommandCheckForUpdates:
     case CommandAbout:
-    case CommandFont:
-    case CommandCopy:
-    case CommandAppend: return 0;
+    case CommandFont: return 0;
     default: return 1;
     }
 }
