@@ -34,13 +34,16 @@ size_t UnitCount(const WCHAR* text)
 bool IsBlank(uint8_t c) { return c == '\r' || c == '\n' || c == ' ' || c == '\t'; }
 
 // The length of the old document that stays: without trailing blanks and
-// one closing brace after them.
+// one closing brace after them. 0 when only blanks would stay, which is no
+// document to append to.
 size_t KeptLength(const uint8_t* document, size_t length)
 {
     size_t k = length;
     while (k > 0 && IsBlank(document[k - 1])) --k;
     if (k > 0 && document[k - 1] == '}') --k;
-    return k;
+    for (size_t i = 0; i < k; ++i)
+        if (!IsBlank(document[i])) return k;
+    return 0;
 }
 
 // Hands block to the clipboard, which must be open; frees it when the

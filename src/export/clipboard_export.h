@@ -33,8 +33,8 @@ void ClipboardPutText(const WCHAR* text, int append);
 
 // Puts the text on the clipboard as an RTF document: a new one, or, when
 // appending to a document, the old one with the separator and the text
-// inside it. An old document of which nothing is left once its trailing
-// blanks and closing brace are taken off counts as none.
+// inside it. An old document of which nothing but blanks is left once its
+// trailing blanks and closing brace are taken off counts as none.
 void ClipboardPutRtf(const WCHAR* text, int append);
 
 // A copy of the clipboard's data in format (0: CF_UNICODETEXT) in a block
