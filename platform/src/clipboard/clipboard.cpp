@@ -75,13 +75,6 @@ void FreeAll()
     FreeWhere([](const Entry&) { return true; });
 }
 
-bool HoldsOwnData()
-{
-    for (const Entry& e : TheStore().entries)
-        if (e.origin == Origin::Own) return true;
-    return false;
-}
-
 const std::u16string* RegisteredName(UINT format)
 {
     const auto& names = TheStore().names;
@@ -249,9 +242,9 @@ HANDLE GetClipboardData(UINT format)
     Store& store = TheStore();
     if (!store.open || format == 0) return nullptr;
     if (Entry* e = Find(format)) return e->block;
-    // While the program's own data is on the desktop clipboard, no other
-    // program has any to offer.
-    if (!store.screen || HoldsOwnData()) return nullptr;
+    // The screen knows whether the program still owns the desktop
+    // clipboard; while it does, no other program has data to offer.
+    if (!store.screen) return nullptr;
     const bool text = format == CF_UNICODETEXT;
     if (!text && !IsRtfFormat(format)) return nullptr;
     std::string bytes;
@@ -281,7 +274,7 @@ BOOL IsClipboardFormatAvailable(UINT format)
     Store& store = TheStore();
     if (format == 0) return FALSE;
     if (Find(format)) return TRUE;
-    if (!store.screen || HoldsOwnData()) return FALSE;
+    if (!store.screen) return FALSE;
     if (format == CF_UNICODETEXT) return store.screen->clipboardOffers(platform::backend::ClipboardKind::Text);
     if (IsRtfFormat(format)) return store.screen->clipboardOffers(platform::backend::ClipboardKind::Rtf);
     return FALSE;
