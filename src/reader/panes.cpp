@@ -35,7 +35,7 @@ void ReleasePanesDc(HWND window)
 int32_t ValidBottomSection(int32_t code)
 {
     const int32_t numerator = code / 10, denominator = code % 10;
-    if (code < 0 || denominator == 0 || numerator > denominator) return 12;
+    if (code < 0 || denominator == 0 || numerator >= denominator) return 12;
     return code;
 }
 
@@ -111,6 +111,9 @@ void LayoutPanes(int& width, int& height)
     TextView_Resize(bottom, width, b - 1);
     MoveWindow(paneState.topScrollBar, r.right + g, y0 - g - 2, s, t + g, TRUE);
     MoveWindow(paneState.bottomScrollBar, r.right + g, r.top - 2, s, bottom->height + g + 2, TRUE);
+    // A hidden bottom pane keeps its old height, which would put its scroll
+    // bar below the window: the bar is hidden with the pane.
+    ShowWindow(paneState.bottomScrollBar, b > 0 ? SW_SHOWNA : SW_HIDE);
 }
 
 void OnSize(HWND, LPARAM size)

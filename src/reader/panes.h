@@ -28,7 +28,8 @@ struct ClientSize {
 extern ClientSize lastClientSize;
 
 // The split code to use for a stored one: codes that would divide by zero
-// or give the bottom pane more than the whole height become the default 12.
+// or give the bottom pane the whole height or more (leaving the top pane no
+// room) become the default 12. Codes below 10 hide the bottom pane.
 int32_t ValidBottomSection(int32_t code);
 
 int CreatePanes(HWND window);

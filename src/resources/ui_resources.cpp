@@ -8,6 +8,9 @@
 // a pop-up's own items after it).
 #include "resources/ui_resources.h"
 
+#include "resources/dialog_templates.h"
+#include "resources/tree_icons.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -144,6 +147,8 @@ void RegisterUiResources()
     Platform_RegisterResource(RT_STRING, BottomStringResource, BottomString, UnitsWithoutZero(BottomString));
     Platform_RegisterResource(RT_BITMAP, ToolbarBitmapResource, ToolbarBitmap, ToolbarBitmapSize);
     Platform_RegisterResource(RT_ICON, ProgramIconResource, ProgramIcon, ProgramIconSize);
+    RegisterDialogTemplates();
+    RegisterTreeIcons();
 }
 
 namespace {

@@ -7,6 +7,7 @@
 // can be made, the newest entry that still has a font stands in, so the
 // view keeps measuring and drawing in some font of its face; with none at
 // all, the dc's font stays and the caller's select-back changes nothing.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,6 +21,9 @@ namespace {
 // The cell heights of the small and large styles when the size is 0.
 constexpr int32_t DefaultSmallHeight = 14;
 constexpr int32_t DefaultLargeHeight = 20;
+// The heights, in pixels, that a style font is given at most and at least.
+constexpr int64_t MinFontHeight = 1;
+constexpr int64_t MaxFontHeight = 1000;
 
 StyleFont* FindStyle(TextView* view, uint8_t style)
 {
@@ -51,6 +55,24 @@ WCHAR MeasuredUnit(int code, bool unicode)
 
 }  // namespace
 
+LONG StyleFontHeight(int32_t size, int style)
+{
+    if (size == 0) {
+        if (style & StyleLarge) return DefaultLargeHeight;
+        if (style & StyleSmall) return DefaultSmallHeight;
+        return 0;
+    }
+    // The size comes from the user's registry file and may be anything a
+    // 32-bit value holds, so the scaling is done in 64 bits and the result
+    // is brought into what the font layer can draw. The sign says whether it
+    // is the cell or the character height and is kept.
+    int64_t height = size;
+    if (style & StyleLarge) height = height * 5 / 4;
+    else if (style & StyleSmall) height = height * 6 / 8;
+    const int64_t magnitude = std::clamp<int64_t>(height < 0 ? -height : height, MinFontHeight, MaxFontHeight);
+    return static_cast<LONG>(size < 0 ? -magnitude : magnitude);
+}
+
 void TextView_CreateStyleFont(TextView* view, StyleFont* entry, int style)
 {
     if (!view || !entry) return;
@@ -58,12 +80,7 @@ void TextView_CreateStyleFont(TextView* view, StyleFont* entry, int style)
     std::memset(&lf, 0, sizeof(lf));
     static_assert(sizeof(lf.lfFaceName) == sizeof(view->font.faceName));
     std::memcpy(lf.lfFaceName, view->font.faceName, sizeof(lf.lfFaceName));
-    const int32_t size = view->font.size;
-    lf.lfHeight = size;
-    if (style & StyleLarge)
-        lf.lfHeight = size ? size * 5 / 4 : DefaultLargeHeight;
-    else if (style & StyleSmall)
-        lf.lfHeight = size ? size * 6 / 8 : DefaultSmallHeight;
+    lf.lfHeight = StyleFontHeight(view->font.size, style);
     lf.lfWeight = (style & StyleBold) ? FW_BOLD : FW_NORMAL;
     entry->style = static_cast<uint8_t>(style & StyleMask);
     entry->font = CreateFontIndirectW(&lf);

@@ -128,6 +128,12 @@ int TextView_SetFont(TextView* view, const FontSpec* fontSpec);
 // none at all the dc keeps its font and that font is returned.
 HFONT TextView_SelectStyle(TextView* view, int attribute);
 
+// The font height a style gets from a stored size: the size itself, 5/4 of
+// it for large styles, 6/8 for small ones (20 and 14 when the size is 0),
+// brought to between 1 and 1000 pixels with its sign kept (negative means
+// the character height). Any 32-bit size is safe.
+LONG StyleFontHeight(int32_t size, int style);
+
 // Makes the font of a style into entry (derived from the view's face and
 // size) and marks its width table as not yet measured.
 void TextView_CreateStyleFont(TextView* view, StyleFont* entry, int style);

@@ -138,3 +138,49 @@ TEST_F(MainWindow, FullScreenPutsACloseBoxOnTheCommandBarThatCloses)
 }
 
 }  // namespace
+
+namespace {
+
+// The reader is told to close while a message box is up: the box ends
+// without an answer first, then the window goes and the settings are saved.
+TEST_F(MainWindow, ClosingWhileTheBookmarkQuestionIsUpEndsTheQuestionFirst)
+{
+    UseFullBook(5);
+    const std::string question = "messagebox \"Remove Bookmark?\\n\\nCancel - Don't ask again\" \"Bookmark\" -> 0";
+    for (UINT close : {1023u, static_cast<UINT>(WM_CLOSE)}) {
+        SCOPED_TRACE("message " + std::to_string(close));
+        PutDword(u"Lesson", 1);
+        Run({[] { PostMessageW(Main(), WM_COMMAND, 123, 0); }});  // bookmarked
+        bool boxWasUp = false;
+        const int code = Run({[] { PostMessageW(Main(), WM_COMMAND, 123, 0); },
+                              [&] {
+                                  boxWasUp = FindWindowW(u"#MessageBox", nullptr) != nullptr;
+                                  PostMessageW(Main(), close, 0, 0);
+                              }});
+        EXPECT_EQ(code, 0);
+        EXPECT_TRUE(boxWasUp);
+        EXPECT_NE(std::find(log_.begin(), log_.end(), question), log_.end());
+        EXPECT_EQ(GetDword(u"Lesson"), 1u) << "the settings were saved";
+        Run({[] { PostMessageW(Main(), WM_COMMAND, 123, 0); }, [] {}});
+        EXPECT_NE(std::find(log_.begin(), log_.end(), "messagebox \"Remove Bookmark?\\n\\nCancel - Don't ask again\" \"Bookmark\" -> 2"), log_.end())
+            << "the bookmark was kept, so the next Bookmark asks again";
+    }
+}
+
+// A book without lessons: the error box shown while the window is being
+// made, and the end of the run under it.
+TEST_F(MainWindow, TheRunEndsCleanlyUnderTheBoxOfAMissingLesson)
+{
+    UseBook({});
+    for (bool closeUnderTheBox : {false, true}) {
+        SCOPED_TRACE(closeUnderTheBox ? "closed under the box" : "input ends");
+        std::vector<Step> steps;
+        if (closeUnderTheBox) steps.push_back([] { PostMessageW(Main(), 1023, 0, 0); });
+        EXPECT_EQ(Run(steps), 0);
+        ASSERT_FALSE(log_.empty());
+        EXPECT_EQ(log_.front().rfind("messagebox \"Resource not found\" \"Error\" -> ", 0), 0u) << log_.front();
+        EXPECT_EQ(GetDword(u"Lesson"), 1u);
+    }
+}
+
+}  // namespace

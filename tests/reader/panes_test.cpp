@@ -1,4 +1,8 @@
 // The geometry of the two panes and their scroll bars, and the split.
+#include <algorithm>
+#include <climits>
+#include <string>
+
 #include "reader/panes.h"
 #include "reader_session.h"
 #include "shell/app_state.h"
@@ -80,6 +84,21 @@ TEST_F(Panes, SplitCodesDivideThePaneHeight)
     EXPECT_EQ(ValidBottomSection(0), 12);
 }
 
+TEST_F(Panes, SplitsThatLeaveTheTopPaneNoRoomAreRefused)
+{
+    struct Case {
+        int32_t stored;
+        int32_t used;
+    };
+    for (const Case& c : {Case{1, 1}, Case{5, 5}, Case{19, 19}, Case{89, 89}, Case{25, 25}, Case{11, 12},
+                          Case{22, 12}, Case{33, 12}, Case{55, 12}, Case{99, 12}, Case{21, 12}, Case{100, 12},
+                          Case{109, 12}, Case{1239, 12}, Case{-12, 12}, Case{INT32_MAX, 12}, Case{INT32_MIN, 12}}) {
+        EXPECT_EQ(ValidBottomSection(c.stored), c.used) << "code " << c.stored;
+        paneState.BottomSection = c.stored;
+        EXPECT_LT(BottomPaneHeight(294), 294) << "code " << c.stored;
+    }
+}
+
 TEST_F(Panes, ChoosingASplitMovesTheRadioMarkAndRelaysThePanes)
 {
     UseFullBook(5);
@@ -107,11 +126,70 @@ TEST_F(Panes, ChoosingASplitMovesTheRadioMarkAndRelaysThePanes)
 TEST_F(Panes, AStoredSplitThatCannotWorkBecomesTheDefault)
 {
     UseFullBook(5);
-    PutDword(u"BottomSection", 20);
-    int marked = 0;
-    Run({[&] { marked = RadioMarked(); }});
-    EXPECT_EQ(marked, 412);
-    EXPECT_EQ(GetDword(u"BottomSection"), 12u);
+    for (uint32_t stored : {20u, 11u, 33u, 99u}) {
+        PutDword(u"BottomSection", stored);
+        int marked = 0, topHeight = 0;
+        Run({[&] {
+            marked = RadioMarked();
+            topHeight = appState.topView->height;
+        }});
+        EXPECT_EQ(marked, 412) << "code " << stored;
+        EXPECT_EQ(topHeight, (320 - appState.menuBarHeight) - (320 - appState.menuBarHeight) / 2 - 2) << "code " << stored;
+        EXPECT_EQ(GetDword(u"BottomSection"), 12u) << "code " << stored;
+    }
+}
+
+TEST_F(Panes, WithNoBottomPaneItsScrollBarIsHiddenUntilASplitIsChosen)
+{
+    UseFullBook(5);
+    bool shownBefore = false, shownWithNone = true, shownAgain = false;
+    RECT topBarWithNone{}, bottomBarAgain{};
+    int topHeight = 0, menuHeight = 0;
+    Run({[&] {
+             shownBefore = IsWindowVisible(paneState.bottomScrollBar);
+             PostMessageW(Main(), WM_COMMAND, 401, 0);
+         },
+         [&] {
+             shownWithNone = IsWindowVisible(paneState.bottomScrollBar);
+             topBarWithNone = WindowRect(paneState.topScrollBar);
+             topHeight = appState.topView->height;
+             menuHeight = appState.menuBarHeight;
+             PostMessageW(Main(), WM_COMMAND, 414, 0);
+         },
+         [&] {
+             shownAgain = IsWindowVisible(paneState.bottomScrollBar);
+             bottomBarAgain = WindowRect(paneState.bottomScrollBar);
+         }});
+    const int a = 320 - menuHeight, s = GetSystemMetrics(SM_CXVSCROLL);
+    EXPECT_TRUE(shownBefore);
+    EXPECT_FALSE(shownWithNone);
+    EXPECT_EQ(topHeight, a - 2) << "the top pane takes the whole height";
+    EXPECT_EQ(topBarWithNone.top, menuHeight - 2);
+    EXPECT_EQ(topBarWithNone.bottom, 320 - 2) << "the top bar reaches the bottom";
+    EXPECT_TRUE(shownAgain);
+    const int b = a / 4, t = a - b;
+    EXPECT_EQ(bottomBarAgain.left, 240 - s);
+    EXPECT_EQ(bottomBarAgain.top, menuHeight + t - 1);
+    EXPECT_EQ(bottomBarAgain.bottom, menuHeight + t + b) << "it ends at the bottom of the screen";
+}
+
+TEST_F(Panes, AnyStoredFontSizeLaysOutWithinLimitsAndIsWrittenBackAsItWas)
+{
+    UseFullBook(5);
+    for (uint32_t stored : {0x20000000u, 0x7fffffffu, 0x80000000u, 0xffffffffu}) {
+        SCOPED_TRACE("FontSize " + std::to_string(stored));
+        PutDword(u"FontSize", stored);
+        int tallest = 0, lines = 0;
+        Run({[&] {
+            for (const LineRecord* line = appState.topView->lines; line && line->flags; ++line, ++lines)
+                tallest = std::max<int>(tallest, line->height);
+            Key(VK_NEXT);
+        }, [] {}});
+        EXPECT_GT(lines, 0);
+        EXPECT_GE(tallest, 1);
+        EXPECT_LE(tallest, 1000);
+        EXPECT_EQ(GetDword(u"FontSize"), stored);
+    }
 }
 
 TEST_F(Panes, PositionsSurviveARestartAndALargeOneShowsTheLastPage)

@@ -178,3 +178,68 @@ TEST(UiResources, TheIconIsThirtyTwoSquareWithAClearBackground)
 }
 
 }  // namespace
+
+namespace {
+
+// Dialog 118 as the chooser finds it, run with a procedure that notes what
+// it was given and closes at once.
+RECT g_chooserClient{};
+LONG g_chooserExStyle = 0;
+BOOL ChooserProbe(HWND dialog, UINT message, WPARAM, LPARAM)
+{
+    if (message != WM_INITDIALOG) return FALSE;
+    GetClientRect(dialog, &g_chooserClient);
+    g_chooserExStyle = GetWindowLongW(dialog, GWL_EXSTYLE);
+    EndDialog(dialog, 5);
+    return TRUE;
+}
+
+TEST(UiResources, ChooserDialogIsAnEmptyCaptionedDialogOf160By160Units)
+{
+    HRSRC resource = FindResourceW(Instance(), MAKEINTRESOURCEW(118), RT_DIALOG);
+    ASSERT_NE(resource, nullptr);
+    const auto* t = static_cast<const DLGTEMPLATE*>(LoadResource(Instance(), resource));
+    EXPECT_EQ(t->style, static_cast<DWORD>(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_CENTER | DS_SETFONT));
+    EXPECT_EQ(t->dwExtendedStyle, static_cast<DWORD>(WS_EX_CAPTIONOKBTN));
+    EXPECT_EQ(t->cdit, 0);
+    EXPECT_EQ(t->cx, 160);
+    EXPECT_EQ(t->cy, 160);
+    EXPECT_EQ(DialogBoxIndirectParamW(Instance(), t, nullptr, &ChooserProbe, 0), 5);
+    // 160 units are 240 pixels across and 260 down.
+    EXPECT_EQ(g_chooserClient.bottom, 260);
+    EXPECT_EQ(g_chooserExStyle, static_cast<LONG>(WS_EX_CAPTIONOKBTN));
+}
+
+TEST(UiResources, TreeIconsAreTheNineByNinePictures)
+{
+    struct Case {
+        WORD id;
+        const char* rows[9];
+    };
+    const Case cases[] = {
+        {201, {"#########", "#.......#", "#...#...#", "#...#...#", "#.#####.#", "#...#...#", "#...#...#", "#.......#", "#########"}},
+        {202, {"#########", "#.......#", "#.......#", "#.......#", "#.#####.#", "#.......#", "#.......#", "#.......#", "#########"}},
+        {203, {".#####...", ".#...##..", ".#.#.###.", ".#.....#.", ".#.###.#.", ".#.....#.", ".#.###.#.", ".#.....#.", ".#######."}},
+    };
+    for (const Case& c : cases) {
+        HBITMAP bitmap = LoadBitmapW(Instance(), MAKEINTRESOURCEW(c.id));
+        ASSERT_NE(bitmap, nullptr) << c.id;
+        BITMAP info{};
+        GetObjectW(bitmap, sizeof info, &info);
+        EXPECT_EQ(info.bmWidth, 9);
+        EXPECT_EQ(info.bmHeight, 9);
+        // Drawn the way the chooser draws it: a memory context and a copy.
+        HDC memory = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        for (int y = 0; y < 9; ++y) {
+            std::string row;
+            for (int x = 0; x < 9; ++x) row += GetPixel(memory, x, y) == RGB(0, 0, 0) ? '#' : '.';
+            EXPECT_EQ(row, c.rows[y]) << "bitmap " << c.id << " line " << y + 1;
+        }
+        SelectObject(memory, old);
+        DeleteDC(memory);
+        DeleteObject(bitmap);
+    }
+}
+
+}  // namespace

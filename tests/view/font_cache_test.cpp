@@ -3,7 +3,10 @@
 // change, release, colours, and what happens when memory runs out.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "view/view_internal.h"
 #include "view/view_memory.h"
@@ -211,6 +214,41 @@ TEST_F(FontCacheTest, StyleFontsDeriveHeightAndWeightFromTheSettings)
         EXPECT_EQ(entry.widths[0], WidthsUnmeasuredFirst);
         EXPECT_EQ(entry.widths[1], WidthsUnmeasuredSecond);
         DeleteObject(entry.font);
+    }
+}
+
+// The size comes from the user's registry file: any 32-bit value must give a
+// height the font layer can draw, with the sign (cell or character height)
+// kept, and must leave the stored size as it was.
+TEST_F(FontCacheTest, AnyStoredSizeGivesAHeightBetween1And1000)
+{
+    struct Case {
+        int32_t size;
+        int style;
+        LONG height;
+    };
+    const Case cases[] = {
+        {0x20000000, 0x00, 1000},  {0x20000000, 0x04, 1000},  {0x20000000, 0x02, 1000},
+        {INT32_MAX, 0x04, 1000},   {INT32_MAX, 0x02, 1000},   {INT32_MIN, 0x00, -1000},
+        {INT32_MIN, 0x04, -1000},  {INT32_MIN, 0x02, -1000},  {-INT32_MAX, 0x04, -1000},
+        {1000, 0x00, 1000},        {800, 0x04, 1000},         {799, 0x04, 998},
+        {1001, 0x02, 750},         {1, 0x02, 1},              {-1, 0x02, -1},
+        {1, 0x04, 1},              {0, 0x04, 20},             {0, 0x00, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("size " + std::to_string(c.size) + " style " + std::to_string(c.style));
+        EXPECT_EQ(StyleFontHeight(c.size, c.style), c.height);
+        TextView* view = MakeView(c.size);
+        // Selecting the style makes the font and measures it.
+        HFONT previous = TextView_SelectStyle(view, c.style);
+        TEXTMETRICW tm{};
+        GetTextMetricsW(dc_, &tm);
+        SelectObject(dc_, previous);
+        ASSERT_NE(view->fonts, nullptr);
+        EXPECT_EQ(Description(view->fonts->font).lfHeight, c.height);
+        EXPECT_GE(tm.tmHeight, 1);
+        EXPECT_LE(tm.tmHeight, 1000);
+        EXPECT_EQ(view->font.size, c.size) << "the view's copy of the size is left alone";
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/clipboard.h"
 #include "platform/commctrl.h"
 #include "platform/controls.h"
+#include "platform/dialogs.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/menus.h"

@@ -200,6 +200,10 @@ LONG SetWindowLongW(HWND window, int index, LONG value);
 LONG_PTR GetWindowLongPtrW(HWND window, int index);
 LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
 
+// The state of a key as of the key messages taken from the queue so far:
+// the top bit is set while it is down.
+SHORT GetKeyState(int virtualKey);
+
 // Pen capture: while a window holds it, every pen event goes to it, in its
 // client coordinates, wherever the pen is.
 HWND SetCapture(HWND window);

@@ -44,7 +44,7 @@ const std::map<std::string, unsigned>& KeyNames()
         {"RETURN", VK_RETURN}, {"ESCAPE", VK_ESCAPE}, {"LEFT", VK_LEFT},   {"RIGHT", VK_RIGHT},
         {"UP", VK_UP},         {"DOWN", VK_DOWN},     {"PRIOR", VK_PRIOR}, {"NEXT", VK_NEXT},
         {"HOME", VK_HOME},     {"END", VK_END},       {"F3", VK_F3},       {"SPACE", VK_SPACE},
-        {"BACK", VK_BACK}};
+        {"BACK", VK_BACK},     {"TAB", VK_TAB}};
     return names;
 }
 
@@ -164,7 +164,17 @@ void Script::run(const std::string& line)
         }
     } else if (verb == "key") {
         if (args.size() != 1) return fail("key needs one NAME");
-        auto it = KeyNames().find(args[0]);
+        // SHIFT+NAME holds Shift down around the key.
+        std::string name = args[0];
+        const bool shift = name.size() > 6 && name.compare(0, 6, "SHIFT+") == 0;
+        if (shift) name = name.substr(6);
+        auto it = KeyNames().find(name);
+        std::u32string chars;
+        if (it == KeyNames().end()) {
+            chars = unicode::utf8ToCodePoints(name);
+            if (chars.size() != 1) return fail("unknown key " + args[0]);
+        }
+        if (shift && sink) sink->key(VK_SHIFT, true);
         if (it != KeyNames().end()) {
             if (sink) {
                 sink->key(it->second, true);
@@ -172,11 +182,10 @@ void Script::run(const std::string& line)
                 else if (it->second == VK_ESCAPE) sink->character(0x1B);
                 else if (it->second == VK_SPACE) sink->character(U' ');
                 else if (it->second == VK_BACK) sink->character(0x08);
+                else if (it->second == VK_TAB) sink->character(U'\t');
                 sink->key(it->second, false);
             }
         } else {
-            const std::u32string chars = unicode::utf8ToCodePoints(args[0]);
-            if (chars.size() != 1) return fail("unknown key " + args[0]);
             char32_t c = chars[0];
             unsigned vk = 0;
             if (c >= 'a' && c <= 'z') vk = static_cast<unsigned>(c - 'a' + 'A');
@@ -187,6 +196,7 @@ void Script::run(const std::string& line)
                 if (vk) sink->key(vk, false);
             }
         }
+        if (shift && sink) sink->key(VK_SHIFT, false);
     } else if (verb == "text") {
         if (sink)
             for (char32_t c : unicode::utf8ToCodePoints(rest)) sink->character(c);

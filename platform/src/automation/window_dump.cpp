@@ -14,6 +14,12 @@ namespace {
 using user::BarItem;
 using user::MenuItem;
 
+std::string Rect(const RECT& r)
+{
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + ")";
+}
+
 std::string Indent(int depth) { return std::string(static_cast<size_t>(depth) * 2, ' '); }
 
 // A menu text quoted for the log, its right-aligning "\b" shown as \b.
@@ -94,17 +100,22 @@ void DumpTree(HWND w, int depth, std::vector<std::string>& out)
     RECT r;
     GetWindowRect(w, &r);
     std::string line = Indent(depth);
-    line += "window " + QuoteForLog(w->className) + " id=" + std::to_string(w->id) + " " + QuoteForLog(w->text) + " (" +
-            std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-            std::to_string(r.bottom) + ") visible=" + (IsWindowVisible(w) ? "1" : "0") +
+    line += "window " + QuoteForLog(w->className) + " id=" + std::to_string(w->id) + " " + QuoteForLog(w->text) + " " +
+            Rect(r) + " client=" + Rect(user::ClientRectOnScreen(w)) + " visible=" + (IsWindowVisible(w) ? "1" : "0") +
             " enabled=" + (IsWindowEnabled(w) ? "1" : "0");
+    if (user::HasOwnVScroll(w)) {
+        SCROLLINFO info{sizeof info, SIF_RANGE | SIF_POS, 0, 0, 0, 0, 0};
+        GetScrollInfo(w, SB_VERT, &info);
+        line += " vscroll=" + std::to_string(info.nMin) + ".." + std::to_string(info.nMax) + " pos=" + std::to_string(info.nPos);
+    }
     // Buttons carry a check state (check boxes and radio buttons).
     if (user::EqualNoCase(w->className, u"BUTTON"))
         line += " checked=" + std::to_string(SendMessageW(w, BM_GETCHECK, 0, 0));
     out.push_back(line);
     if (const user::ButtonBar* bar = user::ButtonBar::Of(w)) DumpBar(*bar, depth + 1, out);
     if (HMENU menu = user::PopupMenuOf(w)) DumpMenu(menu, depth + 1, user::PopupSelection(w), out);
-    for (HWND c : w->children) DumpTree(c, depth + 1, out);
+    for (HWND c : w->children)
+        if (!c->nonClient) DumpTree(c, depth + 1, out);  // the own scroll bar shows as vscroll= above
 }
 
 }  // namespace

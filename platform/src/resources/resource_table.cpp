@@ -120,6 +120,16 @@ void Platform_RegisterResource(LPCWSTR type, WORD id, const void* data, size_t s
     RegisterResource(type, id, data, size);
 }
 
+size_t RegisteredResourceSize(const void* data)
+{
+    if (!data) return 0;
+    Table& table = GetTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    for (const auto& [key, resource] : table.registered)
+        if (resource->data == data) return resource->size;
+    return 0;
+}
+
 HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type)
 {
     // FIXME: named resources are not supported; nothing registers any.

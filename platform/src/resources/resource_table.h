@@ -15,3 +15,8 @@
 // replaces the earlier entry. For RT_RCDATA an installed book resource with
 // the same id is found first.
 void RegisterResource(LPCWSTR type, WORD id, const void* data, size_t size);
+
+// The size of the registered resource whose bytes start at data; 0 when data
+// is not the start of one. Lets readers of in-memory templates stay inside
+// the resource they were given.
+size_t RegisteredResourceSize(const void* data);

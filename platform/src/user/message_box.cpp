@@ -4,6 +4,11 @@
 // OK when that is the only one). An answer queued by the automation or a
 // test returns at once without showing anything. Every box writes a log line
 // `messagebox "TEXT" "CAPTION" -> ID`.
+//
+// The box's state lives in RunBox's frame; the window only points to it.
+// When the owner is closed while the box is up, the box's loop is cut and the
+// box returns 0 before the owner goes; when the box's own window is destroyed
+// under it, it returns 0 too and its dead handle is not touched again.
 #include <algorithm>
 #include <deque>
 #include <string>
@@ -24,6 +29,10 @@ constexpr int IconSize = 24;
 constexpr int ButtonWidth = 56;
 constexpr int ButtonHeight = 22;
 constexpr int ButtonGap = 6;
+// What a box returns when it ends without an answer: its owner went away,
+// its window was destroyed or the program is quitting. No button means 0,
+// so the caller does none of the things the buttons stand for.
+constexpr int NoAnswer = 0;
 
 std::deque<int> g_answers;
 
@@ -199,12 +208,16 @@ int RunBox(HWND owner, const std::u16string& text, const std::u16string& caption
     }
     ShowWindow(box, SW_SHOW);
     SetFocus(first ? first : box);
-    RunModalLoop(box, state.done);
+    const ModalEnd end = RunModalLoop(box, state.done);
     if (disabledOwner && IsWindow(disabledOwner)) EnableWindow(disabledOwner, TRUE);
-    box->dialogUser = 0;
-    DestroyWindow(box);
+    // A box destroyed under its loop is gone with its handle; otherwise it
+    // forgets the state before it goes.
+    if (end != ModalEnd::WindowGone) {
+        box->dialogUser = 0;
+        DestroyWindow(box);
+    }
     if (IsWindow(previousFocus)) SetFocus(previousFocus);
-    return state.done ? state.result : IDCANCEL;
+    return state.done ? state.result : NoAnswer;
 }
 
 }  // namespace

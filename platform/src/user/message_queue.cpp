@@ -7,11 +7,24 @@
 // (the script is over, the display is gone) the innermost modal window gets
 // WM_CLOSE, or the main window when no modal loop runs; a loop that still
 // does not end is ended with the quit message, so a run always terminates.
+//
+// Modal loops nest on the one thread, and each keeps a frame on the modal
+// stack. A loop ends when its caller's done flag is set, when the quit
+// message arrives, when its own window is destroyed under it, or when it is
+// cut. Destroying a top-level window that owns the window of a running loop
+// does not happen at once: every loop from the lowest one that belongs to the
+// window upwards is cut, their callers clean up and return, and the window is
+// destroyed as soon as the modal stack has unwound to below those loops. So
+// closing the main window while a message box or dialog is up ends the box
+// first, and the code that opened the box still finds its owner alive when
+// the box returns.
+#include <array>
 #include <deque>
 
 #include "backend/screen.h"
 #include "gdi/gdi_internal.h"
 #include "kernel/log.h"
+#include "platform/dialogs.h"
 #include "user/window_manager.h"
 
 namespace platform::user {
@@ -22,7 +35,67 @@ bool g_quit = false;
 int g_quitCode = 0;
 bool g_inputEnded = false;
 int g_closeRequests = 0;
-std::vector<HWND> g_modalStack;
+
+// One running modal loop; the frame lives on RunModalLoop's stack.
+struct ModalFrame {
+    HWND window = nullptr;
+    bool cut = false;   // the loop must end without an answer
+    bool gone = false;  // its window was destroyed; the pointer is dead
+};
+std::vector<ModalFrame*> g_modalStack;
+
+// Windows whose destruction waits until the modal stack is no deeper than
+// depth.
+struct PendingDestroy {
+    HWND window;
+    size_t depth;
+};
+std::vector<PendingDestroy> g_pendingDestroys;
+
+// True when owner is window's owner, its owner's owner, and so on.
+bool OwnedBy(HWND window, HWND owner)
+{
+    for (HWND o = window->owner; IsLive(o); o = o->owner)
+        if (o == owner) return true;
+    return false;
+}
+
+bool OwnerPendingDestroy(HWND window)
+{
+    for (HWND w = window; IsLive(w); w = w->owner)
+        if (w->destroyPending) return true;
+    return false;
+}
+
+// Cuts the loops from index `from` upwards and wakes the innermost one, which
+// may be waiting for input.
+void CutModalLoops(size_t from)
+{
+    for (size_t i = from; i < g_modalStack.size(); ++i) g_modalStack[i]->cut = true;
+    PostInternal(nullptr, WM_NULL, 0, 0);
+}
+
+// Destroys the windows whose loops have all returned.
+void RunPendingDestroys()
+{
+    for (size_t i = 0; i < g_pendingDestroys.size(); ++i) {
+        if (g_modalStack.size() > g_pendingDestroys[i].depth) continue;
+        const HWND window = g_pendingDestroys[i].window;
+        g_pendingDestroys.erase(g_pendingDestroys.begin() + static_cast<long>(i));
+        if (IsLive(window) && window->destroyPending) DestroyWindowNow(window);
+        // The destruction may have changed the list; look at it afresh.
+        i = static_cast<size_t>(-1);
+    }
+}
+
+// Which keys are down, as of the key messages taken from the queue so far.
+std::array<bool, 256> g_keysDown{};
+
+void NoteKey(const MSG& m)
+{
+    if ((m.message == WM_KEYDOWN || m.message == WM_KEYUP) && m.wParam < g_keysDown.size())
+        g_keysDown[m.wParam] = m.message == WM_KEYDOWN;
+}
 
 bool Matches(const MSG& m, HWND window, UINT first, UINT last)
 {
@@ -36,8 +109,10 @@ void InputEnded()
 {
     ++g_closeRequests;
     HWND target = nullptr;
-    if (!g_modalStack.empty() && IsWindow(g_modalStack.back())) target = g_modalStack.back();
-    else target = MainWindow();
+    if (!g_modalStack.empty() && !g_modalStack.back()->gone && IsWindow(g_modalStack.back()->window))
+        target = g_modalStack.back()->window;
+    else
+        target = MainWindow();
     // A window that ignores several close requests does not keep the run alive.
     if (!target || g_closeRequests > 3 + static_cast<int>(g_modalStack.size()) * 3) {
         PostQuitMessage(0);
@@ -50,10 +125,14 @@ void InputEnded()
 bool NextMessage(MSG* msg, HWND window, UINT first, UINT last, bool remove, bool wait)
 {
     for (;;) {
+        RunPendingDestroys();
         for (auto it = g_queue.begin(); it != g_queue.end(); ++it) {
             if (!Matches(*it, window, first, last)) continue;
             *msg = *it;
-            if (remove) g_queue.erase(it);
+            if (remove) {
+                g_queue.erase(it);
+                NoteKey(*msg);
+            }
             return true;
         }
         if (g_quit) {
@@ -100,20 +179,64 @@ void RemoveMessagesFor(HWND window)
 
 int ModalDepth() { return static_cast<int>(g_modalStack.size()); }
 
-void RunModalLoop(HWND window, const bool& done)
+ModalEnd RunModalLoop(HWND window, const bool& done)
 {
-    g_modalStack.push_back(window);
+    // A window on its way out gets no new loop.
+    if (!IsWindow(window)) return ModalEnd::WindowGone;
+    if (OwnerPendingDestroy(window)) return ModalEnd::Cut;
+    ModalFrame frame;
+    frame.window = window;
+    g_modalStack.push_back(&frame);
+    bool quit = false;
     MSG msg;
-    while (!done) {
+    while (!done && !frame.cut) {
         if (!GetMessageW(&msg, nullptr, 0, 0)) {
             // The outer loop must see the quit message too.
             PostQuitMessage(static_cast<int>(msg.wParam));
+            quit = true;
             break;
         }
+        // A dialog takes its keys (Enter, Escape, Tab) before its controls.
+        if (!frame.gone && IsDialogMessageW(window, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-    g_modalStack.pop_back();
+    std::erase(g_modalStack, &frame);
+    if (frame.gone) return ModalEnd::WindowGone;
+    if (done) return ModalEnd::Done;
+    return quit ? ModalEnd::Quit : ModalEnd::Cut;
+}
+
+bool DeferDestroyForModalLoops(HWND window)
+{
+    if (window->parent) return false;
+    if (window->destroyPending) return true;
+    size_t lowest = g_modalStack.size();
+    bool ownsOne = false;
+    for (size_t i = 0; i < g_modalStack.size(); ++i) {
+        const ModalFrame* f = g_modalStack[i];
+        if (f->gone) continue;
+        const bool owned = OwnedBy(f->window, window);
+        ownsOne = ownsOne || owned;
+        if ((owned || f->window == window) && lowest == g_modalStack.size()) lowest = i;
+    }
+    if (!ownsOne) return false;
+    window->destroyPending = true;
+    g_pendingDestroys.push_back(PendingDestroy{window, lowest});
+    CutModalLoops(lowest);
+    return true;
+}
+
+void ModalWindowDestroyed(HWND window)
+{
+    std::erase_if(g_pendingDestroys, [window](const PendingDestroy& p) { return p.window == window; });
+    for (size_t i = 0; i < g_modalStack.size(); ++i) {
+        ModalFrame* f = g_modalStack[i];
+        if (f->gone || f->window != window) continue;
+        f->gone = true;
+        // The loops nested in this one end with it.
+        CutModalLoops(i);
+    }
 }
 
 void ResetMessageQueue()
@@ -124,6 +247,8 @@ void ResetMessageQueue()
     g_inputEnded = false;
     g_closeRequests = 0;
     g_modalStack.clear();
+    g_keysDown.fill(false);
+    g_pendingDestroys.clear();
 }
 
 }  // namespace platform::user
@@ -162,6 +287,12 @@ BOOL PeekMessageW(LPMSG message, HWND window, UINT first, UINT last, UINT remove
 {
     if (!message) return FALSE;
     return NextMessage(message, window, first, last, (remove & PM_REMOVE) != 0, false) ? TRUE : FALSE;
+}
+
+SHORT GetKeyState(int virtualKey)
+{
+    if (virtualKey < 0 || virtualKey >= static_cast<int>(g_keysDown.size())) return 0;
+    return g_keysDown[static_cast<size_t>(virtualKey)] ? static_cast<SHORT>(0x8000) : 0;
 }
 
 // Characters come from the screen already translated, so there is nothing to do.

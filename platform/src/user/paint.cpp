@@ -79,7 +79,8 @@ bool VisibleRegion(HWND w, std::vector<RECT>& region, RECT clientOnScreen)
     region.clear();
     if (!IsShown(w)) return false;
     RECT visible = clientOnScreen;
-    for (HWND a = w->parent; a; a = a->parent) visible = Intersection(visible, ClientRectOnScreen(a));
+    for (HWND level = w; level->parent; level = level->parent)
+        visible = Intersection(visible, level->nonClient ? WindowRectOnScreen(level->parent) : ClientRectOnScreen(level->parent));
     if (backend::Screen* s = gdi::CurrentScreen()) visible = Intersection(visible, RECT{0, 0, s->width(), s->height()});
     if (Empty(visible)) return true;
     region.push_back(visible);
@@ -112,10 +113,24 @@ HWND FindPaintable(HWND w)
     return nullptr;
 }
 
+// A shown child of the frame (the window's own scroll bar) under p.
+HWND NonClientChildAt(HWND w, POINT p)
+{
+    for (HWND child : w->children) {
+        if (!child->nonClient || !(child->style & WS_VISIBLE)) continue;
+        RECT r = WindowRectOnScreen(child);
+        if (PtInRect(&r, p)) return (child->style & WS_DISABLED) ? nullptr : child;
+    }
+    return nullptr;
+}
+
 HWND ChildAt(HWND w, POINT p)
 {
     RECT c = ClientRectOnScreen(w);
-    if (!PtInRect(&c, p)) return w;
+    if (!PtInRect(&c, p)) {
+        if (HWND bar = NonClientChildAt(w, p)) return bar;
+        return w;
+    }
     for (HWND child : w->children) {
         if (!(child->style & WS_VISIBLE)) continue;
         RECT r = WindowRectOnScreen(child);
@@ -217,6 +232,7 @@ HWND WindowFromScreenPoint(POINT p, CaptionHit* hit)
         if (w->style & WS_DISABLED) return nullptr;
         RECT c = ClientRectOnScreen(w);
         if (!PtInRect(&c, p)) {
+            if (HWND bar = NonClientChildAt(w, p)) return bar;
             if (hit && (w->style & WS_CAPTION) == WS_CAPTION && p.y < r.top + CaptionHeight) {
                 *hit = CaptionHit::Caption;
                 if ((w->exStyle & WS_EX_CAPTIONOKBTN) && p.x >= r.right - BorderWidth - 28) *hit = CaptionHit::OkButton;

@@ -373,9 +373,9 @@ MenuTrackResult TrackMenu(HMENU menu, UINT flags, int x, int y, HWND owner, cons
     SetCapture(popup);
     SetFocus(popup);
     OpenPopups().push_back(popup);
-    RunModalLoop(popup, state.done);
+    const ModalEnd end = RunModalLoop(popup, state.done);
     std::erase(OpenPopups(), popup);
-    if (IsWindow(popup)) {
+    if (end != ModalEnd::WindowGone) {
         if (GetCapture() == popup) ReleaseCapture();
         popup->userData = 0;
         DestroyWindow(popup);

@@ -140,7 +140,7 @@ bool Notify(HWND w, int code, int pos = 0)
     HWND parent = GetParent(w);
     if (parent)
         SendMessageW(parent, Vertical(w) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, static_cast<WORD>(pos)),
-                     reinterpret_cast<LPARAM>(w));
+                     w->nonClient ? 0 : reinterpret_cast<LPARAM>(w));  // a window's own bar names none
     return IsWindow(w) != FALSE;
 }
 
@@ -363,14 +363,18 @@ using namespace platform::user;
 
 int SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL redraw)
 {
-    // FIXME: windows have no scroll bars of their own (WS_VSCROLL); only
-    // scroll bar controls are served.
-    if (bar != SB_CTL || !IsWindow(window)) return 0;
+    // FIXME: windows have no horizontal scroll bars of their own.
+    if (!IsWindow(window)) return 0;
+    if (bar == SB_VERT) return SetOwnVScrollInfo(window, info, redraw);
+    if (bar != SB_CTL) return 0;
     return static_cast<int>(SendMessageW(window, SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(info)));
 }
 
 BOOL GetScrollInfo(HWND window, int bar, LPSCROLLINFO info)
 {
-    if (bar != SB_CTL || !IsWindow(window)) return FALSE;
+    if (!IsWindow(window)) return FALSE;
+    if (bar == SB_VERT) window = window->ownVScroll;
+    else if (bar != SB_CTL) return FALSE;
+    if (!IsWindow(window)) return FALSE;
     return static_cast<BOOL>(SendMessageW(window, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(info)));
 }

@@ -4,7 +4,9 @@
 // Creation sends WM_CREATE and then WM_SIZE with the client size; a window
 // made with WS_VISIBLE is shown and, when top-level, activated. Destruction
 // sends WM_DESTROY to the window and then to its children, releases their
-// device contexts and repaints what they covered.
+// device contexts and repaints what they covered. A window that owns the
+// window of a running modal loop is destroyed only once that loop has
+// returned (see the message queue).
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -85,6 +87,7 @@ HWND MainWindow()
 }
 
 bool HasFrame(HWND w) { return (w->style & (WS_CAPTION | WS_BORDER | WS_DLGFRAME)) != 0; }
+bool HasOwnVScroll(HWND w) { return w->ownVScroll && (w->ownVScroll->style & WS_VISIBLE); }
 
 RECT ClientRectInWindow(HWND w)
 {
@@ -96,6 +99,8 @@ RECT ClientRectInWindow(HWND w)
         r.bottom -= BorderWidth;
         if ((w->style & WS_CAPTION) != WS_CAPTION) r.top += BorderWidth;
     }
+    // The window's own scroll bar takes its width from the client area.
+    if (HasOwnVScroll(w)) r.right -= GetSystemMetrics(SM_CXVSCROLL);
     if (r.right < r.left) r.right = r.left;
     if (r.bottom < r.top) r.bottom = r.top;
     return r;
@@ -105,7 +110,7 @@ RECT WindowRectOnScreen(HWND w)
 {
     RECT r = w->rect;
     if (w->parent) {
-        RECT pc = ClientRectOnScreen(w->parent);
+        RECT pc = w->nonClient ? WindowRectOnScreen(w->parent) : ClientRectOnScreen(w->parent);
         OffsetRect(&r, pc.left, pc.top);
     }
     return r;
@@ -175,7 +180,7 @@ void DestroyAllWindows()
 {
     while (!TopLevelWindows().empty()) {
         HWND w = TopLevelWindows().back();
-        DestroyWindow(w);
+        DestroyWindowNow(w);
         if (IsLive(w)) break;  // should not happen; avoid spinning
     }
     g_active = g_focus = nullptr;
@@ -270,20 +275,30 @@ BOOL IsWindow(HWND window) { return IsLive(window) && !window->destroying; }
 BOOL DestroyWindow(HWND window)
 {
     if (!IsLive(window) || window->destroying) return FALSE;
+    // A window that owns a running modal loop waits until the loop returns.
+    if (DeferDestroyForModalLoops(window)) return TRUE;
+    return DestroyWindowNow(window);
+}
+
+BOOL platform::user::DestroyWindowNow(HWND window)
+{
+    if (!IsLive(window) || window->destroying) return FALSE;
     window->destroying = true;
+    ModalWindowDestroyed(window);
     const bool wasShown = IsShown(window);
     const RECT area = WindowRectOnScreen(window);
 
     // Owned top-level windows go first, as on the platform.
     if (!window->parent)
         for (HWND w : std::vector<HWND>(TopLevelWindows()))
-            if (IsLive(w) && w->owner == window) DestroyWindow(w);
+            if (IsLive(w) && w->owner == window) DestroyWindowNow(w);
 
     window->style &= ~static_cast<DWORD>(WS_VISIBLE);
+    if (window->parent && window->parent->ownVScroll == window) window->parent->ownVScroll = nullptr;
     gdi::GeometryChanged();
     ForgetWindow(window);
     SendMessageW(window, WM_DESTROY, 0, 0);
-    for (HWND child : std::vector<HWND>(window->children)) DestroyWindow(child);
+    for (HWND child : std::vector<HWND>(window->children)) DestroyWindowNow(child);
 
     auto& sib = SiblingsOf(window);
     if (auto it = std::find(sib.begin(), sib.end(), window); it != sib.end()) sib.erase(it);
@@ -342,6 +357,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     const bool sized = (r.right - r.left) != (window->rect.right - window->rect.left) ||
                        (r.bottom - r.top) != (window->rect.bottom - window->rect.top);
     window->rect = r;
+    if (sized) LayoutOwnScrollBar(window);
     if (!(flags & SWP_NOZORDER)) {
         auto& sib = SiblingsOf(window);
         sib.erase(std::find(sib.begin(), sib.end(), window));
@@ -422,7 +438,10 @@ HWND GetWindow(HWND window, UINT relation)
 {
     if (!IsWindow(window)) return nullptr;
     switch (relation) {
-    case GW_CHILD: return window->children.empty() ? nullptr : window->children.front();
+    case GW_CHILD:
+        for (HWND c : window->children)
+            if (!c->nonClient) return c;
+        return nullptr;
     case GW_OWNER: return window->owner;
     case GW_HWNDFIRST: return SiblingsOf(window).front();
     case GW_HWNDNEXT: {
@@ -509,7 +528,7 @@ HWND GetDlgItem(HWND dialog, int id)
 {
     if (!IsWindow(dialog)) return nullptr;
     for (HWND c : dialog->children)
-        if (c->id == id) return c;
+        if (c->id == id && !c->nonClient) return c;
     return nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "backend/screen.h"
+#include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/user.h"
 
@@ -35,12 +36,20 @@ struct PlatformWindow {
     LONG_PTR dialogUser = 0;    // DWL_USER
     HFONT font = nullptr;
     bool destroying = false;
+    // DestroyWindow was called while a modal loop of an owned window ran;
+    // the window goes once those loops have returned.
+    bool destroyPending = false;
     bool createdVisible = false;
     // Pending painting, client coordinates.
     bool invalid = false;
     RECT invalidRect{0, 0, 0, 0};
     bool erase = false;
     bool frameDirty = false;
+    // The window's own vertical scroll bar (a child lying in the non-client
+    // area at the right edge), made by SetScrollInfo(SB_VERT); and, on that
+    // bar, the mark that it belongs to the frame rather than the client area.
+    PlatformWindow* ownVScroll = nullptr;
+    bool nonClient = false;
 };
 
 namespace platform::user {
@@ -60,6 +69,9 @@ RECT WindowRectOnScreen(HWND window);
 RECT ClientRectInWindow(HWND window);
 bool IsShown(HWND window);   // visible and every ancestor visible
 bool HasFrame(HWND window);  // caption or border drawn by the window manager
+bool HasOwnVScroll(HWND window);  // its own vertical scroll bar is shown
+// Puts the window's own scroll bar along the right edge of its client area.
+void LayoutOwnScrollBar(HWND window);
 
 // Marks an area of the screen as uncovered: every shown window repaints its
 // part of it.
@@ -78,10 +90,27 @@ HWND WindowFromScreenPoint(POINT point, CaptionHit* hitCaption);
 void PostInternal(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void RemoveMessagesFor(HWND window);
 int ModalDepth();
-// Runs messages until done becomes true or the quit message arrives (which is
-// posted again for the outer loop). window is the modal window: when input
-// ends for good it receives WM_CLOSE.
-void RunModalLoop(HWND window, const bool& done);
+// How a modal loop ended. Only after WindowGone must the caller leave the
+// window alone: it was destroyed under the loop and the handle is dead.
+enum class ModalEnd {
+    Done,        // done became true
+    Cut,         // the window, or a window that owns it, is being destroyed
+    Quit,        // the quit message arrived
+    WindowGone,  // the modal window itself was destroyed
+};
+// Runs messages until done becomes true, the quit message arrives (which is
+// posted again for the outer loop) or the loop is cut. window is the modal
+// window: when input ends for good it receives WM_CLOSE. The caller keeps
+// its state (and done) in its own frame, never only in the window.
+ModalEnd RunModalLoop(HWND window, const bool& done);
+// For DestroyWindow: when a running modal loop belongs to a window that
+// window owns, cuts the loops and puts the destruction off until they have
+// returned; true when it was put off (or already is).
+bool DeferDestroyForModalLoops(HWND window);
+// For the destruction of any window: loops running for it end.
+void ModalWindowDestroyed(HWND window);
+// Destroys a window, its owned windows and its children at once.
+BOOL DestroyWindowNow(HWND window);
 
 // Activation and focus bookkeeping when a window goes away.
 void ForgetWindow(HWND window);
@@ -105,6 +134,9 @@ void ResetInput();
 void ResetWindowManager();
 // Shows what was drawn since the last call.
 void PresentDirty();
+
+// SetScrollInfo for the window's own vertical scroll bar.
+int SetOwnVScrollInfo(HWND window, const SCROLLINFO* info, BOOL redraw);
 
 // Registers the built-in control classes once.
 void RegisterBuiltinClasses();

@@ -44,8 +44,8 @@ TEST_F(WindowDump, BarsListTheirItemsAndMenusWithTheirMarks)
 
     const std::vector<std::string> lines = platform::automation::DumpWindows();
     const std::vector<std::string> expected = {
-        "window \"Recorder\" id=0 \"Main\" (0,0,240,320) visible=1 enabled=1",
-        "  window \"CommandBar\" id=7 \"\" (0,0,240,26) visible=1 enabled=1",
+        "window \"Recorder\" id=0 \"Main\" (0,0,240,320) client=(0,0,240,320) visible=1 enabled=1",
+        "  window \"CommandBar\" id=7 \"\" (0,0,240,26) client=(0,0,240,26) visible=1 enabled=1",
         "    menu 0 \"&Go\" enabled=1",
         "      item 40006 \"F&ont\\bCtrl+F\" enabled=1 mark=none",
         "      item 122 \"Re&verse\" enabled=1 mark=check",
@@ -54,7 +54,7 @@ TEST_F(WindowDump, BarsListTheirItemsAndMenusWithTheirMarks)
         "    button 109 image=0 enabled=1 checked=1 tooltip \"Next Article\"",
         "    separator",
         "    close-box",
-        "  window \"BUTTON\" id=1 \"OK\" (10,100,60,120) visible=1 enabled=1 checked=0",
+        "  window \"BUTTON\" id=1 \"OK\" (10,100,60,120) client=(10,100,60,120) visible=1 enabled=1 checked=0",
     };
     EXPECT_EQ(lines, expected);
 }

@@ -1,0 +1,209 @@
+// Random events for the reader, and the check of the settings they leave.
+//
+//   random_events script SEED RUN EVENTS   writes run RUN of seed SEED: an
+//                                          automation script of EVENTS events
+//   random_events check FILE [NAME=VALUE]  checks the registry file after a
+//                                          run; NAME=VALUE are dwords that
+//                                          must be there as given
+//
+// The script is made by a small generator of its own (no library
+// distribution, whose results differ between standard libraries), so a seed
+// gives the same lines everywhere. Events are taps and drags anywhere on the
+// screen and a little beyond, keys, typed text, every menu and bar command,
+// answers for the next message boxes, messages other programs send, and
+// screen size changes; a `dump` every DumpEvery events shows in the log how
+// far the run got. The run ends with one of the ways a reader is closed,
+// often right after a command that may leave a message box up.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "registry/registry_file.h"
+#include "shell/registry_values.h"
+
+namespace {
+
+constexpr int DumpEvery = 50;
+
+// splitmix64: small, fast and the same on every platform.
+class Random {
+public:
+    explicit Random(uint64_t seed) : state_(seed) {}
+    uint64_t next()
+    {
+        uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    // A number from 0 to bound - 1.
+    int below(int bound) { return static_cast<int>(next() % static_cast<uint64_t>(bound)); }
+    int between(int low, int high) { return low + below(high - low + 1); }
+    template <typename T, size_t N>
+    const T& pick(const T (&items)[N])
+    {
+        return items[below(static_cast<int>(N))];
+    }
+
+private:
+    uint64_t state_;
+};
+
+// Every command of the menus and the bar's buttons, the commands the reader
+// takes without a menu item, and one it does not know; Bookmark twice, as
+// its second use asks a question. Exit (40005) closes
+// the reader and is kept for the end of a run.
+constexpr int Commands[] = {109, 110, 122, 123, 123, 401,   412,   413,   414,   423,   434,   107,  119,
+                            116, 117, 129, 40001, 40003, 40004, 40006, 40007, 40009, 9999, 0};
+constexpr const char* KeyNames[] = {"RETURN", "ESCAPE", "LEFT", "RIGHT", "UP",   "DOWN", "PRIOR", "NEXT", "HOME",
+                                    "END",    "F3",     "SPACE", "BACK", "a",    "q",    "f",     "1",    "א"};
+constexpr const char* Answers[] = {"IDOK", "IDCANCEL", "IDYES", "IDNO"};
+constexpr const char* Texts[] = {"a", "שלום", "hello world", "123", "\xF0\x9F\x93\x96"};
+constexpr int Sizes[][2] = {{240, 320}, {320, 240}, {480, 640}, {240, 240}, {100, 80}, {1, 1}, {30, 400}, {800, 60}};
+// Messages other programs send the reader: WM_HELP and WM_COMMAND.
+constexpr int SentMessages[] = {0x53, 0x111};
+
+void WriteScript(uint64_t seed, uint64_t run, long events, std::ostream& out)
+{
+    Random random(seed * 1000003ull + run);
+    int width = 240, height = 320;
+    for (long i = 0; i < events; ++i) {
+        if (i % DumpEvery == 0) out << "dump\n";
+        const int kind = random.below(100);
+        if (kind < 32) {
+            out << "tap " << random.between(-4, width + 3) << ' ' << random.between(-4, height + 3) << '\n';
+        } else if (kind < 42) {
+            out << "drag " << random.between(-4, width + 3) << ' ' << random.between(-4, height + 3) << ' '
+                << random.between(-4, width + 3) << ' ' << random.between(-4, height + 3) << '\n';
+        } else if (kind < 69) {
+            out << "key " << random.pick(KeyNames) << '\n';
+        } else if (kind < 84) {
+            // An answer comes only now and then, right before a command that
+            // may ask, so that few stay queued: most message boxes stay up
+            // as windows for the taps and keys that follow, or for the end.
+            if (random.below(4) == 0) out << "answer " << random.pick(Answers) << '\n';
+            out << "command " << random.pick(Commands) << '\n';
+        } else if (kind < 88) {
+            out << "text " << random.pick(Texts) << '\n';
+        } else if (kind < 93) {
+            out << "send " << random.pick(SentMessages) << ' ' << random.pick(Commands) << " 0\n";
+        } else {
+            if (random.below(2)) {
+                const auto& size = random.pick(Sizes);
+                width = size[0];
+                height = size[1];
+            } else {
+                width = random.between(1, 1000);
+                height = random.between(1, 1000);
+            }
+            out << "size " << width << ' ' << height << '\n';
+        }
+    }
+    out << "dump\n";
+    // Half the runs end while the question of a second Bookmark may be up,
+    // so that closing under a message box is tried often.
+    if (random.below(2)) out << "command 123\ncommand 123\n";
+    switch (random.below(4)) {
+    case 0: break;  // the end of the script closes the reader
+    case 1: out << "quit\n"; break;
+    case 2: out << "command 40005\n"; break;
+    case 3: out << "send 1023 0 0\n"; break;
+    }
+}
+
+int Problem(const std::string& file, const std::string& what)
+{
+    std::fprintf(stderr, "%s: %s\n", file.c_str(), what.c_str());
+    return 1;
+}
+
+const platform::registry::Value* Find(const platform::registry::Key& key, const char16_t* name)
+{
+    return key.findValue(name);
+}
+
+bool Dword(const platform::registry::Value* value, uint32_t& out)
+{
+    if (!value || value->type != REG_DWORD || value->data.size() != 4) return false;
+    out = static_cast<uint32_t>(value->data[0]) | static_cast<uint32_t>(value->data[1]) << 8 |
+          static_cast<uint32_t>(value->data[2]) << 16 | static_cast<uint32_t>(value->data[3]) << 24;
+    return true;
+}
+
+int Check(const std::string& file, const std::vector<std::string>& expected)
+{
+    using namespace platform::registry;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return Problem(file, "cannot be read");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const ParseResult parsed = parseRegistryText(text);
+    if (parsed.damaged) return Problem(file, "is damaged");
+    std::u16string path;
+    if (!normalizeKeyPath(ApplicationKey, false, path)) return Problem(file, "bad application key");
+    const Key* key = parsed.hive.findKey(path);
+    if (!key) return Problem(file, "has no application key");
+
+    uint32_t v = 0;
+    if (!Dword(Find(*key, u"Lesson"), v) || v < 1 || v > 36)
+        return Problem(file, "Lesson is missing or not 1 to 36 (" + std::to_string(v) + ")");
+    static const std::set<uint32_t> splits = {1, 12, 13, 14, 23, 34};
+    if (!Dword(Find(*key, u"BottomSection"), v) || !splits.count(v))
+        return Problem(file, "BottomSection is missing or not a split code (" + std::to_string(v) + ")");
+    for (const char16_t* name : {u"LastPosition", u"BottomSectionLastPosition"})
+        if (!Dword(Find(*key, name), v) || v > 0xFFFF) return Problem(file, "a position is missing or too large");
+    if (!Dword(Find(*key, u"Flags"), v)) return Problem(file, "Flags is missing");
+
+    const Value* marks = Find(*key, u"Bookmarks");
+    if (!marks || marks->type != REG_BINARY || marks->data.size() < 2 || marks->data.size() % 2 != 0)
+        return Problem(file, "Bookmarks is missing or not 16-bit numbers");
+    std::set<unsigned> seen;
+    const size_t count = marks->data.size() / 2;
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned lesson = marks->data[2 * i] | marks->data[2 * i + 1] << 8;
+        if (i + 1 == count) {
+            if (lesson != 0) return Problem(file, "Bookmarks does not end with 0");
+        } else if (lesson < 1 || lesson > 36 || !seen.insert(lesson).second) {
+            return Problem(file, "Bookmarks holds a lesson twice or one outside 1 to 36");
+        }
+    }
+
+    for (const std::string& pair : expected) {
+        const size_t equals = pair.find('=');
+        if (equals == std::string::npos) return Problem(file, "bad expectation " + pair);
+        const std::u16string name = utf8ToUtf16(pair.substr(0, equals));
+        const uint32_t want = static_cast<uint32_t>(std::strtoul(pair.c_str() + equals + 1, nullptr, 0));
+        if (!Dword(key->findValue(name), v) || v != want)
+            return Problem(file, pair.substr(0, equals) + " is not kept as stored (" + std::to_string(v) + ")");
+    }
+    return 0;
+}
+
+int Usage()
+{
+    std::fputs("usage: random_events script SEED RUN EVENTS\n"
+               "       random_events check FILE [NAME=VALUE ...]\n",
+               stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 5 && std::strcmp(argv[1], "script") == 0) {
+        WriteScript(std::strtoull(argv[2], nullptr, 10), std::strtoull(argv[3], nullptr, 10),
+                    std::strtol(argv[4], nullptr, 10), std::cout);
+        return 0;
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "check") == 0)
+        return Check(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+    return Usage();
+}

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Runs the reader headless on random events and checks what it leaves.
+# Usage: run_random.sh TAVREL RANDOM_EVENTS SEED EVENTS [EVENTS_PER_RUN]
+#
+# The events are split into runs on one registry file, each run a script of
+# random_events: runs of EVENTS_PER_RUN (default 500) events and short ones
+# of 10 in turn. A run that ends early
+# (a random tap on Exit) is followed by more runs until EVENTS events have
+# been handled; the log's dumps, one every 50 events, tell how far a run got.
+# Every run must end with exit code 0 and nothing on stderr from the
+# sanitizers, and leave a registry file that reads back undamaged with sane
+# values, the stored font size among them, and no temporary files beside it.
+# On a failure the folder with the scripts, logs and registry is kept and
+# named, so the failing run can be repeated by hand.
+set -u
+tavrel=$1
+generator=$2
+seed=$3
+events=$4
+per_run=${5:-500}
+dump_every=50
+main_dump='^window "Tavrel (Selvandor)"'
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/random-events.XXXXXX")
+registry=$work/registry.reg
+
+# Each seed starts from other stored settings: none at all, or a stored
+# font size, split, lesson and bookmarks that must come through.
+expect=()
+case $((seed % 3)) in
+  1)
+    printf '%s\n' 'Windows Registry Editor Version 5.00' '' \
+      '[HKEY_CURRENT_USER\Software\Quillmark\Tavrel (Selvandor)]' \
+      '"FontSize"=dword:0000000e' '"BottomSection"=dword:0000000d' '"Lesson"=dword:00000009' \
+      '"Bookmarks"=hex:09,00,02,00,00,00' > "$registry"
+    expect=(FontSize=14 FontAsciiBase=1488)
+    ;;
+  2)
+    printf '%s\n' 'Windows Registry Editor Version 5.00' '' \
+      '[HKEY_CURRENT_USER\Software\Quillmark\Tavrel (Selvandor)]' \
+      '"FontSize"=dword:00000009' '"BottomSection"=dword:00000001' '"Lesson"=dword:00000024' \
+      '"FontAsciiBase"=dword:000005d0' > "$registry"
+    expect=(FontSize=9 FontAsciiBase=1488)
+    ;;
+esac
+
+fail() {
+  echo "FAIL: seed $seed, run $run: $*"
+  echo "kept in $work (run$run.script, run$run.log, run$run.stderr, registry.reg)"
+  exit 1
+}
+
+handled=0
+run=0
+max_runs=$(( events / 10 + 10 ))
+while [ "$handled" -lt "$events" ]; do
+  [ "$run" -lt "$max_runs" ] || fail "too many runs ended early ($handled of $events events handled)"
+  # Every other run is short: what a run asks only once (a message box
+  # that offers not to ask again) is still up at its end more often.
+  size=$per_run
+  [ $(( run % 2 )) -eq 1 ] && size=10
+  count=$(( events - handled < size ? events - handled : size ))
+  script=$work/run$run.script
+  "$generator" script "$seed" "$run" "$count" > "$script" || fail "the generator failed"
+  "$tavrel" --headless --registry "$registry" --script "$script" --log "$work/run$run.log" \
+    2> "$work/run$run.stderr"
+  code=$?
+  [ "$code" -eq 0 ] || fail "exit code $code: $(head -c 2000 "$work/run$run.stderr")"
+  if grep -qE 'Sanitizer|runtime error:' "$work/run$run.stderr"; then
+    fail "sanitizer report: $(head -c 4000 "$work/run$run.stderr")"
+  fi
+  "$generator" check "$registry" "${expect[@]}" || fail "the settings are not sane"
+  leftovers=$(find "$work" -maxdepth 1 -name 'registry.reg*' ! -name registry.reg ! -name registry.reg.lock)
+  [ -z "$leftovers" ] || fail "files left beside the registry: $leftovers"
+  dumps=$(grep -c "$main_dump" "$work/run$run.log")
+  if [ "$dumps" -ge $(( (count + dump_every - 1) / dump_every + 1 )) ]; then
+    handled=$(( handled + count ))
+  elif [ "$dumps" -gt 1 ]; then
+    handled=$(( handled + (dumps - 1) * dump_every ))
+  fi
+  run=$(( run + 1 ))
+done
+echo "ok: seed $seed: $handled events in $run runs"
+rm -rf "$work"
