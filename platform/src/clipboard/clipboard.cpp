@@ -39,6 +39,12 @@ struct Store {
     bool open = false;
     bool changed = false;
     backend::Screen* screen = nullptr;
+
+    // The blocks go with the process.
+    ~Store()
+    {
+        for (Entry& e : entries) LocalFree(e.block);
+    }
 };
 
 Store& TheStore()
