@@ -8,6 +8,7 @@
 
 #include "content/lesson_navigation.h"
 #include "reader/panes.h"
+#include "search/search_engine.h"
 #include "shell/app_state.h"
 #include "view/text_view.h"
 
@@ -38,8 +39,7 @@ LRESULT OnKeyDown(HWND window, WPARAM key)
     const uint32_t mode = KeyPageMode(appState.Flags);
     switch (key) {
     case VK_RETURN:
-        // FIXME: with a stored search string this searches on from the
-        // active pane, once the search exists.
+        if (appState.searchString[0]) SearchAgain(window);
         return 0;
     case VK_LEFT: PreviousArticle(window); return 0;
     case VK_RIGHT: NextArticle(window); return 0;

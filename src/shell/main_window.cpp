@@ -5,12 +5,14 @@
 #include "shell/main_window.h"
 
 #include "chooser/bookmarks.h"
+#include "chooser/chooser.h"
 #include "content/lesson_navigation.h"
 #include "export/clipboard_export.h"
 #include "reader/paging.h"
 #include "reader/pane_state.h"
 #include "reader/panes.h"
 #include "resources/resource_ids.h"
+#include "search/search_engine.h"
 #include "shell/app_state.h"
 #include "shell/menu_bar.h"
 #include "shell/settings.h"
@@ -78,13 +80,18 @@ int DoCommand(HWND window, WPARAM wParam)
     case CommandAppend:
         ExportLesson(paneState.activeView ? paneState.activeView : appState.topView, command == CommandAppend);
         return 0;
-    // FIXME: the Index, Search, Check For Updates, About and Font commands
-    // open their dialogs and act once those exist; until then they are
-    // taken and do nothing.
+    case CommandSearchAgain: SearchAgain(appState.mainWindow); return 0;
     case CommandIndexAlias:
-    case CommandIndex:
+    case CommandIndex: {
+        const uint16_t current = appState.Lesson;
+        const uint16_t chosen = ChooseSection(appState.instance, appState.mainWindow, current, &appState.font);
+        if (chosen != 0 && chosen != current) GoToLesson(window, chosen);
+        return 0;
+    }
+    // FIXME: the Search, Check For Updates, About and Font commands open
+    // their dialogs and act once those exist; until then they are taken and
+    // do nothing.
     case CommandSearch:
-    case CommandSearchAgain:
     case CommandCheckForUpdates:
     case CommandAbout:
     case CommandFont: return 0;

@@ -1,0 +1,52 @@
+// The on-screen Hebrew keyboard of the search dialog and the conversion of
+// the search box's text to book code.
+//
+// The keyboard is bitmap 119, 154 x 95 pixels: three rows of nine keys 17
+// pixels wide and 25 high, numbered from the top right (1 to 9, 10 to 18,
+// 19 to 27) with the 27 letters in alphabetical order, each final form left
+// of its ordinary form; below them the space bar, key 0, under the middle
+// five key columns. A key's character is its letter in the glyph mapping
+// mode in use (FontAsciiBase): U+05D0 onwards in mode 1488, 0xE0 onwards in
+// mode 224, the book codes themselves in mode 97.
+#pragma once
+
+#include "platform/platform.h"
+
+// The search box of the search dialog.
+constexpr int SearchBoxId = 1013;
+
+constexpr int KeyboardWidth = 154;
+constexpr int KeyboardHeight = 95;
+constexpr int KeyWidth = 17;
+constexpr int KeyHeight = 25;
+constexpr int KeyboardColumns = 9;
+constexpr int KeyboardLetterRows = 3;
+constexpr int SpaceKey = 0;
+constexpr int LastKey = 27;
+
+// The book code of key numbers 1 to 27: key k has the code at index k - 1.
+extern const char KeyOrder[];
+
+// The key under the point x, y of the picture (from its top left corner),
+// or -1 where there is none.
+int KeyboardKeyAt(int x, int y);
+
+// The character key number key inserts in the mapping mode in use; 0 for
+// a number that is no key.
+WCHAR KeyboardKeyCharacter(int key);
+
+// A tap at x, y in the dialog's client area: inserts the character of the
+// key under it into the search box and returns 0, or returns 1 when the tap
+// missed the keys.
+int KeyboardHitTest(HWND dialog, int x, int y);
+
+// Inserts the character of key number key at the search box's caret (or in
+// place of its selection) and puts the caret to its left, so that keys
+// tapped in reading order build the text from right to left.
+void KeyboardInsert(HWND dialog, int key);
+
+// Converts the search box's text (0-terminated UTF-16) into searchString:
+// characters of the mapping mode's 27 letters become the letter codes,
+// every other unit keeps its low 8 bits, and of a run of spaces only the
+// last is kept. At most 33 bytes are stored.
+void SearchTextToBookCode(const WCHAR* text);

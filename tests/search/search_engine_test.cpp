@@ -1,0 +1,375 @@
+// The search engine: where a search goes on from, the order of the sweep
+// over the lessons, which pane shows a hit, and "Not Found!".
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/runtime.h"
+#include "reader/pane_state.h"
+#include "reader_session.h"
+#include "resources/resource_ids.h"
+#include "search/search_engine.h"
+#include "shell/app_state.h"
+#include "view/text_view.h"
+
+namespace {
+
+using Search = ReaderSession;
+
+// A lesson of `records` right-aligned records of 20 letters from "a" to
+// "e", with word replacing the start of the records named in words.
+std::vector<uint8_t> Lesson(int records, const std::map<int, std::string>& words = {})
+{
+    std::vector<uint8_t> text;
+    for (int r = 0; r < records; ++r) {
+        std::string s;
+        for (int i = 0; i < 20; ++i) s += static_cast<char>(i % 6 == 5 ? ' ' : 'a' + (r + i) % 5);
+        if (auto w = words.find(r); w != words.end()) s.replace(0, w->second.size(), w->second);
+        text.push_back(0x21);
+        text.push_back(0);
+        text.insert(text.end(), s.begin(), s.end());
+        text.push_back(0);
+    }
+    text.push_back(0);
+    return text;
+}
+
+// The offset of the n-th occurrence of word in text.
+int Offset(const std::vector<uint8_t>& text, const std::string& word, int n = 0)
+{
+    auto at = text.begin();
+    for (int i = 0;; ++i, ++at) {
+        at = std::search(at, text.end(), word.begin(), word.end());
+        if (at == text.end()) return -1;
+        if (i == n) return static_cast<int>(at - text.begin());
+    }
+}
+
+void SetSearchString(const char* s)
+{
+    std::memset(appState.searchString, 0, sizeof appState.searchString);
+    std::strncpy(appState.searchString, s, sizeof appState.searchString - 1);
+}
+
+bool BottomActive() { return paneState.activeView && paneState.activeView == paneState.bottomView; }
+
+// What a search left on screen.
+struct Shown {
+    int lesson = 0;
+    bool bottomActive = false;
+    int markStart = 0;
+    int markEnd = 0;
+    static Shown Now()
+    {
+        const TextView* v = BottomActive() ? paneState.bottomView : appState.topView;
+        return {appState.Lesson, BottomActive(), v->markStart, v->markEnd};
+    }
+    bool operator==(const Shown&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Shown& s)
+{
+    return out << "{lesson " << s.lesson << (s.bottomActive ? " bottom" : " top") << ", mark " << s.markStart << ".."
+               << s.markEnd << "}";
+}
+
+std::map<int, std::vector<uint8_t>> Book(int records, const std::map<int, std::map<int, std::string>>& words = {})
+{
+    std::map<int, std::vector<uint8_t>> lessons;
+    for (int lesson = 1; lesson <= 36; ++lesson) {
+        auto w = words.find(lesson);
+        lessons[lesson] = Lesson(records, w == words.end() ? std::map<int, std::string>{} : w->second);
+    }
+    return lessons;
+}
+
+TEST_F(Search, TheSweepShowsAHitInTheCommentaryOfAnotherArticle)
+{
+    const auto book = Book(30, {{8, {{12, "xyz"}}}});
+    UseBook(book);
+    PutDword(u"Lesson", 5);
+    int result = -1;
+    Shown shown;
+    bool topHoldsSeven = false, bottomHoldsEight = false, barFollows = false;
+    int topRow = -1, hitRow = -1;
+    Run({[&] {
+        SetSearchString("xyz");
+        result = SearchAgain(Main());
+        shown = Shown::Now();
+        topHoldsSeven = !std::memcmp(appState.topView->text, book.at(7).data(), book.at(7).size());
+        bottomHoldsEight = !std::memcmp(paneState.bottomView->text, book.at(8).data(), book.at(8).size());
+        barFollows = paneState.currentScrollBar == paneState.bottomScrollBar;
+        topRow = paneState.bottomView->topRow;
+        hitRow = std::min<int>(12, paneState.bottomView->maxTopRow);
+    }});
+    const int x = Offset(book.at(8), "xyz");
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(shown, (Shown{7, true, x, x + 3}));
+    EXPECT_TRUE(topHoldsSeven);
+    EXPECT_TRUE(bottomHoldsEight);
+    EXPECT_TRUE(barFollows);
+    EXPECT_EQ(topRow, hitRow) << "the hit's line is scrolled to the top";
+    EXPECT_TRUE(log_.empty()) << log_.front();
+}
+
+TEST_F(Search, TheSweepGoesOnThroughTheRingAndEndsWithTheStartLessonAsShown)
+{
+    // From lesson 35, scrolled below its first record: 36, then 1 to 34,
+    // then the rest of 35.
+    const auto book = Book(40, {{36, {{3, "xyz"}}}, {2, {{4, "xyz"}}}, {34, {{5, "xyz"}}}, {35, {{0, "xyz"}}}});
+    UseBook(book);
+    PutDword(u"Lesson", 35);
+    std::vector<Shown> seen;
+    Run({[&] { appState.topView->topRow = 5; },
+         [&] {
+             SetSearchString("xyz");
+             for (int i = 0; i < 5; ++i) {
+                 SearchAgain(Main());
+                 seen.push_back(Shown::Now());
+             }
+         }});
+    auto at = [&](int lesson) { return Offset(book.at(lesson), "xyz"); };
+    const std::vector<Shown> expected{
+        {35, true, at(36), at(36) + 3}, {1, true, at(2), at(2) + 3},     {33, true, at(34), at(34) + 3},
+        {35, false, at(35), at(35) + 3}, {35, true, at(36), at(36) + 3},
+    };
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(log_.empty());
+
+    // Only lesson 35 has the word, above the top line: the sweep comes round
+    // to the text on screen and loads nothing for it.
+    const auto alone = Book(40, {{35, {{0, "xyz"}}}});
+    UseBook(alone);
+    const LessonText *shownText = nullptr, *textAtHit = nullptr;
+    Shown last;
+    Run({[&] { appState.topView->topRow = 5; },
+         [&] {
+             SetSearchString("xyz");
+             shownText = appState.topView->text;
+             SearchAgain(Main());
+             textAtHit = appState.topView->text;
+             last = Shown::Now();
+         }});
+    const int x = Offset(alone.at(35), "xyz");
+    EXPECT_EQ(last, (Shown{35, false, x, x + 3}));
+    EXPECT_EQ(textAtHit, shownText);
+}
+
+TEST_F(Search, AHitInTheShownTextLoadsNothingAndTwoHitsInARecordComeHigherFirst)
+{
+    const auto book = Book(30, {{1, {{3, "xyzabxyz"}}}, {3, {{9, "xyz"}}}});
+    UseBook(book);
+    std::vector<Shown> seen;
+    bool sameTexts = true;
+    Run({[&] {
+        SetSearchString("xyz");
+        const LessonText* top = appState.topView->text;
+        const LessonText* bottom = paneState.bottomView->text;
+        for (int i = 0; i < 3; ++i) {
+            SearchAgain(Main());
+            seen.push_back(Shown::Now());
+            if (i < 2) sameTexts = sameTexts && appState.topView->text == top && paneState.bottomView->text == bottom;
+        }
+    }});
+    const int low = Offset(book.at(1), "xyz"), high = Offset(book.at(1), "xyz", 1), next = Offset(book.at(3), "xyz");
+    EXPECT_EQ(seen, (std::vector<Shown>{{1, false, high, high + 3}, {1, false, low, low + 3}, {3, false, next, next + 3}}));
+    EXPECT_TRUE(sameTexts);
+}
+
+TEST_F(Search, AHitAtTheEndOfARecordOnTheLastPageIsNotFoundTwiceInARow)
+{
+    // The last record begins with the word: the hit stands below the top
+    // line of the last page, right after the record's two leading bytes.
+    const auto book = Book(30, {{1, {{29, "xyz"}}}, {3, {{2, "xyz"}}}});
+    UseBook(book);
+    std::vector<Shown> seen;
+    Run({[&] {
+        SetSearchString("xyz");
+        for (int i = 0; i < 3; ++i) {
+            SearchAgain(Main());
+            seen.push_back(Shown::Now());
+        }
+    }});
+    const int one = Offset(book.at(1), "xyz"), three = Offset(book.at(3), "xyz");
+    EXPECT_EQ(seen, (std::vector<Shown>{{1, false, one, one + 3}, {3, false, three, three + 3}, {1, false, one, one + 3}}));
+}
+
+TEST_F(Search, WithTheBottomPaneHiddenOnlyMainTextIsSearchedOnceRound)
+{
+    // The word stands in every commentary, and in lesson 3 for the second
+    // book; whichever pane was active, the search goes round once.
+    for (bool withThree : {false, true}) {
+        for (bool bottomWasActive : {false, true}) {
+            std::map<int, std::map<int, std::string>> words;
+            for (int lesson = 2; lesson <= 36; lesson += 2) words[lesson] = {{4, "xyz"}};
+            if (withThree) words[3] = {{6, "xyz"}};
+            const auto book = Book(20, words);
+            UseBook(book);
+            PutDword(u"Lesson", 5);
+            PutDword(u"BottomSection", 1);
+            int result = -1;
+            Shown shown;
+            Run({[&] {
+                if (bottomWasActive) paneState.activeView = paneState.bottomView;
+                SetSearchString("xyz");
+                Platform_QueueMessageBoxAnswer(IDOK);
+                result = SearchAgain(Main());
+                shown = Shown::Now();
+            }});
+            const std::string what = std::string(withThree ? "lesson 3" : "no main text") +
+                                     (bottomWasActive ? ", bottom active" : ", top active");
+            if (withThree) {
+                const int x = Offset(book.at(3), "xyz");
+                EXPECT_EQ(result, 1) << what;
+                EXPECT_EQ(shown, (Shown{3, false, x, x + 3})) << what;
+                EXPECT_TRUE(log_.empty()) << what;
+            } else {
+                EXPECT_EQ(result, 0) << what;
+                EXPECT_EQ(shown, (Shown{5, false, 0, 0})) << what;
+                EXPECT_EQ(log_, (std::vector<std::string>{"messagebox \"Not Found!\" \"Tavrel (Selvandor)\" -> 1"}))
+                    << what;
+            }
+        }
+    }
+}
+
+TEST_F(Search, NotFoundChangesNothingAndAnEmptyStringDoesNothing)
+{
+    UseBook(Book(30, {{3, {{4, "xyz"}}}}));
+    struct Before {
+        int lesson, topRow, markStart, markEnd;
+        const void *top, *bottom;
+        bool operator==(const Before&) const = default;
+    };
+    auto now = [] {
+        return Before{appState.Lesson, appState.topView->topRow, appState.topView->markStart,
+                      appState.topView->markEnd, appState.topView->text, paneState.bottomView->text};
+    };
+    Before before{}, afterMiss{}, afterEmpty{};
+    int miss = -1, empty = -1;
+    size_t boxesAfterEmpty = 99;
+    Run({[&] {
+        SetSearchString("xyz");
+        SearchAgain(Main());  // a highlight in lesson 3 to keep
+        before = now();
+        SetSearchString("qqq");
+        Platform_QueueMessageBoxAnswer(IDOK);
+        miss = SearchAgain(Main());
+        afterMiss = now();
+        SetSearchString("");
+        empty = SearchAgain(Main());
+        Key(VK_RETURN);
+    },
+         [&] {
+             afterEmpty = now();
+             boxesAfterEmpty = log_.size();
+         }});
+    EXPECT_EQ(miss, 0);
+    EXPECT_EQ(empty, 0);
+    EXPECT_EQ(afterMiss, before);
+    EXPECT_EQ(afterEmpty, before);
+    EXPECT_EQ(boxesAfterEmpty, 1u) << "only the miss shows a box";
+    ASSERT_FALSE(log_.empty());
+    EXPECT_EQ(log_[0], "messagebox \"Not Found!\" \"Tavrel (Selvandor)\" -> 1");
+}
+
+TEST_F(Search, EnterAndSearchAgainGoOnFromTheActivePane)
+{
+    const auto book = Book(30, {{1, {{20, "xyz"}}}, {2, {{6, "xyz"}}}});
+    UseBook(book);
+    for (bool byKey : {true, false}) {
+        Shown first, second;
+        Run({[&] {
+                 SetSearchString("xyz");
+                 if (byKey) Key(VK_RETURN);
+                 else PostMessageW(Main(), WM_COMMAND, CommandSearchAgain, 0);
+             },
+             [&] {
+                 first = Shown::Now();
+                 // A tap on the bottom pane makes it active: the search goes on there.
+                 paneState.activeView = paneState.bottomView;
+                 paneState.bottomView->topRow = 0;
+                 if (byKey) Key(VK_RETURN);
+                 else PostMessageW(Main(), WM_COMMAND, CommandSearchAgain, 0);
+             },
+             [&] { second = Shown::Now(); }});
+        const int one = Offset(book.at(1), "xyz"), two = Offset(book.at(2), "xyz");
+        EXPECT_EQ(first, (Shown{1, false, one, one + 3})) << (byKey ? "Enter" : "Search Again");
+        EXPECT_EQ(second, (Shown{1, true, two, two + 3})) << (byKey ? "Enter" : "Search Again");
+    }
+}
+
+// Where the first try begins, on a hand-made layout of two reversed
+// records of 30 codes: A at 0 (string 2 to 31, 0 at 32) on the lines 17-31
+// and 2-15, B at 33 (string 35 to 64) on the lines 50-64 and 35-48.
+TEST(SearchStart, GoesOnFromTheTopLineOrPastTheHighlight)
+{
+    std::vector<uint8_t> text(67, 'a');
+    text[0] = text[33] = 0x31;
+    text[1] = text[34] = 0;
+    text[16] = text[49] = ' ';
+    text[32] = text[65] = text[66] = 0;
+    const LineRecord reversed[] = {{17, 15, 0, 0, 0, 12, 0x11}, {2, 14, 0, 0, 0, 12, 0x31},
+                                   {50, 15, 0, 0, 0, 12, 0x11}, {35, 14, 0, 0, 0, 12, 0x31},
+                                   {0, 0, 0, 0, 0, 0, 0}};
+    // Record A not reversed: its first line holds its lowest positions.
+    const LineRecord straight[] = {{2, 14, 0, 0, 0, 12, 0x01}, {17, 15, 0, 0, 0, 12, 0x21}, {0, 0, 0, 0, 0, 0, 0}};
+    const LineRecord none[] = {{0, 0, 0, 0, 0, 0, 0}};
+    struct Case {
+        const char* what;
+        const LineRecord* lines;
+        uint16_t topRow, maxTopRow, markStart, markEnd;
+        int expected;
+    };
+    const Case cases[] = {
+        {"nothing marked", reversed, 0, 2, 0, 0, 31},
+        {"nothing marked on the last page", reversed, 2, 2, 0, 0, 64},
+        {"marked off the top line", reversed, 0, 2, 40, 43, 31},
+        {"marked inside the top line", reversed, 0, 2, 20, 23, 19},
+        {"marked at the top line's start", reversed, 0, 2, 17, 20, 16},
+        {"marked below the top line on the last page", reversed, 2, 2, 35, 38, 34},
+        {"marked at the start of the text's last line", reversed, 3, 3, 35, 38, 34},
+        {"marked at the start of a line read left to right", straight, 0, 1, 2, 5, 1},
+        {"no lines", none, 0, 0, 0, 0, 0},
+    };
+    TextView view{};
+    view.text = text.data();
+    for (const Case& c : cases) {
+        view.lines = const_cast<LineRecord*>(c.lines);
+        view.topRow = c.topRow;
+        view.maxTopRow = c.maxTopRow;
+        view.markStart = c.markStart;
+        view.markEnd = c.markEnd;
+        appState.topView = &view;
+        paneState.activeView = nullptr;
+        EXPECT_EQ(SearchStartOffset(), c.expected) << c.what;
+    }
+    appState.topView = nullptr;
+}
+
+TEST(SearchLesson, CoversTheRestOfTheStartRecordThenEveryLaterRecord)
+{
+    // Records at 0 ("xyzab", 2-6), 8 ("abxyz", 10-14) and 16 ("xyz", 18-20).
+    const std::string source = std::string("\x21\0xyzab\0\x21\0abxyz\0\x21\0xyz\0\0", 24);
+    const auto* text = reinterpret_cast<const LessonText*>(source.data());
+    SetSearchString("xyz");
+    struct Case {
+        int start;
+        int anchor;
+    };
+    // A start on a parameter byte (1, 9, 17) leaves that record out.
+    for (const Case& c : {Case{0, 4}, Case{6, 4}, Case{4, 4}, Case{3, 14}, Case{7, 4}, Case{1, 14}, Case{14, 14},
+                          Case{13, 20}, Case{9, 20}, Case{21, 20}, Case{17, 0}, Case{22, 0}, Case{0xFFFF, 0}}) {
+        int length = -1;
+        const int anchor = SearchLessonText(text, static_cast<uint16_t>(c.start), &length);
+        EXPECT_EQ(anchor, c.anchor) << "from " << c.start;
+        if (anchor) {
+            EXPECT_EQ(length, 3) << "from " << c.start;
+        }
+    }
+    SetSearchString("");
+}
+
+}  // namespace
