@@ -28,7 +28,7 @@ namespace {
 constexpr uint32_t ResourceHeaderSize = 6;
 constexpr uint32_t PayloadHeaderSize = 4;
 constexpr uint32_t MinimumPayloadLength = 5;
-constexpr size_t TrailingZeros = 3;
+constexpr size_t TrailingZeros = 5;
 
 // The fast loop needs room for the 8 bytes it stores at once, followed by up
 // to 7 plain bytes and a token's 16-byte move, and 9 source bytes: the 8 it
@@ -250,9 +250,10 @@ uint8_t* UnCompress(const CompressedBlock* block, int32_t* errorSlot)
         return nullptr;
     }
     const size_t unpacked = block->unpackedLength;
-    // Three 0 bytes follow the data, so a damaged lesson that ends inside a
-    // record still ends its string, the record and the stream within the
-    // block for anyone walking its records.
+    // Five 0 bytes follow the data, so a damaged lesson or index that ends
+    // inside a record still ends its string, the record and the stream
+    // within the block for anyone walking its records (an index record
+    // cut after its title needs a key and an attribute byte more).
     auto* buffer = static_cast<uint8_t*>(std::malloc(unpacked + TrailingZeros));
     if (buffer == nullptr) {
         SetError(errorSlot, LoadErrorNoData);

@@ -66,8 +66,9 @@ uint8_t* LoadLesson(int lesson, int32_t* errorSlot);
 // checked against 5; payload must hold 4 + compressed length readable bytes.
 uint8_t* UnpackBlock(const uint8_t* payload, uint32_t payloadLength, int32_t* errorSlot);
 
-// Unpacks block into a new buffer of unpackedLength + 3 bytes. On success the
-// buffer holds exactly unpackedLength bytes followed by three 0 bytes, so a
-// record walk over damaged data still stops inside the block. Source bytes
+// Unpacks block into a new buffer of unpackedLength + 5 bytes. On success the
+// buffer holds exactly unpackedLength bytes followed by five 0 bytes, so a
+// record walk over damaged data (lesson or index) still stops inside the
+// block. Source bytes
 // left over once the output is full are ignored.
 uint8_t* UnCompress(const CompressedBlock* block, int32_t* errorSlot);

@@ -9,7 +9,8 @@
 //                   side by side, on light grey
 //   RT_ICON 101     ProgramIconResource: the program's icon, 32 x 32, in the
 //                   bitmap form with the top byte of each pixel its opacity
-//   RT_DIALOG 118   the dialog templates (dialog_templates.h)
+//   RT_DIALOG 118   ChooserDialogResource and the others: the dialog
+//                   templates (dialog_templates.h)
 //   RT_BITMAP 201-203  the tree icons (tree_icons.h)
 #pragma once
 

@@ -8,8 +8,11 @@
 #include "dialogs/about_dialog.h"
 #include "dialogs/font_dialog.h"
 #include "dialogs/web_links.h"
+#include "chooser/chooser.h"
 #include "content/lesson_navigation.h"
+#include "export/clipboard_export.h"
 #include "reader/paging.h"
+#include "reader/pane_state.h"
 #include "reader/panes.h"
 #include "resources/resource_ids.h"
 #include "search/search_engine.h"
@@ -76,19 +79,26 @@ int DoCommand(HWND window, WPARAM wParam)
     case CommandSplitTwoThirds:
     case CommandSplitThreeQuarters: ChangeSplit(window, command - CommandSplitBase); return 0;
     case CommandExit: DestroyWindow(window); return 0;
+    case CommandCopy:
+    case CommandAppend:
+        ExportLesson(paneState.activeView ? paneState.activeView : appState.topView, command == CommandAppend);
+        return 0;
     case CommandSearchAgain: SearchAgain(appState.mainWindow); return 0;
     case CommandFont:
         if (FontDialog_Open(appState.mainWindow, &appState.font) == IDOK && IsWindow(window)) ApplyFontToPanes(window);
         return 0;
     case CommandAbout: AboutBox_Open(window); return 0;
     case CommandCheckForUpdates: CheckForUpdates(appState.mainWindow); return 0;
-    // FIXME: the Index, Search, Copy and Append commands open their dialogs
-    // and act once those exist; until then they are taken and do nothing.
     case CommandIndexAlias:
-    case CommandIndex:
-    case CommandSearch:
-    case CommandCopy:
-    case CommandAppend: return 0;
+    case CommandIndex: {
+        const uint16_t current = appState.Lesson;
+        const uint16_t chosen = ChooseSection(appState.instance, appState.mainWindow, current, &appState.font);
+        if (chosen != 0 && chosen != current) GoToLesson(window, chosen);
+        return 0;
+    }
+    // FIXME: the Search command opens its dialog once it exists; until then
+    // it is taken and does nothing.
+    case CommandSearch: return 0;
     default: return 1;
     }
 }

@@ -19,7 +19,7 @@
 //
 // The walk trusts the text: every string ends in a 0 byte and a 0 byte
 // stands where the attribute byte after the last record would be. The
-// loader puts three 0 bytes after the unpacked bytes, so even a damaged
+// loader puts five 0 bytes after the unpacked bytes, so even a damaged
 // lesson that ends inside a record is walked to its end within its block.
 #pragma once
 

@@ -83,6 +83,12 @@ TEST_F(Bookmarks, ToggleAsksBeforeRemoving)
     Bookmarks_Toggle(Bookmarks_Contains());
     EXPECT_EQ(List(), (std::vector<uint16_t>{7}));
 
+    Platform_QueueMessageBoxAnswer(IDYES);
+    Bookmarks_Toggle(Bookmarks_Contains());
+    EXPECT_TRUE(List().empty()) << "Yes removes it";
+    Bookmarks_Toggle(Bookmarks_Contains());
+    EXPECT_EQ(List(), (std::vector<uint16_t>{7}));
+
     Platform_QueueMessageBoxAnswer(IDNO);
     Bookmarks_Toggle(Bookmarks_Contains());
     EXPECT_EQ(List(), (std::vector<uint16_t>{7})) << "No keeps it";

@@ -1,6 +1,7 @@
 #include "startup/runtime.h"
 
 #include "backend/headless/headless_screen.h"
+#include "clipboard/clipboard_internal.h"
 #include "gdi/gdi_internal.h"
 #include "platform/runtime.h"
 #include "user/window_manager.h"
@@ -19,6 +20,7 @@ bool StartScreen(std::unique_ptr<backend::Screen> screen)
     g_screen->setSink(user::InputEventSink());
     gdi::SetScreen(g_screen.get());
     user::AttachScreen();
+    clipboard::Attach(g_screen.get());
     return true;
 }
 
@@ -26,6 +28,8 @@ backend::Screen* RunningScreen() { return g_screen.get(); }
 
 void StopScreen()
 {
+    // The clipboard goes to a clipboard manager before the screen closes.
+    clipboard::Detach();
     user::ResetWindowManager();
     gdi::SetScreen(nullptr);
     g_screen.reset();
