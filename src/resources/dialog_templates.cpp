@@ -5,6 +5,7 @@
 
 #include "platform/runtime.h"
 #include "resources/resource_ids.h"
+#include "web_addresses.h"
 
 namespace {
 
@@ -15,7 +16,39 @@ constexpr DialogEntry ChooseSection{
     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_CENTER | DS_SETFONT,
     WS_EX_CAPTIONOKBTN, 8, u"System", {}};
 
-constexpr const DialogEntry* Dialogs[] = {&ChooseSection};
+// Dialog 105, "Choose Font": faces, sizes, the two mapping modes and the
+// preview. The dialog lays its controls out again for the screen.
+constexpr DialogControlEntry FontControls[] = {
+    {u"LISTBOX", u"", 1001, 7, 7, 107, 94,
+     WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_GROUP | WS_TABSTOP | LBS_NOINTEGRALHEIGHT | LBS_SORT | LBS_NOTIFY, 0},
+    {u"LISTBOX", u"", 1006, 120, 44, 25, 56,
+     WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_GROUP | WS_TABSTOP | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY, 0},
+    {u"EDIT", u"", 1002, 7, 106, 138, 50,
+     WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOVSCROLL | ES_MULTILINE | ES_RIGHT, 0},
+    {u"BUTTON", u"224", 1004, 116, 19, 29, 10, WS_VISIBLE | BS_AUTORADIOBUTTON, 0},
+    {u"BUTTON", u"5D0", 1005, 116, 31, 29, 10, WS_VISIBLE | BS_AUTORADIOBUTTON, 0},
+};
+constexpr DialogEntry FontChooser{
+    FontDialogResource, u"Choose Font", 0, 0, 152, 167,
+    WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_CENTER | DS_SETFONT,
+    WS_EX_CAPTIONOKBTN, 8, u"System", FontControls};
+
+// Dialog 103, the About box: title line, logo (bitmap 113), version, notice
+// and the link to the home page, an owner-drawn button.
+constexpr WORD NoId = 0xFFFF;
+constexpr DialogControlEntry AboutControls[] = {
+    {u"STATIC", u"", NoId, 7, 7, 81, 8, WS_VISIBLE | WS_GROUP | SS_LEFT | SS_NOPREFIX, 0},
+    {u"STATIC", u"#113", NoId, 88, 7, 47, 20, WS_VISIBLE | SS_BITMAP, 0},
+    {u"STATIC", u"Version 1.84a", NoId, 7, 24, 45, 8, WS_VISIBLE | WS_GROUP | SS_LEFT, 0},
+    {u"STATIC", u"Shared for study", NoId, 7, 41, 80, 8, WS_VISIBLE | WS_GROUP | SS_LEFT, 0},
+    {u"BUTTON", HomePageCaption, 1025, 7, 58, 100, 8, WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0},
+};
+constexpr DialogEntry About{
+    AboutDialogResource, u"Tavrel (Selvandor)", 0, 0, 130, 85,
+    WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_CENTER | DS_SETFONT,
+    WS_EX_CAPTIONOKBTN, 8, u"System", AboutControls};
+
+constexpr const DialogEntry* Dialogs[] = {&ChooseSection, &FontChooser, &About};
 
 void PutWord(std::vector<uint8_t>& out, WORD w)
 {

@@ -4,6 +4,9 @@
 //
 //   RT_DIALOG 118   "Choose Section": no controls; the chooser fills it
 //                   with its list and sizes it to the screen
+//   RT_DIALOG 105   "Choose Font": face and size lists, the preview and the
+//                   two mapping mode buttons
+//   RT_DIALOG 103   the About box: title, logo, version, notice and link
 #pragma once
 
 #include <cstdint>

@@ -22,6 +22,8 @@
 
 extern const unsigned char ToolbarBitmap[];
 extern const size_t ToolbarBitmapSize;
+extern const unsigned char LogoBitmap[];
+extern const size_t LogoBitmapSize;
 extern const unsigned char ProgramIcon[];
 extern const size_t ProgramIconSize;
 
@@ -146,6 +148,7 @@ void RegisterUiResources()
     Platform_RegisterResource(RT_STRING, GoStringResource, GoString, UnitsWithoutZero(GoString));
     Platform_RegisterResource(RT_STRING, BottomStringResource, BottomString, UnitsWithoutZero(BottomString));
     Platform_RegisterResource(RT_BITMAP, ToolbarBitmapResource, ToolbarBitmap, ToolbarBitmapSize);
+    Platform_RegisterResource(RT_BITMAP, LogoBitmapResource, LogoBitmap, LogoBitmapSize);
     Platform_RegisterResource(RT_ICON, ProgramIconResource, ProgramIcon, ProgramIconSize);
     RegisterDialogTemplates();
     RegisterTreeIcons();

@@ -5,6 +5,9 @@
 #include "shell/main_window.h"
 
 #include "chooser/bookmarks.h"
+#include "dialogs/about_dialog.h"
+#include "dialogs/font_dialog.h"
+#include "dialogs/web_links.h"
 #include "chooser/chooser.h"
 #include "content/lesson_navigation.h"
 #include "export/clipboard_export.h"
@@ -81,6 +84,11 @@ int DoCommand(HWND window, WPARAM wParam)
         ExportLesson(paneState.activeView ? paneState.activeView : appState.topView, command == CommandAppend);
         return 0;
     case CommandSearchAgain: SearchAgain(appState.mainWindow); return 0;
+    case CommandFont:
+        if (FontDialog_Open(appState.mainWindow, &appState.font) == IDOK && IsWindow(window)) ApplyFontToPanes(window);
+        return 0;
+    case CommandAbout: AboutBox_Open(window); return 0;
+    case CommandCheckForUpdates: CheckForUpdates(appState.mainWindow); return 0;
     case CommandIndexAlias:
     case CommandIndex: {
         const uint16_t current = appState.Lesson;
@@ -88,13 +96,9 @@ int DoCommand(HWND window, WPARAM wParam)
         if (chosen != 0 && chosen != current) GoToLesson(window, chosen);
         return 0;
     }
-    // FIXME: the Search, Check For Updates, About and Font commands open
-    // their dialogs and act once those exist; until then they are taken and
-    // do nothing.
-    case CommandSearch:
-    case CommandCheckForUpdates:
-    case CommandAbout:
-    case CommandFont: return 0;
+    // FIXME: the Search command opens its dialog once it exists; until then
+    // it is taken and does nothing.
+    case CommandSearch: return 0;
     default: return 1;
     }
 }
@@ -134,9 +138,7 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case CloseReaderMessage: DestroyWindow(window); return 0;
-    case WM_HELP:
-        // FIXME: opens the About box once it exists.
-        return 0;
+    case WM_HELP: AboutBox_Open(window); return 0;
     case WM_KEYDOWN: return OnKeyDown(window, wParam);
     case WM_COMMAND:
         if (DoCommand(window, wParam) == 1) return DefWindowProcW(window, message, wParam, lParam);

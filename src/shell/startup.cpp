@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "content/lesson_navigation.h"
+#include "dialogs/font_dialog.h"
 #include "platform/entry.h"
 #include "resources/resource_ids.h"
 #include "shell/app_state.h"
@@ -70,7 +71,14 @@ HWND InitInstance(int showCommand)
     }
     ShowWindow(window, showCommand);
     UpdateWindow(window);
-    // FIXME: a first start (no face name) opens the font chooser here.
+    // A first start (no face name stored) asks for a font; whatever the
+    // answer, both panes then take AppState's font.
+    if (!appState.font.faceName[0]) {
+        FontDialog_Open(window, &appState.font);
+        // The window may have been closed under the dialog.
+        if (!IsWindow(window)) return nullptr;
+        ApplyFontToPanes(window);
+    }
     return window;
 }
 

@@ -4,7 +4,8 @@
 //                                          automation script of EVENTS events
 //   random_events check FILE [NAME=VALUE]  checks the registry file after a
 //                                          run; NAME=VALUE are dwords that
-//                                          must be there as given
+//                                          must be there as given, or as one
+//                                          of NAME=VALUE|OTHER|...
 //
 // The script is made by a small generator of its own (no library
 // distribution, whose results differ between standard libraries), so a seed
@@ -14,6 +15,7 @@
 // screen size changes; a `dump` every DumpEvery events shows in the log how
 // far the run got. The run ends with one of the ways a reader is closed,
 // often right after a command that may leave a message box up.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -178,10 +180,19 @@ int Check(const std::string& file, const std::vector<std::string>& expected)
     for (const std::string& pair : expected) {
         const size_t equals = pair.find('=');
         if (equals == std::string::npos) return Problem(file, "bad expectation " + pair);
+        // NAME=STORED|OTHER|...: the stored value, or one the user may
+        // have chosen instead (a size or mode of the font chooser).
         const std::u16string name = utf8ToUtf16(pair.substr(0, equals));
-        const uint32_t want = static_cast<uint32_t>(std::strtoul(pair.c_str() + equals + 1, nullptr, 0));
-        if (!Dword(key->findValue(name), v) || v != want)
-            return Problem(file, pair.substr(0, equals) + " is not kept as stored (" + std::to_string(v) + ")");
+        bool found = Dword(key->findValue(name), v);
+        bool allowed = false;
+        for (size_t at = equals + 1; found && !allowed && at <= pair.size();) {
+            const size_t bar = std::min(pair.find('|', at), pair.size());
+            allowed = v == static_cast<uint32_t>(std::strtoul(pair.substr(at, bar - at).c_str(), nullptr, 0));
+            at = bar + 1;
+        }
+        if (!allowed)
+            return Problem(file, pair.substr(0, equals) + " is neither kept as stored nor a value the user can choose (" +
+                                     std::to_string(v) + ")");
     }
     return 0;
 }

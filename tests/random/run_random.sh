@@ -24,23 +24,28 @@ main_dump='^window "Tavrel (Selvandor)"'
 work=$(mktemp -d "${TMPDIR:-/tmp}/random-events.XXXXXX")
 registry=$work/registry.reg
 
-# Each seed starts from other stored settings: none at all, or a stored
-# font size, split, lesson and bookmarks that must come through.
+# Each seed starts from other stored settings: none at all (the first
+# start, which opens the font chooser), or a stored font size, split, lesson
+# and bookmarks that must come through, with a stored face (no chooser at
+# start) or without. The font size and mode may only have become what the
+# font chooser offers.
+sizes='10|11|12|14|16|18|20|22|24|26|28|32|52|72'
 expect=()
 case $((seed % 3)) in
   1)
     printf '%s\n' 'Windows Registry Editor Version 5.00' '' \
       '[HKEY_CURRENT_USER\Software\Quillmark\Tavrel (Selvandor)]' \
+      '"FontName"="DejaVu Sans"' \
       '"FontSize"=dword:0000000e' '"BottomSection"=dword:0000000d' '"Lesson"=dword:00000009' \
       '"Bookmarks"=hex:09,00,02,00,00,00' > "$registry"
-    expect=(FontSize=14 FontAsciiBase=1488)
+    expect=("FontSize=14|$sizes" "FontAsciiBase=1488|224")
     ;;
   2)
     printf '%s\n' 'Windows Registry Editor Version 5.00' '' \
       '[HKEY_CURRENT_USER\Software\Quillmark\Tavrel (Selvandor)]' \
       '"FontSize"=dword:00000009' '"BottomSection"=dword:00000001' '"Lesson"=dword:00000024' \
       '"FontAsciiBase"=dword:000005d0' > "$registry"
-    expect=(FontSize=9 FontAsciiBase=1488)
+    expect=("FontSize=9|$sizes" "FontAsciiBase=1488|224")
     ;;
 esac
 

@@ -127,6 +127,16 @@ struct BITMAP {
 #define ETO_OPAQUE 0x0002
 #define ETO_CLIPPED 0x0004
 
+// Font enumeration: the procedure is called once per family with its
+// description and metrics (fontType TRUETYPE_FONTTYPE) and returns nonzero
+// to go on; EnumFontFamiliesW returns the last value it returned (1 when
+// there was no family). tmCharSet is HEBREW_CHARSET when the family has
+// every Hebrew letter, else ANSI_CHARSET. With a family name only that
+// family is reported. The built-in test face is never listed.
+#define TRUETYPE_FONTTYPE 0x0004
+typedef int (*FONTENUMPROCW)(const LOGFONTW* logFont, const TEXTMETRICW* metrics, DWORD fontType, LPARAM param);
+int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW procedure, LPARAM param);
+
 // Device contexts.
 HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);

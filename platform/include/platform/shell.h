@@ -94,3 +94,31 @@ struct SHINITDLGINFO {
 typedef SHINITDLGINFO* PSHINITDLGINFO;
 
 BOOL SHInitDialog(PSHINITDLGINFO info);
+
+// Opening a document or URL with the desktop's program for it. Only the
+// "Open" verb (any letter case, or none) on a URL is understood: on X11 it
+// starts xdg-open without waiting for it; headless it writes "open URL" to
+// the log. cbSize is sizeof(SHELLEXECUTEINFO), or 60, its size on the
+// handheld. With SEE_MASK_FLAG_NO_UI nothing is shown when opening fails.
+#define SEE_MASK_FLAG_NO_UI 0x00000400
+struct SHELLEXECUTEINFO {
+    DWORD cbSize;
+    DWORD fMask;
+    HWND hwnd;
+    LPCWSTR lpVerb;
+    LPCWSTR lpFile;
+    LPCWSTR lpParameters;
+    LPCWSTR lpDirectory;
+    int nShow;
+    HINSTANCE hInstApp;
+    LPVOID lpIDList;
+    LPCWSTR lpClass;
+    HKEY hkeyClass;
+    DWORD dwHotKey;
+    HANDLE hIcon;
+    HANDLE hProcess;
+};
+typedef SHELLEXECUTEINFO* LPSHELLEXECUTEINFO;
+#define SHELLEXECUTEINFO_HANDHELD_SIZE 60
+
+BOOL ShellExecuteEx(LPSHELLEXECUTEINFO info);

@@ -2,6 +2,8 @@
 // bar or an open pop-up menu, its items.
 #include "automation/window_dump.h"
 
+#include <algorithm>
+
 #include "kernel/log.h"
 #include "platform/controls.h"
 #include "user/menu_internal.h"
@@ -111,7 +113,25 @@ void DumpTree(HWND w, int depth, std::vector<std::string>& out)
     // Buttons carry a check state (check boxes and radio buttons).
     if (user::EqualNoCase(w->className, u"BUTTON"))
         line += " checked=" + std::to_string(SendMessageW(w, BM_GETCHECK, 0, 0));
+    // An edit control's selection; its text is the window text above.
+    if (user::EqualNoCase(w->className, u"EDIT")) {
+        DWORD start = 0, end = 0;
+        SendMessageW(w, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        line += " sel=" + std::to_string(start) + ".." + std::to_string(end);
+    }
     out.push_back(line);
+    // A list box's items in order, the selected one marked.
+    if (user::EqualNoCase(w->className, u"LISTBOX")) {
+        const LRESULT count = SendMessageW(w, LB_GETCOUNT, 0, 0);
+        const LRESULT selected = SendMessageW(w, LB_GETCURSEL, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            const LRESULT length = SendMessageW(w, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+            std::u16string text(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, u'\0');
+            SendMessageW(w, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+            text.resize(static_cast<size_t>(std::max<LRESULT>(length, 0)));
+            out.push_back(Indent(depth + 1) + "entry " + QuoteForLog(text) + (i == selected ? " selected" : ""));
+        }
+    }
     if (const user::ButtonBar* bar = user::ButtonBar::Of(w)) DumpBar(*bar, depth + 1, out);
     if (HMENU menu = user::PopupMenuOf(w)) DumpMenu(menu, depth + 1, user::PopupSelection(w), out);
     for (HWND c : w->children)

@@ -1,7 +1,6 @@
 // The screen a backend provides: one 32-bit framebuffer, a source of input
 // events, and the few services that need the outside world (title, full
-// screen, the desktop clipboard). FIXME: URL opening joins this interface
-// with the About feature.
+// screen, the desktop clipboard, opening URLs).
 //
 // The window manager draws every window of the process into the framebuffer
 // and tells the screen which part changed; the screen shows it (X11) or keeps
@@ -72,6 +71,10 @@ public:
     virtual void setFullScreen(bool on) = 0;
     // Changes the screen size as if the user resized it; the sink hears of it.
     virtual void resize(int width, int height);
+    // Opens a URL (UTF-8) in the desktop's browser without waiting for it
+    // and without reporting a failure. A screen without a desktop (headless)
+    // does nothing: the log line the shell writes is all there is.
+    virtual void openUrl(const std::string&) {}
 
     // The desktop clipboard. A screen without one (headless) keeps the
     // program's clipboard in the process and needs none of these.

@@ -1,25 +1,125 @@
-// The push button control ("BUTTON"): a flat box with its text centred. The
-// pen pressed on it shows it pressed; lifted over it, the parent gets
-// WM_COMMAND with BN_CLICKED. Space or Return on the focused button clicks
-// it too.
+// The button control ("BUTTON"): a push button, a flat box with its text
+// centred; a radio button, a small round mark with its text beside it; or an
+// owner-drawn button, which its parent paints on WM_DRAWITEM. The pen
+// pressed on it shows it pressed; lifted over it, the parent gets WM_COMMAND
+// with BN_CLICKED. Space or Return on the focused button clicks it too.
+// An automatic radio button (BS_AUTORADIOBUTTON) checks itself when clicked
+// and clears the other automatic radio buttons of its group: the siblings
+// from the one with WS_GROUP before it up to the next WS_GROUP.
 #include "platform/controls.h"
+#include "platform/dialogs.h"
+#include "user/palette.h"
 #include "user/window_manager.h"
 
 namespace platform::user {
 namespace {
 
 constexpr LONG_PTR PressedFlag = 1;
+constexpr LONG_PTR CheckMask = 6;  // the BST_* state, shifted left by one
+constexpr int RadioMark = 9;       // the round mark's size in pixels
+
+DWORD KindOf(HWND window) { return window->style & BS_TYPEMASK; }
+
+bool IsRadio(HWND window)
+{
+    const DWORD kind = KindOf(window);
+    return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON;
+}
+
+LRESULT CheckOf(HWND window) { return (window->userData & CheckMask) >> 1; }
+
+void SetCheck(HWND window, WPARAM check)
+{
+    const LONG_PTR old = window->userData;
+    window->userData = (old & ~CheckMask) | ((static_cast<LONG_PTR>(check) & 3) << 1);
+    if (old != window->userData) InvalidateRect(window, nullptr, TRUE);
+}
+
+// Checks an automatic radio button and clears the others of its group.
+void CheckInGroup(HWND window)
+{
+    HWND parent = GetParent(window);
+    if (!parent) {
+        SetCheck(window, BST_CHECKED);
+        return;
+    }
+    const std::vector<HWND> siblings = parent->children;
+    // The children list is front to back, which is creation order.
+    size_t at = 0;
+    while (at < siblings.size() && siblings[at] != window) ++at;
+    size_t first = at;
+    while (first > 0 && !(siblings[first]->style & WS_GROUP)) --first;
+    for (size_t i = first; i < siblings.size(); ++i) {
+        HWND c = siblings[i];
+        if (i > first && (c->style & WS_GROUP)) break;
+        if (c != window && IsWindow(c) && EqualNoCase(c->className, u"BUTTON") && KindOf(c) == BS_AUTORADIOBUTTON)
+            SetCheck(c, BST_UNCHECKED);
+    }
+    SetCheck(window, BST_CHECKED);
+}
 
 void Click(HWND window)
 {
+    if (KindOf(window) == BS_AUTORADIOBUTTON) CheckInGroup(window);
     HWND parent = GetParent(window);
     if (parent)
         SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), BN_CLICKED),
                      reinterpret_cast<LPARAM>(window));
 }
 
+void PaintOwnerDrawn(HWND window, HDC dc)
+{
+    HWND parent = GetParent(window);
+    if (!parent) return;
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_BUTTON;
+    item.CtlID = static_cast<UINT>(GetDlgCtrlID(window));
+    item.itemAction = ODA_DRAWENTIRE;
+    item.itemState = ((window->userData & PressedFlag) ? ODS_SELECTED : 0) | (GetFocus() == window ? ODS_FOCUS : 0) |
+                     (IsWindowEnabled(window) ? 0 : ODS_DISABLED);
+    item.hwndItem = window;
+    item.hDC = dc;
+    GetClientRect(window, &item.rcItem);
+    HGDIOBJ oldFont = SelectObject(dc, window->font ? window->font : GetStockObject(SYSTEM_FONT));
+    SendMessageW(parent, WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+    SelectObject(dc, oldFont);
+}
+
+void PaintRadio(HWND window, HDC dc)
+{
+    RECT r;
+    GetClientRect(window, &r);
+    FillRect(dc, &r, GetStockObject(WHITE_BRUSH));
+    const int top = r.top + (r.bottom - r.top - RadioMark) / 2;
+    // A round mark: a square with its corners cut, a dot in it when checked.
+    HPEN pen = CreatePen(PS_SOLID, 1, (window->userData & PressedFlag) ? palette::Ink : palette::GreyInk);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    const int l = r.left, t = top, e = RadioMark - 1;
+    const POINT corners[] = {{l + 2, t},     {l + e - 2, t}, {l + e, t + 2}, {l + e, t + e - 2}, {l + e - 2, t + e},
+                             {l + 2, t + e}, {l, t + e - 2}, {l, t + 2},     {l + 2, t}};
+    MoveToEx(dc, corners[0].x, corners[0].y, nullptr);
+    for (const POINT& p : corners) LineTo(dc, p.x, p.y);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+    if (CheckOf(window) == BST_CHECKED) {
+        RECT dot{l + 2, t + 2, l + e - 1, t + e - 1};
+        FillRect(dc, &dot, GetStockObject(BLACK_BRUSH));
+    }
+    HGDIOBJ oldFont = SelectObject(dc, window->font ? window->font : GetStockObject(SYSTEM_FONT));
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    const COLORREF oldColor = SetTextColor(dc, IsWindowEnabled(window) ? palette::Ink : palette::GreyInk);
+    RECT text{r.left + RadioMark + 3, r.top, r.right, r.bottom};
+    DrawTextW(dc, window->text.c_str(), static_cast<int>(window->text.size()), &text,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    SetTextColor(dc, oldColor);
+    SetBkMode(dc, oldMode);
+    SelectObject(dc, oldFont);
+}
+
 void Paint(HWND window, HDC dc)
 {
+    if (KindOf(window) == BS_OWNERDRAW) return PaintOwnerDrawn(window, dc);
+    if (IsRadio(window)) return PaintRadio(window, dc);
     RECT r;
     GetClientRect(window, &r);
     const bool pressed = (window->userData & PressedFlag) != 0;
@@ -93,6 +193,13 @@ LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case BM_CLICK:
         Click(window);
         return 0;
+    case BM_GETCHECK: return IsRadio(window) ? CheckOf(window) : BST_UNCHECKED;
+    case BM_SETCHECK:
+        if (IsRadio(window)) SetCheck(window, wParam == BST_CHECKED ? BST_CHECKED : BST_UNCHECKED);
+        return 0;
+    case WM_GETDLGCODE:
+        if (IsRadio(window)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        return DefWindowProcW(window, message, wParam, lParam);
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }

@@ -223,6 +223,9 @@ int RunBox(HWND owner, const std::u16string& text, const std::u16string& caption
 }  // namespace
 
 LRESULT ScrollBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void RegisterCommandBarClass();
 
 void RegisterBuiltinClasses()
@@ -232,6 +235,9 @@ void RegisterBuiltinClasses()
     done = true;
     RegisterClassOnce(u"BUTTON", &ButtonProc, GetStockObject(WHITE_BRUSH));
     RegisterClassOnce(u"SCROLLBAR", &ScrollBarProc);
+    RegisterClassOnce(u"LISTBOX", &ListBoxProc);
+    RegisterClassOnce(u"EDIT", &EditProc);
+    RegisterClassOnce(u"STATIC", &StaticProc);
     RegisterCommandBarClass();
     RegisterTooltipClass();
 }

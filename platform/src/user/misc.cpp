@@ -115,6 +115,8 @@ int GetSystemMetrics(int index)
     case SM_CXICON:
     case SM_CYICON: return 32;
     case SM_CYMENU: return 26;
+    case SM_CXEDGE:
+    case SM_CYEDGE: return 2;
     case SM_CXSMICON:
     case SM_CYSMICON: return 16;
     default: return 0;

@@ -19,6 +19,7 @@
 #include "backend/x11/x11_clipboard.h"
 #include "backend/x11/x11_keyboard.h"
 #include "backend/x11/x11_keys.h"
+#include "backend/x11/x11_launch.h"
 #include "kernel/unicode.h"
 
 #include <X11/Xatom.h>
@@ -128,6 +129,7 @@ public:
     void setTitle(const std::u16string& title) override;
     void setFullScreen(bool on) override;
     void resize(int width, int height) override;
+    void openUrl(const std::string& url) override { StartDetached("xdg-open", url); }
     void publishClipboard(const ClipboardContents& contents) override { clipboard_.publish(contents); }
     bool fetchClipboard(ClipboardKind kind, std::string& out) override { return !lost_ && clipboard_.fetch(kind, out); }
     bool clipboardOffers(ClipboardKind kind) override { return !lost_ && clipboard_.offers(kind); }

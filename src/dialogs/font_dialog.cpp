@@ -1,0 +1,312 @@
+// The font chooser dialog.
+//
+// The face list is built afresh at every opening: EnumFontFamiliesW reports
+// each installed family to FaceEnumProc, which keeps it in a FaceNode taken
+// from blocks of 25, and the sorted list box then gets every name. The size
+// list holds a fixed row of sizes, with a stored size below 10 put first.
+// The two radio buttons stand for the mapping modes 224 and 1488; a mode of
+// 97 checks neither and stays unless the user picks one. The preview is a
+// right-aligned multi-line edit control that shows the mode's 27 letters,
+// from the last down to the first, in the face and size picked so far.
+// Nothing reaches the FontSpec before OK, except that a FontSpec without a
+// mode (0) gets 1488 as soon as the dialog opens.
+#include "dialogs/font_dialog.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "reader/pane_state.h"
+#include "reader/panes.h"
+#include "resources/resource_ids.h"
+#include "shell/app_state.h"
+#include "shell/menu_bar.h"
+#include "shell/startup.h"
+#include "view/text_view.h"
+
+FontDialogState fontDialogState;
+
+namespace {
+
+constexpr int StandardSizes[] = {10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 32, 52, 72};
+constexpr int FirstStandardSize = 10;
+constexpr int PreviewLetters = 27;
+// Full screen without a menu bar, the caption's OK button, the input panel down.
+constexpr DWORD FontDialogScreenFlags = 0x1E;
+
+WCHAR previewText[PreviewLetters + 1];
+
+// The decimal text of a size.
+void SizeText(int size, WCHAR* out, int capacity)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%d", size);
+    int i = 0;
+    for (; digits[i] && i < capacity - 1; ++i) out[i] = static_cast<WCHAR>(digits[i]);
+    out[i] = 0;
+}
+
+bool SameFace(const WCHAR* a, const WCHAR* b)
+{
+    int i = 0;
+    for (; a[i] && a[i] == b[i]; ++i) {
+    }
+    return a[i] == b[i];
+}
+
+void FillFaceList(HWND dialog, const FontSpec* spec)
+{
+    SendDlgItemMessageW(dialog, FaceListControl, LB_RESETCONTENT, 0, 0);
+    for (FaceNode* node = fontDialogState.firstNode; node; node = node->next)
+        SendDlgItemMessageW(dialog, FaceListControl, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(node->faceName));
+    SendDlgItemMessageW(dialog, FaceListControl, LB_SELECTSTRING, static_cast<WPARAM>(-1),
+                        reinterpret_cast<LPARAM>(spec->faceName));
+}
+
+void FillSizeList(HWND dialog, const FontSpec* spec)
+{
+    SendDlgItemMessageW(dialog, SizeListControl, LB_RESETCONTENT, 0, 0);
+    const int stored = spec->size;
+    WCHAR text[16];
+    if (stored != 0 && stored < FirstStandardSize) {
+        SizeText(stored, text, 16);
+        SendDlgItemMessageW(dialog, SizeListControl, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    }
+    for (int size : StandardSizes) {
+        SizeText(size, text, 16);
+        SendDlgItemMessageW(dialog, SizeListControl, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    }
+    if (stored != 0) {
+        SizeText(stored, text, 16);
+        SendDlgItemMessageW(dialog, SizeListControl, LB_SELECTSTRING, static_cast<WPARAM>(-1),
+                            reinterpret_cast<LPARAM>(text));
+    }
+}
+
+// The selected face, cut to the 31 units a face name holds; false when
+// nothing is selected.
+bool SelectedFace(HWND dialog, WCHAR* out)
+{
+    const LRESULT index = SendDlgItemMessageW(dialog, FaceListControl, LB_GETCURSEL, 0, 0);
+    if (index < 0) return false;
+    const LRESULT length = SendDlgItemMessageW(dialog, FaceListControl, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length < 0) return false;
+    auto* text = static_cast<WCHAR*>(std::calloc(static_cast<size_t>(length) + 1, sizeof(WCHAR)));
+    if (!text) return false;
+    SendDlgItemMessageW(dialog, FaceListControl, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+    int i = 0;
+    for (; i < LF_FACESIZE - 1 && text[i]; ++i) out[i] = text[i];
+    out[i] = 0;
+    std::free(text);
+    return true;
+}
+
+// The selected size's value; false when nothing is selected.
+bool SelectedSize(HWND dialog, LONG& out)
+{
+    const LRESULT index = SendDlgItemMessageW(dialog, SizeListControl, LB_GETCURSEL, 0, 0);
+    if (index < 0) return false;
+    const LRESULT length = SendDlgItemMessageW(dialog, SizeListControl, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length < 0 || length > 15) return false;
+    WCHAR text[16] = {};
+    SendDlgItemMessageW(dialog, SizeListControl, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+    LONG value = 0;
+    for (int i = 0; text[i] >= u'0' && text[i] <= u'9'; ++i) value = value * 10 + (text[i] - u'0');
+    out = value;
+    return true;
+}
+
+// The preview control gets the dialog's own font back before the preview
+// font goes, so that it never holds a deleted font.
+void DeletePreviewFont(HWND dialog)
+{
+    if (!fontDialogState.previewFont) return;
+    HWND preview = GetDlgItem(dialog, PreviewControl);
+    if (preview && reinterpret_cast<HFONT>(SendMessageW(preview, WM_GETFONT, 0, 0)) == fontDialogState.previewFont)
+        SendMessageW(preview, WM_SETFONT, static_cast<WPARAM>(SendMessageW(dialog, WM_GETFONT, 0, 0)), FALSE);
+    DeleteObject(fontDialogState.previewFont);
+    fontDialogState.previewFont = nullptr;
+}
+
+}  // namespace
+
+void FaceList_Reset()
+{
+    std::memset(&fontDialogState, 0, sizeof fontDialogState);
+    fontDialogState.appendLink = &fontDialogState.firstNode;
+}
+
+void FaceList_Free()
+{
+    FaceNode* node = fontDialogState.firstNode;
+    // A block's nodes are linked in order, so the block is freed only once
+    // its last node has been passed.
+    FaceNode* block = nullptr;
+    while (node) {
+        FaceNode* next = node->next;
+        if (node->firstOfBlock) {
+            std::free(block);
+            block = node;
+        }
+        node = next;
+    }
+    std::free(block);
+    HFONT preview = fontDialogState.previewFont;
+    FaceList_Reset();
+    fontDialogState.previewFont = preview;
+}
+
+int FaceEnumProc(const LOGFONTW* logFont, const TEXTMETRICW* textMetric, DWORD, LPARAM)
+{
+    if (!logFont || !textMetric) return 1;
+    if (fontDialogState.freeNodes == 0) {
+        auto* block = static_cast<FaceNode*>(std::malloc(sizeof(FaceNode) * FaceBlockNodes));
+        if (!block) return 0;
+        std::memset(block, 0, sizeof(FaceNode) * FaceBlockNodes);
+        block->firstOfBlock = 1;
+        fontDialogState.nextFree = block;
+        fontDialogState.freeNodes = FaceBlockNodes;
+    }
+    FaceNode* node = fontDialogState.nextFree++;
+    --fontDialogState.freeNodes;
+    int i = 0;
+    for (; i < LF_FACESIZE - 1 && logFont->lfFaceName[i]; ++i) node->faceName[i] = logFont->lfFaceName[i];
+    node->faceName[i] = 0;
+    node->charSet = textMetric->tmCharSet;
+    *fontDialogState.appendLink = node;
+    fontDialogState.appendLink = &node->next;
+    return 1;
+}
+
+void SetPreviewText(HWND dialog, int base)
+{
+    for (int i = 0; i < PreviewLetters; ++i) previewText[i] = static_cast<WCHAR>(base + PreviewLetters - 1 - i);
+    previewText[PreviewLetters] = 0;
+    SetDlgItemTextW(dialog, PreviewControl, previewText);
+}
+
+void FontDialogInit(HWND dialog, FontSpec* fontSpec)
+{
+    HWND parent = GetParent(dialog);
+    HDC dc = GetDC(parent);
+    InitDialogScreen(dialog, FontDialogScreenFlags);
+    FaceList_Reset();
+    fontDialogState.fontSpec = fontSpec;
+    if (fontSpec->FontAsciiBase == 0) fontSpec->FontAsciiBase = 1488;
+    SetPreviewText(dialog, fontSpec->FontAsciiBase);
+    if (fontSpec->FontAsciiBase == 224) SendDlgItemMessageW(dialog, Mode224Button, BM_SETCHECK, BST_CHECKED, 0);
+    if (fontSpec->FontAsciiBase == 1488) SendDlgItemMessageW(dialog, Mode1488Button, BM_SETCHECK, BST_CHECKED, 0);
+    EnumFontFamiliesW(dc, nullptr, &FaceEnumProc, 0);
+    ReleaseDC(parent, dc);
+    FillFaceList(dialog, fontSpec);
+    FillSizeList(dialog, fontSpec);
+    SetFocus(GetDlgItem(dialog, FaceListControl));
+}
+
+void FontDialogApply(HWND dialog, int how)
+{
+    LOGFONTW& choice = fontDialogState.choice;
+    SelectedFace(dialog, choice.lfFaceName);
+    SelectedSize(dialog, choice.lfHeight);
+    DeletePreviewFont(dialog);
+    if (how == ApplyPreviewPicked && choice.lfFaceName[0]) {
+        for (FaceNode* node = fontDialogState.firstNode; node; node = node->next) {
+            if (!SameFace(node->faceName, choice.lfFaceName)) continue;
+            if (node->charSet == HEBREW_CHARSET &&
+                SendDlgItemMessageW(dialog, Mode1488Button, BM_GETCHECK, 0, 0) != BST_CHECKED) {
+                SendDlgItemMessageW(dialog, Mode224Button, BM_SETCHECK, BST_UNCHECKED, 0);
+                SendDlgItemMessageW(dialog, Mode1488Button, BM_SETCHECK, BST_CHECKED, 0);
+                SetPreviewText(dialog, 1488);
+            }
+            break;
+        }
+    }
+    if (how == ApplyStore) {
+        FontSpec* spec = fontDialogState.fontSpec;
+        if (!spec) return;
+        if (choice.lfHeight != 0) spec->size = choice.lfHeight;
+        if (SendDlgItemMessageW(dialog, Mode224Button, BM_GETCHECK, 0, 0) == BST_CHECKED) spec->FontAsciiBase = 224;
+        else if (SendDlgItemMessageW(dialog, Mode1488Button, BM_GETCHECK, 0, 0) == BST_CHECKED)
+            spec->FontAsciiBase = 1488;
+        if (choice.lfFaceName[0]) std::memcpy(spec->faceName, choice.lfFaceName, sizeof spec->faceName);
+        return;
+    }
+    fontDialogState.previewFont = CreateFontIndirectW(&choice);
+    SendDlgItemMessageW(dialog, PreviewControl, WM_SETFONT, reinterpret_cast<WPARAM>(fontDialogState.previewFont), TRUE);
+}
+
+void FontDialog_Layout(HWND dialog, int w, int h)
+{
+    const int W = w - 14, H = h - 14;
+    const int d = 2 * W / 3, e = 2 * H / 3;
+    MoveWindow(GetDlgItem(dialog, FaceListControl), 7, 7, d - 7, e - 7, TRUE);
+    MoveWindow(GetDlgItem(dialog, SizeListControl), d + 7, 59, W - d, e - 59, TRUE);
+    MoveWindow(GetDlgItem(dialog, PreviewControl), 7, e, W, H - e, TRUE);
+    MoveWindow(GetDlgItem(dialog, Mode224Button), d + 7, 24, W - d, 10, TRUE);
+    MoveWindow(GetDlgItem(dialog, Mode1488Button), d + 7, 41, W - d, 10, TRUE);
+}
+
+BOOL FontDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG: FontDialogInit(dialog, reinterpret_cast<FontSpec*>(lParam)); return FALSE;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDOK: FontDialogApply(dialog, ApplyStore); [[fallthrough]];
+        case IDCANCEL:
+            FaceList_Free();
+            EndDialog(dialog, LOWORD(wParam));
+            return TRUE;
+        case FaceListControl:
+        case SizeListControl: FontDialogApply(dialog, ApplyPreviewPicked); return FALSE;
+        case Mode224Button:
+            SetPreviewText(dialog, 224);
+            FontDialogApply(dialog, ApplyPreview);
+            return FALSE;
+        case Mode1488Button:
+            SetPreviewText(dialog, 1488);
+            FontDialogApply(dialog, ApplyPreview);
+            return FALSE;
+        default: return FALSE;
+        }
+    case WM_SIZE: FontDialog_Layout(dialog, LOWORD(lParam), HIWORD(lParam)); return FALSE;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_ACTIVE && taskBarWindow) ShowWindow(taskBarWindow, SW_HIDE);
+        return FALSE;
+    case WM_DESTROY:
+        DeletePreviewFont(dialog);
+        return TRUE;
+    default: return FALSE;
+    }
+}
+
+INT_PTR FontDialog_Open(HWND owner, FontSpec* fontSpec)
+{
+    // The dialog's state is one global block: while the chooser is open, a
+    // second request (a command sent by another program) is turned away
+    // instead of clearing the open dialog's face list under it.
+    static bool open = false;
+    if (open) return IDCANCEL;
+    open = true;
+    HRSRC resource = FindResourceW(appState.instance, MAKEINTRESOURCEW(FontDialogResource), RT_DIALOG);
+    if (!resource) {
+        open = false;
+        return -1;
+    }
+    const auto* dialogTemplate = static_cast<LPCDLGTEMPLATEW>(LoadResource(appState.instance, resource));
+    const INT_PTR result = DialogBoxIndirectParamW(appState.instance, dialogTemplate, owner, &FontDialogProc,
+                                                   reinterpret_cast<LPARAM>(fontSpec));
+    // A dialog that went away without OK or Cancel (its owner destroyed,
+    // the quit message) still gives its face list back.
+    FaceList_Free();
+    open = false;
+    return result;
+}
+
+void ApplyFontToPanes(HWND window)
+{
+    TextView_SetFont(appState.topView, &appState.font);
+    TextView_SetFont(paneState.bottomView, &appState.font);
+    UpdateScrollBars();
+    InvalidateRect(window, nullptr, FALSE);
+}

@@ -1,0 +1,61 @@
+// The font chooser: "Choose Font", dialog 105. The user picks a face from
+// the installed families, a size and the glyph mapping mode (224 or 1488)
+// with a preview of the mode's 27 letters; OK writes the choice into the
+// FontSpec the dialog was opened on. A face that has the Hebrew letters
+// switches the mode to 1488 when it is picked.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "shell/font_spec.h"
+
+// Control identifiers of dialog 105.
+constexpr int FaceListControl = 1001;
+constexpr int PreviewControl = 1002;
+constexpr int Mode224Button = 1004;
+constexpr int Mode1488Button = 1005;
+constexpr int SizeListControl = 1006;
+
+// The two ways FontDialogApply previews, and the one in which it stores.
+constexpr int ApplyPreview = 0;
+constexpr int ApplyStore = 1;
+constexpr int ApplyPreviewPicked = 2;
+
+// One installed family. Nodes come in blocks of FaceBlockNodes; the first
+// node of a block carries firstOfBlock and frees the block.
+struct FaceNode {
+    FaceNode* next;
+    WCHAR faceName[32];
+    uint8_t charSet;
+    uint8_t firstOfBlock;
+};
+constexpr int FaceBlockNodes = 25;
+
+// The dialog's one global block, cleared when it opens and when it closes.
+struct FontDialogState {
+    FaceNode* firstNode;
+    FaceNode** appendLink;
+    FaceNode* nextFree;
+    HFONT previewFont;
+    int freeNodes;
+    LOGFONTW choice;  // lfHeight and lfFaceName carry the choice
+    FontSpec* fontSpec;
+};
+extern FontDialogState fontDialogState;
+
+// Runs dialog 105 modally over owner on fontSpec; returns what the dialog
+// ended with (IDOK, IDCANCEL, or -1 when it could not be shown).
+INT_PTR FontDialog_Open(HWND owner, FontSpec* fontSpec);
+// Gives both panes AppState's font: new fonts, a new layout, a repaint.
+void ApplyFontToPanes(HWND window);
+
+BOOL FontDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+void FontDialogInit(HWND dialog, FontSpec* fontSpec);
+void FontDialogApply(HWND dialog, int how);
+void SetPreviewText(HWND dialog, int base);
+int FaceEnumProc(const LOGFONTW* logFont, const TEXTMETRICW* textMetric, DWORD fontType, LPARAM param);
+void FaceList_Reset();
+void FaceList_Free();
+// The dialog's layout for a client area of width x height pixels.
+void FontDialog_Layout(HWND dialog, int width, int height);

@@ -1,0 +1,315 @@
+// The font chooser in the running reader: the mode buttons and the mode
+// kept or changed, the size list, the Hebrew switch, the preview, OK and
+// Cancel, the layout, the face name cut to 31 units, and the first start.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "dialogs/font_dialog.h"
+#include "reader/pane_state.h"
+#include "reader_session.h"
+#include "registry/registry_path.h"
+#include "support/reader_run.h"
+#include "shell/app_state.h"
+#include "view/text_view.h"
+
+namespace {
+
+using FontChooser = ReaderSession;
+
+HWND Chooser() { return FindWindowW(u"Dialog", u"Choose Font"); }
+
+LRESULT Item(int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
+{
+    return SendDlgItemMessageW(Chooser(), id, message, wParam, lParam);
+}
+
+std::vector<std::u16string> Entries(int id)
+{
+    std::vector<std::u16string> out;
+    const LRESULT n = Item(id, LB_GETCOUNT);
+    for (LRESULT i = 0; i < n; ++i) {
+        std::u16string text(static_cast<size_t>(Item(id, LB_GETTEXTLEN, static_cast<WPARAM>(i))) + 1, u'\0');
+        Item(id, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+        text.pop_back();
+        out.push_back(text);
+    }
+    return out;
+}
+
+std::u16string PreviewText()
+{
+    WCHAR text[64] = {};
+    GetDlgItemTextW(Chooser(), PreviewControl, text, 64);
+    return text;
+}
+
+std::u16string Descending(char16_t base)
+{
+    std::u16string s;
+    for (int i = 26; i >= 0; --i) s += static_cast<char16_t>(base + i);
+    return s;
+}
+
+// The user's pick in a list: selects the entry and tells the dialog, as
+// the list box does for a tap.
+void Pick(int id, int index)
+{
+    Item(id, LB_SETCURSEL, static_cast<WPARAM>(index));
+    SendMessageW(Chooser(), WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(Chooser(), id)));
+}
+
+void Answer(int id) { PostMessageW(Chooser(), WM_COMMAND, static_cast<WPARAM>(id), 0); }
+
+void OpenChooser() { PostMessageW(appState.mainWindow, WM_COMMAND, 40006, 0); }
+
+TEST_F(FontChooser, ModeButtonsFollowTheStoredModeAndOkOrCancelDecide)
+{
+    struct Case {
+        uint32_t stored;
+        int clicked;  // a mode button clicked before answering, or 0
+        int answer;
+        LRESULT checked224, checked5D0;
+        int32_t after;
+    };
+    const Case cases[] = {
+        {0, 0, IDCANCEL, BST_UNCHECKED, BST_CHECKED, 1488},  // set at opening, even on Cancel
+        {97, 0, IDOK, BST_UNCHECKED, BST_UNCHECKED, 97},
+        {224, 0, IDOK, BST_CHECKED, BST_UNCHECKED, 224},
+        {224, Mode1488Button, IDCANCEL, BST_CHECKED, BST_UNCHECKED, 224},
+        {97, Mode224Button, IDOK, BST_UNCHECKED, BST_UNCHECKED, 224},
+    };
+    UseFullBook(5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stored " << c.stored << " clicked " << c.clicked << " answer " << c.answer);
+        PutDword(u"FontAsciiBase", c.stored);
+        LRESULT checked224 = -1, checked5D0 = -1;
+        int32_t after = -1;
+        Run({OpenChooser,
+             [&] {
+                 ASSERT_NE(Chooser(), nullptr);
+                 checked224 = Item(Mode224Button, BM_GETCHECK);
+                 checked5D0 = Item(Mode1488Button, BM_GETCHECK);
+                 if (c.clicked) Item(c.clicked, BM_CLICK);
+                 Answer(c.answer);
+             },
+             [&] { after = appState.font.FontAsciiBase; }});
+        EXPECT_EQ(checked224, c.checked224);
+        EXPECT_EQ(checked5D0, c.checked5D0);
+        EXPECT_EQ(after, c.after);
+    }
+}
+
+TEST_F(FontChooser, SizeListPutsASmallStoredSizeFirstAndKeepsAnUnlistedOne)
+{
+    const std::vector<std::u16string> standard = {u"10", u"11", u"12", u"14", u"16", u"18", u"20",
+                                                  u"22", u"24", u"26", u"28", u"32", u"52", u"72"};
+    struct Case {
+        uint32_t stored;
+        bool smallFirst;
+        LRESULT selected;
+    };
+    const Case cases[] = {{8, true, 0}, {13, false, LB_ERR}, {20, false, 6}};
+    UseFullBook(5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "size " << c.stored);
+        PutDword(u"FontSize", c.stored);
+        std::vector<std::u16string> entries;
+        LRESULT selected = -2;
+        int32_t after = -1;
+        Run({OpenChooser,
+             [&] {
+                 entries = Entries(SizeListControl);
+                 selected = Item(SizeListControl, LB_GETCURSEL);
+                 Answer(IDOK);
+             },
+             [&] { after = appState.font.size; }});
+        std::vector<std::u16string> want = standard;
+        if (c.smallFirst) want.insert(want.begin(), std::u16string(1, static_cast<char16_t>(u'0' + c.stored)));
+        EXPECT_EQ(entries, want);
+        EXPECT_EQ(selected, c.selected);
+        EXPECT_EQ(after, static_cast<int32_t>(c.stored));
+    }
+}
+
+TEST_F(FontChooser, AHebrewFaceSwitchesTo1488AndOkStoresFaceSizeAndModeForBothPanes)
+{
+    UseFullBook(5);
+    PutDword(u"FontAsciiBase", 224);
+    std::u16string hebrewFace, preview;
+    LRESULT checked224 = -1, checked5D0 = -1;
+    FontSpec top{}, bottom{};
+    Run({OpenChooser,
+         [&] {
+             for (FaceNode* node = fontDialogState.firstNode; node; node = node->next)
+                 if (node->charSet == HEBREW_CHARSET) {
+                     hebrewFace = node->faceName;
+                     break;
+                 }
+             if (hebrewFace.empty()) return Answer(IDCANCEL);
+             Pick(FaceListControl, static_cast<int>(Item(FaceListControl, LB_FINDSTRING, static_cast<WPARAM>(-1),
+                                                         reinterpret_cast<LPARAM>(hebrewFace.c_str()))));
+             Pick(SizeListControl, 6);  // 20
+             checked224 = Item(Mode224Button, BM_GETCHECK);
+             checked5D0 = Item(Mode1488Button, BM_GETCHECK);
+             preview = PreviewText();
+             Answer(IDOK);
+         },
+         [&] {
+             top = appState.topView->font;
+             bottom = paneState.bottomView->font;
+         }});
+    if (hebrewFace.empty()) GTEST_SKIP() << "no installed family has the Hebrew letters";
+    EXPECT_EQ(checked224, BST_UNCHECKED);
+    EXPECT_EQ(checked5D0, BST_CHECKED);
+    EXPECT_EQ(preview, Descending(0x05D0));
+    for (const FontSpec* spec : {&appState.font, &top, &bottom}) {
+        EXPECT_EQ(std::u16string(spec->faceName), hebrewFace);
+        EXPECT_EQ(spec->size, 20);
+        EXPECT_EQ(spec->FontAsciiBase, 1488);
+    }
+}
+
+TEST_F(FontChooser, ClickingAModeChangesThePreviewAtOnceAndCancelLeavesEverything)
+{
+    UseFullBook(5);
+    PutDword(u"FontAsciiBase", 1488);
+    std::u16string before, after;
+    int32_t modeWhileOpen = 0;
+    FontSpec stored{}, top{};
+    Run({OpenChooser,
+         [&] {
+             before = PreviewText();
+             Item(Mode224Button, BM_CLICK);
+             after = PreviewText();
+             modeWhileOpen = appState.font.FontAsciiBase;
+             Pick(SizeListControl, 13);
+             Pick(FaceListControl, 0);
+             Answer(IDCANCEL);
+         },
+         [&] {
+             stored = appState.font;
+             top = appState.topView->font;
+         }});
+    EXPECT_EQ(before, Descending(0x05D0));
+    EXPECT_EQ(after, Descending(0x00E0));
+    EXPECT_EQ(modeWhileOpen, 1488);
+    for (const FontSpec* spec : {&stored, &top}) {
+        EXPECT_EQ(std::u16string(spec->faceName), u"Test Fixed");
+        EXPECT_EQ(spec->size, 12);
+        EXPECT_EQ(spec->FontAsciiBase, 1488);
+    }
+}
+
+TEST_F(FontChooser, LaysItsControlsOutForTheClientSize)
+{
+    UseFullBook(5);
+    struct Placed {
+        int id;
+        int x, y, width, height;
+    };
+    const Placed placed[] = {{FaceListControl, 7, 7, 143, 162}, {SizeListControl, 157, 59, 76, 110},
+                             {PreviewControl, 7, 169, 226, 85}, {Mode224Button, 157, 24, 76, 10},
+                             {Mode1488Button, 157, 41, 76, 10}};
+    std::vector<RECT> got;
+    Run({OpenChooser, [&] {
+             SendMessageW(Chooser(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(240, 268));
+             POINT origin{0, 0};
+             ClientToScreen(Chooser(), &origin);
+             for (const Placed& p : placed) {
+                 RECT r;
+                 GetWindowRect(GetDlgItem(Chooser(), p.id), &r);
+                 got.push_back(RECT{r.left - origin.x, r.top - origin.y, r.right - r.left, r.bottom - r.top});
+             }
+             Answer(IDCANCEL);
+         }});
+    ASSERT_EQ(got.size(), std::size(placed));
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(placed[i].id);
+        EXPECT_EQ(got[i].left, placed[i].x);
+        EXPECT_EQ(got[i].top, placed[i].y);
+        EXPECT_EQ(got[i].right, placed[i].width);
+        EXPECT_EQ(got[i].bottom, placed[i].height);
+    }
+}
+
+TEST_F(FontChooser, AFaceNameLongerThan31UnitsIsCut)
+{
+    UseFullBook(5);
+    const std::u16string longName(40, u'Q');
+    std::u16string stored;
+    Run({OpenChooser,
+         [&] {
+             Item(FaceListControl, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(longName.c_str()));
+             Pick(FaceListControl, static_cast<int>(Item(FaceListControl, LB_FINDSTRING, static_cast<WPARAM>(-1),
+                                                         reinterpret_cast<LPARAM>(longName.c_str()))));
+             Answer(IDOK);
+         },
+         [&] { stored = appState.font.faceName; }});
+    EXPECT_EQ(stored, longName.substr(0, 31));
+}
+
+TEST_F(FontChooser, AStoredFaceThatIsNotInstalledSelectsNothingAndOkKeepsIt)
+{
+    UseFullBook(5);
+    PutSettingString(u"FontName", u"No Such Family 7Zq");
+    LRESULT selected = 0;
+    std::u16string stored;
+    Run({OpenChooser,
+         [&] {
+             selected = Item(FaceListControl, LB_GETCURSEL);
+             Answer(IDOK);
+         },
+         [&] { stored = appState.font.faceName; }});
+    EXPECT_EQ(selected, LB_ERR);
+    EXPECT_EQ(stored, u"No Such Family 7Zq");
+}
+
+TEST_F(FontChooser, FirstStartOpensItOverTheMainWindowAndCancelStillGivesBothPanesTheFont)
+{
+    UseFullBook(5);
+    // No face stored, and a stored mode of 0, which the dialog turns into
+    // 1488 as it opens: the panes, made with 0, show 1488 only if the font
+    // was given to them again.
+    Registry_SetPath(directory_ + "/first.reg");
+    PutDword(u"FontAsciiBase", 0);
+    HWND owner = nullptr;
+    bool mainDisabled = false;
+    int32_t topMode = 0, bottomMode = 0;
+    Run({[&] {
+             ASSERT_NE(Chooser(), nullptr);
+             owner = GetWindow(Chooser(), GW_OWNER);
+             mainDisabled = !IsWindowEnabled(appState.mainWindow);
+             Answer(IDCANCEL);
+         },
+         [&] {
+             topMode = appState.topView->font.FontAsciiBase;
+             bottomMode = paneState.bottomView->font.FontAsciiBase;
+         }});
+    EXPECT_EQ(owner, appState.mainWindow);
+    EXPECT_TRUE(mainDisabled);
+    EXPECT_EQ(topMode, 1488);
+    EXPECT_EQ(bottomMode, 1488);
+    EXPECT_EQ(std::count(log_.begin(), log_.end(), "dialog \"Choose Font\" -> 2"), 1);
+}
+
+TEST_F(FontChooser, ASecondRequestWhileItIsOpenLeavesTheOpenOneWhole)
+{
+    UseFullBook(5);
+    LRESULT facesBefore = 0, facesAfter = 0;
+    int32_t size = 0;
+    Run({OpenChooser,
+         [&] {
+             facesBefore = Item(FaceListControl, LB_GETCOUNT);
+             SendMessageW(appState.mainWindow, WM_COMMAND, 40006, 0);
+             facesAfter = Item(FaceListControl, LB_GETCOUNT);
+             Pick(SizeListControl, 8);  // 24
+             Answer(IDOK);
+         },
+         [&] { size = appState.font.size; }});
+    EXPECT_EQ(facesAfter, facesBefore);
+    EXPECT_EQ(std::count(log_.begin(), log_.end(), "dialog \"Choose Font\""), 1);
+    EXPECT_EQ(size, 24);
+}
+
+}  // namespace

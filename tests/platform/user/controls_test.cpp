@@ -1,0 +1,191 @@
+// The list box, radio and owner-drawn buttons and the edit control: what
+// the pen, the keys and the messages do, what the parent hears of it, and
+// how the script's dump shows them.
+#include <string>
+#include <vector>
+
+#include "automation/window_dump.h"
+#include "scripted_screen.h"
+
+namespace {
+
+using uitest::ScriptedScreen;
+using uitest::Seen;
+
+class Controls : public ScriptedScreen {
+protected:
+    void SetUp() override
+    {
+        ScriptedScreen::SetUp();
+        main_ = makeMainWindow();
+    }
+    HWND child(const char16_t* cls, const char16_t* text, DWORD style, int id, RECT r)
+    {
+        HWND w = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
+                                 r.bottom - r.top, main_, reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr,
+                                 nullptr);
+        drain();
+        return w;
+    }
+    // The WM_COMMAND notifications of the control id, in order.
+    static std::vector<int> notices(int id)
+    {
+        std::vector<int> out;
+        for (const MSG& m : seen(WM_COMMAND))
+            if (LOWORD(m.wParam) == id) out.push_back(HIWORD(m.wParam));
+        return out;
+    }
+    static std::vector<std::string> dump()
+    {
+        return platform::automation::DumpWindows();
+    }
+    HWND main_ = nullptr;
+};
+
+std::u16string TextOf(HWND list, int i)
+{
+    std::u16string s(static_cast<size_t>(SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0)) + 1, u'\0');
+    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(s.data()));
+    s.pop_back();
+    return s;
+}
+
+void Add(HWND list, const std::vector<std::u16string>& items)
+{
+    for (const auto& item : items) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+}
+
+TEST_F(Controls, SortedListInsertsWithoutRegardToCaseAndSelectsByPrefixFromAStart)
+{
+    HWND list = child(u"LISTBOX", u"", LBS_SORT | LBS_NOTIFY | WS_VSCROLL, 7, {10, 10, 150, 200});
+    Add(list, {u"delta", u"Alpha", u"charlie", u"Bravo", u"alpine"});
+    std::vector<std::u16string> order;
+    for (int i = 0; i < SendMessageW(list, LB_GETCOUNT, 0, 0); ++i) order.push_back(TextOf(list, i));
+    EXPECT_EQ(order, (std::vector<std::u16string>{u"Alpha", u"alpine", u"Bravo", u"charlie", u"delta"}));
+
+    struct Case {
+        int start;
+        const char16_t* prefix;
+        LRESULT found;
+    };
+    const Case cases[] = {{-1, u"AL", 0}, {0, u"al", 1}, {1, u"al", 0}, {-1, u"CHAR", 3}, {-1, u"charliex", LB_ERR}, {-1, u"", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.prefix, c.prefix + std::char_traits<char16_t>::length(c.prefix)));
+        SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+        EXPECT_EQ(SendMessageW(list, LB_SELECTSTRING, static_cast<WPARAM>(c.start), reinterpret_cast<LPARAM>(c.prefix)), c.found);
+        EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), c.found);
+    }
+    // Changes made by messages are not reported.
+    EXPECT_TRUE(notices(7).empty());
+}
+
+TEST_F(Controls, KeysPenAndTypingMoveTheSelectionAndNotifyTheParent)
+{
+    HWND list = child(u"LISTBOX", u"", LBS_NOTIFY | WS_VSCROLL, 7, {10, 10, 150, 80});
+    std::vector<std::u16string> items;
+    for (int i = 0; i < 30; ++i) items.push_back((i % 2 ? u"b" : u"a") + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)));
+    Add(list, items);
+    const int rows = static_cast<int>(70 / SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    SetFocus(list);
+    struct Step {
+        unsigned key;    // a key, or 0 for a typed character
+        char16_t typed;
+        LRESULT selected;
+    };
+    const Step steps[] = {{VK_DOWN, 0, 0},         {VK_DOWN, 0, 1},      {VK_END, 0, 29},     {VK_UP, 0, 28},
+                          {VK_HOME, 0, 0},         {VK_NEXT, 0, rows - 1}, {VK_PRIOR, 0, 0},  {0, u'b', 1},
+                          {0, u'B', 3},            {0, u'a', 4},         {0, u'z', 4}};
+    size_t expectedNotices = 0;
+    LRESULT previous = -1;
+    for (const Step& s : steps) {
+        if (s.key) key(s.key);
+        else input()->character(s.typed);
+        drain();
+        EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), s.selected) << "key " << s.key << " typed " << int(s.typed);
+        if (s.selected != previous) ++expectedNotices;
+        previous = s.selected;
+    }
+    EXPECT_EQ(notices(7), std::vector<int>(expectedNotices, LBN_SELCHANGE));
+    // The list scrolled to keep the selection in view, and its own bar shows it.
+    SendMessageW(list, LB_SETCURSEL, 29, 0);
+    SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(list, SB_VERT, &info);
+    EXPECT_EQ(info.nMax, 29);
+    EXPECT_EQ(info.nPos, 30 - rows);
+    // A tap selects the row under the pen.
+    Seen().clear();
+    RECT r;
+    GetWindowRect(list, &r);
+    tap(r.left + 20, r.top + 3);
+    drain();
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 30 - rows);
+    EXPECT_EQ(notices(7), std::vector<int>{LBN_SELCHANGE});
+}
+
+TEST_F(Controls, AutomaticRadioButtonsCheckOneOfTheirGroup)
+{
+    HWND a = child(u"BUTTON", u"A", BS_AUTORADIOBUTTON | WS_GROUP, 1, {10, 10, 80, 24});
+    HWND b = child(u"BUTTON", u"B", BS_AUTORADIOBUTTON, 2, {10, 30, 80, 44});
+    HWND other = child(u"BUTTON", u"C", BS_AUTORADIOBUTTON | WS_GROUP, 3, {10, 50, 80, 64});
+    SendMessageW(a, BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(other, BM_SETCHECK, BST_CHECKED, 0);
+    RECT r;
+    GetWindowRect(b, &r);
+    tap(r);
+    drain();
+    EXPECT_EQ(SendMessageW(a, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(SendMessageW(b, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SendMessageW(other, BM_GETCHECK, 0, 0), BST_CHECKED);  // another group
+    EXPECT_EQ(notices(2), std::vector<int>{BN_CLICKED});
+}
+
+TEST_F(Controls, AnOwnerDrawnButtonIsPaintedByItsParent)
+{
+    HWND button = child(u"BUTTON", u"link", BS_OWNERDRAW, 9, {20, 30, 120, 50});
+    Seen().clear();
+    InvalidateRect(button, nullptr, TRUE);
+    drain();
+    const auto draws = seen(WM_DRAWITEM, main_);
+    ASSERT_FALSE(draws.empty());
+    EXPECT_EQ(draws.back().wParam, 9u);
+}
+
+TEST_F(Controls, MultiLineEditWrapsAtItsWidthAndTheDumpShowsTextSelectionAndItems)
+{
+    HWND edit = child(u"EDIT", u"", ES_MULTILINE | ES_RIGHT | ES_AUTOVSCROLL | WS_BORDER, 5, {10, 10, 70, 100});
+    LOGFONTW lf{};
+    lf.lfHeight = 10;
+    const char16_t face[] = u"Test Fixed";
+    std::copy(std::begin(face), std::end(face), lf.lfFaceName);
+    HFONT font = CreateFontIndirectW(&lf);
+    SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    // 5-pixel letters in a 56-pixel wide text area: 11 fit a line.
+    SetWindowTextW(edit, u"abcdefghijklmnopqrstuvwxyz");
+    EXPECT_EQ(SendMessageW(edit, EM_GETLINECOUNT, 0, 0), 3);
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 2, 5);
+    HWND list = child(u"LISTBOX", u"", 0, 6, {80, 10, 200, 100});
+    Add(list, {u"one", u"two"});
+    SendMessageW(list, LB_SETCURSEL, 1, 0);
+    const auto lines = dump();
+    auto has = [&](const std::string& part) {
+        for (const auto& l : lines)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("\"abcdefghijklmnopqrstuvwxyz\"")) << "the edit's text";
+    EXPECT_TRUE(has(" sel=2..5"));
+    EXPECT_TRUE(has("    entry \"one\""));
+    EXPECT_TRUE(has("    entry \"two\" selected"));
+    // Typing replaces the selection and tells the parent.
+    input()->character(u'X');
+    drain();
+    WCHAR text[64];
+    GetWindowTextW(edit, text, 64);
+    EXPECT_EQ(std::u16string(text), u"abXfghijklmnopqrstuvwxyz");
+    EXPECT_EQ(notices(5), std::vector<int>{EN_CHANGE});
+    DestroyWindow(edit);
+    DeleteObject(font);
+}
+
+}  // namespace
