@@ -103,12 +103,19 @@ BOOL AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 
 INT_PTR AboutBox_Open(HWND owner)
 {
+    // One box at a time: the link font is one global handle, and a second
+    // box asked for while one is open (WM_HELP from another program) would
+    // take it from the first.
+    static bool open = false;
+    if (open) return IDCANCEL;
     HRSRC resource = FindResourceW(appState.instance, MAKEINTRESOURCEW(AboutDialogResource), RT_DIALOG);
     if (!resource) return -1;
+    open = true;
     const auto* dialogTemplate = static_cast<LPCDLGTEMPLATEW>(LoadResource(appState.instance, resource));
     const INT_PTR result = DialogBoxIndirectParamW(appState.instance, dialogTemplate, owner, &AboutProc, 0);
     // A box that went away without OK or Cancel (its owner destroyed) leaves
     // no font behind.
     DeleteAboutFont(nullptr);
+    open = false;
     return result;
 }

@@ -282,14 +282,24 @@ BOOL FontDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 
 INT_PTR FontDialog_Open(HWND owner, FontSpec* fontSpec)
 {
+    // The dialog's state is one global block: while the chooser is open, a
+    // second request (a command sent by another program) is turned away
+    // instead of clearing the open dialog's face list under it.
+    static bool open = false;
+    if (open) return IDCANCEL;
+    open = true;
     HRSRC resource = FindResourceW(appState.instance, MAKEINTRESOURCEW(FontDialogResource), RT_DIALOG);
-    if (!resource) return -1;
+    if (!resource) {
+        open = false;
+        return -1;
+    }
     const auto* dialogTemplate = static_cast<LPCDLGTEMPLATEW>(LoadResource(appState.instance, resource));
     const INT_PTR result = DialogBoxIndirectParamW(appState.instance, dialogTemplate, owner, &FontDialogProc,
                                                    reinterpret_cast<LPARAM>(fontSpec));
     // A dialog that went away without OK or Cancel (its owner destroyed,
     // the quit message) still gives its face list back.
     FaceList_Free();
+    open = false;
     return result;
 }
 

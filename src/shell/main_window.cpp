@@ -5,12 +5,14 @@
 #include "shell/main_window.h"
 
 #include "chooser/bookmarks.h"
-#include "chooser/chooser.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/font_dialog.h"
 #include "dialogs/web_links.h"
+#include "chooser/chooser.h"
 #include "content/lesson_navigation.h"
+#include "export/clipboard_export.h"
 #include "reader/paging.h"
+#include "reader/pane_state.h"
 #include "reader/panes.h"
 #include "resources/resource_ids.h"
 #include "search/search_dialog.h"
@@ -78,6 +80,10 @@ int DoCommand(HWND window, WPARAM wParam)
     case CommandSplitTwoThirds:
     case CommandSplitThreeQuarters: ChangeSplit(window, command - CommandSplitBase); return 0;
     case CommandExit: DestroyWindow(window); return 0;
+    case CommandCopy:
+    case CommandAppend:
+        ExportLesson(paneState.activeView ? paneState.activeView : appState.topView, command == CommandAppend);
+        return 0;
     case CommandSearchAgain: SearchAgain(appState.mainWindow); return 0;
     case CommandFont:
         if (FontDialog_Open(appState.mainWindow, &appState.font) == IDOK && IsWindow(window)) ApplyFontToPanes(window);
@@ -92,10 +98,6 @@ int DoCommand(HWND window, WPARAM wParam)
         if (chosen != 0 && chosen != current) GoToLesson(window, chosen);
         return 0;
     }
-    // FIXME: the Copy and Append commands act once the export exists; until
-    // then they are taken and do nothing.
-    case CommandCopy:
-    case CommandAppend: return 0;
     default: return 1;
     }
 }

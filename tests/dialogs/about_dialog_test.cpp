@@ -140,4 +140,21 @@ TEST_F(AboutBox, ALinkWithoutAFontGetsTahomaAt10PointsExtraBoldUnderlinedAndFits
     DeleteObject(setup.font);
 }
 
+TEST_F(AboutBox, HelpWhileTheBoxIsOpenOpensNoSecondBox)
+{
+    UseFullBook(5);
+    HFONT fontBefore = nullptr, fontAfter = nullptr;
+    Run({[] { PostMessageW(appState.mainWindow, WM_COMMAND, 40004, 0); },
+         [&] {
+             fontBefore = aboutFont;
+             SendMessageW(appState.mainWindow, WM_HELP, 0, 0);
+             fontAfter = aboutFont;
+             PostMessageW(Box(), WM_COMMAND, IDOK, 0);
+         }});
+    EXPECT_NE(fontBefore, nullptr);
+    EXPECT_EQ(fontAfter, fontBefore);
+    EXPECT_EQ(std::count(log_.begin(), log_.end(), "dialog \"Tavrel (Selvandor)\""), 1);
+    EXPECT_EQ(aboutFont, nullptr);
+}
+
 }  // namespace

@@ -293,4 +293,23 @@ TEST_F(FontChooser, FirstStartOpensItOverTheMainWindowAndCancelStillGivesBothPan
     EXPECT_EQ(std::count(log_.begin(), log_.end(), "dialog \"Choose Font\" -> 2"), 1);
 }
 
+TEST_F(FontChooser, ASecondRequestWhileItIsOpenLeavesTheOpenOneWhole)
+{
+    UseFullBook(5);
+    LRESULT facesBefore = 0, facesAfter = 0;
+    int32_t size = 0;
+    Run({OpenChooser,
+         [&] {
+             facesBefore = Item(FaceListControl, LB_GETCOUNT);
+             SendMessageW(appState.mainWindow, WM_COMMAND, 40006, 0);
+             facesAfter = Item(FaceListControl, LB_GETCOUNT);
+             Pick(SizeListControl, 8);  // 24
+             Answer(IDOK);
+         },
+         [&] { size = appState.font.size; }});
+    EXPECT_EQ(facesAfter, facesBefore);
+    EXPECT_EQ(std::count(log_.begin(), log_.end(), "dialog \"Choose Font\""), 1);
+    EXPECT_EQ(size, 24);
+}
+
 }  // namespace

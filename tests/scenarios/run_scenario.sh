@@ -10,6 +10,8 @@
 #   expected.reg          the registry file after the last run, without the
 #                         "Program Path" line, which names the build folder
 #   expected-bad          present when the damaged registry must be kept aside
+#   expected-files/NAME   a file run N must have written (clip-get, shot) as
+#                         NAME; runs work in a copy of the folder
 # Usage: run_scenario.sh TAVREL SCENARIO_DIR
 set -u
 tavrel=$1
@@ -20,12 +22,13 @@ status=0
 fail() { echo "FAIL: $(basename "$dir"): $*"; status=1; }
 
 [ -f "$dir/registry.reg" ] && cp "$dir/registry.reg" "$work/registry.reg"
+mkdir -p "$work/files" && cp -r "$dir/." "$work/files/"
 extra=()
 [ -f "$dir/args" ] && read -r -a extra < "$dir/args"
 
 n=1
 while [ -f "$dir/run$n.script" ]; do
-  (cd "$dir" && "$tavrel" --headless --registry "$work/registry.reg" --log "$work/run$n.log" \
+  (cd "$work/files" && "$tavrel" --headless --registry "$work/registry.reg" --log "$work/run$n.log" \
       --script "$dir/run$n.script" "${extra[@]}" 2> "$work/run$n.stderr")
   code=$?
   want=0
@@ -45,6 +48,10 @@ if [ -f "$dir/expected.reg" ]; then
   grep -v '^"Program Path"=' "$work/registry.reg" > "$work/actual.reg" 2>/dev/null
   diff -u "$dir/expected.reg" "$work/actual.reg" || fail "registry differs"
 fi
+for expected in "$dir"/expected-files/*; do
+  [ -f "$expected" ] || continue
+  cmp -s "$expected" "$work/files/$(basename "$expected")" || fail "$(basename "$expected") differs from expected-files"
+done
 if [ -f "$dir/expected-bad" ]; then
   [ -f "$work/registry.reg.bad" ] || fail "the damaged registry was not kept aside"
 fi

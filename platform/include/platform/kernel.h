@@ -21,10 +21,15 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD capacity);
 // "major.minor".
 BOOL GetVersionExW(OSVERSIONINFOW* info);
 
+// Local memory blocks. The handle is always a pointer to the block's bytes,
+// with LMEM_MOVEABLE too (blocks never move). LocalFree returns null.
 #define LMEM_FIXED 0x0000
+#define LMEM_MOVEABLE 0x0002
 #define LMEM_ZEROINIT 0x0040
 #define LPTR (LMEM_FIXED | LMEM_ZEROINIT)
 HLOCAL LocalAlloc(UINT flags, size_t bytes);
 HLOCAL LocalFree(HLOCAL memory);
+// The size asked for when the block was allocated; 0 for none.
+size_t LocalSize(HLOCAL memory);
 
 DWORD GetTickCount();

@@ -1,6 +1,7 @@
 // Everything the program uses of the platform layer.
 #pragma once
 
+#include "platform/clipboard.h"
 #include "platform/commctrl.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"

@@ -3,7 +3,9 @@
 // completely (with everything it triggers) before the next.
 //
 // Lines: tap X Y | drag X1 Y1 X2 Y2 | key NAME | text STRING | command ID |
-// send MSG WPARAM LPARAM | answer ID | size W H | shot FILE.png | dump | quit.
+// send MSG WPARAM LPARAM | answer ID | size W H | shot FILE.png |
+// clip-set-text STRING | clip-set FORMAT FILE | clip-get FORMAT FILE | dump | quit.
+// A clipboard FORMAT with spaces is written in double quotes.
 // Empty lines and lines starting with '#' are skipped. A line that cannot be
 // understood is reported on stderr with its number and makes the run fail.
 #include "automation/script.h"
@@ -17,6 +19,7 @@
 
 #include "automation/png_writer.h"
 #include "automation/window_dump.h"
+#include "clipboard/clipboard_internal.h"
 #include "gdi/gdi_internal.h"
 #include "kernel/log.h"
 #include "kernel/unicode.h"
@@ -50,6 +53,26 @@ const std::map<std::string, int>& AnswerNames()
     static const std::map<std::string, int> names = {
         {"IDOK", IDOK}, {"IDCANCEL", IDCANCEL}, {"IDYES", IDYES}, {"IDNO", IDNO}};
     return names;
+}
+
+// Splits "FORMAT FILE", FORMAT possibly in double quotes, into its parts.
+bool SplitFormatAndFile(const std::string& rest, std::string& format, std::string& file)
+{
+    size_t end;
+    if (!rest.empty() && rest[0] == '"') {
+        end = rest.find('"', 1);
+        if (end == std::string::npos) return false;
+        format = rest.substr(1, end - 1);
+        ++end;
+    } else {
+        end = rest.find_first_of(" \t");
+        if (end == std::string::npos) return false;
+        format = rest.substr(0, end);
+    }
+    const size_t from = rest.find_first_not_of(" \t", end);
+    if (from == std::string::npos || from == end) return false;
+    file = rest.substr(from);
+    return !format.empty();
 }
 
 }  // namespace
@@ -199,6 +222,28 @@ void Script::run(const std::string& line)
         user::PresentDirty();
         std::string error;
         if (!WritePng(rest, screen_.pixels(), screen_.width(), screen_.height(), error)) return fail(error);
+    } else if (verb == "clip-set-text") {
+        std::u16string text = unicode::utf8ToUtf16(rest);
+        text.push_back(0);
+        const std::string bytes(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
+        if (!clipboard::SetFromOutside(CF_UNICODETEXT, bytes)) return fail("cannot set the clipboard");
+    } else if (verb == "clip-set" || verb == "clip-get") {
+        std::string formatName, file;
+        if (!SplitFormatAndFile(rest, formatName, file)) return fail(verb + " needs FORMAT FILE");
+        const UINT format = clipboard::FormatFromName(formatName);
+        if (format == 0) return fail("unknown clipboard format " + formatName);
+        if (verb == "clip-set") {
+            std::ifstream in(file, std::ios::binary);
+            if (!in) return fail("cannot read " + file);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (!clipboard::SetFromOutside(format, bytes)) return fail("cannot set the clipboard");
+        } else {
+            std::string bytes;
+            clipboard::BlockBytes(format, bytes);
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            if (!out) return fail("cannot write " + file);
+        }
     } else if (verb == "dump") {
         for (const std::string& l : DumpWindows()) Log(l);
     } else if (verb == "quit") {

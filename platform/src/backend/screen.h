@@ -1,7 +1,6 @@
 // The screen a backend provides: one 32-bit framebuffer, a source of input
 // events, and the few services that need the outside world (title, full
-// screen). FIXME: the clipboard bridge and URL opening join this interface
-// with the export and About features.
+// screen, the desktop clipboard, opening URLs).
 //
 // The window manager draws every window of the process into the framebuffer
 // and tells the screen which part changed; the screen shows it (X11) or keeps
@@ -10,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +34,20 @@ public:
     // The user asked to close the screen (window manager close button).
     virtual void closeRequested() = 0;
 };
+
+// What the program's clipboard holds, as the desktop sees it: Unicode text
+// (UTF-8 here) and an RTF document. derivedText marks a text made from the
+// document for programs that take only text.
+struct ClipboardContents {
+    bool hasText = false;
+    bool derivedText = false;
+    std::string text;
+    bool hasRtf = false;
+    std::string rtf;
+    bool empty() const { return !hasText && !hasRtf; }
+};
+
+enum class ClipboardKind { Text, Rtf };
 
 class Screen {
 public:
@@ -62,10 +76,25 @@ public:
     // does nothing: the log line the shell writes is all there is.
     virtual void openUrl(const std::string&) {}
 
+    // The desktop clipboard. A screen without one (headless) keeps the
+    // program's clipboard in the process and needs none of these.
+    // The program's clipboard changed; empty contents give the desktop
+    // clipboard up.
+    virtual void publishClipboard(const ClipboardContents&) {}
+    // Another program's data of the kind (UTF-8 for text); false when no
+    // other program offers it.
+    virtual bool fetchClipboard(ClipboardKind, std::string&) { return false; }
+    virtual bool clipboardOffers(ClipboardKind) { return false; }
+    // At exit: hands the program's clipboard to a clipboard manager.
+    virtual void handOverClipboard() {}
+    // Called when another program took the desktop clipboard.
+    void setClipboardLostHandler(std::function<void()> handler) { clipboardLost_ = std::move(handler); }
+
 protected:
     // Gives the framebuffer a new size, cleared to white.
     void allocate(int width, int height);
     EventSink* sink_ = nullptr;
+    std::function<void()> clipboardLost_;
 
 private:
     int width_ = 0;

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -47,16 +49,38 @@ BOOL GetVersionExW(OSVERSIONINFOW* info)
     return TRUE;
 }
 
+// Every local block carries its size in front of the bytes the caller sees,
+// so that LocalSize can tell it (the clipboard serves whole blocks). The
+// handle is the pointer to the caller's bytes, whatever the flags.
+namespace {
+
+constexpr size_t LocalHeader = alignof(std::max_align_t) > sizeof(size_t) ? alignof(std::max_align_t) : sizeof(size_t);
+
+unsigned char* HeaderOf(HLOCAL memory) { return static_cast<unsigned char*>(memory) - LocalHeader; }
+
+}  // namespace
+
 HLOCAL LocalAlloc(UINT flags, size_t bytes)
 {
-    void* p = (flags & LMEM_ZEROINIT) ? std::calloc(1, bytes ? bytes : 1) : std::malloc(bytes ? bytes : 1);
-    return p;
+    if (bytes > SIZE_MAX - LocalHeader) return nullptr;
+    void* p = (flags & LMEM_ZEROINIT) ? std::calloc(1, LocalHeader + bytes) : std::malloc(LocalHeader + bytes);
+    if (!p) return nullptr;
+    std::memcpy(p, &bytes, sizeof bytes);
+    return static_cast<unsigned char*>(p) + LocalHeader;
 }
 
 HLOCAL LocalFree(HLOCAL memory)
 {
-    std::free(memory);
+    if (memory) std::free(HeaderOf(memory));
     return nullptr;
+}
+
+size_t LocalSize(HLOCAL memory)
+{
+    if (!memory) return 0;
+    size_t bytes = 0;
+    std::memcpy(&bytes, HeaderOf(memory), sizeof bytes);
+    return bytes;
 }
 
 DWORD GetTickCount()

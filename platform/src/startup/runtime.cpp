@@ -1,6 +1,7 @@
 #include "startup/runtime.h"
 
 #include "backend/headless/headless_screen.h"
+#include "clipboard/clipboard_internal.h"
 #include "gdi/gdi_internal.h"
 #include "platform/runtime.h"
 #include "shell/input_panel.h"
@@ -20,6 +21,7 @@ bool StartScreen(std::unique_ptr<backend::Screen> screen)
     g_screen->setSink(user::InputEventSink());
     gdi::SetScreen(g_screen.get());
     user::AttachScreen();
+    clipboard::Attach(g_screen.get());
     return true;
 }
 
@@ -27,6 +29,8 @@ backend::Screen* RunningScreen() { return g_screen.get(); }
 
 void StopScreen()
 {
+    // The clipboard goes to a clipboard manager before the screen closes.
+    clipboard::Detach();
     user::ResetWindowManager();
     shell::ResetSipButton();
     gdi::SetScreen(nullptr);

@@ -16,6 +16,7 @@
 // display into no-ops and pump() reports the end with false.
 #include "backend/x11/x11_screen.h"
 
+#include "backend/x11/x11_clipboard.h"
 #include "backend/x11/x11_keyboard.h"
 #include "backend/x11/x11_keys.h"
 #include "backend/x11/x11_launch.h"
@@ -129,6 +130,13 @@ public:
     void setFullScreen(bool on) override;
     void resize(int width, int height) override;
     void openUrl(const std::string& url) override { StartDetached("xdg-open", url); }
+    void publishClipboard(const ClipboardContents& contents) override { clipboard_.publish(contents); }
+    bool fetchClipboard(ClipboardKind kind, std::string& out) override { return !lost_ && clipboard_.fetch(kind, out); }
+    bool clipboardOffers(ClipboardKind kind) override { return !lost_ && clipboard_.offers(kind); }
+    void handOverClipboard() override
+    {
+        if (!lost_) clipboard_.handOver();
+    }
 
 private:
     static void OnDisplayLost(Display* display, void* self);
@@ -159,6 +167,7 @@ private:
     bool ownColormap_ = false;
     GC gc_ = nullptr;
     x11::Keyboard keyboard_;
+    x11::ClipboardBridge clipboard_;
     int zoom_ = 1;
 
     bool mapped_ = false;
@@ -198,6 +207,7 @@ X11Screen::~X11Screen()
     if (!display_) return;
     // On a lost connection these calls only release client-side memory.
     keyboard_.close();
+    if (!lost_) clipboard_.close();
     if (gc_) XFreeGC(display_, gc_);
     if (window_ && !lost_) XDestroyWindow(display_, window_);
     if (ownColormap_ && !lost_) XFreeColormap(display_, colormap_);
@@ -297,6 +307,12 @@ bool X11Screen::open(const ScreenOptions& options, std::string& error)
 
     if (const long inputMethodEvents = keyboard_.open(display_, window_))
         XSelectInput(display_, window_, kEventMask | inputMethodEvents);
+
+    if (clipboard_.open(display_, root_)) {
+        clipboard_.onLost = [this] {
+            if (clipboardLost_) clipboardLost_();
+        };
+    }
 
     allocate(width, height);
     XFlush(display_);
@@ -456,6 +472,7 @@ void X11Screen::handleEvent(XEvent& event)
     // The input method sees every event first and may consume it (the
     // first keys of a compose sequence, for instance).
     if (keyboard_.filter(event)) return;
+    if (clipboard_.handleEvent(event)) return;
 
     switch (event.type) {
     case Expose:

@@ -1,0 +1,221 @@
+// Copy and Append on the clipboard: one format afterwards, the old text or
+// document kept in front of the new lesson, the Reverse option turned only
+// for the rendering, and old clipboard data of any shape read within its
+// block.
+#include <cstring>
+#include <string>
+
+#include "export/clipboard_export.h"
+#include "export/rtf.h"
+#include "export_fixture.h"
+#include "shell/app_state.h"
+
+namespace {
+
+using ClipboardExport = ExportTest;
+
+constexpr uint8_t Text = 0x20;
+constexpr uint8_t End = 0x80;
+
+ExportTest::Lesson SmallLesson()
+{
+    ExportTest::Lesson lesson;
+    lesson.add(Text | End, 0, "ab c").add(0x07, 4, "").add(Text, 1, "d{");
+    return lesson;
+}
+
+// The document a Copy of text makes: header, body, closing, and the two
+// spare bytes cleared.
+std::string Document(const std::u16string& text)
+{
+    auto* body = RtfBody(text.c_str());
+    std::string document = std::string(RtfHeader) + body + "}\r\n" + std::string(3, '\0');
+    std::free(body);
+    return document;
+}
+
+TEST_F(ClipboardExport, CopyInACodePageModeLeavesOnlyTheText)
+{
+    UseMode(224);
+    PutOutside(RtfFormat(), "{\\rtf1 old}");
+    ExportLesson(viewOf(SmallLesson()), 0);
+    EXPECT_EQ(ClipText(), Render(SmallLesson()) + u'\0');
+    EXPECT_EQ(Clip(RtfFormat()), "");
+    EXPECT_FALSE(IsClipboardFormatAvailable(RtfFormat()));
+    ASSERT_EQ(log_.size(), 1u);
+    EXPECT_EQ(log_[0], "clipboard CF_UNICODETEXT " + std::to_string(ClipText().size() * 2) + " bytes");
+}
+
+TEST_F(ClipboardExport, CopyInTheUnicodeModeLeavesOnlyTheDocument)
+{
+    UseMode(1488);
+    PutOutsideText(u"old");
+    ExportLesson(viewOf(SmallLesson()), 0);
+    UseMode(1488, true);  // the rendering for the export turns the option
+    const std::string expected = Document(Render(SmallLesson()));
+    EXPECT_EQ(Clip(RtfFormat()), expected);
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+    ASSERT_EQ(log_.size(), 1u);
+    EXPECT_EQ(log_[0], "clipboard \"Rich Text Format\" " + std::to_string(expected.size()) + " bytes");
+}
+
+TEST_F(ClipboardExport, TurnsTheReverseOptionOnlyForTheUnicodeRendering)
+{
+    Lesson lesson;
+    lesson.add(Text, 0, "ab");
+    for (bool reverse : {false, true}) {
+        UseMode(1488, reverse);
+        uint32_t flags = appState.Flags;
+        ExportLesson(viewOf(lesson), 0);
+        EXPECT_EQ(appState.Flags, flags);
+        const std::string body = reverse ? "\\u1488\\u1489" : "\\u1489\\u1488";
+        EXPECT_EQ(Clip(RtfFormat()).rfind(std::string(RtfHeader) + body + "\\par\\par", 0), 0u) << reverse;
+
+        UseMode(224, reverse);
+        flags = appState.Flags;
+        ExportLesson(viewOf(lesson), 0);
+        EXPECT_EQ(appState.Flags, flags);
+        const std::u16string expected = reverse ? u"\u00E1\u00E0\r\n" : u"\u00E0\u00E1\r\n";
+        EXPECT_EQ(ClipText(), expected + u'\0') << reverse;
+    }
+}
+
+TEST_F(ClipboardExport, AppendInACodePageModeFollowsTheOldText)
+{
+    UseMode(97);
+    PutOutsideText(u"abc");
+    ExportLesson(viewOf(SmallLesson()), 1);
+    EXPECT_EQ(ClipText(), u"abc" + Render(SmallLesson()) + u'\0');
+    ExportLesson(viewOf(SmallLesson()), 1);
+    EXPECT_EQ(ClipText(), u"abc" + Render(SmallLesson()) + Render(SmallLesson()) + u'\0');
+}
+
+// The clipboard's document up to its terminating 0, and whether only 0
+// bytes follow it.
+std::string UpToZero(const std::string& block, bool* clearAfter)
+{
+    const size_t zero = block.find('\0');
+    if (zero == std::string::npos) {
+        *clearAfter = false;
+        return block;
+    }
+    *clearAfter = block.find_first_not_of('\0', zero) == std::string::npos;
+    return block.substr(0, zero);
+}
+
+TEST_F(ClipboardExport, AppendInTheUnicodeModeMakesOneDocument)
+{
+    UseMode(1488);
+    ExportLesson(viewOf(SmallLesson()), 0);
+    bool clear = false;
+    const std::string first = UpToZero(Clip(RtfFormat()), &clear);
+    ASSERT_EQ(first.substr(first.size() - 3), "}\r\n");
+    ExportLesson(viewOf(SmallLesson()), 1);
+    const std::string block = Clip(RtfFormat());
+    const std::string both = UpToZero(block, &clear);
+    EXPECT_TRUE(clear);
+
+    UseMode(1488, true);
+    auto* body = RtfBody(Render(SmallLesson()).c_str());
+    const std::string b = body;
+    std::free(body);
+    EXPECT_EQ(both, std::string(RtfHeader) + b + RtfSeparator + b + "}\r\n");
+    EXPECT_EQ(block.size(), first.size() + b.size() + 58);
+}
+
+TEST_F(ClipboardExport, AppendToAnEmptyClipboardActsAsCopy)
+{
+    for (int32_t mode : {224, 1488}) {
+        UseMode(mode);
+        ExportLesson(viewOf(SmallLesson()), 0);
+        const std::string copied = Clip(mode == 224 ? CF_UNICODETEXT : RtfFormat());
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        CloseClipboard();
+        ExportLesson(viewOf(SmallLesson()), 1);
+        EXPECT_EQ(Clip(mode == 224 ? CF_UNICODETEXT : RtfFormat()), copied) << mode;
+    }
+}
+
+// Old documents as other programs leave them, none ending in a 0: every
+// one is read within its block, and one of which nothing stays once its
+// blanks and closing brace are off is replaced by a new document.
+TEST_F(ClipboardExport, AppendsToOldDocumentsOfAnyShapeWithinTheirBlocks)
+{
+    UseMode(1488);
+    UseMode(1488, true);
+    const std::u16string text = Render(SmallLesson());
+    auto* body = RtfBody(text.c_str());
+    const std::string b = body;
+    std::free(body);
+    UseMode(1488);
+    const std::string fresh = std::string(RtfHeader) + b + "}\r\n";
+    const std::string big = "{\\rtf1 " + std::string(3 << 20, 'x') + "}";
+    const struct {
+        const char* name;
+        std::string old;
+        std::string expected;
+    } cases[] = {
+        {"empty", "", fresh},
+        {"only a brace", "}", fresh},
+        {"only a brace and blanks", " } \r\n\t ", fresh},
+        {"only blanks", "\r\n \t", fresh},
+        {"no brace", "{\\rtf1 x", "{\\rtf1 x" + std::string(RtfSeparator) + b + "}\r\n"},
+        {"a 0 inside", std::string("{\\rtf1 a\0b}", 11), "{\\rtf1 a" + std::string(RtfSeparator) + b + "}\r\n"},
+        {"two braces", "{\\rtf1 x}}\r\n", "{\\rtf1 x}" + std::string(RtfSeparator) + b + "}\r\n"},
+        {"megabytes", big, big.substr(0, big.size() - 1) + RtfSeparator + b + "}\r\n"},
+    };
+    for (const auto& c : cases) {
+        PutOutside(RtfFormat(), c.old);
+        ExportLesson(viewOf(SmallLesson()), 1);
+        bool clear = false;
+        EXPECT_EQ(UpToZero(Clip(RtfFormat()), &clear), c.expected) << c.name;
+        EXPECT_TRUE(clear) << c.name;
+    }
+}
+
+TEST_F(ClipboardExport, AppendsToOldTextOfAnyShapeWithinItsBlock)
+{
+    UseMode(224);
+    const std::u16string text = Render(SmallLesson());
+    const struct {
+        const char* name;
+        std::string old;
+        std::u16string kept;
+    } cases[] = {
+        {"odd byte count", std::string("a\0b\0c", 5), u"ab"},
+        {"no terminating 0", std::string("a\0b\0", 4), u"ab"},
+        {"a 0 inside", std::string("a\0\0\0b\0", 6), u"a"},
+        {"one byte", "a", u""},
+        {"empty", "", u""},
+    };
+    for (const auto& c : cases) {
+        PutOutside(CF_UNICODETEXT, c.old);
+        ExportLesson(viewOf(SmallLesson()), 1);
+        EXPECT_EQ(ClipText(), c.kept + text + u'\0') << c.name;
+    }
+}
+
+TEST_F(ClipboardExport, NothingHappensWithoutAViewOrAText)
+{
+    PutOutsideText(u"kept");
+    ExportLesson(nullptr, 0);
+    TextView empty{};
+    ExportLesson(&empty, 1);
+    EXPECT_EQ(ClipText(), std::u16string(u"kept", 4));
+    EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(ClipboardExport, AnOpenClipboardLeavesEverythingAsItWas)
+{
+    for (int32_t mode : {224, 1488}) {
+        UseMode(mode);
+        PutOutsideText(u"kept");
+        ASSERT_TRUE(OpenClipboard(nullptr));  // held by someone else
+        ExportLesson(viewOf(SmallLesson()), 0);
+        CloseClipboard();
+        EXPECT_EQ(ClipText(), std::u16string(u"kept", 4)) << mode;
+    }
+}
+
+}  // namespace

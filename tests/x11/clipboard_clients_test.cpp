@@ -1,0 +1,377 @@
+// The program's clipboard on a private Xvfb server, against real clients:
+// xclip reads what Copy put there and puts what Append reads, LibreOffice
+// reads the RTF document of two lessons, and the clipboard manager of
+// cinnamon-settings-daemon keeps a copy after the program has closed its
+// screen. The program's side runs in this process on the X11 screen and
+// serves the clipboard whenever a client waits; each test skips, saying
+// why, when a tool it needs is not installed.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "backend/x11/x11_screen.h"
+#include "clipboard/clipboard_internal.h"
+#include "content/lesson_loader.h"
+#include "export/clipboard_export.h"
+#include "export/plain_text.h"
+#include "export/rtf.h"
+#include "kernel/unicode.h"
+#include "platform/entry.h"
+#include "platform/runtime.h"
+#include "shell/app_state.h"
+#include "startup/runtime.h"
+#include "support/xvfb_server.h"
+#include "view/text_view.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+std::string FindTool(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::string dirs = std::string(path ? path : "") + ":/usr/bin:/bin";
+    std::stringstream in(dirs);
+    for (std::string dir; std::getline(in, dir, ':');) {
+        if (dir.empty()) continue;
+        const std::string candidate = dir + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return {};
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The Hebrew letters and points of a text, in order.
+std::u16string HebrewOf(const std::u16string& text)
+{
+    std::u16string out;
+    for (char16_t c : text)
+        if ((c >= 0x0591 && c <= 0x05C7) || (c >= 0x05D0 && c <= 0x05EA)) out += c;
+    return out;
+}
+
+class ClipboardClients : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string xvfb = tavrel::test::FindXvfb();
+        if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
+        xclip_ = FindTool("xclip");
+        if (xclip_.empty()) GTEST_SKIP() << "xclip is not installed";
+        std::string error;
+        ASSERT_TRUE(server_.start(xvfb, error)) << error;
+        setenv("DISPLAY", server_.name().c_str(), 1);
+        platform::backend::ScreenOptions options;
+        options.title = u"Tavrel (Selvandor)";
+        auto screen = platform::backend::CreateX11Screen(options, error);
+        ASSERT_TRUE(screen) << error;
+        screen_ = screen.get();
+        ASSERT_TRUE(platform::startup::StartScreen(std::move(screen)));
+        char message[256];
+        ASSERT_TRUE(Platform_InstallBookPack(EmbeddedBookPack, EmbeddedBookPackSize, message, sizeof message));
+        std::memset(&appState, 0, sizeof appState);
+        appState.Flags = DefaultFlags;
+        appState.font.FontAsciiBase = 1488;
+        dir_ = fs::temp_directory_path() / ("tavrel-clip-" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+        display_ = XOpenDisplay(server_.name().c_str());
+        ASSERT_TRUE(display_);
+    }
+
+    void TearDown() override
+    {
+        for (pid_t pid : children_) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        for (TextView* view : views_) {
+            std::free(view->text);
+            delete view;
+        }
+        if (display_) XCloseDisplay(display_);
+        if (screen_) platform::startup::StopScreen();
+        server_.stop();
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    TextView* lessonView(int lesson)
+    {
+        int32_t code = 0;
+        auto* view = new TextView{};
+        view->text = LoadLesson(lesson, &code);
+        EXPECT_TRUE(view->text) << "lesson " << lesson << " code " << code;
+        views_.push_back(view);
+        return view;
+    }
+
+    // Runs a shell command while this process serves the clipboard; its
+    // standard output.
+    std::string run(const std::string& command, int* status = nullptr)
+    {
+        std::atomic<bool> done{false};
+        std::string output;
+        int code = -1;
+        std::thread worker([&] {
+            if (FILE* pipe = popen(command.c_str(), "r")) {
+                char buffer[65536];
+                size_t got;
+                while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+                code = pclose(pipe);
+            }
+            done = true;
+        });
+        while (!done) {
+            if (screen_) screen_->pump(false);
+            std::this_thread::sleep_for(1ms);
+        }
+        worker.join();
+        if (status) *status = code;
+        return output;
+    }
+
+    std::string xclipOut(const std::string& target) { return run(xclip_ + " -selection clipboard -o -t '" + target + "'"); }
+
+    // Starts xclip as the owner of one target with data, and waits until it owns the clipboard.
+    void xclipIn(const std::string& target, const std::string& data)
+    {
+        const fs::path file = dir_ / "in.data";
+        std::ofstream(file, std::ios::binary) << data;
+        Atom clipboard = XInternAtom(display_, "CLIPBOARD", False);
+        const Window before = XGetSelectionOwner(display_, clipboard);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            execl(xclip_.c_str(), "xclip", "-quiet", "-selection", "clipboard", "-t", target.c_str(), "-i",
+                  file.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        children_.push_back(pid);
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (XGetSelectionOwner(display_, clipboard) == before || XGetSelectionOwner(display_, clipboard) == None) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "xclip did not take the clipboard";
+            screen_->pump(false);
+            std::this_thread::sleep_for(5ms);
+        }
+        screen_->pump(false);  // the loss of the selection reaches the program
+    }
+
+    static std::string ProgramRtf()
+    {
+        std::string block;
+        platform::clipboard::BlockBytes(RegisterClipboardFormatW(RtfFormatName), block);
+        return block.substr(0, block.find('\0'));
+    }
+
+    static std::u16string ProgramText()
+    {
+        std::string block;
+        platform::clipboard::BlockBytes(CF_UNICODETEXT, block);
+        std::u16string text(block.size() / 2, 0);
+        std::memcpy(text.data(), block.data(), text.size() * 2);
+        return text.substr(0, text.find(u'\0'));
+    }
+
+    // The text a lesson exports in the current mode.
+    std::u16string ExportedText(int lesson)
+    {
+        TextView* view = lessonView(lesson);
+        if (appState.font.FontAsciiBase > RtfExportAbove) appState.Flags ^= FlagReverse;
+        size_t size = 0;
+        WCHAR* buffer = PlainTextAlloc(view->text, &size);
+        std::u16string text;
+        if (RenderPlainTextQuiet(view->text, buffer, size) == PlainTextDone) text = buffer;
+        std::free(buffer);
+        if (appState.font.FontAsciiBase > RtfExportAbove) appState.Flags ^= FlagReverse;
+        return text;
+    }
+
+    tavrel::test::XvfbServer server_;
+    platform::backend::Screen* screen_ = nullptr;
+    Display* display_ = nullptr;
+    std::string xclip_;
+    fs::path dir_;
+    std::vector<pid_t> children_;
+    std::vector<TextView*> views_;
+};
+
+TEST_F(ClipboardClients, XclipListsTheTargetsAndReadsTheDocumentAndItsText)
+{
+    ExportLesson(lessonView(1), 0);
+    const std::string targets = xclipOut("TARGETS");
+    for (const char* target : {"TARGETS", "UTF8_STRING", "text/plain;charset=utf-8", "text/rtf", "application/rtf"})
+        EXPECT_NE(targets.find(std::string(target) + "\n"), std::string::npos) << target << " in\n" << targets;
+
+    const std::string rtf = ProgramRtf();
+    ASSERT_GT(rtf.size(), RtfHeaderLength);
+    EXPECT_EQ(xclipOut("text/rtf"), rtf);
+    EXPECT_EQ(xclipOut("application/rtf"), rtf);
+
+    // The text of the document: Hebrew as characters, paragraphs as lines.
+    const std::string text = xclipOut("UTF8_STRING");
+    EXPECT_EQ(xclipOut("text/plain;charset=utf-8"), text);
+    EXPECT_EQ(text.find('\\'), std::string::npos);
+    std::u16string expected;
+    for (char16_t c : ExportedText(1)) {
+        if (const DecompositionRow* row = FindDecomposition(c))
+            for (uint16_t part : row->parts) {
+                if (part) expected += static_cast<char16_t>(part);
+            }
+        else
+            expected += c;
+    }
+    EXPECT_EQ(HebrewOf(platform::unicode::utf8ToUtf16(text)), HebrewOf(expected));
+    EXPECT_NE(text.find("\n\n"), std::string::npos);
+
+    // In a code page mode the clipboard holds the text itself.
+    appState.font.FontAsciiBase = 224;
+    ExportLesson(lessonView(3), 0);
+    EXPECT_EQ(xclipOut("UTF8_STRING"), platform::unicode::utf16ToUtf8(ProgramText()));
+    EXPECT_EQ(xclipOut("TARGETS").find("text/rtf"), std::string::npos);
+}
+
+TEST_F(ClipboardClients, LargeDataTravelsInChunksBothWays)
+{
+    appState.font.FontAsciiBase = 224;
+    // Out: a text of 3 MB from the program.
+    std::u16string big;
+    for (int i = 0; i < 300000; ++i) big += u"line \u05D0\u05D1\r\n";
+    HLOCAL block = LocalAlloc(LMEM_MOVEABLE, (big.size() + 1) * 2);
+    std::memcpy(block, big.c_str(), (big.size() + 1) * 2);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_UNICODETEXT, block);
+    CloseClipboard();
+    EXPECT_EQ(xclipOut("UTF8_STRING"), platform::unicode::utf16ToUtf8(big));
+
+    // In: 2 MB from xclip, appended to.
+    const std::string old(2 << 20, 'x');
+    xclipIn("UTF8_STRING", old);
+    ExportLesson(lessonView(1), 1);
+    const std::u16string text = ProgramText();
+    ASSERT_GT(text.size(), old.size());
+    EXPECT_EQ(text.substr(0, old.size()), std::u16string(old.size(), u'x'));
+    EXPECT_EQ(text.substr(old.size()), ExportedText(1));
+}
+
+TEST_F(ClipboardClients, AppendFollowsWhatXclipCopied)
+{
+    appState.font.FontAsciiBase = 224;
+    xclipIn("UTF8_STRING", "abc \xD7\x90");
+    ExportLesson(lessonView(1), 1);
+    EXPECT_EQ(ProgramText(), u"abc \u05D0" + ExportedText(1));
+
+    appState.font.FontAsciiBase = 1488;
+    xclipIn("text/rtf", "{\\rtf1 abc}\r\n");
+    ExportLesson(lessonView(1), 1);
+    auto* body = RtfBody(ExportedText(1).c_str());
+    EXPECT_EQ(ProgramRtf(), std::string("{\\rtf1 abc") + RtfSeparator + body + "}\r\n");
+    std::free(body);
+
+    // The program owns the clipboard again: xclip hears of it and ends.
+    EXPECT_EQ(xclipOut("text/rtf"), ProgramRtf());
+}
+
+TEST_F(ClipboardClients, LibreOfficeReadsBothLessonsOfTheDocument)
+{
+    const std::string soffice = FindTool("soffice");
+    if (soffice.empty()) GTEST_SKIP() << "LibreOffice (soffice, libreoffice-writer-nogui) is not installed";
+    ExportLesson(lessonView(1), 0);
+    ExportLesson(lessonView(3), 1);
+    const std::string rtf = xclipOut("text/rtf");
+    std::ofstream(dir_ / "pasted.rtf", std::ios::binary) << rtf;
+    int status = -1;
+    run("HOME='" + dir_.string() + "' '" + soffice + "' -env:UserInstallation=file://" + (dir_ / "profile").string() +
+            " --headless --convert-to 'txt:Text (encoded):UTF8' --outdir '" + dir_.string() + "' '" +
+            (dir_ / "pasted.rtf").string() + "' >/dev/null 2>&1",
+        &status);
+    ASSERT_EQ(status, 0);
+    const std::u16string text = platform::unicode::utf8ToUtf16(ReadFile(dir_ / "pasted.txt"));
+    // The separator is the line of five asterisks and blanks (the word
+    // processor writes some of the blanks as narrow spaces).
+    size_t separator = std::u16string::npos;
+    for (size_t start = 0; start < text.size() && separator == std::u16string::npos;) {
+        size_t end = text.find(u'\n', start);
+        if (end == std::u16string::npos) end = text.size();
+        std::u16string stars;
+        bool onlyBlanks = true;
+        for (size_t i = start; i < end; ++i) {
+            const char16_t c = text[i];
+            if (c == u'*') stars += c;
+            else if (c != u' ' && c != u'\r' && c != 0x2006 && c != 0x00A0) onlyBlanks = false;
+        }
+        if (onlyBlanks && stars == u"*****") separator = start;
+        start = end + 1;
+    }
+    ASSERT_NE(separator, std::u16string::npos) << platform::unicode::utf16ToUtf8(text.substr(0, 400));
+
+    auto decomposed = [](const std::u16string& s) {
+        std::u16string out;
+        for (char16_t c : s) {
+            if (const DecompositionRow* row = FindDecomposition(c)) {
+                for (uint16_t part : row->parts)
+                    if (part) out += static_cast<char16_t>(part);
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    };
+    EXPECT_EQ(HebrewOf(text.substr(0, separator)), HebrewOf(decomposed(ExportedText(1))));
+    EXPECT_EQ(HebrewOf(text.substr(separator)), HebrewOf(decomposed(ExportedText(3))));
+}
+
+TEST_F(ClipboardClients, AClipboardManagerKeepsTheCopyAfterTheProgramEnds)
+{
+    const std::string manager = FindTool("csd-clipboard");
+    if (manager.empty()) GTEST_SKIP() << "csd-clipboard (cinnamon-settings-daemon) is not installed";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        freopen("/dev/null", "w", stderr);
+        execl(manager.c_str(), "csd-clipboard", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    children_.push_back(pid);
+    const Atom managerAtom = XInternAtom(display_, "CLIPBOARD_MANAGER", False);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (XGetSelectionOwner(display_, managerAtom) == None) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "csd-clipboard did not start";
+        std::this_thread::sleep_for(10ms);
+    }
+
+    ExportLesson(lessonView(1), 0);
+    std::map<std::string, std::string> served;
+    for (const char* target : {"UTF8_STRING", "text/plain;charset=utf-8", "text/rtf", "application/rtf"})
+        served[target] = xclipOut(target);
+    ASSERT_EQ(served["text/rtf"], ProgramRtf());
+
+    platform::startup::StopScreen();
+    screen_ = nullptr;
+    for (const auto& [target, data] : served) {
+        const std::string kept = run(xclip_ + " -selection clipboard -o -t '" + target + "'");
+        EXPECT_EQ(kept.size(), data.size()) << target;
+        EXPECT_TRUE(kept == data) << target;
+    }
+}
+
+}  // namespace
