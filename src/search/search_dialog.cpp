@@ -143,8 +143,17 @@ BOOL SearchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 
 INT_PTR SearchDialog_Open(HWND owner)
 {
+    // One dialog at a time: the box's font is one global handle, and a
+    // second dialog asked for while one is open (command 116 from another
+    // program) would take it from the first.
+    static bool open = false;
+    if (open) return IDCANCEL;
     HRSRC resource = FindResourceW(appState.instance, MAKEINTRESOURCEW(SearchDialogResource), RT_DIALOG);
     if (!resource) return -1;
+    open = true;
     const auto* dialogTemplate = static_cast<LPCDLGTEMPLATEW>(LoadResource(appState.instance, resource));
-    return DialogBoxIndirectParamW(appState.instance, dialogTemplate, owner, &SearchDialogProc, 0);
+    const INT_PTR result = DialogBoxIndirectParamW(appState.instance, dialogTemplate, owner, &SearchDialogProc, 0);
+    DeleteBoxFont();
+    open = false;
+    return result;
 }

@@ -22,7 +22,8 @@ struct SearchDialogState {
 extern SearchDialogState searchDialog;
 
 // Runs dialog 115 modally, owned by the main window (command 116); its
-// result is IDOK or IDCANCEL, -1 when the template is missing.
+// result is IDOK or IDCANCEL, -1 when the template is missing. While one
+// is open a second request is turned away (IDCANCEL).
 INT_PTR SearchDialog_Open(HWND owner);
 BOOL SearchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The search box's procedure over the edit control's: typed characters and

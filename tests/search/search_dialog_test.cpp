@@ -66,11 +66,17 @@ TEST_F(SearchDialogRun, KeysAndTypedWildcardsMakeTheSearchStringInEveryMode)
             PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
         });
     }
-    // Cancel after typing keeps the string the last OK stored.
+    // Cancel after typing keeps the string the last OK stored. A second
+    // request while the dialog is open (another program's command) is
+    // turned away and leaves the open one its font.
     std::string afterCancel;
+    HFONT fontBefore = nullptr, fontAfter = nullptr;
     steps.push_back([&] { PostMessageW(Main(), WM_COMMAND, CommandSearch, 0); });
     steps.push_back([&] {
         dialog = GetForegroundWindow();
+        fontBefore = searchDialog.boxFont;
+        SendMessageW(Main(), WM_COMMAND, CommandSearch, 0);
+        fontAfter = searchDialog.boxFont;
         SendDlgItemMessageW(dialog, SearchBoxId, WM_CHAR, u'x', 0);
         PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     });
@@ -86,6 +92,9 @@ TEST_F(SearchDialogRun, KeysAndTypedWildcardsMakeTheSearchStringInEveryMode)
         EXPECT_EQ(seen[i].selEnd, 4u);
     }
     EXPECT_EQ(afterCancel, "?*{a");
+    EXPECT_NE(fontBefore, nullptr);
+    EXPECT_EQ(fontAfter, fontBefore);
+    EXPECT_EQ(searchDialog.boxFont, nullptr) << "deleted with the dialog";
     EXPECT_FALSE(IsWindow(dialog));
 }
 
