@@ -42,10 +42,13 @@ void BM_OpenFontChooser(benchmark::State& state)
             FontSpec spec = appState.font;
             FontDialog_Open(appState.mainWindow, &spec);
         }
-        EnumFontFamiliesW(nullptr, nullptr, [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM p) {
-            ++*reinterpret_cast<int*>(p);
-            return 1;
-        }, reinterpret_cast<LPARAM>(&families));
+        EnumFontFamiliesW(
+            nullptr, nullptr,
+            [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM p) {
+                ++*reinterpret_cast<int*>(p);
+                return 1;
+            },
+            reinterpret_cast<LPARAM>(&families));
         state.counters["families"] = families;
     });
 }

@@ -95,4 +95,3 @@ BENCHMARK(BM_ScanLessons)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();
-

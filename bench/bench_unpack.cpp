@@ -50,10 +50,7 @@ const std::map<uint32_t, std::vector<uint8_t>>& FixtureResources()
     return resources;
 }
 
-uint32_t UnpackedLengthOf(const std::vector<uint8_t>& resource)
-{
-    return static_cast<uint32_t>(resource[8] << 8 | resource[9]);
-}
+uint32_t UnpackedLengthOf(const std::vector<uint8_t>& resource) { return static_cast<uint32_t>(resource[8] << 8 | resource[9]); }
 
 // The straightforward decoder the unpacker is measured against: one byte at
 // a time, every bound checked on every byte.
@@ -89,16 +86,14 @@ uint8_t* PlainDecode(const uint8_t* src, size_t srcLength, size_t outLength)
 
 void BM_UnpackFixtureLesson(benchmark::State& state)
 {
-    const std::vector<uint8_t>& resource =
-        FixtureResources().at(1000 + static_cast<uint32_t>(state.range(0)));
+    const std::vector<uint8_t>& resource = FixtureResources().at(1000 + static_cast<uint32_t>(state.range(0)));
     const uint32_t payloadLength = static_cast<uint32_t>(resource[0] << 8 | resource[1]);
     for (auto _ : state) {
         uint8_t* out = UnpackBlock(resource.data() + 6, payloadLength, nullptr);
         benchmark::DoNotOptimize(out);
         std::free(out);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            UnpackedLengthOf(resource));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * UnpackedLengthOf(resource));
 }
 BENCHMARK(BM_UnpackFixtureLesson)->DenseRange(1, FixtureLessonCount);
 
@@ -108,9 +103,7 @@ void BM_UnpackWholeFixtureBook(benchmark::State& state)
     for (const auto& [id, resource] : FixtureResources()) bytes += UnpackedLengthOf(resource);
     for (auto _ : state) {
         for (const auto& [id, resource] : FixtureResources()) {
-            uint8_t* out = UnpackBlock(resource.data() + 6,
-                                       static_cast<uint32_t>(resource[0] << 8 | resource[1]),
-                                       nullptr);
+            uint8_t* out = UnpackBlock(resource.data() + 6, static_cast<uint32_t>(resource[0] << 8 | resource[1]), nullptr);
             benchmark::DoNotOptimize(out);
             std::free(out);
         }
@@ -128,8 +121,7 @@ void BM_UnCompressBookLikeText(benchmark::State& state)
     for (auto _ : state) {
         const Block& block = blocks[next];
         next = next + 1 == blocks.size() ? 0 : next + 1;
-        const CompressedBlock source{block.compressed.data(),
-                                     static_cast<uint32_t>(block.compressed.size()),
+        const CompressedBlock source{block.compressed.data(), static_cast<uint32_t>(block.compressed.size()),
                                      static_cast<uint32_t>(block.text.size())};
         uint8_t* out = UnCompress(&source, nullptr);
         benchmark::DoNotOptimize(out);
@@ -148,8 +140,7 @@ void BM_PlainDecoderBookLikeText(benchmark::State& state)
     for (auto _ : state) {
         const Block& block = blocks[next];
         next = next + 1 == blocks.size() ? 0 : next + 1;
-        uint8_t* out = PlainDecode(block.compressed.data(), block.compressed.size(),
-                                   block.text.size());
+        uint8_t* out = PlainDecode(block.compressed.data(), block.compressed.size(), block.text.size());
         benchmark::DoNotOptimize(out);
         std::free(out);
     }

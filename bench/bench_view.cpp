@@ -116,15 +116,13 @@ struct Pane {
     TextView* view = nullptr;
 };
 
-template <typename Work>
-void RunAgainstCopy(benchmark::State& state, size_t copiedBytes, Work work)
+template <typename Work> void RunAgainstCopy(benchmark::State& state, size_t copiedBytes, Work work)
 {
     const double copy = CopyNanoseconds(copiedBytes);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) work();
     const auto end = std::chrono::steady_clock::now();
-    const double each = std::chrono::duration<double, std::nano>(end - start).count() /
-                        static_cast<double>(state.iterations());
+    const double each = std::chrono::duration<double, std::nano>(end - start).count() / static_cast<double>(state.iterations());
     state.counters["vs_copy"] = each / copy;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(copiedBytes));
 }
@@ -132,18 +130,15 @@ void RunAgainstCopy(benchmark::State& state, size_t copiedBytes, Work work)
 void BM_LayOutLesson(benchmark::State& state)
 {
     Pane pane(static_cast<int>(state.range(0)), kPaneHeight);
-    RunAgainstCopy(state, Lesson().size(), [&] {
-        benchmark::DoNotOptimize(TextView_SetText(pane.view, pane.view->text, 0));
-    });
+    RunAgainstCopy(state, Lesson().size(), [&] { benchmark::DoNotOptimize(TextView_SetText(pane.view, pane.view->text, 0)); });
     state.counters["lines"] = pane.view->lineCount;
 }
 
 void BM_PaintPane(benchmark::State& state)
 {
     Pane pane(kPaneWidth, kPaneHeight);
-    RunAgainstCopy(state, static_cast<size_t>(kPaneWidth) * kPaneHeight * 4, [&] {
-        benchmark::DoNotOptimize(TextView_Paint(pane.view, 1));
-    });
+    RunAgainstCopy(state, static_cast<size_t>(kPaneWidth) * kPaneHeight * 4,
+                   [&] { benchmark::DoNotOptimize(TextView_Paint(pane.view, 1)); });
     state.counters["rows"] = pane.view->rowsShown;
 }
 
@@ -163,4 +158,4 @@ void BM_CopyBytes(benchmark::State& state)
 
 BENCHMARK(BM_LayOutLesson)->Arg(240)->Arg(480)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaintPane)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CopyBytes)->Arg(static_cast<int64_t>(kLessonBytes))->Arg(kPaneWidth * kPaneHeight * 4);
+BENCHMARK(BM_CopyBytes)->Arg(static_cast<int64_t>(kLessonBytes))->Arg(kPaneWidth* kPaneHeight * 4);

@@ -12,10 +12,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace platform::registry;
-    const ParseResult first = parseRegistryText(std::string_view(reinterpret_cast<const char*>(data), size));
-    const std::string text = formatRegistryText(first.hive);
-    const ParseResult second = parseRegistryText(text);
+    const ParseResult first = ParseRegistryText(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string text = FormatRegistryText(first.hive);
+    const ParseResult second = ParseRegistryText(text);
     if (second.damaged || !(second.hive == first.hive)) std::abort();
-    if (formatRegistryText(second.hive) != text) std::abort();
+    if (FormatRegistryText(second.hive) != text) std::abort();
     return 0;
 }

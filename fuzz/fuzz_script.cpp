@@ -37,9 +37,8 @@ LRESULT MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 bool SafeToSend(const std::string& word)
 {
-    static const std::set<long long> safe = {WM_NULL,        WM_CLOSE,       WM_COMMAND,     WM_KEYDOWN, WM_KEYUP,
-                                             WM_CHAR,        WM_LBUTTONDOWN, WM_LBUTTONUP,   WM_MOUSEMOVE,
-                                             WM_TIMER,       1023};
+    static const std::set<long long> safe = {WM_NULL,        WM_CLOSE,     WM_COMMAND,   WM_KEYDOWN, WM_KEYUP, WM_CHAR,
+                                             WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEMOVE, WM_TIMER,   1023};
     if (word.empty()) return true;  // the script refuses it itself
     char* end = nullptr;
     const bool hex = word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X');

@@ -21,8 +21,7 @@ ChooserState chooserState;
 namespace {
 
 constexpr int ChooserListCapacity = 100;
-constexpr DWORD ChooserScreenFlags =
-    SHIDIF_SIZEDLG | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_FULLSCREENNOMENUBAR;
+constexpr DWORD ChooserScreenFlags = SHIDIF_SIZEDLG | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_FULLSCREENNOMENUBAR;
 
 void OnSize(LPARAM lParam)
 {
@@ -83,10 +82,8 @@ void Chooser_BuildTree()
     IndexText* index = LoadLesson(IndexLesson, &error);
     index = Bookmarks_MergeIndex(index);
     s.list = TreeList_Create(s.dc, &s.clientRect, s.font, ChooserListCapacity);
-    if (s.list)
-        TreeList_SetIndex(s.list, index);
-    else
-        std::free(index);
+    if (s.list) TreeList_SetIndex(s.list, index);
+    else std::free(index);
     TreeList_Reveal(s.list, s.initialLesson);
     Chooser_UpdateScrollBar();
 }

@@ -8,10 +8,7 @@ size_t IndexRecord_TitleLength(const uint8_t* record)
     return std::strlen(reinterpret_cast<const char*>(IndexRecord_Title(record)));
 }
 
-const uint8_t* IndexRecord_Next(const uint8_t* record)
-{
-    return record + IndexRecord_TitleLength(record) + IndexRecordOverhead;
-}
+const uint8_t* IndexRecord_Next(const uint8_t* record) { return record + IndexRecord_TitleLength(record) + IndexRecordOverhead; }
 
 size_t IndexText_RecordsSize(const IndexText* index)
 {

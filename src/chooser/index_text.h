@@ -32,10 +32,7 @@ constexpr size_t IndexRecordOverhead = 5;
 // The end record as the program writes it.
 constexpr size_t IndexEndSize = 5;
 
-inline uint16_t IndexRecord_Key(const uint8_t* record)
-{
-    return static_cast<uint16_t>(record[0] | record[1] << 8);
-}
+inline uint16_t IndexRecord_Key(const uint8_t* record) { return static_cast<uint16_t>(record[0] | record[1] << 8); }
 inline uint8_t IndexRecord_Attribute(const uint8_t* record) { return record[2]; }
 inline uint8_t IndexRecord_Level(const uint8_t* record) { return record[3]; }
 inline const uint8_t* IndexRecord_Title(const uint8_t* record) { return record + 4; }

@@ -26,9 +26,8 @@ constexpr uint8_t Space = 0x20;
 bool GrowRows(TreeList* list)
 {
     if (list->rowCapacity == MostRows) return false;
-    const uint32_t capacity = list->rowCapacity + static_cast<uint32_t>(RowGrowth) > MostRows
-                                  ? MostRows
-                                  : list->rowCapacity + RowGrowth;
+    const uint32_t capacity =
+        list->rowCapacity + static_cast<uint32_t>(RowGrowth) > MostRows ? MostRows : list->rowCapacity + RowGrowth;
     auto* rows = static_cast<TreeRow*>(SafeAlloc((capacity + 1) * sizeof(TreeRow)));
     if (!rows) return false;
     if (list->rows) std::memcpy(rows, list->rows, list->rowCapacity * sizeof(TreeRow));
@@ -50,10 +49,8 @@ HFONT MakeStyleFont(const FontSpec& spec, int style)
     LOGFONTW lf;
     std::memset(&lf, 0, sizeof lf);
     lf.lfHeight = spec.size;
-    if (style & StyleLarge)
-        lf.lfHeight = spec.size ? spec.size * 5 / 4 : DefaultLargeHeight;
-    else if (style & StyleSmall)
-        lf.lfHeight = spec.size ? spec.size * 6 / 8 : DefaultSmallHeight;
+    if (style & StyleLarge) lf.lfHeight = spec.size ? spec.size * 5 / 4 : DefaultLargeHeight;
+    else if (style & StyleSmall) lf.lfHeight = spec.size ? spec.size * 6 / 8 : DefaultSmallHeight;
     lf.lfWeight = (style & StyleBold) ? FW_BOLD : FW_NORMAL;
     if (spec.faceName[0]) {
         static_assert(sizeof lf.lfFaceName == sizeof spec.faceName);
@@ -148,8 +145,7 @@ int TreeList_SetIndex(TreeList* list, IndexText* index)
     uint8_t* reversed = nullptr;
     size_t reversedRoom = 0;
 
-    for (const uint8_t* record = index; !IndexRecord_IsEnd(record) && status == 0;
-         record = IndexRecord_Next(record)) {
+    for (const uint8_t* record = index; !IndexRecord_IsEnd(record) && status == 0; record = IndexRecord_Next(record)) {
         const uint8_t attribute = IndexRecord_Attribute(record);
         int indent = IndexRecord_Level(record) * TreeIndentStep;
         if (indent >= list->width) indent = 0;

@@ -52,8 +52,7 @@ int TreeList_Paint(TreeList* list)
             TreeList_DrawIcon(list, row, y);
             lastKey = row->key;
         }
-        DrawBookText(list->dc, list->index + row->textOffset, row->textLength, row->x, y, row->textWidth,
-                     row->rowHeight);
+        DrawBookText(list->dc, list->index + row->textOffset, row->textLength, row->x, y, row->textWidth, row->rowHeight);
         y = static_cast<uint16_t>(y + row->rowHeight);
         remaining -= row->rowHeight;
         ++list->rowsShown;
@@ -67,8 +66,8 @@ int TreeList_Paint(TreeList* list)
 void TreeList_DrawIcon(TreeList* list, const TreeRow* row, int y)
 {
     if (!list || !row) return;
-    HBITMAP bitmap = (row->key & KeyGroup) ? ((row->flags & RowOpen) ? appState.openGroupIcon : appState.closedGroupIcon)
-                                           : appState.entryIcon;
+    HBITMAP bitmap =
+        (row->key & KeyGroup) ? ((row->flags & RowOpen) ? appState.openGroupIcon : appState.closedGroupIcon) : appState.entryIcon;
     if (!bitmap) return;
     HDC memory = CreateCompatibleDC(list->dc);
     if (!memory) return;
@@ -109,10 +108,8 @@ int TreeList_Scroll(TreeList* list, int delta)
 {
     if (!list) return -1;
     int wanted = list->topRow + delta;
-    if (wanted < 0)
-        wanted = 0;
-    else if (wanted > list->maxTopRow)
-        wanted = list->maxTopRow;
+    if (wanted < 0) wanted = 0;
+    else if (wanted > list->maxTopRow) wanted = list->maxTopRow;
     if (wanted == list->topRow) return 1;
     list->topRow = static_cast<uint16_t>(wanted);
     return TreeList_Paint(list);

@@ -65,8 +65,8 @@ enum class DecodeResult { Going, Full, SourceEnded, Malformed };
 // Decodes one token with every bound checked exactly: a run or a copy is cut
 // where the output ends, and a run that would read past the source, or a
 // back-reference that is cut off or reaches outside the output, is malformed.
-inline DecodeResult ExactToken(uint8_t* const start, uint8_t*& out, uint8_t* const outEnd,
-                               const uint8_t*& src, const uint8_t* const srcEnd)
+inline DecodeResult ExactToken(uint8_t* const start, uint8_t*& out, uint8_t* const outEnd, const uint8_t*& src,
+                               const uint8_t* const srcEnd)
 {
     const unsigned token = *src++;
     if (token < 0x80) {
@@ -97,8 +97,7 @@ inline DecodeResult ExactToken(uint8_t* const start, uint8_t*& out, uint8_t* con
     const unsigned x = token << 8 | *src++;
     const size_t distance = (x >> 3) & 0x7FF;
     const size_t length = (x & 7) + 3;
-    if (distance == 0 || distance > static_cast<size_t>(out - start))
-        return DecodeResult::Malformed;
+    if (distance == 0 || distance > static_cast<size_t>(out - start)) return DecodeResult::Malformed;
     const uint8_t* from = out - distance;
     const size_t room = static_cast<size_t>(outEnd - out);
     const size_t n = length < room ? length : room;
@@ -114,8 +113,7 @@ inline DecodeResult ExactToken(uint8_t* const start, uint8_t*& out, uint8_t* con
 
 // Decodes tokens from [src, srcEnd) into [start, outEnd) until the output is
 // full or the source runs out.
-DecodeResult DecodeTokens(uint8_t* const start, uint8_t* const outEnd, const uint8_t* src,
-                          const uint8_t* const srcEnd)
+DecodeResult DecodeTokens(uint8_t* const start, uint8_t* const outEnd, const uint8_t* src, const uint8_t* const srcEnd)
 {
     uint8_t* out = start;
     // The fast loop reads the source as little-endian words; elsewhere only
@@ -155,8 +153,7 @@ DecodeResult DecodeTokens(uint8_t* const start, uint8_t* const outEnd, const uin
                 const size_t distance = (x >> 3) & 0x7FF;
                 const size_t length = (x & 7) + 3;
                 // Also catches distance 0, which wraps around.
-                if (distance - 1 >= static_cast<size_t>(out - start))
-                    return DecodeResult::Malformed;
+                if (distance - 1 >= static_cast<size_t>(out - start)) return DecodeResult::Malformed;
                 const uint8_t* from = out - distance;
                 if (distance >= 16) {
                     Copy16(out, from);
@@ -238,8 +235,7 @@ uint8_t* UnpackBlock(const uint8_t* payload, uint32_t payloadLength, int32_t* er
         SetError(errorSlot, LoadErrorBadPayload);
         return nullptr;
     }
-    const CompressedBlock block{payload + PayloadHeaderSize, compressedLength,
-                                ReadBigU16(payload + 2)};
+    const CompressedBlock block{payload + PayloadHeaderSize, compressedLength, ReadBigU16(payload + 2)};
     return UnCompress(&block, errorSlot);
 }
 
@@ -259,18 +255,14 @@ uint8_t* UnCompress(const CompressedBlock* block, int32_t* errorSlot)
         SetError(errorSlot, LoadErrorNoData);
         return nullptr;
     }
-    switch (DecodeTokens(buffer, buffer + unpacked, block->source,
-                         block->source + block->sourceLength)) {
-    case DecodeResult::Full:
-        std::memset(buffer + unpacked, 0, TrailingZeros);
-        return buffer;
+    switch (DecodeTokens(buffer, buffer + unpacked, block->source, block->source + block->sourceLength)) {
+    case DecodeResult::Full: std::memset(buffer + unpacked, 0, TrailingZeros); return buffer;
     case DecodeResult::Malformed:
         std::free(buffer);
         SetError(errorSlot, LoadErrorMalformed);
         return nullptr;
     case DecodeResult::Going:
-    case DecodeResult::SourceEnded:
-        break;
+    case DecodeResult::SourceEnded: break;
     }
     std::free(buffer);
     MessageBoxW(nullptr, u"UnCompress() buffer error!", nullptr, MB_OK);

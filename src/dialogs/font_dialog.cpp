@@ -49,8 +49,7 @@ void SizeText(int size, WCHAR* out, int capacity)
 bool SameFace(const WCHAR* a, const WCHAR* b)
 {
     int i = 0;
-    for (; a[i] && a[i] == b[i]; ++i) {
-    }
+    for (; a[i] && a[i] == b[i]; ++i) { }
     return a[i] == b[i];
 }
 
@@ -78,8 +77,7 @@ void FillSizeList(HWND dialog, const FontSpec* spec)
     }
     if (stored != 0) {
         SizeText(stored, text, 16);
-        SendDlgItemMessageW(dialog, SizeListControl, LB_SELECTSTRING, static_cast<WPARAM>(-1),
-                            reinterpret_cast<LPARAM>(text));
+        SendDlgItemMessageW(dialog, SizeListControl, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
     }
 }
 
@@ -226,8 +224,7 @@ void FontDialogApply(HWND dialog, int how)
         if (!spec) return;
         if (choice.lfHeight != 0) spec->size = choice.lfHeight;
         if (SendDlgItemMessageW(dialog, Mode224Button, BM_GETCHECK, 0, 0) == BST_CHECKED) spec->FontAsciiBase = 224;
-        else if (SendDlgItemMessageW(dialog, Mode1488Button, BM_GETCHECK, 0, 0) == BST_CHECKED)
-            spec->FontAsciiBase = 1488;
+        else if (SendDlgItemMessageW(dialog, Mode1488Button, BM_GETCHECK, 0, 0) == BST_CHECKED) spec->FontAsciiBase = 1488;
         if (choice.lfFaceName[0]) std::memcpy(spec->faceName, choice.lfFaceName, sizeof spec->faceName);
         return;
     }
@@ -273,9 +270,7 @@ BOOL FontDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_ACTIVE && taskBarWindow) ShowWindow(taskBarWindow, SW_HIDE);
         return FALSE;
-    case WM_DESTROY:
-        DeletePreviewFont(dialog);
-        return TRUE;
+    case WM_DESTROY: DeletePreviewFont(dialog); return TRUE;
     default: return FALSE;
     }
 }
@@ -294,8 +289,8 @@ INT_PTR FontDialog_Open(HWND owner, FontSpec* fontSpec)
         return -1;
     }
     const auto* dialogTemplate = static_cast<LPCDLGTEMPLATEW>(LoadResource(appState.instance, resource));
-    const INT_PTR result = DialogBoxIndirectParamW(appState.instance, dialogTemplate, owner, &FontDialogProc,
-                                                   reinterpret_cast<LPARAM>(fontSpec));
+    const INT_PTR result =
+        DialogBoxIndirectParamW(appState.instance, dialogTemplate, owner, &FontDialogProc, reinterpret_cast<LPARAM>(fontSpec));
     // A dialog that went away without OK or Cancel (its owner destroyed,
     // the quit message) still gives its face list back.
     FaceList_Free();

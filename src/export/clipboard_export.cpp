@@ -156,8 +156,7 @@ uint8_t* ReadClipboard(size_t* length, UINT format)
         size *= sizeof(WCHAR);
     } else {
         const void* zero = std::memchr(data, 0, blockSize);
-        size = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - static_cast<const uint8_t*>(data))
-                    : blockSize;
+        size = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - static_cast<const uint8_t*>(data)) : blockSize;
     }
     auto* copy = static_cast<uint8_t*>(SafeAlloc(size ? size : 1));
     if (!copy) {

@@ -42,8 +42,7 @@ size_t ConvertedUnits(const uint8_t* codes)
 
 }  // namespace
 
-size_t PlainTextMeasure(const LessonText* text, size_t* textRoom, size_t* shortRules, size_t* longRules,
-                        size_t* indents)
+size_t PlainTextMeasure(const LessonText* text, size_t* textRoom, size_t* shortRules, size_t* longRules, size_t* indents)
 {
     size_t lines = 0, units = 0, shortSum = 0, longSum = 0, indentSum = 0;
     const uint8_t* record = text;

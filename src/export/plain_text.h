@@ -23,8 +23,7 @@ extern const WCHAR PlainTextOverflowMessage[];
 // before the final 0, and the units the strings convert to in the current
 // mapping mode); shortRules and longRules, the dashes of rules up to and
 // above 160; indents, the sum of the text records' indents.
-size_t PlainTextMeasure(const LessonText* text, size_t* textRoom, size_t* shortRules, size_t* longRules,
-                        size_t* indents);
+size_t PlainTextMeasure(const LessonText* text, size_t* textRoom, size_t* shortRules, size_t* longRules, size_t* indents);
 
 // A buffer from SafeAlloc with room for the whole text and its 0; its size
 // in bytes goes to size when given. The caller frees it with free().

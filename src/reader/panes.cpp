@@ -76,12 +76,12 @@ void CreateBottomPane(HWND window, HDC dc, RECT box)
     paneState.bottomView = TextView_Create(dc, &paneState.bottomRect, &appState.font, 100);
     if (!paneState.bottomView) return;
     const DWORD style = WS_CHILD | WS_VISIBLE | SBS_VERT | SBS_LEFTALIGN;
-    paneState.bottomScrollBar = CreateWindowExW(0, u"SCROLLBAR", nullptr, style, paneState.bottomRect.right,
-                                                paneState.bottomRect.top, CW_USEDEFAULT, CW_USEDEFAULT, window,
-                                                nullptr, appState.instance, nullptr);
-    paneState.topScrollBar = CreateWindowExW(0, u"SCROLLBAR", nullptr, style, paneState.bottomRect.right,
-                                             paneState.bottomRect.top, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
-                                             appState.instance, nullptr);
+    paneState.bottomScrollBar =
+        CreateWindowExW(0, u"SCROLLBAR", nullptr, style, paneState.bottomRect.right, paneState.bottomRect.top, CW_USEDEFAULT,
+                        CW_USEDEFAULT, window, nullptr, appState.instance, nullptr);
+    paneState.topScrollBar =
+        CreateWindowExW(0, u"SCROLLBAR", nullptr, style, paneState.bottomRect.right, paneState.bottomRect.top, CW_USEDEFAULT,
+                        CW_USEDEFAULT, window, nullptr, appState.instance, nullptr);
     paneState.currentScrollBar = paneState.topScrollBar;
 }
 

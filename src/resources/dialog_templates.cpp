@@ -11,10 +11,17 @@ namespace {
 
 // Dialog 118, "Choose Section": the section chooser. The caption's OK
 // button closes it keeping the current lesson.
-constexpr DialogEntry ChooseSection{
-    ChooserDialogResource, u"Choose Section", 0, 0, 160, 160,
-    WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_CENTER | DS_SETFONT,
-    WS_EX_CAPTIONOKBTN, 8, u"System", {}};
+constexpr DialogEntry ChooseSection{ChooserDialogResource,
+                                    u"Choose Section",
+                                    0,
+                                    0,
+                                    160,
+                                    160,
+                                    WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_CENTER | DS_SETFONT,
+                                    WS_EX_CAPTIONOKBTN,
+                                    8,
+                                    u"System",
+                                    {}};
 
 // Dialog 105, "Choose Font": faces, sizes, the two mapping modes and the
 // preview. The dialog lays its controls out again for the screen.
@@ -23,15 +30,21 @@ constexpr DialogControlEntry FontControls[] = {
      WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_GROUP | WS_TABSTOP | LBS_NOINTEGRALHEIGHT | LBS_SORT | LBS_NOTIFY, 0},
     {u"LISTBOX", u"", 1006, 120, 44, 25, 56,
      WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_GROUP | WS_TABSTOP | LBS_NOINTEGRALHEIGHT | LBS_NOTIFY, 0},
-    {u"EDIT", u"", 1002, 7, 106, 138, 50,
-     WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOVSCROLL | ES_MULTILINE | ES_RIGHT, 0},
+    {u"EDIT", u"", 1002, 7, 106, 138, 50, WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOVSCROLL | ES_MULTILINE | ES_RIGHT, 0},
     {u"BUTTON", u"224", 1004, 116, 19, 29, 10, WS_VISIBLE | BS_AUTORADIOBUTTON, 0},
     {u"BUTTON", u"5D0", 1005, 116, 31, 29, 10, WS_VISIBLE | BS_AUTORADIOBUTTON, 0},
 };
-constexpr DialogEntry FontChooser{
-    FontDialogResource, u"Choose Font", 0, 0, 152, 167,
-    WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_CENTER | DS_SETFONT,
-    WS_EX_CAPTIONOKBTN, 8, u"System", FontControls};
+constexpr DialogEntry FontChooser{FontDialogResource,
+                                  u"Choose Font",
+                                  0,
+                                  0,
+                                  152,
+                                  167,
+                                  WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_CENTER | DS_SETFONT,
+                                  WS_EX_CAPTIONOKBTN,
+                                  8,
+                                  u"System",
+                                  FontControls};
 
 // Dialog 103, the About box: title line, logo (bitmap 113), version, notice
 // and the link to the home page, an owner-drawn button.
@@ -43,10 +56,17 @@ constexpr DialogControlEntry AboutControls[] = {
     {u"STATIC", u"Shared for study", NoId, 7, 41, 80, 8, WS_VISIBLE | WS_GROUP | SS_LEFT, 0},
     {u"BUTTON", HomePageCaption, 1025, 7, 58, 100, 8, WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0},
 };
-constexpr DialogEntry About{
-    AboutDialogResource, u"Tavrel (Selvandor)", 0, 0, 130, 85,
-    WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_CENTER | DS_SETFONT,
-    WS_EX_CAPTIONOKBTN, 8, u"System", AboutControls};
+constexpr DialogEntry About{AboutDialogResource,
+                            u"Tavrel (Selvandor)",
+                            0,
+                            0,
+                            130,
+                            85,
+                            WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_CENTER | DS_SETFONT,
+                            WS_EX_CAPTIONOKBTN,
+                            8,
+                            u"System",
+                            AboutControls};
 
 // Dialog 115, the search dialog: title line, the search box (control 1013,
 // right-aligned) and the keyboard picture (bitmap 119), which the dialog
@@ -56,10 +76,17 @@ constexpr DialogControlEntry SearchControls[] = {
     {u"EDIT", u"", 1013, 7, 21, 112, 43, WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_RIGHT | ES_AUTOHSCROLL, 0},
     {u"STATIC", u"#119", NoId, 7, 71, 154, 95, WS_VISIBLE | SS_BITMAP, 0},
 };
-constexpr DialogEntry Search{
-    SearchDialogResource, u"Tavrel (Selvandor)", 0, 0, 126, 131,
-    WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_CENTER | DS_SETFONT,
-    WS_EX_CAPTIONOKBTN, 8, u"System", SearchControls};
+constexpr DialogEntry Search{SearchDialogResource,
+                             u"Tavrel (Selvandor)",
+                             0,
+                             0,
+                             126,
+                             131,
+                             WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_CENTER | DS_SETFONT,
+                             WS_EX_CAPTIONOKBTN,
+                             8,
+                             u"System",
+                             SearchControls};
 
 constexpr const DialogEntry* Dialogs[] = {&ChooseSection, &FontChooser, &About, &Search};
 

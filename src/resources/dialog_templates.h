@@ -31,7 +31,7 @@ struct DialogEntry {
     short x, y, cx, cy;  // dialog units, the client area
     DWORD style;
     DWORD exStyle;
-    WORD pointSize;      // with DS_SETFONT
+    WORD pointSize;  // with DS_SETFONT
     const char16_t* face;
     std::span<const DialogControlEntry> controls;
 };

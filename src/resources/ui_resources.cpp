@@ -66,12 +66,8 @@ constexpr MenuEntry GoItems[] = {
 };
 
 constexpr MenuEntry BottomItems[] = {
-    {u"1/&4 Screen", CommandSplitQuarter},
-    {u"1/&3 Screen", CommandSplitThird},
-    {u"1/&2 Screen", CommandSplitHalf},
-    {u"2/3 Screen", CommandSplitTwoThirds},
-    {u"3/4 Screen", CommandSplitThreeQuarters},
-    {u"&None", CommandSplitNone},
+    {u"1/&4 Screen", CommandSplitQuarter},  {u"1/&3 Screen", CommandSplitThird},        {u"1/&2 Screen", CommandSplitHalf},
+    {u"2/3 Screen", CommandSplitTwoThirds}, {u"3/4 Screen", CommandSplitThreeQuarters}, {u"&None", CommandSplitNone},
 };
 
 constexpr PopupEntry MainMenu[] = {
@@ -84,9 +80,22 @@ constexpr PopupEntry MainMenu[] = {
 // only open their sub-menus.
 constexpr WORD NoImage = static_cast<WORD>(I_IMAGENONE);
 constexpr WORD MenuBarData[] = {
-    MenuResource, 2,
-    NoImage, MenuBarGoButton, TBSTATE_ENABLED, TBSTYLE_DROPDOWN | TBSTYLE_AUTOSIZE, GoStringResource, 0, 0,
-    NoImage, MenuBarBottomButton, TBSTATE_ENABLED, TBSTYLE_DROPDOWN | TBSTYLE_AUTOSIZE, BottomStringResource, 0, 1,
+    MenuResource,
+    2,
+    NoImage,
+    MenuBarGoButton,
+    TBSTATE_ENABLED,
+    TBSTYLE_DROPDOWN | TBSTYLE_AUTOSIZE,
+    GoStringResource,
+    0,
+    0,
+    NoImage,
+    MenuBarBottomButton,
+    TBSTATE_ENABLED,
+    TBSTYLE_DROPDOWN | TBSTYLE_AUTOSIZE,
+    BottomStringResource,
+    0,
+    1,
 };
 
 // String resources hold their units without a terminating 0.
@@ -115,8 +124,7 @@ std::vector<uint8_t> EncodeMenu(std::span<const PopupEntry> popups)
     for (const PopupEntry& popup : popups) {
         PutItem(out, MF_POPUP, 0, popup.text);
         PutWord(out, static_cast<WORD>(popup.items.size()));
-        for (const MenuEntry& item : popup.items)
-            PutItem(out, item.text ? MF_STRING : MF_SEPARATOR, item.command, item.text);
+        for (const MenuEntry& item : popup.items) PutItem(out, item.text ? MF_STRING : MF_SEPARATOR, item.command, item.text);
     }
     return out;
 }
@@ -128,11 +136,7 @@ std::vector<uint8_t> EncodeWords(std::span<const WORD> words)
     return out;
 }
 
-template <size_t N>
-size_t UnitsWithoutZero(const char16_t (&)[N])
-{
-    return (N - 1) * sizeof(char16_t);
-}
+template <size_t N> size_t UnitsWithoutZero(const char16_t (&)[N]) { return (N - 1) * sizeof(char16_t); }
 
 }  // namespace
 

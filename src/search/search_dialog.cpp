@@ -121,8 +121,7 @@ BOOL SearchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_INITDIALOG: SearchDialogInit(dialog); return TRUE;
-    case WM_LBUTTONDOWN:
-        return KeyboardHitTest(dialog, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+    case WM_LBUTTONDOWN: return KeyboardHitTest(dialog, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK: SearchDialogOk(dialog); return TRUE;
@@ -134,9 +133,7 @@ BOOL SearchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         if (AllowSipInHebrewSearch) SHFullScreen(appState.mainWindow, SHFS_SHOWSIPBUTTON);
         if (LOWORD(wParam) == WA_ACTIVE && taskBarWindow) ShowWindow(taskBarWindow, SW_HIDE);
         return FALSE;
-    case WM_DESTROY:
-        DeleteBoxFont();
-        return TRUE;
+    case WM_DESTROY: DeleteBoxFont(); return TRUE;
     default: return FALSE;
     }
 }

@@ -19,8 +19,7 @@ std::array<uint16_t, 256> MakeFoldTable()
     for (int code = 1; code < 256; ++code) {
         if (code >= GlyphTableFirst && code < GlyphTableFirst + CodePage1255TableSize)
             table[code] = CodePage1255Table[code - GlyphTableFirst];
-        else
-            table[code] = static_cast<uint16_t>(256 + code);
+        else table[code] = static_cast<uint16_t>(256 + code);
     }
     return table;
 }
@@ -127,8 +126,7 @@ Candidates CodesFoldingTo(uint16_t value)
         ++c.count;
     }
     // Unused places repeat the first code, so that every look compares all four.
-    for (int i = 0; i < MaxQuickCodes; ++i)
-        c.splats[i] = Bytes16{} + c.codes[i < c.count ? i : 0];
+    for (int i = 0; i < MaxQuickCodes; ++i) c.splats[i] = Bytes16{} + c.codes[i < c.count ? i : 0];
     return c;
 }
 
@@ -172,8 +170,7 @@ inline Bytes16 PassedOver(Bytes16 block)
 // codes and, when next is given, has one of next's codes below it, or
 // below a code that is passed over, or two such codes below it. p[-2] and
 // p[-1] must be readable (a record's two leading bytes are).
-inline void CandidateMasks(const uint8_t* p, const Candidates& top, const Candidates* next, uint64_t* low,
-                           uint64_t* high)
+inline void CandidateMasks(const uint8_t* p, const Candidates& top, const Candidates* next, uint64_t* low, uint64_t* high)
 {
     Bytes16 hits = AnyOf(Load16(p), top);
     if (next) {
@@ -198,8 +195,7 @@ inline int TakeHighest(uint64_t* mask)
 // Matches the pattern below anchor a, whose code has matched the last
 // byte. Returns a when the pattern matches (its length in length), null
 // when this anchor fails; sets stop when no lower anchor can match either.
-const uint8_t* MatchBelow(const uint8_t* lowest, const uint8_t* pattern, int count, const uint8_t* a, int* length,
-                          bool* stop)
+const uint8_t* MatchBelow(const uint8_t* lowest, const uint8_t* pattern, int count, const uint8_t* a, int* length, bool* stop)
 {
     int k = count - 2;
     const uint8_t* t = a - 1;
@@ -239,8 +235,7 @@ const uint8_t* MatchBelow(const uint8_t* lowest, const uint8_t* pattern, int cou
 
 }  // namespace
 
-const uint8_t* WildcardFind(const uint8_t* lowest, const uint8_t* pattern, int count, const uint8_t* from,
-                            int* length)
+const uint8_t* WildcardFind(const uint8_t* lowest, const uint8_t* pattern, int count, const uint8_t* from, int* length)
 {
     if (count < 1) return nullptr;
     const uint16_t top = FoldTable[pattern[count - 1]];
@@ -250,8 +245,7 @@ const uint8_t* WildcardFind(const uint8_t* lowest, const uint8_t* pattern, int c
     // When the byte before the last is an ordinary code, most candidates
     // fail on it: that test is made here before the whole match.
     uint16_t second = 0;
-    if (count >= 2 && pattern[count - 2] != WildcardRun && pattern[count - 2] != WildcardOne &&
-        !OnlyRunsUpTo(pattern, count - 2))
+    if (count >= 2 && pattern[count - 2] != WildcardRun && pattern[count - 2] != WildcardOne && !OnlyRunsUpTo(pattern, count - 2))
         second = FoldTable[pattern[count - 2]];
     const Candidates* nextQuick = second && CandidateTable[second].count ? &CandidateTable[second] : nullptr;
     // Sixteen codes at a time: only the candidate codes among them are tried.

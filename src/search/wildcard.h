@@ -46,5 +46,4 @@ void FreeRecordSpans(RecordSpan* first);
 // anchor); null when nothing matches. The pattern's last byte is compared by
 // folded value only, so a "*" or "?" there matches only itself. Each "*"
 // nests one call, so a pattern of n bytes nests at most n - 1 levels.
-const uint8_t* WildcardFind(const uint8_t* lowest, const uint8_t* pattern, int count, const uint8_t* from,
-                            int* length);
+const uint8_t* WildcardFind(const uint8_t* lowest, const uint8_t* pattern, int count, const uint8_t* from, int* length);

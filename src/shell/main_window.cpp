@@ -5,11 +5,11 @@
 #include "shell/main_window.h"
 
 #include "chooser/bookmarks.h"
+#include "chooser/chooser.h"
+#include "content/lesson_navigation.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/font_dialog.h"
 #include "dialogs/web_links.h"
-#include "chooser/chooser.h"
-#include "content/lesson_navigation.h"
 #include "export/clipboard_export.h"
 #include "reader/paging.h"
 #include "reader/pane_state.h"

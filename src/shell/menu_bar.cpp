@@ -10,7 +10,7 @@ namespace {
 // Size of the menu item record on the handheld, which the check reads.
 constexpr UINT MenuItemInfoSize = 44;
 
-const WCHAR* const Tooltips[7] = {nullptr,          u"Previous Article", u"Choose Article", u"Next Article",
+const WCHAR* const Tooltips[7] = {nullptr,        u"Previous Article", u"Choose Article", u"Next Article",
                                   u"Choose Font", u"Search",           u"Search Again"};
 
 TBBUTTON ToolbarButton(int image, int command)
@@ -69,8 +69,7 @@ void CreateMenuBar()
 
 HMENU CommandMenu(int button)
 {
-    if (appState.MenuBarOnBottom)
-        return reinterpret_cast<HMENU>(SendMessageW(appState.menuBar, SHCMBM_GETSUBMENU, 0, button));
+    if (appState.MenuBarOnBottom) return reinterpret_cast<HMENU>(SendMessageW(appState.menuBar, SHCMBM_GETSUBMENU, 0, button));
     return CommandBar_GetMenu(appState.menuBar, 0);
 }
 
@@ -92,7 +91,10 @@ int SetMenuCheck(HMENU menu, int set, UINT command, int checked)
     return 1;
 }
 
-int UpdateBookmarkCheck(HWND, int set) { return SetMenuCheck(CommandMenu(MenuBarGoButton), set, CommandBookmark, Bookmarks_Contains()); }
+int UpdateBookmarkCheck(HWND, int set)
+{
+    return SetMenuCheck(CommandMenu(MenuBarGoButton), set, CommandBookmark, Bookmarks_Contains());
+}
 
 void UpdateReverseCheck(HWND, int set)
 {

@@ -40,10 +40,7 @@ bool IsTodayCommand(LPCWSTR commandLine)
 // Moves the window's top edge to 0 and leaves its bottom edge where rect had
 // it: the rectangle's right and bottom are passed as width and height, as the
 // full-screen set-up has always done.
-void MoveTopEdgeToZero(HWND window, const RECT& rect)
-{
-    MoveWindow(window, rect.left, 0, rect.right, rect.bottom, FALSE);
-}
+void MoveTopEdgeToZero(HWND window, const RECT& rect) { MoveWindow(window, rect.left, 0, rect.right, rect.bottom, FALSE); }
 
 HWND InitInstance(int showCommand)
 {
@@ -60,8 +57,8 @@ HWND InitInstance(int showCommand)
     LoadSettings();
     SetLesson(0);
     RegisterMainClass(appState.instance, AppTitle);
-    HWND window = CreateWindowExW(WS_EX_WINDOWEDGE, AppTitle, AppTitle, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, appState.instance, nullptr);
+    HWND window = CreateWindowExW(WS_EX_WINDOWEDGE, AppTitle, AppTitle, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, nullptr, nullptr, appState.instance, nullptr);
     if (!window) return nullptr;
     if (FullScreen) {
         RECT rect;

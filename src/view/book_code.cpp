@@ -100,10 +100,7 @@ WCHAR Mirror(WCHAR unit)
 
 int32_t CurrentMappingMode() { return appState.font.FontAsciiBase; }
 
-bool ReversingRuns()
-{
-    return CurrentMappingMode() != MappingCodePageStraight && (appState.Flags & FlagReverse) != 0;
-}
+bool ReversingRuns() { return CurrentMappingMode() != MappingCodePageStraight && (appState.Flags & FlagReverse) != 0; }
 
 WCHAR* BookCodeToUnicode(const uint8_t* codes, UnitBuffer* scratch, int32_t count, int32_t* extra)
 {
@@ -159,8 +156,7 @@ int MeasureBookText(HDC dc, const uint8_t* codes, int32_t* width, int32_t* count
             break;
         }
         SIZE size{0, 0};
-        if (produced > 0 && !GetTextExtentExPointW(dc, units, produced, 0, nullptr, extents, &size))
-            break;
+        if (produced > 0 && !GetTextExtentExPointW(dc, units, produced, 0, nullptr, extents, &size)) break;
         int unit = 0, before = 0;
         bool full = false;
         for (int i = 0; i < n; ++i) {
@@ -224,8 +220,8 @@ int DrawBookText(HDC dc, const uint8_t* codes, int32_t count, int x, int y, int 
     return 0;
 }
 
-int DrawBookTextColored(HDC dc, const uint8_t* codes, int32_t count, int x, int y, int w, int h,
-                        COLORREF textColour, COLORREF backColour)
+int DrawBookTextColored(HDC dc, const uint8_t* codes, int32_t count, int x, int y, int w, int h, COLORREF textColour,
+                        COLORREF backColour)
 {
     const int oldMode = SetBkMode(dc, OPAQUE);
     const COLORREF oldText = SetTextColor(dc, textColour);

@@ -81,8 +81,8 @@ int DrawBookText(HDC dc, const uint8_t* codes, int32_t count, int x, int y, int 
 
 // DrawBookText in textColour on an opaque backColour; the dc's background
 // mode and both colours are restored afterwards.
-int DrawBookTextColored(HDC dc, const uint8_t* codes, int32_t count, int x, int y, int w, int h,
-                        COLORREF textColour, COLORREF backColour);
+int DrawBookTextColored(HDC dc, const uint8_t* codes, int32_t count, int x, int y, int w, int h, COLORREF textColour,
+                        COLORREF backColour);
 
 // A rectangle given by its top left corner and its size.
 struct Box {

@@ -15,7 +15,7 @@ struct GlyphEntry {
 };
 
 constexpr int GlyphTableFirst = 16;
-constexpr int GlyphTableSize = 108;  // codes 16 to 123
+constexpr int GlyphTableSize = 108;         // codes 16 to 123
 constexpr int CodePage1255TableSize = 112;  // codes 16 to 127
 
 extern const GlyphEntry GlyphTable[GlyphTableSize];

@@ -58,8 +58,7 @@ uint16_t RuleLength(uint8_t parameter, int32_t viewWidth)
 {
     const uint32_t width = static_cast<uint16_t>(viewWidth);
     uint32_t length = parameter;
-    if (parameter > RuleLongestInPixels)
-        length = ((parameter + 96u) & 0xFFu) * 2u * width / 100u;
+    if (parameter > RuleLongestInPixels) length = ((parameter + 96u) & 0xFFu) * 2u * width / 100u;
     return static_cast<uint16_t>(length < width ? length : width);
 }
 
@@ -73,10 +72,8 @@ bool LayRule(Layout& layout, const uint8_t* record)
     const uint16_t length = RuleLength(parameter, view->width);
     const int room = static_cast<uint16_t>(view->width) - length;
     int x = view->x;
-    if ((attribute & AlignMask) == AlignRight)
-        x += room;
-    else if ((attribute & AlignMask) == AlignCentre)
-        x += room / 2;
+    if ((attribute & AlignMask) == AlignRight) x += room;
+    else if ((attribute & AlignMask) == AlignCentre) x += room / 2;
     LineRecord& line = view->lines[layout.i];
     line.start = static_cast<uint16_t>(Record_String(record) - layout.text);
     line.length = 0;
@@ -92,10 +89,8 @@ bool LayRule(Layout& layout, const uint8_t* record)
 
 void Measure(Layout& layout, bool reversed, const uint8_t* codes, int32_t* width, int32_t* count)
 {
-    if (reversed)
-        MeasureByWidths(layout.view->widths, codes, width, count);
-    else
-        MeasureBookText(layout.view->dc, codes, width, count);
+    if (reversed) MeasureByWidths(layout.view->widths, codes, width, count);
+    else MeasureBookText(layout.view->dc, codes, width, count);
 }
 
 bool LayTextRecord(Layout& layout, const uint8_t* record, int hangPart)
@@ -200,19 +195,15 @@ bool LayTextRecord(Layout& layout, const uint8_t* record, int hangPart)
         }
 
         LineRecord& line = view->lines[layout.i];
-        if (reversed)
-            line.start = static_cast<uint16_t>(storedOffset + length - p - fit);
-        else
-            line.start = static_cast<uint16_t>(storedOffset + (hangStart >= 0 ? hangStart : p));
+        if (reversed) line.start = static_cast<uint16_t>(storedOffset + length - p - fit);
+        else line.start = static_cast<uint16_t>(storedOffset + (hangStart >= 0 ? hangStart : p));
         line.length = static_cast<uint16_t>(fit);
         line.hang = static_cast<uint16_t>(hang);
         line.width = static_cast<uint16_t>(width);
         line.height = static_cast<uint16_t>(layout.lineHeight);
         int x = left + indent + hang;
-        if ((attribute & AlignMask) == AlignRight)
-            x = left + room - indent - hang - width;
-        else if ((attribute & AlignMask) == AlignCentre)
-            x = left + indent + (room - indent - hang - width) / 2;
+        if ((attribute & AlignMask) == AlignRight) x = left + room - indent - hang - width;
+        else if ((attribute & AlignMask) == AlignCentre) x = left + indent + (room - indent - hang - width) / 2;
         line.x = static_cast<uint16_t>(x);
 
         layout.indent = static_cast<uint16_t>(layout.indent + hang);
@@ -303,8 +294,7 @@ int TextView_SetText(TextView* view, LessonText* text, int releaseOld)
         std::free(view->lines);
         view->capacity = 0;
         view->lineCount = 0;
-        view->lines = static_cast<LineRecord*>(
-            ViewAlloc((FirstTableCapacity + 1) * sizeof(LineRecord)));
+        view->lines = static_cast<LineRecord*>(ViewAlloc((FirstTableCapacity + 1) * sizeof(LineRecord)));
         if (!view->lines) return LayoutOutOfMemory;
         view->capacity = FirstTableCapacity;
     }
@@ -317,10 +307,8 @@ int TextView_SetText(TextView* view, LessonText* text, int releaseOld)
     const uint8_t* previous = nullptr;
     for (const uint8_t* record = text; ok && !Record_IsEnd(record); record = Record_Next(record)) {
         const int hangPart = RunningIndent(layout, record, previous);
-        if (Record_IsRule(record))
-            ok = LayRule(layout, record);
-        else
-            ok = LayTextRecord(layout, record, hangPart);
+        if (Record_IsRule(record)) ok = LayRule(layout, record);
+        else ok = LayTextRecord(layout, record, hangPart);
         previous = record;
     }
     FinishTable(layout);

@@ -7,7 +7,4 @@ int Record_StringLength(const uint8_t* record)
     return static_cast<int>(std::strlen(reinterpret_cast<const char*>(Record_String(record))));
 }
 
-const uint8_t* Record_Next(const uint8_t* record)
-{
-    return Record_String(record) + Record_StringLength(record) + 1;
-}
+const uint8_t* Record_Next(const uint8_t* record) { return Record_String(record) + Record_StringLength(record) + 1; }

@@ -58,8 +58,6 @@ void Line_Reach(const LessonText* text, const LineRecord* line, int* first, int*
     *last = line->start + line->length;
     const HangingWord word = Line_HangingWord(text, line);
     if (!word.codes) return;
-    if (Line_IsReversed(line))
-        *last = static_cast<int>(word.codes - text) + word.count;
-    else
-        *last += word.span;
+    if (Line_IsReversed(line)) *last = static_cast<int>(word.codes - text) + word.count;
+    else *last += word.span;
 }

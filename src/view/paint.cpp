@@ -14,10 +14,7 @@ namespace {
 // The marked range is measured without a limit.
 constexpr int32_t UnlimitedWidth = 0x7FFF;
 
-uint8_t StartingAttribute(const LineRecord* line)
-{
-    return (line->flags == 0 || Line_IsRule(line)) ? 1 : line->flags;
-}
+uint8_t StartingAttribute(const LineRecord* line) { return (line->flags == 0 || Line_IsRule(line)) ? 1 : line->flags; }
 
 void DrawRule(TextView* view, const LineRecord* line, int y)
 {
@@ -37,8 +34,7 @@ void DrawTextLine(TextView* view, const LineRecord* line, int y)
         int32_t width = line->hang, count = word.count;
         if (Line_IsReversed(line)) {
             MeasureByWidths(view->widths, word.codes, &width, &count);
-            TextView_DrawRun(view, word.codes, count, x + line->width + line->hang - width, y, width,
-                             line->height);
+            TextView_DrawRun(view, word.codes, count, x + line->width + line->hang - width, y, width, line->height);
         } else {
             MeasureBookText(view->dc, word.codes, &width, &count);
             DrawBookText(view->dc, word.codes, count, x - line->hang, y, width, line->height);
@@ -57,8 +53,7 @@ void DrawMarkedLine(TextView* view, const LineRecord* line, int y)
         if (Line_IsReversed(line)) {
             int32_t width = line->hang, count = word.count;
             MeasureByWidths(view->widths, word.codes, &width, &count);
-            TextView_DrawMarked(view, view->text, word.codes, count, x + line->width + line->hang - width,
-                                y, line->height);
+            TextView_DrawMarked(view, view->text, word.codes, count, x + line->width + line->hang - width, y, line->height);
         } else {
             TextView_DrawMarked(view, view->text, word.codes, word.count, x - line->hang, y, line->height);
             codes += word.span;
@@ -136,8 +131,7 @@ int TextView_PaintHighlight(TextView* view)
     return ViewDone;
 }
 
-void TextView_DrawMarked(TextView* view, const LessonText* text, const uint8_t* codes, int count,
-                         int x, int y, int lineHeight)
+void TextView_DrawMarked(TextView* view, const LessonText* text, const uint8_t* codes, int count, int x, int y, int lineHeight)
 {
     if (!view || !text || !codes) return;
     // Skip the codes before the mark.

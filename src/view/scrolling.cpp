@@ -49,8 +49,7 @@ int TextView_Scroll(TextView* view, int delta, int paint, int stopAtEnd)
         row = 0;
     } else {
         // At or past the end already, a move that does not go up is refused.
-        if ((stopAtEnd || row > view->totalRows) && row >= view->topRow && view->topRow >= view->maxTopRow)
-            return 1;
+        if ((stopAtEnd || row > view->totalRows) && row >= view->topRow && view->topRow >= view->maxTopRow) return 1;
         if (row > view->totalRows) row = view->maxTopRow;
     }
     if (paint == 1 && row == view->topRow) return 1;

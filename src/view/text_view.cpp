@@ -46,8 +46,7 @@ TextView* TextView_Create(HDC dc, const RECT* rect, const FontSpec* fontSpec, in
     }
     if (capacity > LargestCapacity) capacity = LargestCapacity;
     if (capacity > 0) {
-        view->lines = static_cast<LineRecord*>(
-            ViewAlloc((static_cast<size_t>(capacity) + 1) * sizeof(LineRecord)));
+        view->lines = static_cast<LineRecord*>(ViewAlloc((static_cast<size_t>(capacity) + 1) * sizeof(LineRecord)));
         // Without a table the layout makes one.
         if (view->lines) {
             std::memset(view->lines, 0, sizeof(LineRecord));
@@ -106,8 +105,7 @@ int TextView_GrowLines(TextView* view, int index)
     if (grown <= LargestCapacity)
         lines = static_cast<LineRecord*>(ViewAlloc((static_cast<size_t>(grown) + 1) * sizeof(LineRecord)));
     if (!lines) {
-        if (view->lines && index >= 0 && index <= view->capacity)
-            std::memset(&view->lines[index], 0, sizeof(LineRecord));
+        if (view->lines && index >= 0 && index <= view->capacity) std::memset(&view->lines[index], 0, sizeof(LineRecord));
         return ViewNotGrown;
     }
     if (view->lines) std::memcpy(lines, view->lines, view->capacity * sizeof(LineRecord));

@@ -85,8 +85,8 @@ struct TextView {
     // Face name and size of every style font. The mapping mode is read from
     // appState, not from this copy.
     FontSpec font;
-    StyleFont* fonts;   // the font cache, newest first; owned
-    uint16_t* widths;   // width table of the style font selected last
+    StyleFont* fonts;  // the font cache, newest first; owned
+    uint16_t* widths;  // width table of the style font selected last
     int32_t x;
     int32_t y;
     int32_t width;
@@ -189,8 +189,7 @@ int TextView_PaintHighlight(TextView* view);
 
 // Draws the part of the run (count codes of text at codes, starting at
 // device x on the row at y, lineHeight high) that is marked.
-void TextView_DrawMarked(TextView* view, const LessonText* text, const uint8_t* codes, int count,
-                         int x, int y, int lineHeight);
+void TextView_DrawMarked(TextView* view, const LessonText* text, const uint8_t* codes, int count, int x, int y, int lineHeight);
 
 // Draws count codes in the box x, y, w, h: letter by letter from the right
 // edge in the Unicode mode, else centred with DrawBookText.

@@ -78,8 +78,7 @@ void TextView_DrawTitleBox(TextView* view)
     int boxWidth = static_cast<int>(widest) + 2 * rowHeight + 8;
     if (boxWidth > view->width) boxWidth = view->width;
     const int left = view->x + (view->width - boxWidth) / 2;
-    RECT box{left, view->y + view->height - rowHeight * rows - 12, left + boxWidth,
-             view->y + view->height - 2};
+    RECT box{left, view->y + view->height - rowHeight * rows - 12, left + boxWidth, view->y + view->height - 2};
 
     // Red, white and blue from the outside in leave exactly the rows inside.
     DrawFrame(dc, &box, RedColour, 2);
@@ -93,8 +92,8 @@ void TextView_DrawTitleBox(TextView* view)
     const int inner = box.right - box.left;
     for (const TitleLine& line : lines) {
         if (!line.codes) continue;
-        DrawBookTextColored(dc, line.codes, line.count, box.left + (inner - line.width) / 2, top,
-                            line.width, rowHeight, RedColour, YellowColour);
+        DrawBookTextColored(dc, line.codes, line.count, box.left + (inner - line.width) / 2, top, line.width, rowHeight,
+                            RedColour, YellowColour);
         top += rowHeight;
     }
 

@@ -46,41 +46,41 @@ TEST(BookCode, LettersPointsAndMarkedLetters)
         std::vector<uint8_t> codes;  // each cluster's points first
     };
     const Case cases[] = {
-        {U"\u05D0\u05EA", {97, 123}},                 // alef, tav
+        {U"\u05D0\u05EA", {97, 123}},                                    // alef, tav
         {U"\u05DA\u05DD\u05DF\u05E3\u05E5", {107, 110, 112, 116, 118}},  // final forms
-        {U"\u05D1\u05B4", {21, 98}},                  // hiriq
-        {U"\u05D1\u05B8", {22, 98}},                  // qamats
-        {U"\u05D1\u05B7", {23, 98}},                  // patah
-        {U"\u05D1\u05B5", {24, 98}},                  // tsere
-        {U"\u05D1\u05B6", {25, 98}},                  // segol
-        {U"\u05D1\u05BB", {26, 98}},                  // qubuts
-        {U"\u05D1\u05B0", {27, 98}},                  // sheva
-        {U"\u05D0\u05B3", {28, 97}},                  // hataf qamats
-        {U"\u05D0\u05B2", {29, 97}},                  // hataf patah
-        {U"\u05D0\u05B1", {30, 97}},                  // hataf segol
-        {U"\u05D1\u05B9", {31, 98}},                  // holam
-        {U"\u05E9\u05C1", {65}},                      // shin dot
-        {U"\u05E9\u05C2", {66}},                      // sin dot
+        {U"\u05D1\u05B4", {21, 98}},                                     // hiriq
+        {U"\u05D1\u05B8", {22, 98}},                                     // qamats
+        {U"\u05D1\u05B7", {23, 98}},                                     // patah
+        {U"\u05D1\u05B5", {24, 98}},                                     // tsere
+        {U"\u05D1\u05B6", {25, 98}},                                     // segol
+        {U"\u05D1\u05BB", {26, 98}},                                     // qubuts
+        {U"\u05D1\u05B0", {27, 98}},                                     // sheva
+        {U"\u05D0\u05B3", {28, 97}},                                     // hataf qamats
+        {U"\u05D0\u05B2", {29, 97}},                                     // hataf patah
+        {U"\u05D0\u05B1", {30, 97}},                                     // hataf segol
+        {U"\u05D1\u05B9", {31, 98}},                                     // holam
+        {U"\u05E9\u05C1", {65}},                                         // shin dot
+        {U"\u05E9\u05C2", {66}},                                         // sin dot
         {U"\u05E9\u05BC\u05C1", {67}},
-        {U"\u05E9\u05C2\u05BC", {68}},                // the marks in any order
-        {U"\u05E9\u05BC", {86}},                      // a dagesh and no dot
+        {U"\u05E9\u05C2\u05BC", {68}},  // the marks in any order
+        {U"\u05E9\u05BC", {86}},        // a dagesh and no dot
         {U"\u05D1\u05BC", {69}},
-        {U"\u05E8\u05BC", {20}},                      // resh with dagesh
-        {U"\u05D4\u05BC", {72}},                      // mappiq
-        {U"\u05D5\u05BC", {73}},                      // shuruq
-        {U"\u05D5\u05B9", {88}},                      // holam male
-        {U"\u05D5\u05BA", {88}},                      // holam haser for vav
-        {U"\u05D5\u05BC\u05B9", {31, 73}},            // vav with dagesh and holam
+        {U"\u05E8\u05BC", {20}},            // resh with dagesh
+        {U"\u05D4\u05BC", {72}},            // mappiq
+        {U"\u05D5\u05BC", {73}},            // shuruq
+        {U"\u05D5\u05B9", {88}},            // holam male
+        {U"\u05D5\u05BA", {88}},            // holam haser for vav
+        {U"\u05D5\u05BC\u05B9", {31, 73}},  // vav with dagesh and holam
         {U"\u05DA\u05BC", {77}},
-        {U"\u05DA\u05B8", {16}},                      // final kaf with qamats: one code
+        {U"\u05DA\u05B8", {16}},  // final kaf with qamats: one code
         {U"\u05DA\u05B8\u05BC", {17}},
         {U"\u05DA\u05B0", {18}},
         {U"\u05DA\u05BC\u05B0", {19}},
-        {U"\u05DC\u05B9", {90}},                      // lamed with holam: one code
+        {U"\u05DC\u05B9", {90}},  // lamed with holam: one code
         {U"\u05DC\u05BC\u05B9", {89}},
-        {U"\u05DC\u05B9\u05B8", {22, 90}},            // a point left over stays a point
+        {U"\u05DC\u05B9\u05B8", {22, 90}},  // a point left over stays a point
         {U"\u05E9\u05C1\u05B8\u05DC", {22, 65, 109}},
-        {U"\uFB2C\u05B8", {22, 67}},                  // presentation forms are taken apart
+        {U"\uFB2C\u05B8", {22, 67}},  // presentation forms are taken apart
         {U"\uFB4B", {88}},
         {U"\u05BE\u05C3\u05F3\u05F4", {'-', ':', '\'', '"'}},
         {U"12 !?", {'1', '2', ' ', '!', '?'}},
@@ -149,13 +149,15 @@ TEST(StoredOrder, DigitsBracketsAndLatinRunsInRightToLeftText)
         {"אב (גד) ה", "e (dc) ba"},
         {"א [12] ב", "b [12] a"},
         {"א <ב> ג", "c <b> a"},
-        {"א «ב» ג", "c \xAB" "b\xBB a"},
+        {"א «ב» ג", "c \xAB"
+                    "b\xBB a"},
         {"(א)", "(a)"},
         // Numbers keep their order with their separators and signs.
         {"שנת 1,450.", ".1,450 {qz"},
         {"א 3.5% ב", "b 3.5% a"},
         {"א 12-14 ב", "b 12-14 a"},
-        {"בְּ-3", "3-\x1b" "E"},
+        {"בְּ-3", "3-\x1b"
+                "E"},
         // Latin-1 letters make left-to-right runs too.
         {"א \xC3\xA9\xC3\xA8 ב", "b \xE9\xE8 a"},
         // A number in brackets at the end of the text.
@@ -167,12 +169,15 @@ TEST(StoredOrder, DigitsBracketsAndLatinRunsInRightToLeftText)
 TEST(StoredOrder, PointsStandBeforeTheirLetterInEveryRecord)
 {
     // bet-dagesh with qamats, alef: in reading order bet first.
-    EXPECT_EQ(Stored("בָּא"), Codes("a\x16" "E"));
+    EXPECT_EQ(Stored("בָּא"), Codes("a\x16"
+                                  "E"));
     // In an ordinary record the letters keep their order, the points still
     // go before their letter.
-    EXPECT_EQ(Stored("{ltr alt} בָּא"), Codes("\x16" "Ea"));
+    EXPECT_EQ(Stored("{ltr alt} בָּא"), Codes("\x16"
+                                            "Ea"));
     // Two points on one letter stay together in front of it.
-    EXPECT_EQ(Stored("יְרוּשָׁלַ\u05B4ם"), Codes("n\x15\x17m\x16" "AIy\x1bj"));
+    EXPECT_EQ(Stored("יְרוּשָׁלַ\u05B4ם"), Codes("n\x15\x17m\x16"
+                                            "AIy\x1bj"));
 }
 
 // The reader draws a run from its last code to its first, right to left; a
@@ -211,8 +216,7 @@ TEST(StoredOrder, EveryPointIsDrawnOverItsOwnLetter)
             if (!bookc::IsPointCode(codes[i])) continue;
             ASSERT_GE(boxes[i], 0) << source << ": point at " << i << " has no letter";
             const uint8_t letter = codes[static_cast<size_t>(boxes[i])];
-            EXPECT_TRUE(bookc::IsLetterCode(letter)) << source << ": point at " << i << " over code "
-                                                     << static_cast<int>(letter);
+            EXPECT_TRUE(bookc::IsLetterCode(letter)) << source << ": point at " << i << " over code " << static_cast<int>(letter);
             // The codes between the point and its letter are points too:
             // the letter's own.
             for (int k = static_cast<int>(i) + 1; k < boxes[i]; ++k)
@@ -226,7 +230,8 @@ TEST(StoredOrder, EveryPointIsDrawnOverItsOwnLetter)
     // A letter with its point in reading order: the point belongs to that
     // letter, so its box is the letter's, to its right in storage.
     const std::vector<uint8_t> word = Stored("בִּי");  // bet with dagesh and hiriq, yod
-    ASSERT_EQ(word, Codes("j\x15" "E"));
+    ASSERT_EQ(word, Codes("j\x15"
+                          "E"));
     EXPECT_EQ(PointBoxes(word)[1], 2);
 }
 

@@ -40,8 +40,8 @@ protected:
 
     Result Run(const std::string& arguments) const
     {
-        const std::string command = std::string(BOOKC_EXECUTABLE) + " " + arguments + " >" +
-                                    (dir_ / "out").string() + " 2>" + (dir_ / "err").string();
+        const std::string command =
+            std::string(BOOKC_EXECUTABLE) + " " + arguments + " >" + (dir_ / "out").string() + " 2>" + (dir_ / "err").string();
         const int raw = std::system(command.c_str());
         return Result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir_ / "out"), Slurp(dir_ / "err")};
     }

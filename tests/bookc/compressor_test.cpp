@@ -23,8 +23,7 @@ Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 // an empty vector with a failure.
 Bytes ReaderUnpack(const Bytes& stream, size_t unpackedLength)
 {
-    const CompressedBlock block{stream.data(), static_cast<uint32_t>(stream.size()),
-                                static_cast<uint32_t>(unpackedLength)};
+    const CompressedBlock block{stream.data(), static_cast<uint32_t>(stream.size()), static_cast<uint32_t>(unpackedLength)};
     int32_t error = 0;
     uint8_t* out = UnCompress(&block, &error);
     if (out == nullptr) {
@@ -181,7 +180,10 @@ TEST(Compressor, RandomInputsUnpackExactlyAndBeatGreedy)
         switch (round % 4) {
         case 0: data = RandomBytes(random, size, 3); break;
         case 1: data = RandomBytes(random, size, 256); break;
-        case 2: data = RandomBytes(random, size, 16); for (uint8_t& b : data) b = b < 4 ? ' ' : b + 0x70; break;
+        case 2:
+            data = RandomBytes(random, size, 16);
+            for (uint8_t& b : data) b = b < 4 ? ' ' : b + 0x70;
+            break;
         default:
             for (size_t i = 0; i < size; ++i) {
                 const unsigned r = random() % 10;

@@ -18,17 +18,16 @@ std::vector<uint8_t> Codes(const std::string& s) { return std::vector<uint8_t>(s
 
 TEST(IndexSource, RecordsFollowTheTree)
 {
-    const char* source =
-        "# The book's own line, open, over everything.\n"
-        "{line open} אב\n"
-        "  {group open} גד\n"
-        "    {lesson=1} ה\n"
-        "    {group bold} ו\n"
-        "      {lesson=3} ז\n"
-        "      {group open} ח\n"
-        "        {lesson=5 shown} ט\n"
-        "  {group n=1500 hidden blue} י (2)\n"
-        "{line style=3 hidden} כ\n";
+    const char* source = "# The book's own line, open, over everything.\n"
+                         "{line open} אב\n"
+                         "  {group open} גד\n"
+                         "    {lesson=1} ה\n"
+                         "    {group bold} ו\n"
+                         "      {lesson=3} ז\n"
+                         "      {group open} ח\n"
+                         "        {lesson=5 shown} ט\n"
+                         "  {group n=1500 hidden blue} י (2)\n"
+                         "{line style=3 hidden} כ\n";
     const std::vector<IndexRecord> records = bookc::CompileIndex(source);
     const std::vector<IndexRecord> expected = {
         {3001, 0xC1, 0, Codes("ba")},
@@ -130,7 +129,7 @@ TEST(IndexDump, ArbitraryRecordsCompileBackExactly)
             const int length = static_cast<int>(random() % 10) + (r == 0 ? 1 : 0);
             for (int k = 0; k < length; ++k) {
                 const unsigned pick = random() % 6;
-                record.title.push_back(pick < 3   ? static_cast<uint8_t>(97 + random() % 27)
+                record.title.push_back(pick < 3    ? static_cast<uint8_t>(97 + random() % 27)
                                        : pick == 3 ? ' '
                                        : pick == 4 ? static_cast<uint8_t>("01(){}.-"[random() % 8])
                                                    : static_cast<uint8_t>(1 + random() % 255));
@@ -151,13 +150,12 @@ TEST(IndexDump, ArbitraryRecordsCompileBackExactly)
 
 TEST(IndexDump, OrdinaryIndexComesBackAsWritten)
 {
-    const std::string source =
-        "{line open} ספר הקולמוס\n"
-        "  {group open bold} שער ראשון: על הכלים, ועל הידיים שאוחזות בהם (א-ג)\n"
-        "    {lesson=1} מאמר 1: על הקולמוס\n"
-        "    {group} תת-שער\n"
-        "      {lesson=3} מאמר 2\n"
-        "{line n=3100} סוף\n";
+    const std::string source = "{line open} ספר הקולמוס\n"
+                               "  {group open bold} שער ראשון: על הכלים, ועל הידיים שאוחזות בהם (א-ג)\n"
+                               "    {lesson=1} מאמר 1: על הקולמוס\n"
+                               "    {group} תת-שער\n"
+                               "      {lesson=3} מאמר 2\n"
+                               "{line n=3100} סוף\n";
     EXPECT_EQ(bookc::DumpIndex(bookc::CompileIndex(source)), source);
 }
 

@@ -44,7 +44,9 @@ TEST(LessonSource, AttributeWordsMakeTheRecordBytes)
         {"{rule=190% left noend}", 0x07, 255, ""},
         {"{rule=0} אב", 0xC7, 0, "ba"},
         {"{visual} אב", 0xB0, 0, "ab"},
-        {"{visual} {16}ב", 0xB0, 0, "\x10" "b"},
+        {"{visual} {16}ב", 0xB0, 0,
+         "\x10"
+         "b"},
         {"{attr=0x21 param=0x85 visual} א", 0x21, 0x85, "a"},
         // Lines of a block join with one space; leading and trailing spaces
         // of lines go, escaped ones stay.
@@ -62,16 +64,15 @@ TEST(LessonSource, AttributeWordsMakeTheRecordBytes)
 
 TEST(LessonSource, BlocksAndContinuations)
 {
-    const char* source =
-        "# a comment line\n"
-        "{title} אב\n"
-        "{subtitle} גד\n"
-        "\n"
-        "{hang=2} הו ז\n"
-        "# comments inside a block are skipped\n"
-        "ח\n"
-        "{cont} טי\n"
-        "{ltr alt cont hang=3} טי\n";
+    const char* source = "# a comment line\n"
+                         "{title} אב\n"
+                         "{subtitle} גד\n"
+                         "\n"
+                         "{hang=2} הו ז\n"
+                         "# comments inside a block are skipped\n"
+                         "ח\n"
+                         "{cont} טי\n"
+                         "{ltr alt cont hang=3} טי\n";
     const std::vector<LessonRecord> records = bookc::CompileLesson(source);
     ASSERT_EQ(records.size(), 5u);
     EXPECT_EQ(records[0].attribute, 0xDC);
@@ -81,8 +82,7 @@ TEST(LessonSource, BlocksAndContinuations)
     // record that is the space after its last word.
     EXPECT_EQ(records[3], (LessonRecord{0xB0, 0x40, Codes(" ji")}));
     EXPECT_EQ(records[4], (LessonRecord{0x81, 0xC0, Codes(" ij")}));
-    EXPECT_EQ(bookc::LessonBytes(records).size(),
-              (2 + 2 + 1) + (2 + 2 + 1) + (2 + 6 + 1) + (2 + 3 + 1) + (2 + 3 + 1));
+    EXPECT_EQ(bookc::LessonBytes(records).size(), (2 + 2 + 1) + (2 + 2 + 1) + (2 + 6 + 1) + (2 + 3 + 1) + (2 + 3 + 1));
 }
 
 TEST(LessonSource, BadSourcesAreReportedWhereTheyGoWrong)
@@ -155,18 +155,26 @@ TEST(LessonSource, ReadingRecordsBackNeedsThemToWalkToTheEnd)
 {
     std::vector<LessonRecord> records;
     std::string error;
-    EXPECT_TRUE(bookc::ReadLesson(Codes(std::string("\xB0\x00" "ab\0\xC7\x10\0", 8)), records, error));
+    EXPECT_TRUE(bookc::ReadLesson(Codes(std::string("\xB0\x00"
+                                                    "ab\0\xC7\x10\0",
+                                                    8)),
+                                  records, error));
     EXPECT_EQ(records.size(), 2u);
     // An explicit 0 at the end is fine too; anything after it is not.
-    EXPECT_TRUE(bookc::ReadLesson(Codes(std::string("\xB0\x00" "ab\0\0", 6)), records, error));
-    EXPECT_FALSE(bookc::ReadLesson(Codes(std::string("\xB0\x00" "ab\0\0x", 7)), records, error));
+    EXPECT_TRUE(bookc::ReadLesson(Codes(std::string("\xB0\x00"
+                                                    "ab\0\0",
+                                                    6)),
+                                  records, error));
+    EXPECT_FALSE(bookc::ReadLesson(Codes(std::string("\xB0\x00"
+                                                     "ab\0\0x",
+                                                     7)),
+                                   records, error));
     EXPECT_NE(error.find("1 bytes follow"), std::string::npos) << error;
     EXPECT_FALSE(bookc::ReadLesson({0xB0, 0x00, 'a', 'b'}, records, error));
     EXPECT_NE(error.find("no 0 byte"), std::string::npos) << error;
     EXPECT_FALSE(bookc::ReadLesson({0xB0}, records, error));
 
-    const std::vector<std::string> problems =
-        bookc::LessonProblems({{0xB0, 0, {}}, {0x80, 0, Codes("a")}, {0xC7, 0, {}}});
+    const std::vector<std::string> problems = bookc::LessonProblems({{0xB0, 0, {}}, {0x80, 0, Codes("a")}, {0xC7, 0, {}}});
     ASSERT_EQ(problems.size(), 2u);
     EXPECT_NE(problems[0].find("first record"), std::string::npos);
     EXPECT_NE(problems[1].find("offset 3"), std::string::npos);
@@ -182,13 +190,13 @@ TEST(LessonDump, ArbitraryRecordsCompileBackExactly)
         const int count = 1 + static_cast<int>(random() % 6);
         for (int r = 0; r < count; ++r) {
             LessonRecord record;
-            record.attribute = random() % 3 == 0 ? static_cast<uint8_t>(1 + random() % 255)
-                                                 : attributes[random() % std::size(attributes)];
+            record.attribute =
+                random() % 3 == 0 ? static_cast<uint8_t>(1 + random() % 255) : attributes[random() % std::size(attributes)];
             record.parameter = static_cast<uint8_t>(random() % 4 == 0 ? random() % 256 : (random() % 2) << 6);
             const int length = static_cast<int>(random() % 12);
             for (int k = 0; k < length; ++k) {
                 const unsigned pick = random() % 8;
-                record.text.push_back(pick < 3   ? static_cast<uint8_t>(97 + random() % 27)
+                record.text.push_back(pick < 3    ? static_cast<uint8_t>(97 + random() % 27)
                                       : pick == 3 ? static_cast<uint8_t>(21 + random() % 11)
                                       : pick == 4 ? ' '
                                       : pick == 5 ? static_cast<uint8_t>("0123(){}[]<>.-"[random() % 14])
@@ -225,22 +233,21 @@ std::u32string Canonical(const std::string& source)
 // only the order of the marks on a letter may differ.
 TEST(LessonDump, OrdinaryTextComesBackAsWritten)
 {
-    const std::string source =
-        "{title} כותרת\n"
-        "\n"
-        "{subtitle} משנה (2)\n"
-        "\n"
-        "שָׁלוֹם לְךָ, מֶלֶךְ! בְּ-3 יָמִים [אוֹ 12.5] - זֶה הַכֹּל.\n"
-        "\n"
-        "{center bold} ספר, 1450: \"כתב\" 'יד'\n"
-        "\n"
-        "{small indent=4 hang=1} מִלָּה הסבר\n"
-        "\n"
-        "{cont} המשך\n"
-        "\n"
-        "{rule=40px}\n"
-        "\n"
-        "{ltr center} * * *\n";
+    const std::string source = "{title} כותרת\n"
+                               "\n"
+                               "{subtitle} משנה (2)\n"
+                               "\n"
+                               "שָׁלוֹם לְךָ, מֶלֶךְ! בְּ-3 יָמִים [אוֹ 12.5] - זֶה הַכֹּל.\n"
+                               "\n"
+                               "{center bold} ספר, 1450: \"כתב\" 'יד'\n"
+                               "\n"
+                               "{small indent=4 hang=1} מִלָּה הסבר\n"
+                               "\n"
+                               "{cont} המשך\n"
+                               "\n"
+                               "{rule=40px}\n"
+                               "\n"
+                               "{ltr center} * * *\n";
     const std::string dumped = bookc::DumpLesson(bookc::CompileLesson(source));
     EXPECT_EQ(Canonical(dumped), Canonical(source)) << dumped;
 }

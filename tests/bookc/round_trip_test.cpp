@@ -59,14 +59,13 @@ TEST(RoundTrip, DefaultBookComesBackFromItsDump)
     for (const auto& [name, text] : dumped) {
         std::string original;
         std::string error;
-        ASSERT_TRUE(bookc::ReadWholeFile(std::string(TAVREL_BOOK_SOURCE) + "/" + name, original, error, bookc::MaxSourceFileSize)) << error;
+        ASSERT_TRUE(bookc::ReadWholeFile(std::string(TAVREL_BOOK_SOURCE) + "/" + name, original, error, bookc::MaxSourceFileSize))
+            << error;
         // Nothing fell back to stored order or raw bytes.
         EXPECT_EQ(text.find("visual"), std::string::npos) << name;
         EXPECT_EQ(text.find("attr="), std::string::npos) << name;
-        if (name == bookc::IndexFileName)
-            EXPECT_EQ(IndexTitles(text), IndexTitles(original)) << name;
-        else
-            EXPECT_EQ(BlockTexts(text), BlockTexts(original)) << name;
+        if (name == bookc::IndexFileName) EXPECT_EQ(IndexTitles(text), IndexTitles(original)) << name;
+        else EXPECT_EQ(BlockTexts(text), BlockTexts(original)) << name;
     }
 }
 

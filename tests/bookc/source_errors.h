@@ -13,8 +13,7 @@ namespace bookc_test {
 
 // One bad source. The line and column are those of the SourceError (0 and 0
 // for an error about the whole source); message is a part of its text.
-template <typename Source>
-struct SourceErrorCase {
+template <typename Source> struct SourceErrorCase {
     Source source;
     int line;
     int column;
@@ -34,8 +33,7 @@ void ExpectSourceErrors(const SourceErrorCase<Source> (&cases)[N], Compile compi
         const std::string shown = Printable(c.source);
         try {
             compile(c.source);
-            ADD_FAILURE() << "no error for: " << shown << " (expected " << c.line << ":" << c.column << " "
-                          << c.message << ")";
+            ADD_FAILURE() << "no error for: " << shown << " (expected " << c.line << ":" << c.column << " " << c.message << ")";
         } catch (const bookc::SourceError& error) {
             EXPECT_EQ(error.at().line, c.line) << shown << ": " << error.what();
             EXPECT_EQ(error.at().column, c.column) << shown << ": " << error.what();

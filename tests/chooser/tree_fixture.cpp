@@ -88,8 +88,7 @@ std::string TreeFixture::IconAt(int x, int y) const
 {
     auto black = [&](int dx, int dy) { return GetPixel(dc_, x + dx, y + dy) == RGB(0, 0, 0); };
     bool frame = true;
-    for (int i = 0; i < TreeIconSize; ++i)
-        frame = frame && black(i, 0) && black(i, 8) && black(0, i) && black(8, i);
+    for (int i = 0; i < TreeIconSize; ++i) frame = frame && black(i, 0) && black(i, 8) && black(0, i) && black(8, i);
     if (!frame) return "none";
     if (!black(1, 1)) return "entry";
     return black(4, 4) ? "closed" : "open";

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "chooser/tree_list.h"
-#include "support/index_builder.h"
 #include "shell/app_state.h"
+#include "support/index_builder.h"
 
 class TreeFixture : public ::testing::Test {
 protected:
@@ -29,8 +29,7 @@ protected:
     void TearDown() override;
 
     // A list over box with the test face at size, laid out from index.
-    TreeList* MakeList(const Index& index, RECT box = RECT{0, 0, kWidth, kHeight}, int size = 12,
-                       int capacity = 100);
+    TreeList* MakeList(const Index& index, RECT box = RECT{0, 0, kWidth, kHeight}, int size = 12, int capacity = 100);
     void Clear();
     // The font selected in the context (found by selecting it back).
     HGDIOBJ CurrentFont() const

@@ -26,7 +26,10 @@ TEST_F(TreeLayout, TitlesWrapFromTheirEndIntoRightAlignedRows)
     const WrapCase cases[] = {
         {"fits whole", 60, 0, "abc de", {{"abc de", 24, 36}}},
         {"cut at the last space that fits", 60, 0, "abcd efgh ijkl", {{"efgh ijkl", 6, 54}, {"abcd", 36, 24}}},
-        {"a word wider than the room is cut at the bytes that fit", 60, 0, "abcdefghijklmn",
+        {"a word wider than the room is cut at the bytes that fit",
+         60,
+         0,
+         "abcdefghijklmn",
          {{"efghijklmn", 0, 60}, {"abcd", 36, 24}}},
         {"level 1 indents 13 pixels", 80, 1, "abcd efgh", {{"abcd efgh", 80 - 13 - 54, 54}}},
         {"an indent as wide as the box counts as 0", 60, 5, "abcd efgh", {{"abcd efgh", 6, 54}}},
@@ -117,9 +120,8 @@ TEST_F(TreeLayout, StyleFontsSetRowHeightsAndKeepTheContextsFont)
         int height;
     };
     const Case cases[] = {
-        {16, 0x01, 16}, {16, 0x04, 20}, {16, 0x02, 12}, {16, 0x06, 20},  // large wins over small
-        {16, 0x0C, 20}, {16, 0x11, 16}, {0, 0x01, 12},  {0, 0x04, 20},  {0, 0x02, 14},
-        {18, 0x02, 13},  // 18 x 6 / 8 truncates
+        {16, 0x01, 16}, {16, 0x04, 20}, {16, 0x02, 12}, {16, 0x06, 20},                                 // large wins over small
+        {16, 0x0C, 20}, {16, 0x11, 16}, {0, 0x01, 12},  {0, 0x04, 20},  {0, 0x02, 14}, {18, 0x02, 13},  // 18 x 6 / 8 truncates
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("size " + std::to_string(c.size) + " style " + std::to_string(c.style));
@@ -177,8 +179,7 @@ TEST_F(TreeLayout, LargestTopRowShowsTheLastVisibleRowWhole)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Index index;
-        for (size_t i = 0; i < c.flags.size(); ++i)
-            index.record(Entry(static_cast<uint16_t>(i + 1)), c.flags[i], 0, "ab");
+        for (size_t i = 0; i < c.flags.size(); ++i) index.record(Entry(static_cast<uint16_t>(i + 1)), c.flags[i], 0, "ab");
         TreeList* list = MakeList(index, RECT{0, 0, 240, c.height});
         EXPECT_EQ(list->maxTopRow, c.maxTopRow);
     }

@@ -26,7 +26,12 @@ TEST_F(TreePaint, RowsAreRightAlignedWithTheirIconFourPixelsRight)
     EXPECT_EQ(list->rowsShown, 3);
     // Row 0 spans y 20 to 31; a 12-pixel row centres the 9-pixel icon 1 down.
     EXPECT_EQ(Row(25, 80, 112), ".....#####.#####.....#.......#..");
-    EXPECT_EQ(Row(20, 80, 112), "....." "#####.#####" "....." "........." "..") << "the icon starts a row lower";
+    EXPECT_EQ(Row(20, 80, 112), "....."
+                                "#####.#####"
+                                "....."
+                                "........."
+                                "..")
+        << "the icon starts a row lower";
     EXPECT_EQ(IconAt(101, 21), "entry");
     EXPECT_EQ(IconAt(101 - 13, 33), "closed");
     EXPECT_EQ(IconAt(101 - 13, 45), "open");
@@ -213,8 +218,7 @@ protected:
         directory_ = pattern;
         Registry_SetPath(directory_ + "/registry.reg");
         ASSERT_TRUE(Platform_StartHeadless(240, 320));
-        Platform_SetLogSink([](const char* line, void* self) { static_cast<TreeMemory*>(self)->log_.push_back(line); },
-                            this);
+        Platform_SetLogSink([](const char* line, void* self) { static_cast<TreeMemory*>(self)->log_.push_back(line); }, this);
     }
     void TearDown() override
     {

@@ -36,13 +36,9 @@ protected:
     std::vector<std::string> log;
 
 private:
-    static void Collect(const char* line, void* context)
-    {
-        static_cast<HeadlessSession*>(context)->log.emplace_back(line);
-    }
+    static void Collect(const char* line, void* context) { static_cast<HeadlessSession*>(context)->log.emplace_back(line); }
 };
 
 // The log line of the box UnCompress shows when the data runs out, answered
 // OK. The box has no caption of its own, so the platform titles it "Error".
-inline const char* const BufferErrorLine =
-    "messagebox \"UnCompress() buffer error!\" \"Error\" -> 1";
+inline const char* const BufferErrorLine = "messagebox \"UnCompress() buffer error!\" \"Error\" -> 1";

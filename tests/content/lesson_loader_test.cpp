@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "headless_session.h"
 #include "content/lesson_loader.h"
-#include "token_bytes.h"
+#include "headless_session.h"
 #include "shell/app_state.h"
 #include "support/fixture_book.h"
 #include "support/palmdoc_writer.h"
+#include "token_bytes.h"
 
 namespace {
 
@@ -39,8 +39,7 @@ protected:
     {
         const std::vector<uint8_t> pack = MakeBookPack(resources);
         char error[256] = "";
-        ASSERT_TRUE(Platform_InstallBookPack(pack.data(), pack.size(), error, sizeof error))
-            << error;
+        ASSERT_TRUE(Platform_InstallBookPack(pack.data(), pack.size(), error, sizeof error)) << error;
     }
 
     // Loads lesson; on success returns the text and checks the 0 after it.
@@ -94,8 +93,7 @@ TEST_F(LessonLoaderTest, UnpacksEveryLessonAndTheIndexOfTheFixtureBook)
 
 TEST_F(LessonLoaderTest, ResourceIdWrapsTo16Bits)
 {
-    Install({{0, MakeLessonResource(0, Text("wrapped to zero"))},
-             {999, MakeLessonResource(999, Text("wrapped to 999"))}});
+    Install({{0, MakeLessonResource(0, Text("wrapped to zero"))}, {999, MakeLessonResource(999, Text("wrapped to 999"))}});
     int32_t slot = Untouched;
     EXPECT_EQ(Load(64536, 15, slot), Text("wrapped to zero"));
     EXPECT_EQ(Load(INT_MAX, 14, slot), Text("wrapped to 999"));
@@ -141,8 +139,7 @@ const ResourceCase ResourceCases[] = {
     {"DataRunsOut", Patched(GoodLesson, 8, {0x00, 0x40}), 5},
 };
 
-class ResourceCaseTest : public LessonLoaderTest,
-                         public ::testing::WithParamInterface<ResourceCase> {};
+class ResourceCaseTest : public LessonLoaderTest, public ::testing::WithParamInterface<ResourceCase> { };
 
 TEST_P(ResourceCaseTest, LoadLesson)
 {
@@ -158,10 +155,8 @@ TEST_P(ResourceCaseTest, LoadLesson)
         EXPECT_TRUE(text.empty());
         EXPECT_EQ(slot, c.code);
     }
-    if (c.code == 5)
-        EXPECT_EQ(messageBoxLines(), std::vector<std::string>{BufferErrorLine});
-    else
-        EXPECT_TRUE(messageBoxLines().empty());
+    if (c.code == 5) EXPECT_EQ(messageBoxLines(), std::vector<std::string>{BufferErrorLine});
+    else EXPECT_TRUE(messageBoxLines().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResourceCaseTest, ::testing::ValuesIn(ResourceCases),

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "headless_session.h"
 #include "content/lesson_loader.h"
-#include "token_bytes.h"
+#include "headless_session.h"
 #include "support/fixture_book.h"
 #include "support/palmdoc_writer.h"
+#include "token_bytes.h"
 
 namespace {
 
@@ -104,18 +104,15 @@ TEST_F(CompressorTest, BytesThatNeedEscapingGoInRunsOfUpToEight)
 {
     std::vector<uint8_t> input;
     for (int b = 0x80; b < 0x80 + 20; ++b) input.push_back(static_cast<uint8_t>(b));
-    const std::vector<Token> expected = {
-        {Token::Run, 0, 8}, {Token::Run, 0, 8}, {Token::Run, 0, 4}};
+    const std::vector<Token> expected = {{Token::Run, 0, 8}, {Token::Run, 0, 8}, {Token::Run, 0, 4}};
     EXPECT_EQ(RoundTrip(input), expected);
     // Control bytes 1 to 8 cannot stand for themselves either.
-    EXPECT_EQ(RoundTrip({1, 2, 3, 4, 5, 6, 7, 8, 'x'}),
-              (std::vector<Token>{{Token::Run, 0, 8}, {Token::Byte, 0, 1}}));
+    EXPECT_EQ(RoundTrip({1, 2, 3, 4, 5, 6, 7, 8, 'x'}), (std::vector<Token>{{Token::Run, 0, 8}, {Token::Byte, 0, 1}}));
 }
 
 TEST_F(CompressorTest, DistanceOneRepeatsAByte)
 {
-    EXPECT_EQ(RoundTrip(Repeat('a', 11)),
-              (std::vector<Token>{{Token::Byte, 0, 1}, {Token::Reference, 1, 10}}));
+    EXPECT_EQ(RoundTrip(Repeat('a', 11)), (std::vector<Token>{{Token::Byte, 0, 1}, {Token::Reference, 1, 10}}));
 }
 
 TEST_F(CompressorTest, EveryMatchLengthFromThreeToTen)
@@ -148,19 +145,15 @@ TEST_F(CompressorTest, DistanceIsLimitedTo2047)
 TEST_F(CompressorTest, SpaceAndLetterShareOneByte)
 {
     EXPECT_EQ(RoundTrip(Join({"x y", " @", " \x7f"})),
-              (std::vector<Token>{{Token::Byte, 0, 1}, {Token::Space, 0, 2}, {Token::Space, 0, 2},
-                                  {Token::Space, 0, 2}}));
+              (std::vector<Token>{{Token::Byte, 0, 1}, {Token::Space, 0, 2}, {Token::Space, 0, 2}, {Token::Space, 0, 2}}));
     // A space before a byte below 0x40 stays a plain byte.
-    EXPECT_EQ(RoundTrip(Join({" 1"})),
-              (std::vector<Token>{{Token::Byte, 0, 1}, {Token::Byte, 0, 1}}));
+    EXPECT_EQ(RoundTrip(Join({" 1"})), (std::vector<Token>{{Token::Byte, 0, 1}, {Token::Byte, 0, 1}}));
 }
 
 TEST(LessonResourceWriter, LaysOutTheHeaderBigEndian)
 {
-    const std::vector<uint8_t> resource =
-        MakeLessonResourceFromCompressed(0x0102, {'a', 'b', 'c'}, 0x0304);
-    const std::vector<uint8_t> expected = {0x00, 0x0B, 0x01, 0x02, 0x01, 0x02, 0x00, 0x03,
-                                           0x03, 0x04, 'a',  'b',  'c',  0,    0,    0,    0};
+    const std::vector<uint8_t> resource = MakeLessonResourceFromCompressed(0x0102, {'a', 'b', 'c'}, 0x0304);
+    const std::vector<uint8_t> expected = {0x00, 0x0B, 0x01, 0x02, 0x01, 0x02, 0x00, 0x03, 0x03, 0x04, 'a', 'b', 'c', 0, 0, 0, 0};
     EXPECT_EQ(resource, expected);
     EXPECT_THROW(MakeLessonResourceFromCompressed(1, {}, 0x10000), std::length_error);
 }

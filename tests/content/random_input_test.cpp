@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "headless_session.h"
 #include "content/lesson_loader.h"
+#include "headless_session.h"
 #include "shell/app_state.h"
 #include "support/fixture_book.h"
 #include "support/palmdoc_writer.h"
@@ -47,8 +47,7 @@ Decoded ReferenceDecode(const std::vector<uint8_t>& source, uint32_t unpackedLen
             const size_t distance = (x >> 3) & 0x7FF;
             const size_t length = (x & 7) + 3;
             if (distance == 0 || distance > out.size()) return {6, {}};
-            for (size_t k = 0; k < length && out.size() < unpackedLength; ++k)
-                out.push_back(out[out.size() - distance]);
+            for (size_t k = 0; k < length && out.size() < unpackedLength; ++k) out.push_back(out[out.size() - distance]);
         }
     }
     if (out.size() != unpackedLength) return {5, {}};
@@ -88,8 +87,7 @@ protected:
             text.resize(size);
             // Mostly a tiny alphabet, which makes long matches, with the odd
             // byte of any value.
-            for (uint8_t& b : text)
-                b = static_cast<uint8_t>(random_() % 8 == 0 ? random_() : 'a' + random_() % 3);
+            for (uint8_t& b : text) b = static_cast<uint8_t>(random_() % 8 == 0 ? random_() : 'a' + random_() % 3);
         }
         unpackedLength = text.size();
         return PalmDocCompress(text.data(), text.size());
@@ -106,16 +104,11 @@ protected:
             case 1:
                 if (!bytes.empty()) bytes[at] = static_cast<uint8_t>(random_());
                 break;
-            case 2:
-                bytes.insert(bytes.begin() + static_cast<long>(at),
-                             static_cast<uint8_t>(random_()));
-                break;
+            case 2: bytes.insert(bytes.begin() + static_cast<long>(at), static_cast<uint8_t>(random_())); break;
             case 3:
                 if (!bytes.empty()) bytes.erase(bytes.begin() + static_cast<long>(at));
                 break;
-            default:
-                bytes.resize(at);
-                break;
+            default: bytes.resize(at); break;
             }
         }
     }
@@ -141,8 +134,7 @@ TEST_F(RandomInputTest, UnCompressAgreesWithAPlainDecoder)
         // past it is caught; an empty source still needs a real address.
         std::vector<uint8_t> exact = source;
         exact.reserve(1);
-        const CompressedBlock block{exact.data(), static_cast<uint32_t>(exact.size()),
-                                    static_cast<uint32_t>(unpacked)};
+        const CompressedBlock block{exact.data(), static_cast<uint32_t>(exact.size()), static_cast<uint32_t>(unpacked)};
         const Decoded expected = ReferenceDecode(source, static_cast<uint32_t>(unpacked));
         int32_t slot = Untouched;
         uint8_t* out = UnCompress(&block, &slot);
@@ -152,8 +144,7 @@ TEST_F(RandomInputTest, UnCompressAgreesWithAPlainDecoder)
             EXPECT_EQ(slot, Untouched) << "round " << round;
             EXPECT_NE(out, nullptr) << "round " << round;
             if (out != nullptr) {
-                EXPECT_EQ(std::vector<uint8_t>(out, out + unpacked), expected.output)
-                    << "round " << round;
+                EXPECT_EQ(std::vector<uint8_t>(out, out + unpacked), expected.output) << "round " << round;
                 EXPECT_EQ(out[unpacked], 0) << "round " << round;
             }
         } else {
@@ -175,12 +166,10 @@ TEST_F(RandomInputTest, LoadLessonSurvivesMutatedResources)
         std::vector<uint8_t> resource = good;
         Mutate(resource);
         // Damage the header more often than its share of the bytes would.
-        if (round % 2 == 0 && resource.size() > 10)
-            resource[random_() % 10] = static_cast<uint8_t>(random_());
+        if (round % 2 == 0 && resource.size() > 10) resource[random_() % 10] = static_cast<uint8_t>(random_());
         const std::vector<uint8_t> pack = MakeBookPack({{1036, resource}});
         char error[256] = "";
-        ASSERT_TRUE(Platform_InstallBookPack(pack.data(), pack.size(), error, sizeof error))
-            << error;
+        ASSERT_TRUE(Platform_InstallBookPack(pack.data(), pack.size(), error, sizeof error)) << error;
         int32_t slot = Untouched;
         uint8_t* out = LoadLesson(36, &slot);
         RefillAnswer(boxesSeen);

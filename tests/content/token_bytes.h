@@ -15,8 +15,8 @@ inline std::vector<uint8_t> BackRef(unsigned distance, unsigned length)
 
 // Concatenates pieces: strings are taken byte for byte, vectors as they are.
 struct Piece {
-    Piece(const char* text) : bytes(text, text + std::char_traits<char>::length(text)) {}
-    Piece(std::vector<uint8_t> raw) : bytes(std::move(raw)) {}
+    Piece(const char* text) : bytes(text, text + std::char_traits<char>::length(text)) { }
+    Piece(std::vector<uint8_t> raw) : bytes(std::move(raw)) { }
     Piece(std::initializer_list<int> raw)
     {
         for (int b : raw) bytes.push_back(static_cast<uint8_t>(b));
@@ -31,7 +31,4 @@ inline std::vector<uint8_t> Join(std::initializer_list<Piece> pieces)
     return out;
 }
 
-inline std::vector<uint8_t> Repeat(char c, size_t count)
-{
-    return std::vector<uint8_t>(count, static_cast<uint8_t>(c));
-}
+inline std::vector<uint8_t> Repeat(char c, size_t count) { return std::vector<uint8_t>(count, static_cast<uint8_t>(c)); }

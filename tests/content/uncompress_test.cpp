@@ -39,29 +39,22 @@ const DecodeCase DecodeCases[] = {
     {"LiteralRunCutBeforeTheSourceRunsOut", Join({{0x08}, "AB"}), 2, 0, Text("AB")},
     // The cases "with room to spare" leave enough output and source behind the
     // token for the unpacker's fast loop, the others run on its exact path.
-    {"LiteralRunWithRoomToSpare", Join({{0x03}, {1, 2, 3}, Repeat('x', 32)}), 35, 0,
-     Join({{1, 2, 3}, Repeat('x', 32)})},
+    {"LiteralRunWithRoomToSpare", Join({{0x03}, {1, 2, 3}, Repeat('x', 32)}), 35, 0, Join({{1, 2, 3}, Repeat('x', 32)})},
     {"BackReferenceCutByTheEndOfOutput", Join({"ab", BackRef(2, 10)}), 5, 0, Text("ababa")},
     {"BackReferenceNonOverlapping", Join({"abcdef", BackRef(6, 4)}), 10, 0, Text("abcdefabcd")},
     {"DistanceOneRepeatsAByte", Join({"a", BackRef(1, 10)}), 11, 0, Repeat('a', 11)},
     {"DistanceTwoRepeatsAPair", Join({"ab", BackRef(2, 10)}), 12, 0, Text("abababababab")},
-    {"OverlappingCopiesWithRoomToSpare",
-     Join({"abc", BackRef(3, 10), BackRef(1, 4), Repeat('x', 32)}), 49, 0,
+    {"OverlappingCopiesWithRoomToSpare", Join({"abc", BackRef(3, 10), BackRef(1, 4), Repeat('x', 32)}), 49, 0,
      Join({"abcabcabcabca", "aaaa", Repeat('x', 32)})},
-    {"DistanceEightOverlappingWithRoomToSpare",
-     Join({"abcdefgh", BackRef(8, 10), Repeat('x', 32)}), 50, 0,
+    {"DistanceEightOverlappingWithRoomToSpare", Join({"abcdefgh", BackRef(8, 10), Repeat('x', 32)}), 50, 0,
      Join({"abcdefghabcdefghab", Repeat('x', 32)})},
-    {"FarBackReferenceWithRoomToSpare",
-     Join({"0123456789", {0x05}, "ABCDE", BackRef(15, 10), Repeat('x', 32)}), 57, 0,
+    {"FarBackReferenceWithRoomToSpare", Join({"0123456789", {0x05}, "ABCDE", BackRef(15, 10), Repeat('x', 32)}), 57, 0,
      Join({"0123456789ABCDE0123456789", Repeat('x', 32)})},
-    {"DistanceSixteenWithRoomToSpare",
-     Join({"0123456789ABCDEF", BackRef(16, 10), Repeat('x', 32)}), 58, 0,
+    {"DistanceSixteenWithRoomToSpare", Join({"0123456789ABCDEF", BackRef(16, 10), Repeat('x', 32)}), 58, 0,
      Join({"0123456789ABCDEF0123456789", Repeat('x', 32)})},
-    {"SpaceTokensAndZeroBytesWithRoomToSpare",
-     Join({{0x00}, "ab", {0xE1, 0xE2, 0x00}, Repeat('x', 32)}), 40, 0,
+    {"SpaceTokensAndZeroBytesWithRoomToSpare", Join({{0x00}, "ab", {0xE1, 0xE2, 0x00}, Repeat('x', 32)}), 40, 0,
      Join({{0x00}, "ab a b", {0x00}, Repeat('x', 32)})},
-    {"LongPlainTextWithRoomToSpare",
-     Join({"the quick brown fox jumps over", Repeat('y', 32)}), 62, 0,
+    {"LongPlainTextWithRoomToSpare", Join({"the quick brown fox jumps over", Repeat('y', 32)}), 62, 0,
      Join({"the quick brown fox jumps over", Repeat('y', 32)})},
     {"SourceEndsEarly", Text("x"), 3, 5, {}},
     {"SourceEndsInsideARunThatFits", Join({{0x04}, "ab"}), 10, 6, {}},
@@ -70,20 +63,18 @@ const DecodeCase DecodeCases[] = {
     {"BackReferenceAsTheFirstToken", BackRef(1, 3), 10, 6, {}},
     {"BackReferenceTokenAsTheLastSourceByte", Join({"a", {0x80}}), 10, 6, {}},
     {"DistanceZeroWithRoomToSpare", Join({"abcdefgh", {0x80, 0x01}, Repeat('x', 32)}), 60, 6, {}},
-    {"DistanceBeyondTheOutputWithRoomToSpare", Join({"abc", BackRef(4, 3), Repeat('x', 32)}), 60, 6,
-     {}},
+    {"DistanceBeyondTheOutputWithRoomToSpare", Join({"abc", BackRef(4, 3), Repeat('x', 32)}), 60, 6, {}},
     {"LiteralRunPastTheSourceWithRoomToSpare", Join({"abcdefgh", {0x08}, "abc"}), 60, 6, {}},
 };
 
-class DecodeTest : public HeadlessSession, public ::testing::WithParamInterface<DecodeCase> {};
+class DecodeTest : public HeadlessSession, public ::testing::WithParamInterface<DecodeCase> { };
 
 TEST_P(DecodeTest, UnCompress)
 {
     const DecodeCase& c = GetParam();
     // An exact-size copy, so that a read past the source is caught.
     const std::vector<uint8_t> source = c.source;
-    const CompressedBlock block{source.data(), static_cast<uint32_t>(source.size()),
-                                c.unpackedLength};
+    const CompressedBlock block{source.data(), static_cast<uint32_t>(source.size()), c.unpackedLength};
     if (c.code == 5) Platform_QueueMessageBoxAnswer(IDOK);
     int32_t slot = Untouched;
     uint8_t* out = UnCompress(&block, &slot);
@@ -97,24 +88,21 @@ TEST_P(DecodeTest, UnCompress)
         EXPECT_EQ(out, nullptr);
         EXPECT_EQ(slot, c.code);
     }
-    if (c.code == 5)
-        EXPECT_EQ(messageBoxLines(), std::vector<std::string>{BufferErrorLine});
-    else
-        EXPECT_TRUE(messageBoxLines().empty());
+    if (c.code == 5) EXPECT_EQ(messageBoxLines(), std::vector<std::string>{BufferErrorLine});
+    else EXPECT_TRUE(messageBoxLines().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DecodeTest, ::testing::ValuesIn(DecodeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class BlockCheckTest : public HeadlessSession {};
+class BlockCheckTest : public HeadlessSession { };
 
 TEST_F(BlockCheckTest, MissingBlockOrSourceOrLengthIsCode4)
 {
     const uint8_t byte = 'a';
     const CompressedBlock noSource{nullptr, 1, 1};
     const CompressedBlock noLength{&byte, 1, 0};
-    for (const CompressedBlock* block : {static_cast<const CompressedBlock*>(nullptr), &noSource,
-                                         &noLength}) {
+    for (const CompressedBlock* block : {static_cast<const CompressedBlock*>(nullptr), &noSource, &noLength}) {
         int32_t slot = Untouched;
         EXPECT_EQ(UnCompress(block, &slot), nullptr);
         EXPECT_EQ(slot, 4);
@@ -152,12 +140,10 @@ TEST_F(BlockCheckTest, ErrorSlotIsOptional)
 
 // A payload: u16 compressed length and u16 unpacked length, big-endian, then
 // the data.
-std::vector<uint8_t> Payload(unsigned compressedLength, unsigned unpackedLength,
-                             const std::vector<uint8_t>& data)
+std::vector<uint8_t> Payload(unsigned compressedLength, unsigned unpackedLength, const std::vector<uint8_t>& data)
 {
-    std::vector<uint8_t> payload = {
-        static_cast<uint8_t>(compressedLength >> 8), static_cast<uint8_t>(compressedLength),
-        static_cast<uint8_t>(unpackedLength >> 8), static_cast<uint8_t>(unpackedLength)};
+    std::vector<uint8_t> payload = {static_cast<uint8_t>(compressedLength >> 8), static_cast<uint8_t>(compressedLength),
+                                    static_cast<uint8_t>(unpackedLength >> 8), static_cast<uint8_t>(unpackedLength)};
     payload.insert(payload.end(), data.begin(), data.end());
     return payload;
 }

@@ -22,8 +22,7 @@ TEST(UpdateUrl, EscapesTheProductAndFitsTheBufferOrIsRefused)
 {
     WCHAR url[UpdateUrlCapacity];
     ASSERT_TRUE(BuildUpdateUrl(u"https://updates.example.net", url));
-    EXPECT_EQ(std::u16string(url),
-              u"https://updates.example.net/cgi-bin/upgrade?p=arm/Quillmark/Tavrel+%28Selvandor%29&v=1.84a");
+    EXPECT_EQ(std::u16string(url), u"https://updates.example.net/cgi-bin/upgrade?p=arm/Quillmark/Tavrel+%28Selvandor%29&v=1.84a");
 
     // 63 units follow the endpoint, and the 0 needs its place: 136 fit, 137 do not.
     const std::u16string fixed = u"/cgi-bin/upgrade?p=arm/Quillmark/Tavrel+%28Selvandor%29&v=1.84a";
@@ -38,11 +37,9 @@ TEST(UpdateUrl, EscapesTheProductAndFitsTheBufferOrIsRefused)
 TEST_F(AboutBox, CheckForUpdatesOpensTheQueryAndHelpOpensTheBox)
 {
     UseFullBook(5);
-    Run({[] { PostMessageW(appState.mainWindow, WM_COMMAND, 129, 0); },
-         [] { PostMessageW(appState.mainWindow, WM_HELP, 0, 0); },
+    Run({[] { PostMessageW(appState.mainWindow, WM_COMMAND, 129, 0); }, [] { PostMessageW(appState.mainWindow, WM_HELP, 0, 0); },
          [] { PostMessageW(Box(), WM_COMMAND, IDOK, 0); }});
-    const std::string query = "open " + Utf8(UpdateEndpoint) +
-                              "/cgi-bin/upgrade?p=arm/Quillmark/Tavrel+%28Selvandor%29&v=1.84a";
+    const std::string query = "open " + Utf8(UpdateEndpoint) + "/cgi-bin/upgrade?p=arm/Quillmark/Tavrel+%28Selvandor%29&v=1.84a";
     EXPECT_NE(std::find(log_.begin(), log_.end(), query), log_.end());
     EXPECT_NE(std::find(log_.begin(), log_.end(), "dialog \"Tavrel (Selvandor)\" -> 1"), log_.end());
 }
@@ -126,8 +123,8 @@ TEST_F(AboutBox, ALinkWithoutAFontGetsTahomaAt10PointsExtraBoldUnderlinedAndFits
     LinkSetup setup;
     g_setup = &setup;
     Run({[&] {
-        DialogBoxIndirectParamW(appState.instance, reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), appState.mainWindow,
-                                &SetupProc, 0);
+        DialogBoxIndirectParamW(appState.instance, reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), appState.mainWindow, &SetupProc,
+                                0);
     }});
     g_setup = nullptr;
     ASSERT_NE(setup.font, nullptr);

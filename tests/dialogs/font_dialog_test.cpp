@@ -9,8 +9,8 @@
 #include "reader/pane_state.h"
 #include "reader_session.h"
 #include "registry/registry_path.h"
-#include "support/reader_run.h"
 #include "shell/app_state.h"
+#include "support/reader_run.h"
 #include "view/text_view.h"
 
 namespace {
@@ -208,8 +208,10 @@ TEST_F(FontChooser, LaysItsControlsOutForTheClientSize)
         int id;
         int x, y, width, height;
     };
-    const Placed placed[] = {{FaceListControl, 7, 7, 143, 162}, {SizeListControl, 157, 59, 76, 110},
-                             {PreviewControl, 7, 169, 226, 85}, {Mode224Button, 157, 24, 76, 10},
+    const Placed placed[] = {{FaceListControl, 7, 7, 143, 162},
+                             {SizeListControl, 157, 59, 76, 110},
+                             {PreviewControl, 7, 169, 226, 85},
+                             {Mode224Button, 157, 24, 76, 10},
                              {Mode1488Button, 157, 41, 76, 10}};
     std::vector<RECT> got;
     Run({OpenChooser, [&] {

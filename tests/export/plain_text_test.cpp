@@ -14,7 +14,7 @@ using PlainText = ExportTest;
 
 constexpr uint8_t Text = 0x20;  // a right-aligned text record
 constexpr uint8_t Rule = 0x07;
-constexpr uint8_t End = 0x80;   // paragraph end
+constexpr uint8_t End = 0x80;  // paragraph end
 
 TEST_F(PlainText, WritesEachKindOfRecordAsItsLine)
 {

@@ -63,9 +63,8 @@ TEST_F(Rtf, CountCoversTheWorstUnitsOfEachKind)
 
 TEST_F(Rtf, DecomposesExactlyTheTableForms)
 {
-    const std::u16string forms =
-        u"\uFB2A\uFB2B\uFB2C\uFB2D\uFB30\uFB31\uFB32\uFB33\uFB34\uFB35\uFB36\uFB38\uFB39\uFB3A"
-        u"\uFB3B\uFB3C\uFB3E\uFB40\uFB41\uFB43\uFB44\uFB46\uFB47\uFB48\uFB49\uFB4A\uFB4B";
+    const std::u16string forms = u"\uFB2A\uFB2B\uFB2C\uFB2D\uFB30\uFB31\uFB32\uFB33\uFB34\uFB35\uFB36\uFB38\uFB39\uFB3A"
+                                 u"\uFB3B\uFB3C\uFB3E\uFB40\uFB41\uFB43\uFB44\uFB46\uFB47\uFB48\uFB49\uFB4A\uFB4B";
     ASSERT_EQ(forms.size(), 27u);
     for (char16_t form : forms) {
         const DecompositionRow* row = FindDecomposition(form);
@@ -75,8 +74,8 @@ TEST_F(Rtf, DecomposesExactlyTheTableForms)
         EXPECT_TRUE(row->parts[0] >= 0x05D0 && row->parts[0] <= 0x05EA) << std::hex << static_cast<int>(form);
         EXPECT_TRUE(row->parts[1] >= 0x05B0 && row->parts[1] <= 0x05C2) << std::hex << static_cast<int>(form);
     }
-    for (char16_t other : {u'\uFB1D', u'\uFB1F', u'\uFB2E', u'\uFB2F', u'\uFB37', u'\uFB4C', u'\uFB4D', u'\uFB4E',
-                           u'\u05D0', u'\u05EA', u'\0'})
+    for (char16_t other :
+         {u'\uFB1D', u'\uFB1F', u'\uFB2E', u'\uFB2F', u'\uFB37', u'\uFB4C', u'\uFB4D', u'\uFB4E', u'\u05D0', u'\u05EA', u'\0'})
         EXPECT_EQ(FindDecomposition(other), nullptr) << std::hex << static_cast<int>(other);
 }
 

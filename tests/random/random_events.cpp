@@ -38,7 +38,7 @@ constexpr int DumpEvery = 50;
 // splitmix64: small, fast and the same on every platform.
 class Random {
 public:
-    explicit Random(uint64_t seed) : state_(seed) {}
+    explicit Random(uint64_t seed) : state_(seed) { }
     uint64_t next()
     {
         uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
@@ -49,11 +49,7 @@ public:
     // A number from 0 to bound - 1.
     int below(int bound) { return static_cast<int>(next() % static_cast<uint64_t>(bound)); }
     int between(int low, int high) { return low + below(high - low + 1); }
-    template <typename T, size_t N>
-    const T& pick(const T (&items)[N])
-    {
-        return items[below(static_cast<int>(N))];
-    }
+    template <typename T, size_t N> const T& pick(const T (&items)[N]) { return items[below(static_cast<int>(N))]; }
 
 private:
     uint64_t state_;
@@ -63,10 +59,10 @@ private:
 // takes without a menu item, and one it does not know; Bookmark twice, as
 // its second use asks a question. Exit (40005) closes
 // the reader and is kept for the end of a run.
-constexpr int Commands[] = {109, 110, 122, 123, 123, 401,   412,   413,   414,   423,   434,   107,  119,
-                            116, 117, 129, 40001, 40003, 40004, 40006, 40007, 40009, 9999, 0};
-constexpr const char* KeyNames[] = {"RETURN", "ESCAPE", "LEFT", "RIGHT", "UP",   "DOWN", "PRIOR", "NEXT", "HOME",
-                                    "END",    "F3",     "SPACE", "BACK", "a",    "q",    "f",     "1",    "א"};
+constexpr int Commands[] = {109, 110, 122, 123, 123,   401,   412,   413,   414,   423,   434,  107,
+                            119, 116, 117, 129, 40001, 40003, 40004, 40006, 40007, 40009, 9999, 0};
+constexpr const char* KeyNames[] = {"RETURN", "ESCAPE", "LEFT",  "RIGHT", "UP", "DOWN", "PRIOR", "NEXT", "HOME",
+                                    "END",    "F3",     "SPACE", "BACK",  "a",  "q",    "f",     "1",    "א"};
 constexpr const char* Answers[] = {"IDOK", "IDCANCEL", "IDYES", "IDNO"};
 constexpr const char* Texts[] = {"a", "שלום", "hello world", "123", "\xF0\x9F\x93\x96"};
 constexpr int Sizes[][2] = {{240, 320}, {320, 240}, {480, 640}, {240, 240}, {100, 80}, {1, 1}, {30, 400}, {800, 60}};
@@ -127,10 +123,7 @@ int Problem(const std::string& file, const std::string& what)
     return 1;
 }
 
-const platform::registry::Value* Find(const platform::registry::Key& key, const char16_t* name)
-{
-    return key.findValue(name);
-}
+const platform::registry::Value* Find(const platform::registry::Key& key, const char16_t* name) { return key.findValue(name); }
 
 bool Dword(const platform::registry::Value* value, uint32_t& out)
 {
@@ -146,10 +139,10 @@ int Check(const std::string& file, const std::vector<std::string>& expected)
     std::ifstream in(file, std::ios::binary);
     if (!in) return Problem(file, "cannot be read");
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const ParseResult parsed = parseRegistryText(text);
+    const ParseResult parsed = ParseRegistryText(text);
     if (parsed.damaged) return Problem(file, "is damaged");
     std::u16string path;
-    if (!normalizeKeyPath(ApplicationKey, false, path)) return Problem(file, "bad application key");
+    if (!NormalizeKeyPath(ApplicationKey, false, path)) return Problem(file, "bad application key");
     const Key* key = parsed.hive.findKey(path);
     if (!key) return Problem(file, "has no application key");
 
@@ -182,7 +175,7 @@ int Check(const std::string& file, const std::vector<std::string>& expected)
         if (equals == std::string::npos) return Problem(file, "bad expectation " + pair);
         // NAME=STORED|OTHER|...: the stored value, or one the user may
         // have chosen instead (a size or mode of the font chooser).
-        const std::u16string name = utf8ToUtf16(pair.substr(0, equals));
+        const std::u16string name = Utf8ToUtf16(pair.substr(0, equals));
         bool found = Dword(key->findValue(name), v);
         bool allowed = false;
         for (size_t at = equals + 1; found && !allowed && at <= pair.size();) {
@@ -210,11 +203,10 @@ int Usage()
 int main(int argc, char** argv)
 {
     if (argc >= 5 && std::strcmp(argv[1], "script") == 0) {
-        WriteScript(std::strtoull(argv[2], nullptr, 10), std::strtoull(argv[3], nullptr, 10),
-                    std::strtol(argv[4], nullptr, 10), std::cout);
+        WriteScript(std::strtoull(argv[2], nullptr, 10), std::strtoull(argv[3], nullptr, 10), std::strtol(argv[4], nullptr, 10),
+                    std::cout);
         return 0;
     }
-    if (argc >= 3 && std::strcmp(argv[1], "check") == 0)
-        return Check(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+    if (argc >= 3 && std::strcmp(argv[1], "check") == 0) return Check(argv[2], std::vector<std::string>(argv + 3, argv + argc));
     return Usage();
 }

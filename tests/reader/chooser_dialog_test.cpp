@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "chooser/chooser.h"
-#include "resources/resource_ids.h"
+#include "content/lesson_loader.h"
 #include "reader_session.h"
+#include "resources/resource_ids.h"
 #include "shell/app_state.h"
 #include "shell/startup.h"
 #include "support/index_builder.h"
-#include "content/lesson_loader.h"
 
 namespace {
 
@@ -94,8 +94,7 @@ TEST_F(ChooserDialog, OkReturnsTheOpeningLessonCancelZeroAndATapItsRow)
     for (const Case& c : cases) {
         uint16_t returned = 0xFFFF;
         uint16_t lessonAfter = 0;
-        Run({[&] { returned = ChooseSection(appState.instance, Main(), 5, &appState.font); },
-             [&] { c.act(); },
+        Run({[&] { returned = ChooseSection(appState.instance, Main(), 5, &appState.font); }, [&] { c.act(); },
              [&] { lessonAfter = appState.Lesson; }});
         EXPECT_EQ(returned, c.returned) << c.what;
         EXPECT_EQ(Count(c.ended), 1u) << c.what;
@@ -106,9 +105,9 @@ TEST_F(ChooserDialog, OkReturnsTheOpeningLessonCancelZeroAndATapItsRow)
 TEST_F(ChooserDialog, TheIndexCommandGoesToAChosenLessonOnly)
 {
     uint16_t afterOk = 0, afterTap = 0;
-    Run({OpenIndex(), [] { PostMessageW(Dialog(), WM_COMMAND, IDOK, 0); }, [&] { afterOk = appState.Lesson; },
-         OpenIndex(), [] { SendMessageW(Dialog(), WM_VSCROLL, SB_LINEDOWN, 0); },
-         [] { TapFirstRow(1); }, [&] { afterTap = appState.Lesson; }});
+    Run({OpenIndex(), [] { PostMessageW(Dialog(), WM_COMMAND, IDOK, 0); }, [&] { afterOk = appState.Lesson; }, OpenIndex(),
+         [] { SendMessageW(Dialog(), WM_VSCROLL, SB_LINEDOWN, 0); }, [] { TapFirstRow(1); },
+         [&] { afterTap = appState.Lesson; }});
     EXPECT_EQ(afterOk, 1u);
     EXPECT_EQ(afterTap, 3u);
     EXPECT_EQ(GetDword(u"Lesson"), 3u);
@@ -137,7 +136,8 @@ TEST_F(ChooserDialog, ScrollBarCodesMoveTheListWithinItsRangeAndTheBarFollows)
         {"thumb past 16 bits", 4, SB_THUMBPOSITION, 0xFFFF, 0},
         {"end scroll", 4, SB_ENDSCROLL, 0, 4},
     };
-    Run({OpenIndex(), [&] {
+    Run({OpenIndex(),
+         [&] {
              ASSERT_NE(List(), nullptr);
              const int maxTop = List()->maxTopRow;
              ASSERT_GT(maxTop, 10);
@@ -248,12 +248,10 @@ TEST_F(ChooserDialog, ActivatingItInFullScreenHidesTheTaskBarAgain)
     wc.lpfnWndProc = &DefWindowProcW;
     wc.lpszClassName = u"HHTaskBar";
     RegisterClassW(&wc);
-    HWND bar = CreateWindowExW(0, u"HHTaskBar", u"", WS_POPUP | WS_VISIBLE, 0, 300, 240, 20, nullptr, nullptr,
-                               nullptr, nullptr);
+    HWND bar = CreateWindowExW(0, u"HHTaskBar", u"", WS_POPUP | WS_VISIBLE, 0, 300, 240, 20, nullptr, nullptr, nullptr, nullptr);
     PutDword(u"FullScreen", 1, true);
     bool hiddenAtOpening = false, hiddenOnActivation = false;
-    Run({OpenIndex(),
-         [&] {
+    Run({OpenIndex(), [&] {
              hiddenAtOpening = !IsWindowVisible(bar);
              ShowWindow(bar, SW_SHOW);
              SendMessageW(Dialog(), WM_ACTIVATE, WA_ACTIVE, 0);

@@ -27,9 +27,9 @@ TEST_F(MainWindow, ReverseTogglesItsCheckAndTheOptionAndIsShownAtTheNextStart)
     bool checkedBefore = true, checkedAfter = false;
     uint32_t flagsAfter = 0;
     Run({[&] {
-        checkedBefore = Checked(40001, 122);
-        PostMessageW(Main(), WM_COMMAND, 122, 0);
-    },
+             checkedBefore = Checked(40001, 122);
+             PostMessageW(Main(), WM_COMMAND, 122, 0);
+         },
          [&] {
              checkedAfter = Checked(40001, 122);
              flagsAfter = appState.Flags;
@@ -71,8 +71,7 @@ TEST_F(MainWindow, OutsideRequestsCloseTheReaderWithTheSettingsSaved)
         bool closes;
     };
     for (const Case& c : {Case{1023, 0, true}, Case{WM_WINDOWPOSCHANGED, SWP_NOACTIVATE, false},
-                          Case{WM_WINDOWPOSCHANGED, SWP_NOACTIVATE | 0x10000, true},
-                          Case{WM_WINDOWPOSCHANGED, 0x10000, false}}) {
+                          Case{WM_WINDOWPOSCHANGED, SWP_NOACTIVATE | 0x10000, true}, Case{WM_WINDOWPOSCHANGED, 0x10000, false}}) {
         PutDword(u"Lesson", 1);
         bool stillOpen = false;
         Run({[&] { Key(VK_RIGHT); },
@@ -126,11 +125,11 @@ TEST_F(MainWindow, FullScreenPutsACloseBoxOnTheCommandBarThatCloses)
     UseFullBook(5);
     PutDword(u"FullScreen", 1, true);
     Run({[&] {
-        RECT bar{};
-        GetWindowRect(appState.menuBar, &bar);
-        // The close box is the bar's last item, at its right end.
-        Tap(bar.right - 6, (bar.top + bar.bottom) / 2);
-    },
+             RECT bar{};
+             GetWindowRect(appState.menuBar, &bar);
+             // The close box is the bar's last item, at its right end.
+             Tap(bar.right - 6, (bar.top + bar.bottom) / 2);
+         },
          [&] {}},
         true);
     EXPECT_EQ(stepsRun_, 1u) << "the tap on the close box ended the run";
@@ -162,7 +161,9 @@ TEST_F(MainWindow, ClosingWhileTheBookmarkQuestionIsUpEndsTheQuestionFirst)
         EXPECT_NE(std::find(log_.begin(), log_.end(), question), log_.end());
         EXPECT_EQ(GetDword(u"Lesson"), 1u) << "the settings were saved";
         Run({[] { PostMessageW(Main(), WM_COMMAND, 123, 0); }, [] {}});
-        EXPECT_NE(std::find(log_.begin(), log_.end(), "messagebox \"Remove Bookmark?\\n\\nCancel - Don't ask again\" \"Bookmark\" -> 2"), log_.end())
+        EXPECT_NE(std::find(log_.begin(), log_.end(),
+                            "messagebox \"Remove Bookmark?\\n\\nCancel - Don't ask again\" \"Bookmark\" -> 2"),
+                  log_.end())
             << "the bookmark was kept, so the next Bookmark asks again";
     }
 }

@@ -87,14 +87,14 @@ TEST_F(Paging, TapsPageByHalves)
         PutDword(u"LastPosition", 40);
         int before = 0, after = 0, shown = 0;
         Run({[&] {
-            TextView* t = Top();
-            before = t->topRow;
-            shown = t->rowsShown;
-            const int x = t->x + t->width * c.x / 100;
-            // The middle row of pixels counts as the lower half.
-            const int y = c.y == 50 ? t->y + t->height / 2 : t->y + t->height * c.y / 100;
-            Tap(x, y);
-        },
+                 TextView* t = Top();
+                 before = t->topRow;
+                 shown = t->rowsShown;
+                 const int x = t->x + t->width * c.x / 100;
+                 // The middle row of pixels counts as the lower half.
+                 const int y = c.y == 50 ? t->y + t->height / 2 : t->y + t->height * c.y / 100;
+                 Tap(x, y);
+             },
              [&] { after = Top()->topRow; }});
         EXPECT_EQ(after - before, c.direction * (shown - 1)) << c.x << "," << c.y << " flags " << std::hex << c.flags;
     }
@@ -107,9 +107,9 @@ TEST_F(Paging, WithoutTapPagingATapOnlyMakesThePaneActive)
     int topBefore = 0, topAfter = 0, bottomAfter = 0;
     bool bottomActive = false;
     Run({[&] {
-        topBefore = Top()->topRow;
-        Tap(Bottom()->x + 10, Bottom()->y + 10);
-    },
+             topBefore = Top()->topRow;
+             Tap(Bottom()->x + 10, Bottom()->y + 10);
+         },
          [&] {
              bottomActive = paneState.activeView == Bottom();
              Key(VK_NEXT);
@@ -131,9 +131,9 @@ TEST_F(Paging, ScrollBarCodesAndTheActivePane)
         int pos;
         int expected;  // new top row; -1: 20 + rowsShown - 1, -2: 20 - rowsShown + 1
     };
-    const Case cases[] = {{SB_LINEUP, 0, 19},  {SB_LINEDOWN, 0, 21}, {SB_PAGEDOWN, 0, -1}, {SB_PAGEUP, 0, -2},
-                          {SB_THUMBTRACK, 7, 7}, {SB_THUMBPOSITION, 9, 9}, {SB_TOP, 0, 0}, {SB_BOTTOM, 0, 21},
-                          {SB_ENDSCROLL, 0, 20}};
+    const Case cases[] = {{SB_LINEUP, 0, 19}, {SB_LINEDOWN, 0, 21},  {SB_PAGEDOWN, 0, -1},
+                          {SB_PAGEUP, 0, -2}, {SB_THUMBTRACK, 7, 7}, {SB_THUMBPOSITION, 9, 9},
+                          {SB_TOP, 0, 0},     {SB_BOTTOM, 0, 21},    {SB_ENDSCROLL, 0, 20}};
     for (const Case& c : cases) {
         PutDword(u"LastPosition", 20);
         int row = -100, shown = 0;

@@ -90,9 +90,9 @@ TEST_F(Panes, SplitsThatLeaveTheTopPaneNoRoomAreRefused)
         int32_t stored;
         int32_t used;
     };
-    for (const Case& c : {Case{1, 1}, Case{5, 5}, Case{19, 19}, Case{89, 89}, Case{25, 25}, Case{11, 12},
-                          Case{22, 12}, Case{33, 12}, Case{55, 12}, Case{99, 12}, Case{21, 12}, Case{100, 12},
-                          Case{109, 12}, Case{1239, 12}, Case{-12, 12}, Case{INT32_MAX, 12}, Case{INT32_MIN, 12}}) {
+    for (const Case& c : {Case{1, 1}, Case{5, 5}, Case{19, 19}, Case{89, 89}, Case{25, 25}, Case{11, 12}, Case{22, 12},
+                          Case{33, 12}, Case{55, 12}, Case{99, 12}, Case{21, 12}, Case{100, 12}, Case{109, 12}, Case{1239, 12},
+                          Case{-12, 12}, Case{INT32_MAX, 12}, Case{INT32_MIN, 12}}) {
         EXPECT_EQ(ValidBottomSection(c.stored), c.used) << "code " << c.stored;
         paneState.BottomSection = c.stored;
         EXPECT_LT(BottomPaneHeight(294), 294) << "code " << c.stored;
@@ -103,8 +103,7 @@ TEST_F(Panes, ChoosingASplitMovesTheRadioMarkAndRelaysThePanes)
 {
     UseFullBook(5);
     int before = 0, after = 0, again = 0, bottomHeight = 0, bottomHeightAgain = 0;
-    Run({[&] { before = RadioMarked(); },
-         [&] { PostMessageW(Main(), WM_COMMAND, 413, 0); },
+    Run({[&] { before = RadioMarked(); }, [&] { PostMessageW(Main(), WM_COMMAND, 413, 0); },
          [&] {
              after = RadioMarked();
              bottomHeight = paneState.bottomView->height;
@@ -181,10 +180,11 @@ TEST_F(Panes, AnyStoredFontSizeLaysOutWithinLimitsAndIsWrittenBackAsItWas)
         PutDword(u"FontSize", stored);
         int tallest = 0, lines = 0;
         Run({[&] {
-            for (const LineRecord* line = appState.topView->lines; line && line->flags; ++line, ++lines)
-                tallest = std::max<int>(tallest, line->height);
-            Key(VK_NEXT);
-        }, [] {}});
+                 for (const LineRecord* line = appState.topView->lines; line && line->flags; ++line, ++lines)
+                     tallest = std::max<int>(tallest, line->height);
+                 Key(VK_NEXT);
+             },
+             [] {}});
         EXPECT_GT(lines, 0);
         EXPECT_GE(tallest, 1);
         EXPECT_LE(tallest, 1000);

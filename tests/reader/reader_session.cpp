@@ -23,8 +23,7 @@ void ReaderSession::SetUp()
     PutDword(u"FontSize", 12);
     // A stored lesson, so that a stored position is not reset at start.
     PutDword(u"Lesson", 1);
-    Platform_SetLogSink([](const char* line, void* self) { static_cast<ReaderSession*>(self)->log_.push_back(line); },
-                        this);
+    Platform_SetLogSink([](const char* line, void* self) { static_cast<ReaderSession*>(self)->log_.push_back(line); }, this);
 }
 
 void ReaderSession::TearDown()
@@ -65,10 +64,7 @@ void ReaderSession::UseFullBook(int records)
     UseBook(lessons);
 }
 
-void ReaderSession::PutDword(const char16_t* name, uint32_t value, bool sharedKey)
-{
-    PutSettingDword(name, value, sharedKey);
-}
+void ReaderSession::PutDword(const char16_t* name, uint32_t value, bool sharedKey) { PutSettingDword(name, value, sharedKey); }
 
 uint32_t ReaderSession::GetDword(const char16_t* name) { return static_cast<uint32_t>(ReadSetting(name, -1)); }
 

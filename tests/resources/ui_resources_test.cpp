@@ -54,11 +54,24 @@ TEST(UiResources, TheMenuHasGoAndBottomWithEveryCommand)
     ASSERT_TRUE(GetMenuItemInfoW(menu, 1, TRUE, &info));
     EXPECT_EQ(std::u16string(text), u"&Bottom");
 
-    const std::vector<std::string> go = {
-        "&About=40004", "Check For &Updates=129", "-", "F&ont\\bCtrl+F=40006", "Re&verse=122", "-",
-        "&Index\\bCtrl+D=119", "&Bookmark=123", "&Previous Article=110", "&Next Article=109", "-",
-        "&Search\\bAlt+F3=116", "Search A&gain\\bF3=117", "-", "&Copy\\bCtrl+C=40007",
-        "&Append to ClipBoard\\bCtrl+E=40009", "-", "E&xit\\bCtrl+Q=40005"};
+    const std::vector<std::string> go = {"&About=40004",
+                                         "Check For &Updates=129",
+                                         "-",
+                                         "F&ont\\bCtrl+F=40006",
+                                         "Re&verse=122",
+                                         "-",
+                                         "&Index\\bCtrl+D=119",
+                                         "&Bookmark=123",
+                                         "&Previous Article=110",
+                                         "&Next Article=109",
+                                         "-",
+                                         "&Search\\bAlt+F3=116",
+                                         "Search A&gain\\bF3=117",
+                                         "-",
+                                         "&Copy\\bCtrl+C=40007",
+                                         "&Append to ClipBoard\\bCtrl+E=40009",
+                                         "-",
+                                         "E&xit\\bCtrl+Q=40005"};
     const std::vector<std::string> bottom = {"1/&4 Screen=414", "1/&3 Screen=413", "1/&2 Screen=412",
                                              "2/3 Screen=423",  "3/4 Screen=434",  "&None=401"};
     EXPECT_EQ(Items(GetSubMenu(menu, 0)), go);
@@ -217,9 +230,12 @@ TEST(UiResources, TreeIconsAreTheNineByNinePictures)
         const char* rows[9];
     };
     const Case cases[] = {
-        {201, {"#########", "#.......#", "#...#...#", "#...#...#", "#.#####.#", "#...#...#", "#...#...#", "#.......#", "#########"}},
-        {202, {"#########", "#.......#", "#.......#", "#.......#", "#.#####.#", "#.......#", "#.......#", "#.......#", "#########"}},
-        {203, {".#####...", ".#...##..", ".#.#.###.", ".#.....#.", ".#.###.#.", ".#.....#.", ".#.###.#.", ".#.....#.", ".#######."}},
+        {201,
+         {"#########", "#.......#", "#...#...#", "#...#...#", "#.#####.#", "#...#...#", "#...#...#", "#.......#", "#########"}},
+        {202,
+         {"#########", "#.......#", "#.......#", "#.......#", "#.#####.#", "#.......#", "#.......#", "#.......#", "#########"}},
+        {203,
+         {".#####...", ".#...##..", ".#.#.###.", ".#.....#.", ".#.###.#.", ".#.....#.", ".#.###.#.", ".#.....#.", ".#######."}},
     };
     for (const Case& c : cases) {
         HBITMAP bitmap = LoadBitmapW(Instance(), MAKEINTRESOURCEW(c.id));

@@ -122,13 +122,29 @@ TEST(Keyboard, KeysStandWhereThePictureShowsThem)
         int x, y, key;
     };
     const Case cases[] = {
-        {152, 0, 1},   {136, 24, 1},  {0, 0, 9},    {152, 25, 10},  {16, 49, 18},  {152, 50, 19},
+        {152, 0, 1},
+        {136, 24, 1},
+        {0, 0, 9},
+        {152, 25, 10},
+        {16, 49, 18},
+        {152, 50, 19},
         // Right of the last key: no key (not the space bar, nor the row above's last).
-        {153, 0, -1},  {153, 30, -1}, {153, 74, -1},
-        {0, 74, 27},   {76, 60, 23},  // row 2, column 4: 27 - 4
+        {153, 0, -1},
+        {153, 30, -1},
+        {153, 74, -1},
+        {0, 74, 27},
+        {76, 60, 23},  // row 2, column 4: 27 - 4
         // The space bar: columns 2 to 6 of the bottom row, pixels 34 to 118.
-        {0, 80, -1},   {33, 94, -1},  {34, 75, 0},  {118, 94, 0},  {119, 80, -1}, {153, 80, -1},
-        {-1, 10, -1},  {154, 10, -1}, {10, -1, -1}, {10, 95, -1},
+        {0, 80, -1},
+        {33, 94, -1},
+        {34, 75, 0},
+        {118, 94, 0},
+        {119, 80, -1},
+        {153, 80, -1},
+        {-1, 10, -1},
+        {154, 10, -1},
+        {10, -1, -1},
+        {10, 95, -1},
     };
     for (const Case& c : cases) EXPECT_EQ(KeyboardKeyAt(c.x, c.y), c.key) << c.x << ", " << c.y;
 }
@@ -162,10 +178,10 @@ TEST(Keyboard, TheSearchBoxTextBecomesBookCode)
     };
     const Case cases[] = {
         {1488, u"\u05D2\u05D1\u05D0", "cba"},
-        {1488, u"\u05D0  \u05D1", "a b"},      // a run of spaces keeps one
-        {1488, u"\u05D0*\u05D1?", "a*b?"},      // wildcards keep their code
-        {1488, u"\u05EA\u05EB", "{\xEB"},       // past the 27 letters: the low 8 bits
-        {1488, u"a\u0100b", "ab"},              // a unit that would end the string early
+        {1488, u"\u05D0  \u05D1", "a b"},   // a run of spaces keeps one
+        {1488, u"\u05D0*\u05D1?", "a*b?"},  // wildcards keep their code
+        {1488, u"\u05EA\u05EB", "{\xEB"},   // past the 27 letters: the low 8 bits
+        {1488, u"a\u0100b", "ab"},          // a unit that would end the string early
         {224, u"\u00E0\u00E1 ", "ab "},
         {97, u"abc", "abc"},
         {1488, u"", ""},

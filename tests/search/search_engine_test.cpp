@@ -71,8 +71,8 @@ struct Shown {
 
 std::ostream& operator<<(std::ostream& out, const Shown& s)
 {
-    return out << "{lesson " << s.lesson << (s.bottomActive ? " bottom" : " top") << ", mark " << s.markStart << ".."
-               << s.markEnd << "}";
+    return out << "{lesson " << s.lesson << (s.bottomActive ? " bottom" : " top") << ", mark " << s.markStart << ".." << s.markEnd
+               << "}";
 }
 
 std::map<int, std::vector<uint8_t>> Book(int records, const std::map<int, std::map<int, std::string>>& words = {})
@@ -132,7 +132,7 @@ TEST_F(Search, TheSweepGoesOnThroughTheRingAndEndsWithTheStartLessonAsShown)
          }});
     auto at = [&](int lesson) { return Offset(book.at(lesson), "xyz"); };
     const std::vector<Shown> expected{
-        {35, true, at(36), at(36) + 3}, {1, true, at(2), at(2) + 3},     {33, true, at(34), at(34) + 3},
+        {35, true, at(36), at(36) + 3},  {1, true, at(2), at(2) + 3},    {33, true, at(34), at(34) + 3},
         {35, false, at(35), at(35) + 3}, {35, true, at(36), at(36) + 3},
     };
     EXPECT_EQ(seen, expected);
@@ -218,8 +218,8 @@ TEST_F(Search, WithTheBottomPaneHiddenOnlyMainTextIsSearchedOnceRound)
                 result = SearchAgain(Main());
                 shown = Shown::Now();
             }});
-            const std::string what = std::string(withThree ? "lesson 3" : "no main text") +
-                                     (bottomWasActive ? ", bottom active" : ", top active");
+            const std::string what =
+                std::string(withThree ? "lesson 3" : "no main text") + (bottomWasActive ? ", bottom active" : ", top active");
             if (withThree) {
                 const int x = Offset(book.at(3), "xyz");
                 EXPECT_EQ(result, 1) << what;
@@ -228,8 +228,7 @@ TEST_F(Search, WithTheBottomPaneHiddenOnlyMainTextIsSearchedOnceRound)
             } else {
                 EXPECT_EQ(result, 0) << what;
                 EXPECT_EQ(shown, (Shown{5, false, 0, 0})) << what;
-                EXPECT_EQ(log_, (std::vector<std::string>{"messagebox \"Not Found!\" \"Tavrel (Selvandor)\" -> 1"}))
-                    << what;
+                EXPECT_EQ(log_, (std::vector<std::string>{"messagebox \"Not Found!\" \"Tavrel (Selvandor)\" -> 1"})) << what;
             }
         }
     }
@@ -271,24 +270,24 @@ TEST_F(Search, NotFoundChangesNothingAndAnEmptyStringDoesNothing)
         bool operator==(const Before&) const = default;
     };
     auto now = [] {
-        return Before{appState.Lesson, appState.topView->topRow, appState.topView->markStart,
-                      appState.topView->markEnd, appState.topView->text, paneState.bottomView->text};
+        return Before{appState.Lesson,           appState.topView->topRow, appState.topView->markStart,
+                      appState.topView->markEnd, appState.topView->text,   paneState.bottomView->text};
     };
     Before before{}, afterMiss{}, afterEmpty{};
     int miss = -1, empty = -1;
     size_t boxesAfterEmpty = 99;
     Run({[&] {
-        SetSearchString("xyz");
-        SearchAgain(Main());  // a highlight in lesson 3 to keep
-        before = now();
-        SetSearchString("qqq");
-        Platform_QueueMessageBoxAnswer(IDOK);
-        miss = SearchAgain(Main());
-        afterMiss = now();
-        SetSearchString("");
-        empty = SearchAgain(Main());
-        Key(VK_RETURN);
-    },
+             SetSearchString("xyz");
+             SearchAgain(Main());  // a highlight in lesson 3 to keep
+             before = now();
+             SetSearchString("qqq");
+             Platform_QueueMessageBoxAnswer(IDOK);
+             miss = SearchAgain(Main());
+             afterMiss = now();
+             SetSearchString("");
+             empty = SearchAgain(Main());
+             Key(VK_RETURN);
+         },
          [&] {
              afterEmpty = now();
              boxesAfterEmpty = log_.size();
@@ -338,8 +337,10 @@ TEST(SearchStart, GoesOnFromTheTopLineOrPastTheHighlight)
     text[1] = text[34] = 0;
     text[16] = text[49] = ' ';
     text[32] = text[65] = text[66] = 0;
-    const LineRecord reversed[] = {{17, 15, 0, 0, 0, 12, 0x11}, {2, 14, 0, 0, 0, 12, 0x31},
-                                   {50, 15, 0, 0, 0, 12, 0x11}, {35, 14, 0, 0, 0, 12, 0x31},
+    const LineRecord reversed[] = {{17, 15, 0, 0, 0, 12, 0x11},
+                                   {2, 14, 0, 0, 0, 12, 0x31},
+                                   {50, 15, 0, 0, 0, 12, 0x11},
+                                   {35, 14, 0, 0, 0, 12, 0x31},
                                    {0, 0, 0, 0, 0, 0, 0}};
     // Record A not reversed: its first line holds its lowest positions.
     const LineRecord straight[] = {{2, 14, 0, 0, 0, 12, 0x01}, {17, 15, 0, 0, 0, 12, 0x21}, {0, 0, 0, 0, 0, 0, 0}};
@@ -387,8 +388,8 @@ TEST(SearchLesson, CoversTheRestOfTheStartRecordThenEveryLaterRecord)
         int anchor;
     };
     // A start on a parameter byte (1, 9, 17) leaves that record out.
-    for (const Case& c : {Case{0, 4}, Case{6, 4}, Case{4, 4}, Case{3, 14}, Case{7, 4}, Case{1, 14}, Case{14, 14},
-                          Case{13, 20}, Case{9, 20}, Case{21, 20}, Case{17, 0}, Case{22, 0}, Case{0xFFFF, 0}}) {
+    for (const Case& c : {Case{0, 4}, Case{6, 4}, Case{4, 4}, Case{3, 14}, Case{7, 4}, Case{1, 14}, Case{14, 14}, Case{13, 20},
+                          Case{9, 20}, Case{21, 20}, Case{17, 0}, Case{22, 0}, Case{0xFFFF, 0}}) {
         int length = -1;
         const int anchor = SearchLessonText(text, static_cast<uint16_t>(c.start), &length);
         EXPECT_EQ(anchor, c.anchor) << "from " << c.start;

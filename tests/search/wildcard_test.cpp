@@ -40,8 +40,8 @@ Match Find(const std::string& text, const std::string& pattern, int from)
     const std::vector<uint8_t> bytes = Record(text);
     const uint8_t* lowest = bytes.data() + 2;
     int length = -1;
-    const uint8_t* hit = WildcardFind(lowest, reinterpret_cast<const uint8_t*>(pattern.data()),
-                                      static_cast<int>(pattern.size()), lowest + from, &length);
+    const uint8_t* hit = WildcardFind(lowest, reinterpret_cast<const uint8_t*>(pattern.data()), static_cast<int>(pattern.size()),
+                                      lowest + from, &length);
     if (!hit) return {};
     return {static_cast<int>(hit - lowest), length};
 }
@@ -94,18 +94,26 @@ TEST(Wildcard, FindsWhatTheModelFindsFromEveryStart)
     const Case cases[] = {
         {"xxabcxx", "abc"},
         {"xxabcxxabc", "abc"},
-        {"a\x16\x16" "bc", "abc"},         // points between matched codes
-        {"\x16\x16" "abc", "a"},           // points below the lowest code
-        {"xaEcx", "abc"},                  // a marked letter folds to its letter
+        {"a\x16\x16"
+         "bc",
+         "abc"},  // points between matched codes
+        {"\x16\x16"
+         "abc",
+         "a"},             // points below the lowest code
+        {"xaEcx", "abc"},  // a marked letter folds to its letter
         {"abcabc", "a?c"},
-        {"ab\x16" "cd", "a?c"},            // "?" is one code that counts
-        {"abxyzc", "ab*c"},                // a run
-        {"abc", "ab*c"},                   // an empty run
+        {"ab\x16"
+         "cd",
+         "a?c"},             // "?" is one code that counts
+        {"abxyzc", "ab*c"},  // a run
+        {"abc", "ab*c"},     // an empty run
         {"axbxcxd", "a*b*c*d"},
         {"qqaqqbqq", "a*b"},
-        {"bbbab", "*ab"},                  // a leading star adds nothing
+        {"bbbab", "*ab"},  // a leading star adds nothing
         {"abab", "**ab"},
-        {"a\x7C" "b", "ab"},               // codes 124 to 127 are passed over
+        {"a\x7C"
+         "b",
+         "ab"},  // codes 124 to 127 are passed over
         {"zyx wvu", "x w"},
         {"abcd", "*"},
         {"ab", "abc"},
@@ -146,7 +154,7 @@ TEST(Wildcard, TheLastByteOfThePatternIsTakenLiterally)
         Match expected;
     };
     const Case cases[] = {
-        {"ab", "a*", {}},         // "*" last: only a "*" in the text
+        {"ab", "a*", {}},  // "*" last: only a "*" in the text
         {"a*", "a*", {1, 2}},
         {"ab", "a?", {}},
         {"xa?", "a?", {2, 2}},

@@ -16,8 +16,7 @@ void RegistryFixture::SetUp()
     directory_ = pattern;
     Registry_SetPath(directory_ + "/registry.reg");
     ASSERT_TRUE(Platform_StartHeadless(240, 320));
-    Platform_SetLogSink([](const char* line, void* self) { static_cast<RegistryFixture*>(self)->log_.push_back(line); },
-                        this);
+    Platform_SetLogSink([](const char* line, void* self) { static_cast<RegistryFixture*>(self)->log_.push_back(line); }, this);
 }
 
 void RegistryFixture::TearDown()

@@ -38,8 +38,8 @@ TEST_F(Settings, NumbersStoredAsTextAreReadDigitByDigit)
     };
     // Every unit adds its code minus 48, digit or not; the text ends at its
     // first 0 unit or at the end of the data.
-    for (const Case& c : {Case{u"12", 12}, Case{u"1a", 59}, Case{u"", 0}, Case{u"-1", (45 - 48) * 10 + 1},
-                          Case{u"4294967297", 1}}) {
+    for (const Case& c :
+         {Case{u"12", 12}, Case{u"1a", 59}, Case{u"", 0}, Case{u"-1", (45 - 48) * 10 + 1}, Case{u"4294967297", 1}}) {
         PutString(u"FontSize", c.text);
         EXPECT_EQ(ReadSetting(u"FontSize", 77), c.expected) << "text of " << c.text.size() << " units";
     }

@@ -89,7 +89,8 @@ TEST_F(Startup, ASecondStartWhileOneOfTheReadersOwnWindowsIsInFrontDoesNothing)
 {
     HWND reader = RunningReader();
     HWND child = CreateWindowExW(0, u"Stand-in", u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, reader, nullptr, nullptr, nullptr);
-    HWND dialog = CreateWindowExW(0, u"Stand-in", u"Dialog", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, reader, nullptr, nullptr, nullptr);
+    HWND dialog =
+        CreateWindowExW(0, u"Stand-in", u"Dialog", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, reader, nullptr, nullptr, nullptr);
     ASSERT_TRUE(child && dialog);
     ASSERT_EQ(GetForegroundWindow(), dialog);
     EXPECT_EQ(Run(), 0);
@@ -106,7 +107,8 @@ TEST_F(Startup, FullScreenHidesTheTaskBarAndGivesItBackAtTheEnd)
     wc.lpfnWndProc = &Recorder;
     wc.lpszClassName = u"HHTaskBar";
     RegisterClassW(&wc);
-    HWND shellBar = CreateWindowExW(0, u"HHTaskBar", u"", WS_POPUP | WS_VISIBLE, 0, 300, 240, 20, nullptr, nullptr, nullptr, nullptr);
+    HWND shellBar =
+        CreateWindowExW(0, u"HHTaskBar", u"", WS_POPUP | WS_VISIBLE, 0, 300, 240, 20, nullptr, nullptr, nullptr, nullptr);
     DestroyWindow(bar);
 
     EXPECT_EQ(Run(), 0) << "FullScreen 0";
@@ -124,7 +126,8 @@ TEST_F(Startup, FullScreenHidesTheTaskBarAndGivesItBackAtTheEnd)
 
 TEST_F(Startup, TodayIsRecognisedWithoutRegardToCase)
 {
-    for (auto [line, expected] : {std::pair{u"/today", 1}, std::pair{u"/TODAY", 1}, std::pair{u"/today x", 0}, std::pair{u"", 0}}) {
+    for (auto [line, expected] :
+         {std::pair{u"/today", 1}, std::pair{u"/TODAY", 1}, std::pair{u"/today x", 0}, std::pair{u"", 0}}) {
         Run(line);
         EXPECT_EQ(appState.startedForToday, expected);
     }

@@ -37,16 +37,14 @@ std::vector<std::vector<uint8_t>> MakeVocabulary(Random& random, int words)
     std::vector<std::vector<uint8_t>> vocabulary;
     for (int w = 0; w < words; ++w) {
         std::vector<uint8_t> word(random.between(2, 7));
-        for (uint8_t& letter : word)
-            letter = static_cast<uint8_t>(FirstLetter + random.between(0, LetterCount - 1));
+        for (uint8_t& letter : word) letter = static_cast<uint8_t>(FirstLetter + random.between(0, LetterCount - 1));
         vocabulary.push_back(std::move(word));
     }
     return vocabulary;
 }
 
 // words words picked from the vocabulary, separated by spaces.
-void AppendWords(std::vector<uint8_t>& out, Random& random,
-                 const std::vector<std::vector<uint8_t>>& vocabulary, uint32_t words)
+void AppendWords(std::vector<uint8_t>& out, Random& random, const std::vector<std::vector<uint8_t>>& vocabulary, uint32_t words)
 {
     for (uint32_t w = 0; w < words; ++w) {
         if (w != 0) out.push_back(' ');
@@ -75,7 +73,7 @@ std::vector<uint8_t> FixtureLessonText(int lesson)
     for (uint32_t r = 0; r < records; ++r) {
         // Right-aligned plain text, every third record ending a paragraph.
         text.push_back(static_cast<uint8_t>(0x21 | (r % 3 == 2 ? 0x80 : 0)));  // attribute
-        text.push_back(0x00);  // parameter
+        text.push_back(0x00);                                                  // parameter
         AppendWords(text, random, BookVocabulary(), random.between(3, 9));
         text.push_back(0);
     }
@@ -107,8 +105,7 @@ std::map<uint32_t, std::vector<uint8_t>> FixtureBookResources()
 {
     std::map<uint32_t, std::vector<uint8_t>> resources;
     for (int lesson = 1; lesson <= FixtureLessonCount; ++lesson)
-        resources[1000 + static_cast<uint32_t>(lesson)] =
-            MakeLessonResource(lesson, FixtureLessonText(lesson));
+        resources[1000 + static_cast<uint32_t>(lesson)] = MakeLessonResource(lesson, FixtureLessonText(lesson));
     // The index's header carries 1 and 255 where a lesson has its number.
     std::vector<uint8_t> index = MakeLessonResource(1, FixtureIndexText());
     index[4] = 0;

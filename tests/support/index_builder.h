@@ -49,4 +49,3 @@ inline uint16_t Entry(uint16_t lesson) { return static_cast<uint16_t>(lesson | K
 constexpr uint8_t Shown = 0x81;      // visible, style 1
 constexpr uint8_t ShownOpen = 0xC1;  // visible and open, style 1
 constexpr uint8_t Hidden = 0x01;
-

@@ -1,9 +1,9 @@
 // Writes the fixture book (see fixture_book.h) as a book pack file.
 //
 //   make_fixture_book OUTPUT
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <cerrno>
 
 #include "support/fixture_book.h"
 
@@ -16,8 +16,7 @@ int main(int argc, char** argv)
     const std::vector<uint8_t> pack = MakeFixtureBook();
     std::FILE* file = std::fopen(argv[1], "wb");
     if (file == nullptr) {
-        std::fprintf(stderr, "make_fixture_book: cannot create %s: %s\n", argv[1],
-                     std::strerror(errno));
+        std::fprintf(stderr, "make_fixture_book: cannot create %s: %s\n", argv[1], std::strerror(errno));
         return 1;
     }
     const bool written = std::fwrite(pack.data(), 1, pack.size(), file) == pack.size();

@@ -23,9 +23,7 @@ bool StandsForItself(uint8_t byte) { return byte == 0x00 || (byte >= 0x09 && byt
 class Matcher {
 public:
     Matcher(const uint8_t* data, size_t size)
-        : data_(data), size_(size), head_(size_t{1} << HashBits, -1), previous_(size, -1)
-    {
-    }
+        : data_(data), size_(size), head_(size_t{1} << HashBits, -1), previous_(size, -1) { }
 
     // Makes position available to later searches; positions go in in order.
     void insert(size_t position)
@@ -45,8 +43,7 @@ public:
         size_t best = 0;
         int steps = 0;
         for (long candidate = head_[hash(position)];
-             candidate >= 0 && position - static_cast<size_t>(candidate) <= MaxDistance &&
-             steps < MaxChainSteps;
+             candidate >= 0 && position - static_cast<size_t>(candidate) <= MaxDistance && steps < MaxChainSteps;
              candidate = previous_[static_cast<size_t>(candidate)], ++steps) {
             const auto from = static_cast<size_t>(candidate);
             size_t length = 0;
@@ -63,8 +60,7 @@ public:
 private:
     unsigned hash(size_t p) const
     {
-        const uint32_t v = static_cast<uint32_t>(data_[p]) << 16 |
-                           static_cast<uint32_t>(data_[p + 1]) << 8 | data_[p + 2];
+        const uint32_t v = static_cast<uint32_t>(data_[p]) << 16 | static_cast<uint32_t>(data_[p + 1]) << 8 | data_[p + 2];
         return (v * 2654435761u) >> (32 - HashBits);
     }
 
@@ -126,16 +122,14 @@ std::vector<uint8_t> PalmDocCompress(const uint8_t* data, size_t size)
         do {
             matcher.insert(i);
             ++i;
-        } while (i - start < MaxRun && i < size && !StandsForItself(data[i]) &&
-                 matcher.find(i, distance) == 0);
+        } while (i - start < MaxRun && i < size && !StandsForItself(data[i]) && matcher.find(i, distance) == 0);
         out.push_back(static_cast<uint8_t>(i - start));
         out.insert(out.end(), data + start, data + i);
     }
     return out;
 }
 
-std::vector<uint8_t> MakeLessonResourceFromCompressed(int lessonNumber,
-                                                      const std::vector<uint8_t>& compressed,
+std::vector<uint8_t> MakeLessonResourceFromCompressed(int lessonNumber, const std::vector<uint8_t>& compressed,
                                                       size_t unpackedLength)
 {
     std::vector<uint8_t> resource;
@@ -152,8 +146,7 @@ std::vector<uint8_t> MakeLessonResourceFromCompressed(int lessonNumber,
 
 std::vector<uint8_t> MakeLessonResource(int lessonNumber, const std::vector<uint8_t>& bytes)
 {
-    return MakeLessonResourceFromCompressed(
-        lessonNumber, PalmDocCompress(bytes.data(), bytes.size()), bytes.size());
+    return MakeLessonResourceFromCompressed(lessonNumber, PalmDocCompress(bytes.data(), bytes.size()), bytes.size());
 }
 
 std::vector<uint8_t> MakeBookPack(const std::map<uint32_t, std::vector<uint8_t>>& resources)

@@ -18,8 +18,7 @@ std::vector<uint8_t> PalmDocCompress(const uint8_t* data, size_t size);
 // length, the lesson number twice), the block header (compressed length,
 // unpacked length), the data and 4 zero bytes, big-endian throughout.
 // Throws std::length_error when a length does not fit 16 bits.
-std::vector<uint8_t> MakeLessonResourceFromCompressed(int lessonNumber,
-                                                      const std::vector<uint8_t>& compressed,
+std::vector<uint8_t> MakeLessonResourceFromCompressed(int lessonNumber, const std::vector<uint8_t>& compressed,
                                                       size_t unpackedLength);
 
 // A lesson resource for bytes, compressed with PalmDocCompress.

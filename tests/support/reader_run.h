@@ -29,8 +29,8 @@ inline int RunReader(StepSource& steps, int width = 240, int height = 320)
 inline bool PutSetting(LPCWSTR name, DWORD type, const void* data, DWORD size, bool sharedKey = false)
 {
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, sharedKey ? SharedKey : ApplicationKey, 0, nullptr, 0, KEY_ALL_ACCESS,
-                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, sharedKey ? SharedKey : ApplicationKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
         return false;
     const bool ok = RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
     RegCloseKey(key);

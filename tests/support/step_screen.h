@@ -20,11 +20,9 @@ struct StepSource {
 
 // Makes a headless screen fed by steps the one screen of the process; false
 // when one runs already. steps must outlive the screen.
-inline bool StartStepScreen(StepSource& steps, int width = 240, int height = 320,
-                            const std::u16string& title = u"test")
+inline bool StartStepScreen(StepSource& steps, int width = 240, int height = 320, const std::u16string& title = u"test")
 {
-    auto screen = std::make_unique<platform::backend::HeadlessScreen>(
-        platform::backend::ScreenOptions{width, height, 1, title});
+    auto screen = std::make_unique<platform::backend::HeadlessScreen>(platform::backend::ScreenOptions{width, height, 1, title});
     screen->setInputSource([&steps] {
         if (steps.pending.empty()) return false;
         std::function<void()> next = std::move(steps.pending.front());

@@ -22,20 +22,17 @@ struct MarkedCode {
 
 // The marked letters and points, written out as the mapping defines them.
 const MarkedCode kMarkedCodes[] = {
-    {16, u"\u05B8\u05DA", 0xEA}, {17, u"\u05B8\uFB3A", 0xEA}, {18, u"\u05B0\u05DA", 0xEA},
-    {19, u"\u05B0\uFB3A", 0xEA}, {20, u"\uFB48", 0xF8},       {21, u"\u05B4", 0},
-    {22, u"\u05B8", 0},          {23, u"\u05B7", 0},          {24, u"\u05B5", 0},
-    {25, u"\u05B6", 0},          {26, u"\u05BB", 0},          {27, u"\u05B0", 0},
-    {28, u"\u05B3", 0},          {29, u"\u05B2", 0},          {30, u"\u05B1", 0},
-    {31, u"\u05B9", 0},          {65, u"\uFB2A", 0xF9},       {66, u"\uFB2B", 0xF9},
-    {67, u"\uFB2C", 0xF9},       {68, u"\uFB2D", 0xF9},       {69, u"\uFB31", 0xE1},
-    {70, u"\uFB32", 0xE2},       {71, u"\uFB33", 0xE3},       {72, u"\uFB34", 0xE4},
-    {73, u"\uFB35", 0xE5},       {74, u"\uFB36", 0xE6},       {75, u"\uFB38", 0xE8},
-    {76, u"\uFB39", 0xE9},       {77, u"\uFB3A", 0xEA},       {78, u"\uFB3B", 0xEB},
-    {79, u"\uFB3C", 0xEC},       {80, u"\uFB3E", 0xEE},       {81, u"\uFB40", 0xF0},
-    {82, u"\uFB41", 0xF1},       {83, u"\uFB44", 0xF4},       {84, u"\uFB46", 0xF6},
-    {85, u"\uFB47", 0xF7},       {86, u"\uFB49", 0xF9},       {87, u"\uFB4A", 0xFA},
-    {88, u"\uFB4B", 0xE5},       {89, u"\u05B9\uFB3C", 0xEC}, {90, u"\u05B9\u05DC", 0xEC},
+    {16, u"\u05B8\u05DA", 0xEA}, {17, u"\u05B8\uFB3A", 0xEA}, {18, u"\u05B0\u05DA", 0xEA}, {19, u"\u05B0\uFB3A", 0xEA},
+    {20, u"\uFB48", 0xF8},       {21, u"\u05B4", 0},          {22, u"\u05B8", 0},          {23, u"\u05B7", 0},
+    {24, u"\u05B5", 0},          {25, u"\u05B6", 0},          {26, u"\u05BB", 0},          {27, u"\u05B0", 0},
+    {28, u"\u05B3", 0},          {29, u"\u05B2", 0},          {30, u"\u05B1", 0},          {31, u"\u05B9", 0},
+    {65, u"\uFB2A", 0xF9},       {66, u"\uFB2B", 0xF9},       {67, u"\uFB2C", 0xF9},       {68, u"\uFB2D", 0xF9},
+    {69, u"\uFB31", 0xE1},       {70, u"\uFB32", 0xE2},       {71, u"\uFB33", 0xE3},       {72, u"\uFB34", 0xE4},
+    {73, u"\uFB35", 0xE5},       {74, u"\uFB36", 0xE6},       {75, u"\uFB38", 0xE8},       {76, u"\uFB39", 0xE9},
+    {77, u"\uFB3A", 0xEA},       {78, u"\uFB3B", 0xEB},       {79, u"\uFB3C", 0xEC},       {80, u"\uFB3E", 0xEE},
+    {81, u"\uFB40", 0xF0},       {82, u"\uFB41", 0xF1},       {83, u"\uFB44", 0xF4},       {84, u"\uFB46", 0xF6},
+    {85, u"\uFB47", 0xF7},       {86, u"\uFB49", 0xF9},       {87, u"\uFB4A", 0xFA},       {88, u"\uFB4B", 0xE5},
+    {89, u"\u05B9\uFB3C", 0xEC}, {90, u"\u05B9\u05DC", 0xEC},
 };
 
 // What one code becomes in a mode, as the mapping defines it.
@@ -67,7 +64,7 @@ Converted Convert(const std::vector<uint8_t>& codes, int count = -1)
     return Converted{units ? std::u16string(units) : std::u16string(), extra};
 }
 
-class BookCodeTest : public ViewFixture {};
+class BookCodeTest : public ViewFixture { };
 
 TEST_F(BookCodeTest, EveryCodeConvertsAsTheMappingSaysInEachMode)
 {
@@ -203,14 +200,14 @@ TEST_F(BookCodeTest, MeasureByWidthsTakesCodesWhileTheyFit)
         int32_t fitWidth, fitCount;
     };
     const Case cases[] = {
-        {{97, 97, 97}, 0, 3, 0, 0},            // nothing fits in 0
-        {{97, 97, 97}, 6, 3, 6, 2},            // stops before the code that passes
-        {{97, 21, 97, 22}, 6, 4, 6, 4},        // points take no width
-        {{97, 200, 5, 97}, 6, 4, 6, 4},        // neither do codes above 127 or below 16
-        {{97, 97, 97}, 100, 2, 6, 2},          // at most count codes
-        {{97, 0, 97}, 100, 3, 3, 1},           // a 0 code ends the run
-        {{98}, -1, 1, 7, 1},                   // the room compares unsigned
-        {{21, 97}, 0, 2, 0, 1},                // a point fits even in no room
+        {{97, 97, 97}, 0, 3, 0, 0},      // nothing fits in 0
+        {{97, 97, 97}, 6, 3, 6, 2},      // stops before the code that passes
+        {{97, 21, 97, 22}, 6, 4, 6, 4},  // points take no width
+        {{97, 200, 5, 97}, 6, 4, 6, 4},  // neither do codes above 127 or below 16
+        {{97, 97, 97}, 100, 2, 6, 2},    // at most count codes
+        {{97, 0, 97}, 100, 3, 3, 1},     // a 0 code ends the run
+        {{98}, -1, 1, 7, 1},             // the room compares unsigned
+        {{21, 97}, 0, 2, 0, 1},          // a point fits even in no room
     };
     for (const Case& c : cases) {
         int32_t width = c.width, count = c.count;
@@ -258,7 +255,9 @@ protected:
 TEST_F(MeasureTest, CountsCodesWhateverTheyBecomeInEveryMode)
 {
     // Six letters, two of them two-unit codes (16 and 90), and three points.
-    const std::string run = "a\x10\x15" "b\x5a\x16" "cd\x17";
+    const std::string run = "a\x10\x15"
+                            "b\x5a\x16"
+                            "cd\x17";
     for (int mode : {MappingUnicode, MappingCodePage, MappingCodePageStraight}) {
         for (bool reverse : {false, true}) {
             UseMode(mode, reverse);

@@ -32,7 +32,7 @@ LOGFONTW Description(HFONT font)
 size_t g_failFrom = SIZE_MAX;
 void* FailLarge(size_t size) { return size >= g_failFrom ? nullptr : std::malloc(size); }
 
-class FontCacheTest : public ViewFixture {};
+class FontCacheTest : public ViewFixture { };
 
 TEST_F(FontCacheTest, CreateTakesThePaneTheFontAndATableOnlyWithADc)
 {
@@ -176,9 +176,8 @@ TEST_F(FontCacheTest, ColourFollowsTheStyleOnlyWhenAsked)
         int attribute;
         COLORREF colour;
     };
-    const Case cases[] = {{0x11C, RGB(0, 0, 255)}, {0x21C, RGB(0, 0, 255)}, {0x10C, RGB(0, 0, 255)},
-                          {0x11A, RGB(0, 0, 0)},   {0x118, RGB(0, 0, 0)},   {0x104, RGB(0, 0, 0)},
-                          {0x01C, RGB(1, 2, 3)}};
+    const Case cases[] = {{0x11C, RGB(0, 0, 255)}, {0x21C, RGB(0, 0, 255)}, {0x10C, RGB(0, 0, 255)}, {0x11A, RGB(0, 0, 0)},
+                          {0x118, RGB(0, 0, 0)},   {0x104, RGB(0, 0, 0)},   {0x01C, RGB(1, 2, 3)}};
     for (const Case& c : cases) {
         SetTextColor(dc_, RGB(1, 2, 3));
         SelectObject(dc_, TextView_SelectStyle(view, c.attribute));
@@ -195,10 +194,9 @@ TEST_F(FontCacheTest, StyleFontsDeriveHeightAndWeightFromTheSettings)
         LONG weight;
     };
     const Case cases[] = {
-        {0, 0x00, 0, FW_NORMAL},   {0, 0x02, 14, FW_NORMAL},   {0, 0x04, 20, FW_NORMAL},
-        {0, 0x06, 20, FW_NORMAL},  {0, 0x08, 0, FW_BOLD},      {16, 0x01, 16, FW_NORMAL},
-        {16, 0x12, 12, FW_NORMAL}, {16, 0x1C, 20, FW_BOLD},    {13, 0x02, 9, FW_NORMAL},
-        {13, 0x04, 16, FW_NORMAL}, {-16, 0x02, -12, FW_NORMAL}, {-13, 0x04, -16, FW_NORMAL},
+        {0, 0x00, 0, FW_NORMAL},  {0, 0x02, 14, FW_NORMAL},  {0, 0x04, 20, FW_NORMAL},    {0, 0x06, 20, FW_NORMAL},
+        {0, 0x08, 0, FW_BOLD},    {16, 0x01, 16, FW_NORMAL}, {16, 0x12, 12, FW_NORMAL},   {16, 0x1C, 20, FW_BOLD},
+        {13, 0x02, 9, FW_NORMAL}, {13, 0x04, 16, FW_NORMAL}, {-16, 0x02, -12, FW_NORMAL}, {-13, 0x04, -16, FW_NORMAL},
     };
     for (const Case& c : cases) {
         TextView* view = MakeView(c.size);
@@ -228,12 +226,24 @@ TEST_F(FontCacheTest, AnyStoredSizeGivesAHeightBetween1And1000)
         LONG height;
     };
     const Case cases[] = {
-        {0x20000000, 0x00, 1000},  {0x20000000, 0x04, 1000},  {0x20000000, 0x02, 1000},
-        {INT32_MAX, 0x04, 1000},   {INT32_MAX, 0x02, 1000},   {INT32_MIN, 0x00, -1000},
-        {INT32_MIN, 0x04, -1000},  {INT32_MIN, 0x02, -1000},  {-INT32_MAX, 0x04, -1000},
-        {1000, 0x00, 1000},        {800, 0x04, 1000},         {799, 0x04, 998},
-        {1001, 0x02, 750},         {1, 0x02, 1},              {-1, 0x02, -1},
-        {1, 0x04, 1},              {0, 0x04, 20},             {0, 0x00, 0},
+        {0x20000000, 0x00, 1000},
+        {0x20000000, 0x04, 1000},
+        {0x20000000, 0x02, 1000},
+        {INT32_MAX, 0x04, 1000},
+        {INT32_MAX, 0x02, 1000},
+        {INT32_MIN, 0x00, -1000},
+        {INT32_MIN, 0x04, -1000},
+        {INT32_MIN, 0x02, -1000},
+        {-INT32_MAX, 0x04, -1000},
+        {1000, 0x00, 1000},
+        {800, 0x04, 1000},
+        {799, 0x04, 998},
+        {1001, 0x02, 750},
+        {1, 0x02, 1},
+        {-1, 0x02, -1},
+        {1, 0x04, 1},
+        {0, 0x04, 20},
+        {0, 0x00, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("size " + std::to_string(c.size) + " style " + std::to_string(c.style));

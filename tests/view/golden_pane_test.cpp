@@ -45,22 +45,26 @@ bool WritePng(const std::string& path, const std::vector<uint32_t>& pixels, int 
     return png_image_write_to_file(&image, path.c_str(), 0, opaque.data(), 0, nullptr) != 0;
 }
 
-class GoldenPaneTest : public ViewFixture {};
+class GoldenPaneTest : public ViewFixture { };
 
 TEST_F(GoldenPaneTest, AWholePaneMatchesThePicture)
 {
     Lesson lesson;
-    lesson.record(0xDC, 0, "hgf edcba");                      // first title line
-    lesson.record(0xD1, 0, "lk ji");                          // second title line
-    lesson.record(0xBC, 0, "\x16snm \x17qpo");                // large bold blue heading
-    lesson.record(0xB1, 0xC4,                                 // reversed, hanging word, indent 4
-                  "\x15zyx \x1b" "cba \x17{ \x18ji \x10\x17hgf \x19on\x1fm \x1a" "tsr \x1cwvu \x15\x16"
+    lesson.record(0xDC, 0, "hgf edcba");        // first title line
+    lesson.record(0xD1, 0, "lk ji");            // second title line
+    lesson.record(0xBC, 0, "\x16snm \x17qpo");  // large bold blue heading
+    lesson.record(0xB1, 0xC4,                   // reversed, hanging word, indent 4
+                  "\x15zyx \x1b"
+                  "cba \x17{ \x18ji \x10\x17hgf \x19on\x1fm \x1a"
+                  "tsr \x1cwvu \x15\x16"
                   "dcba \x59gfe ");
     const int hit = lesson.nextStringOffset();
-    lesson.record(0xB1, 0x48, " \x16ih \x1dl\x1ekj Aqpo \x14\x1esr \x1b" "BC tsr \x15kji");  // continuation
-    lesson.record(0xC7, 180, "");                             // centred rule, 40 per cent
-    lesson.record(0x89, 2, "abc-defg hij klmno-pqrs tuv");    // bold, left, ordinary
-    lesson.record(0xD2, 0, "edc ba");                         // small, centred
+    lesson.record(0xB1, 0x48,
+                  " \x16ih \x1dl\x1ekj Aqpo \x14\x1esr \x1b"
+                  "BC tsr \x15kji");                        // continuation
+    lesson.record(0xC7, 180, "");                           // centred rule, 40 per cent
+    lesson.record(0x89, 2, "abc-defg hij klmno-pqrs tuv");  // bold, left, ordinary
+    lesson.record(0xD2, 0, "edc ba");                       // small, centred
     lesson.record(0x21, 6, "wxyz wxyz wxyz wxyz wxyz wxyz wxyz");
 
     TextView* view = MakeView(14, RECT{4, 2, 236, 318});

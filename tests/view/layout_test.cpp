@@ -38,10 +38,10 @@ TEST_F(LayoutTest, EachAlignmentPlacesTheLine)
     const std::string letters101(101, 'a');
     // Pane 240 wide at x 7, indent 10.
     const Case cases[] = {
-        {0x21, 20, tenLetters, 7 + 130},       // right: 240 - 10 - 100
-        {0x41, 2, letters101, 7 + 10 + 64},    // centred: (240 - 10 - 101) / 2
-        {0x01, 20, tenLetters, 7 + 10},        // left
-        {0x61, 20, tenLetters, 7 + 10},        // 0x60 is left too
+        {0x21, 20, tenLetters, 7 + 130},     // right: 240 - 10 - 100
+        {0x41, 2, letters101, 7 + 10 + 64},  // centred: (240 - 10 - 101) / 2
+        {0x01, 20, tenLetters, 7 + 10},      // left
+        {0x61, 20, tenLetters, 7 + 10},      // 0x60 is left too
     };
     for (const Case& c : cases) {
         TextView* view = Laid(Lesson().record(c.attribute, 10, c.text), c.size, 240, 7);
@@ -61,9 +61,9 @@ TEST_F(LayoutTest, RulesTakeTheirLengthFromTheParameter)
         int x;
     };
     const Case cases[] = {
-        {0x07, 0, -1, 0},      {0x07, 1, 1, 0},      {0x07, 160, 160, 0},  {0x07, 161, 4, 0},
-        {0x07, 200, 192, 0},   {0x07, 255, 240, 0},  {0x27, 40, 40, 200},  {0x47, 40, 40, 100},
-        {0x47, 41, 41, 99},    {0x67, 40, 40, 0},    {0x87, 40, 40, 0},
+        {0x07, 0, -1, 0},    {0x07, 1, 1, 0},     {0x07, 160, 160, 0}, {0x07, 161, 4, 0},
+        {0x07, 200, 192, 0}, {0x07, 255, 240, 0}, {0x27, 40, 40, 200}, {0x47, 40, 40, 100},
+        {0x47, 41, 41, 99},  {0x67, 40, 40, 0},   {0x87, 40, 40, 0},
     };
     for (const Case& c : cases) {
         TextView* view = Laid(Lesson().record(0x01, 0, "ab").record(c.attribute, c.parameter, "xyz"));
@@ -125,12 +125,12 @@ TEST_F(LayoutTest, LinesBreakAtSpacesAndAfterHyphensButNeverAtTheirFirstCode)
     };
     // Ten codes fit a line 60 pixels wide.
     const Case cases[] = {
-        {"abcdefghijklmno", {"abcdefghij", "klmno"}},          // a long word breaks at the fit
-        {"abcde-fghijklm", {"abcde-", "fghijklm"}},            // the hyphen stays on its line
-        {"abc defghij klm", {"abc", "defghij", "klm"}},        // the space is dropped
-        {"-abcdefghijklm", {"-abcdefghi", "jklm"}},            // position 0 is never the break
-        {"abcdefghij klm", {"abcdefghij", "klm"}},             // the fit ends at a space
-        {"  ab   cd  ", {"ab   cd  "}},                        // leading spaces go, trailing stay
+        {"abcdefghijklmno", {"abcdefghij", "klmno"}},    // a long word breaks at the fit
+        {"abcde-fghijklm", {"abcde-", "fghijklm"}},      // the hyphen stays on its line
+        {"abc defghij klm", {"abc", "defghij", "klm"}},  // the space is dropped
+        {"-abcdefghijklm", {"-abcdefghi", "jklm"}},      // position 0 is never the break
+        {"abcdefghij klm", {"abcdefghij", "klm"}},       // the fit ends at a space
+        {"  ab   cd  ", {"ab   cd  "}},                  // leading spaces go, trailing stay
         {"abcdefghi-klm", {"abcdefghi-", "klm"}},
     };
     for (const Case& c : cases) {
@@ -151,7 +151,12 @@ TEST_F(LayoutTest, LinesBreakAtSpacesAndAfterHyphensButNeverAtTheirFirstCode)
 TEST_F(LayoutTest, ALineTakesOneLetterAndItsPointsWhenNothingFits)
 {
     // The pane is narrower than one letter.
-    TextView* view = Laid(Lesson().record(0x21, 0, "a\x15\x16" "bc").record(0x01, 0x40, "de fg"), 12, 4);
+    TextView* view = Laid(Lesson()
+                              .record(0x21, 0,
+                                      "a\x15\x16"
+                                      "bc")
+                              .record(0x01, 0x40, "de fg"),
+                          12, 4);
     ASSERT_EQ(view->lineCount, 6) << DescribeLines(view);
     EXPECT_EQ(view->lines[0].length, 3);
     EXPECT_EQ(view->lines[0].width, 6);
@@ -202,7 +207,12 @@ TEST_F(LayoutTest, TextThatCannotBeMeasuredStillAdvancesALetterALine)
 TEST_F(LayoutTest, PointsAndTwoUnitCodesDoNotChangeHowMuchFits)
 {
     // Six letters with a point each fill 36 of 60 pixels in every mode.
-    const std::string pointed = "a\x15" "b\x16" "c\x17" "d\x18" "e\x19" "f\x1a";
+    const std::string pointed = "a\x15"
+                                "b\x16"
+                                "c\x17"
+                                "d\x18"
+                                "e\x19"
+                                "f\x1a";
     for (int mode : {MappingUnicode, MappingCodePage, MappingCodePageStraight}) {
         UseMode(mode);
         TextView* view = Laid(Lesson().record(0x21, 0, pointed), 12, 60);
@@ -224,8 +234,8 @@ TEST_F(LayoutTest, HangingWordsAndContinuationRecords)
     const int first = lesson.nextStringOffset();
     lesson.record(0x01, 0x44, "ab cdefg hijkl");  // hanging part 1, indent 4
     const int second = lesson.nextStringOffset();
-    lesson.record(0x01, 0x46, " mn op");          // continues, indent 6
-    lesson.record(0x01, 0x02, "qr");              // an ordinary record sets its own indent
+    lesson.record(0x01, 0x46, " mn op");  // continues, indent 6
+    lesson.record(0x01, 0x02, "qr");      // an ordinary record sets its own indent
     TextView* view = Laid(lesson, 12, 60);
     ASSERT_EQ(view->lineCount, 4) << DescribeLines(view);
     // The hanging column is (1 + 1) x 6 / 2 = 6 wide.
@@ -315,9 +325,8 @@ TEST_F(LayoutTest, ScrollMovesByRowsAndStopsAtTheEnd)
         int result, to;
     };
     const Case cases[] = {
-        {0, 5, 1, 3, 5},   {5, 1, 1, 1, 5},   {5, -1, 1, 3, 4},  {4, -20, 1, 3, 0},
-        {0, -1, 1, 1, 0},  {2, 20, 1, 3, 3},  {3, 1, 1, 1, 3},   {3, 0, 1, 1, 3},
-        {3, 2, 0, 3, 5},   {3, 8, 0, 1, 3},   {2, 9, 0, 3, 3},   {0, 10, 1, 3, 10},
+        {0, 5, 1, 3, 5}, {5, 1, 1, 1, 5}, {5, -1, 1, 3, 4}, {4, -20, 1, 3, 0}, {0, -1, 1, 1, 0}, {2, 20, 1, 3, 3},
+        {3, 1, 1, 1, 3}, {3, 0, 1, 1, 3}, {3, 2, 0, 3, 5},  {3, 8, 0, 1, 3},   {2, 9, 0, 3, 3},  {0, 10, 1, 3, 10},
     };
     for (const Case& c : cases) {
         view->topRow = static_cast<uint16_t>(c.from);
@@ -336,13 +345,13 @@ TEST_F(LayoutTest, ScrollMovesByRowsAndStopsAtTheEnd)
 TEST_F(LayoutTest, ScrollToOffsetFindsTheLineAndItsRow)
 {
     Lesson lesson;
-    lesson.record(0x81, 0, "xyz");                    // rows 0 and 1
+    lesson.record(0x81, 0, "xyz");  // rows 0 and 1
     const int hanging = lesson.nextStringOffset();
-    lesson.record(0x01, 0x40, "ab cd ef");           // row 2: "ab" hangs
+    lesson.record(0x01, 0x40, "ab cd ef");  // row 2: "ab" hangs
     const int spaced = lesson.nextStringOffset();
-    lesson.record(0x01, 0, "abcdefghij  klm");       // rows 3 and 4
+    lesson.record(0x01, 0, "abcdefghij  klm");  // rows 3 and 4
     const int reversed = lesson.nextStringOffset();
-    lesson.record(0x11, 0xC0, "ed  cba");            // row 5: "abc" hangs at its end
+    lesson.record(0x11, 0xC0, "ed  cba");  // row 5: "abc" hangs at its end
     lesson.record(0x01, 0, "z");
     TextView* view = Laid(lesson, 12, 60, 0, 12);
     ASSERT_EQ(view->totalRows, 7) << DescribeLines(view);
@@ -352,9 +361,9 @@ TEST_F(LayoutTest, ScrollToOffsetFindsTheLineAndItsRow)
         int result, row;
     };
     const Case cases[] = {
-        {2, 1, 0},                {hanging, 1, 2},         {hanging + 7, 1, 2},   // the hang's line, to its end
-        {hanging + 8, 1, 2},      {spaced + 10, 1, 3},     {spaced + 11, 0, -1},  // between two spaces: no line
-        {spaced + 12, 1, 4},      {reversed, 1, 5},        {reversed + 6, 1, 5},  // the reversed hanging word
+        {2, 1, 0},           {hanging, 1, 2},     {hanging + 7, 1, 2},   // the hang's line, to its end
+        {hanging + 8, 1, 2}, {spaced + 10, 1, 3}, {spaced + 11, 0, -1},  // between two spaces: no line
+        {spaced + 12, 1, 4}, {reversed, 1, 5},    {reversed + 6, 1, 5},  // the reversed hanging word
         {60000, 0, -1},
     };
     for (const Case& c : cases) {
@@ -396,8 +405,7 @@ TEST_F(LayoutTest, RefusedTextsLeaveTheViewAsItWas)
     view->markEnd = 3;
     // The view frees a refused text at once (the sanitizer checks it).
     EXPECT_EQ(TextView_SetText(view, Lesson().make(), 1), LayoutRefused);
-    EXPECT_EQ(TextView_SetText(view, Lesson().record(0x01, 0, "").record(0x01, 0, "ab").make(), 1),
-              LayoutRefused);
+    EXPECT_EQ(TextView_SetText(view, Lesson().record(0x01, 0, "").record(0x01, 0, "ab").make(), 1), LayoutRefused);
     EXPECT_EQ(view->text, kept);
     EXPECT_EQ(view->lineCount, 1);
     EXPECT_EQ(view->markStart, 0);
@@ -445,8 +453,7 @@ TEST_F(LayoutTest, OutOfMemoryKeepsTheLinesLaidOutAndTheText)
     // The reversed copy of a record that cannot be had stops the layout there.
     g_failSize = 6;
     SetViewAllocFunction(FailSize);
-    EXPECT_EQ(TextView_SetText(view, Lesson().record(0x01, 0, "ab").record(0x11, 0, "cdefg").make(), 1),
-              LayoutOutOfMemory);
+    EXPECT_EQ(TextView_SetText(view, Lesson().record(0x01, 0, "ab").record(0x11, 0, "cdefg").make(), 1), LayoutOutOfMemory);
     EXPECT_EQ(view->lineCount, 1);
     EXPECT_EQ(view->totalRows, 1);
 }

@@ -71,12 +71,10 @@ TEST_F(PaintTest, ATopRowPastTheTextComesBackToMaxTopRow)
 
 TEST_F(PaintTest, OnlyWholeRowsAreDrawnButABlankRowCountsEvenWhenItDoesNotFit)
 {
-    TextView* view = Laid(Lesson().record(0x01, 0, "a").record(0x81, 0, "b").record(0x01, 0, "c"), 12,
-                          RECT{0, 0, kWidth, 24});
+    TextView* view = Laid(Lesson().record(0x01, 0, "a").record(0x81, 0, "b").record(0x01, 0, "c"), 12, RECT{0, 0, kWidth, 24});
     EXPECT_EQ(TextView_Paint(view, 1), 0);
     EXPECT_EQ(view->rowsShown, 3);
-    view = Laid(Lesson().record(0x01, 0, "a").record(0x01, 0, "b").record(0x01, 0, "c"), 12,
-                RECT{0, 100, kWidth, 130});
+    view = Laid(Lesson().record(0x01, 0, "a").record(0x01, 0, "b").record(0x01, 0, "c"), 12, RECT{0, 100, kWidth, 130});
     Clear();
     EXPECT_EQ(TextView_Paint(view, 0), 0);
     EXPECT_EQ(view->rowsShown, 2);
@@ -135,9 +133,9 @@ TEST_F(PaintTest, UnicodeModeDrawsLetterByLetterFromTheRight)
     const RECT box{0, 0, 100, 12};
     for (const Case& c : cases) {
         Clear();
-        EXPECT_EQ(DrawBookTextByChar(view, reinterpret_cast<const uint8_t*>(c.codes.data()),
-                                     static_cast<int>(c.codes.size()), &box),
-                  0);
+        EXPECT_EQ(
+            DrawBookTextByChar(view, reinterpret_cast<const uint8_t*>(c.codes.data()), static_cast<int>(c.codes.size()), &box),
+            0);
         EXPECT_EQ(Row(0, 84, 100), c.top) << c.codes.size();
         EXPECT_EQ(Row(6, 84, 100), c.middle) << c.codes.size();
         EXPECT_EQ(GetBkMode(dc_), OPAQUE);
@@ -192,8 +190,8 @@ TEST_F(PaintTest, NoMarkNoHighlightAndMarksAcrossAHangingWord)
 TEST_F(PaintTest, TitleBoxFramesTwoRowsAtTheFootOfThePane)
 {
     // Style 2 of size 16 is 12 high.
-    TextView* view = Laid(Lesson().record(0xDC, 0, "abc").record(0xD1, 0, "de").record(0x01, 0, "fgh"), 16,
-                          RECT{0, 0, kWidth, 200});
+    TextView* view =
+        Laid(Lesson().record(0xDC, 0, "abc").record(0xD1, 0, "de").record(0x01, 0, "fgh"), 16, RECT{0, 0, kWidth, 200});
     Clear();
     SetBkMode(dc_, TRANSPARENT);
     const DcState before = Snapshot(dc_);
@@ -201,8 +199,7 @@ TEST_F(PaintTest, TitleBoxFramesTwoRowsAtTheFootOfThePane)
     EXPECT_EQ(Snapshot(dc_), before);
     // Widest line 18, so the box is 18 + 2 x 12 + 8 = 50 wide at x 95.
     EXPECT_EQ(Column(102, 162, 200), "..rr.bb" + std::string(24, 'y') + "bb.rr..");
-    EXPECT_EQ(Row(175, 93, 147), "..rr.bb" + std::string(11, 'y') + "rrrrryrrrrryrrrrr" + std::string(12, 'y') +
-                                     "bb.rr..");
+    EXPECT_EQ(Row(175, 93, 147), "..rr.bb" + std::string(11, 'y') + "rrrrryrrrrryrrrrr" + std::string(12, 'y') + "bb.rr..");
     EXPECT_EQ(Row(187, 110, 130), "yyyyrrrrryrrrrryyyyy");
     EXPECT_EQ(Row(163, 90, 150), std::string(60, '.'));
 }

@@ -102,9 +102,8 @@ std::string DescribeLines(const TextView* view)
     std::ostringstream out;
     for (int i = 0; view->lines && view->lines[i].flags; ++i) {
         const LineRecord& l = view->lines[i];
-        out << "[" << i << "] start " << l.start << " length " << l.length << " x " << l.x << " hang "
-            << l.hang << " width " << l.width << " height " << l.height << " flags 0x" << std::hex
-            << int(l.flags) << std::dec << "\n";
+        out << "[" << i << "] start " << l.start << " length " << l.length << " x " << l.x << " hang " << l.hang << " width "
+            << l.width << " height " << l.height << " flags 0x" << std::hex << int(l.flags) << std::dec << "\n";
     }
     return out.str();
 }

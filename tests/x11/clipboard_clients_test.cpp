@@ -161,8 +161,8 @@ protected:
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            execl(xclip_.c_str(), "xclip", "-quiet", "-selection", "clipboard", "-t", target.c_str(), "-i",
-                  file.c_str(), static_cast<char*>(nullptr));
+            execl(xclip_.c_str(), "xclip", "-quiet", "-selection", "clipboard", "-t", target.c_str(), "-i", file.c_str(),
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         children_.push_back(pid);
@@ -236,16 +236,15 @@ TEST_F(ClipboardClients, XclipListsTheTargetsAndReadsTheDocumentAndItsText)
             for (uint16_t part : row->parts) {
                 if (part) expected += static_cast<char16_t>(part);
             }
-        else
-            expected += c;
+        else expected += c;
     }
-    EXPECT_EQ(HebrewOf(platform::unicode::utf8ToUtf16(text)), HebrewOf(expected));
+    EXPECT_EQ(HebrewOf(platform::unicode::Utf8ToUtf16(text)), HebrewOf(expected));
     EXPECT_NE(text.find("\n\n"), std::string::npos);
 
     // In a code page mode the clipboard holds the text itself.
     appState.font.FontAsciiBase = 224;
     ExportLesson(lessonView(3), 0);
-    EXPECT_EQ(xclipOut("UTF8_STRING"), platform::unicode::utf16ToUtf8(ProgramText()));
+    EXPECT_EQ(xclipOut("UTF8_STRING"), platform::unicode::Utf16ToUtf8(ProgramText()));
     EXPECT_EQ(xclipOut("TARGETS").find("text/rtf"), std::string::npos);
 }
 
@@ -261,7 +260,7 @@ TEST_F(ClipboardClients, LargeDataTravelsInChunksBothWays)
     EmptyClipboard();
     SetClipboardData(CF_UNICODETEXT, block);
     CloseClipboard();
-    EXPECT_EQ(xclipOut("UTF8_STRING"), platform::unicode::utf16ToUtf8(big));
+    EXPECT_EQ(xclipOut("UTF8_STRING"), platform::unicode::Utf16ToUtf8(big));
 
     // In: 2 MB from xclip, appended to.
     const std::string old(2 << 20, 'x');
@@ -305,7 +304,7 @@ TEST_F(ClipboardClients, LibreOfficeReadsBothLessonsOfTheDocument)
             (dir_ / "pasted.rtf").string() + "' >/dev/null 2>&1",
         &status);
     ASSERT_EQ(status, 0);
-    const std::u16string text = platform::unicode::utf8ToUtf16(ReadFile(dir_ / "pasted.txt"));
+    const std::u16string text = platform::unicode::Utf8ToUtf16(ReadFile(dir_ / "pasted.txt"));
     // The separator is the line of five asterisks and blanks (the word
     // processor writes some of the blanks as narrow spaces).
     size_t separator = std::u16string::npos;
@@ -322,7 +321,7 @@ TEST_F(ClipboardClients, LibreOfficeReadsBothLessonsOfTheDocument)
         if (onlyBlanks && stars == u"*****") separator = start;
         start = end + 1;
     }
-    ASSERT_NE(separator, std::u16string::npos) << platform::unicode::utf16ToUtf8(text.substr(0, 400));
+    ASSERT_NE(separator, std::u16string::npos) << platform::unicode::Utf16ToUtf8(text.substr(0, 400));
 
     auto decomposed = [](const std::u16string& s) {
         std::u16string out;

@@ -48,8 +48,7 @@ std::string WindowName(Display* display, Window w)
     unsigned long items, after;
     unsigned char* data = nullptr;
     std::string name;
-    if (XGetWindowProperty(display, w, netName, 0, 1024, False, utf8, &type, &format, &items, &after, &data) == Success &&
-        data) {
+    if (XGetWindowProperty(display, w, netName, 0, 1024, False, utf8, &type, &format, &items, &after, &data) == Success && data) {
         name.assign(reinterpret_cast<char*>(data), items);
         XFree(data);
     }
@@ -72,8 +71,7 @@ TEST(ReaderWindow, AppearsWithItsTitleAndClosesWhenTheWindowManagerAsks)
     ASSERT_GE(reader, 0);
     if (reader == 0) {
         setenv("DISPLAY", server.name().c_str(), 1);
-        execl(TAVREL_EXECUTABLE, "tavrel", "--registry", registry.c_str(), "--log", "/dev/null",
-              static_cast<char*>(nullptr));
+        execl(TAVREL_EXECUTABLE, "tavrel", "--registry", registry.c_str(), "--log", "/dev/null", static_cast<char*>(nullptr));
         _exit(127);
     }
 

@@ -25,16 +25,14 @@ std::vector<FriBidiLevel> Levels(const std::vector<Cluster>& clusters, std::vect
     fribidi_get_bidi_types(chars.data(), n, types.data());
     fribidi_get_bracket_types(chars.data(), n, types.data(), brackets.data());
     FriBidiParType direction = FRIBIDI_PAR_RTL;
-    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction,
-                                            levels.data()) == 0)
+    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction, levels.data()) == 0)
         throw std::bad_alloc();
     if (map != nullptr) {
         map->resize(clusters.size());
         for (FriBidiStrIndex i = 0; i < n; ++i) (*map)[static_cast<size_t>(i)] = i;
         // No flags: points are not moved behind their letters (the clusters
         // keep them in front already) and mirroring is done below, on codes.
-        if (fribidi_reorder_line(0, types.data(), n, 0, direction, levels.data(), nullptr,
-                                 map->data()) == 0)
+        if (fribidi_reorder_line(0, types.data(), n, 0, direction, levels.data(), nullptr, map->data()) == 0)
             throw std::bad_alloc();
     }
     return levels;

@@ -27,7 +27,8 @@ std::string Describe(const std::string& folderName, const std::string& file)
 std::string Percent(size_t part, size_t whole)
 {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.1f%%", whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole));
+    std::snprintf(buffer, sizeof buffer, "%.1f%%",
+                  whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole));
     return buffer;
 }
 
@@ -62,14 +63,12 @@ bool BuildBookFromSources(const std::map<std::string, std::string>& sources, con
         const std::string path = Describe(folderName, name);
         const auto source = sources.find(name);
         if (source == sources.end()) {
-            errors.push_back(path + ": missing (a book has " + std::to_string(LessonCount) +
-                             " lessons and an index)");
+            errors.push_back(path + ": missing (a book has " + std::to_string(LessonCount) + " lessons and an index)");
             continue;
         }
         try {
             if (id == IndexId) {
-                resources[id] = MakeResource(IndexHeaderFirst, IndexHeaderSecond,
-                                             IndexBytes(CompileIndex(source->second)));
+                resources[id] = MakeResource(IndexHeaderFirst, IndexHeaderSecond, IndexBytes(CompileIndex(source->second)));
             } else {
                 resources[id] = MakeResource(static_cast<uint16_t>(id - 1000), static_cast<uint16_t>(id - 1000),
                                              LessonBytes(CompileLesson(source->second)));
@@ -146,8 +145,8 @@ CheckReport CheckBook(const std::vector<uint8_t>& pack, const std::string& name)
         const uint16_t second = id == IndexId ? IndexHeaderSecond : static_cast<uint16_t>(n + 1);
         if (info.errors.empty() && (info.headerFirst != first || info.headerSecond != second))
             report.warnings.push_back(where + "the header holds " + std::to_string(info.headerFirst) + " and " +
-                                      std::to_string(info.headerSecond) + " where " + std::to_string(first) +
-                                      " and " + std::to_string(second) + " belong");
+                                      std::to_string(info.headerSecond) + " where " + std::to_string(first) + " and " +
+                                      std::to_string(second) + " belong");
         if (!info.ok) continue;
         std::vector<std::string> problems;
         if (id == IndexId) {
@@ -179,8 +178,7 @@ CheckReport CheckBook(const std::vector<uint8_t>& pack, const std::string& name)
     return report;
 }
 
-bool DumpBook(const std::vector<uint8_t>& pack, std::map<std::string, std::string>& files,
-              std::vector<std::string>& errors)
+bool DumpBook(const std::vector<uint8_t>& pack, std::map<std::string, std::string>& files, std::vector<std::string>& errors)
 {
     files.clear();
     std::map<uint16_t, std::vector<uint8_t>> resources;
@@ -224,7 +222,7 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& data, std::st
         return false;
     }
     const std::string allowed = "larger than the " + std::to_string(limit) + " bytes allowed";
-    struct stat st {};
+    struct stat st { };
     bool ok = true;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uintmax_t>(st.st_size) > limit) {
         error = name + ": " + std::to_string(st.st_size) + " bytes, " + allowed;

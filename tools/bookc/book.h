@@ -22,8 +22,7 @@ inline const char* const IndexFileName = "index.txt";
 
 // Compiles the book source in folder. Errors go to errors as
 // "file:line:column: message"; the result is false when there was any.
-bool BuildBook(const std::filesystem::path& folder, std::vector<uint8_t>& pack,
-               std::vector<std::string>& errors);
+bool BuildBook(const std::filesystem::path& folder, std::vector<uint8_t>& pack, std::vector<std::string>& errors);
 
 // The same from sources in memory, by file name.
 bool BuildBookFromSources(const std::map<std::string, std::string>& sources, const std::string& folderName,
@@ -42,8 +41,7 @@ CheckReport CheckBook(const std::vector<uint8_t>& pack, const std::string& name)
 
 // Turns a pack back into source files by name. False with errors when the
 // pack cannot be read; nothing is produced then.
-bool DumpBook(const std::vector<uint8_t>& pack, std::map<std::string, std::string>& files,
-              std::vector<std::string>& errors);
+bool DumpBook(const std::vector<uint8_t>& pack, std::map<std::string, std::string>& files, std::vector<std::string>& errors);
 
 // The largest files read. A book pack of 36 lessons and an index, each at most
 // 65 535 + 10 bytes with its headers, is under 2.5 MB; a source that makes a

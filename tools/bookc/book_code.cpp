@@ -34,8 +34,8 @@ bool IsHebrewLetter(char32_t ch) { return ch >= FirstLetter && ch <= LastLetter;
 // The combining marks of the Hebrew block: accents, points, dots.
 bool IsHebrewMark(char32_t ch)
 {
-    return (ch >= 0x0591 && ch <= 0x05BD) || ch == 0x05BF || ch == 0x05C1 || ch == 0x05C2 ||
-           ch == 0x05C4 || ch == 0x05C5 || ch == 0x05C7;
+    return (ch >= 0x0591 && ch <= 0x05BD) || ch == 0x05BF || ch == 0x05C1 || ch == 0x05C2 || ch == 0x05C4 || ch == 0x05C5 ||
+           ch == 0x05C7;
 }
 
 // Marks that stand for another mark of the book code.
@@ -69,23 +69,55 @@ bool DecomposeLetter(char32_t ch, char32_t& letter, std::vector<char32_t>& marks
         return true;
     }
     switch (ch) {
-    case 0xFB1D: letter = 0x05D9; marks = {0x05B4}; return true;  // yod with hiriq
-    case 0xFB2A: letter = Shin; marks = {ShinDot}; return true;
-    case 0xFB2B: letter = Shin; marks = {SinDot}; return true;
-    case 0xFB2C: letter = Shin; marks = {Dagesh, ShinDot}; return true;
-    case 0xFB2D: letter = Shin; marks = {Dagesh, SinDot}; return true;
-    case 0xFB2E: letter = FirstLetter; marks = {0x05B7}; return true;  // alef with patah
-    case 0xFB2F: letter = FirstLetter; marks = {Qamats}; return true;  // alef with qamats
-    case 0xFB4B: letter = Vav; marks = {Holam}; return true;
-    case 0xFB4C: letter = 0x05D1; marks = {0x05BF}; return true;  // bet with rafe
-    case 0xFB4D: letter = 0x05DB; marks = {0x05BF}; return true;  // kaf with rafe
-    case 0xFB4E: letter = 0x05E4; marks = {0x05BF}; return true;  // pe with rafe
+    case 0xFB1D:
+        letter = 0x05D9;
+        marks = {0x05B4};
+        return true;  // yod with hiriq
+    case 0xFB2A:
+        letter = Shin;
+        marks = {ShinDot};
+        return true;
+    case 0xFB2B:
+        letter = Shin;
+        marks = {SinDot};
+        return true;
+    case 0xFB2C:
+        letter = Shin;
+        marks = {Dagesh, ShinDot};
+        return true;
+    case 0xFB2D:
+        letter = Shin;
+        marks = {Dagesh, SinDot};
+        return true;
+    case 0xFB2E:
+        letter = FirstLetter;
+        marks = {0x05B7};
+        return true;  // alef with patah
+    case 0xFB2F:
+        letter = FirstLetter;
+        marks = {Qamats};
+        return true;  // alef with qamats
+    case 0xFB4B:
+        letter = Vav;
+        marks = {Holam};
+        return true;
+    case 0xFB4C:
+        letter = 0x05D1;
+        marks = {0x05BF};
+        return true;  // bet with rafe
+    case 0xFB4D:
+        letter = 0x05DB;
+        marks = {0x05BF};
+        return true;  // kaf with rafe
+    case 0xFB4E:
+        letter = 0x05E4;
+        marks = {0x05BF};
+        return true;  // pe with rafe
     default: break;
     }
     // FB30 to FB4A: the letters with a dagesh, in the order of the alphabet
     // with gaps where no such form exists.
-    if (ch >= 0xFB30 && ch <= 0xFB4A && ch != 0xFB37 && ch != 0xFB3D && ch != 0xFB3F &&
-        ch != 0xFB42 && ch != 0xFB45) {
+    if (ch >= 0xFB30 && ch <= 0xFB4A && ch != 0xFB37 && ch != 0xFB3D && ch != 0xFB3F && ch != 0xFB42 && ch != 0xFB45) {
         letter = FirstLetter + (ch - 0xFB30);
         marks = {Dagesh};
         return true;
@@ -102,8 +134,7 @@ int MarkRank(char32_t mark)
 
 void SortMarks(std::vector<char32_t>& marks)
 {
-    std::stable_sort(marks.begin(), marks.end(),
-                     [](char32_t a, char32_t b) { return MarkRank(a) < MarkRank(b); });
+    std::stable_sort(marks.begin(), marks.end(), [](char32_t a, char32_t b) { return MarkRank(a) < MarkRank(b); });
 }
 
 struct LetterForm {
@@ -113,18 +144,17 @@ struct LetterForm {
 };
 
 struct Tables {
-    std::map<char32_t, uint8_t> pointCode;      // point character to its code
-    std::vector<LetterForm> forms;              // every letter code
-    std::map<char32_t, uint8_t> ownCode;        // characters with a code of their own
+    std::map<char32_t, uint8_t> pointCode;       // point character to its code
+    std::vector<LetterForm> forms;               // every letter code
+    std::map<char32_t, uint8_t> ownCode;         // characters with a code of their own
     std::array<std::u32string, 256> letterText;  // letter codes in canonical text
-    std::array<char32_t, 256> ownChar{};        // the reverse of ownCode, 0 for none
+    std::array<char32_t, 256> ownChar{};         // the reverse of ownCode, 0 for none
 };
 
 // Codes that stand for the character of the same value.
 bool IsSelfCode(unsigned code)
 {
-    return (code >= 32 && code <= 64) || (code >= 91 && code <= 96) ||
-           (code >= 124 && code <= 126) || code >= 160;
+    return (code >= 32 && code <= 64) || (code >= 91 && code <= 96) || (code >= 124 && code <= 126) || code >= 160;
 }
 
 Tables BuildTables()
@@ -193,8 +223,7 @@ uint8_t OtherCode(const TextUnit& unit)
         throw SourceError(unit.at, "Latin letter " + DescribeChar(ch) +
                                        " cannot be stored in book code (its codes 65 to 122 "
                                        "are Hebrew letters)");
-    if (ch == '{')
-        throw SourceError(unit.at, "'{' cannot be stored in book code (its code is the letter tav)");
+    if (ch == '{') throw SourceError(unit.at, "'{' cannot be stored in book code (its code is the letter tav)");
     if (ch == '\t') throw SourceError(unit.at, "tab in text; use spaces");
     throw SourceError(unit.at, DescribeChar(ch) + " cannot be stored in book code");
 }
@@ -236,23 +265,20 @@ Cluster EncodeLetter(char32_t letter, const std::vector<Mark>& marks, SourcePosi
         for (const Mark& mark : marks) {
             bool taken = false;
             for (const LetterForm& form : tables.forms)
-                if (form.letter == letter &&
-                    std::find(form.marks.begin(), form.marks.end(), mark.ch) != form.marks.end())
+                if (form.letter == letter && std::find(form.marks.begin(), form.marks.end(), mark.ch) != form.marks.end())
                     taken = true;
             if (!taken && tables.pointCode.count(mark.ch) == 0)
-                throw SourceError(mark.at, DescribeChar(mark.ch) + " on " + DescribeChar(letter) +
-                                               " cannot be stored in book code");
+                throw SourceError(mark.at,
+                                  DescribeChar(mark.ch) + " on " + DescribeChar(letter) + " cannot be stored in book code");
         }
-        throw SourceError(at, "the book code has no form of " + DescribeChar(letter) +
-                                  " with these marks together");
+        throw SourceError(at, "the book code has no form of " + DescribeChar(letter) + " with these marks together");
     }
     std::vector<char32_t> left;
     for (const Mark& mark : marks) left.push_back(mark.ch);
     for (char32_t mark : best->marks) TakeMark(left, mark);
     Cluster cluster;
     cluster.at = at;
-    for (auto it = left.rbegin(); it != left.rend(); ++it)
-        cluster.codes.push_back(tables.pointCode.at(*it));
+    for (auto it = left.rbegin(); it != left.rend(); ++it) cluster.codes.push_back(tables.pointCode.at(*it));
     cluster.codes.push_back(best->code);
     return cluster;
 }
@@ -273,8 +299,7 @@ std::vector<Cluster> EncodeText(const std::vector<TextUnit>& text)
     while (i < text.size()) {
         const TextUnit& unit = text[i];
         if (unit.rawCode >= 0) {
-            if (unit.rawCode == 0)
-                throw SourceError(unit.at, "escape {0}: code 0 ends a string and cannot be written");
+            if (unit.rawCode == 0) throw SourceError(unit.at, "escape {0}: code 0 ends a string and cannot be written");
             clusters.push_back(Cluster{{static_cast<uint8_t>(unit.rawCode)}, unit.at});
             ++i;
             continue;
@@ -292,8 +317,7 @@ std::vector<Cluster> EncodeText(const std::vector<TextUnit>& text)
             clusters.push_back(EncodeLetter(letter, marks, unit.at));
             continue;
         }
-        if (IsHebrewMark(unit.ch))
-            throw SourceError(unit.at, DescribeChar(unit.ch) + " has no letter before it");
+        if (IsHebrewMark(unit.ch)) throw SourceError(unit.at, DescribeChar(unit.ch) + " has no letter before it");
         clusters.push_back(Cluster{{OtherCode(unit)}, unit.at});
         ++i;
     }
@@ -305,17 +329,15 @@ std::vector<uint8_t> EncodeStoredOrder(const std::vector<TextUnit>& text)
     const Tables& tables = GetTables();
     std::vector<uint8_t> codes;
     for (const TextUnit& unit : text) {
-        if (unit.rawCode == 0)
-            throw SourceError(unit.at, "escape {0}: code 0 ends a string and cannot be written");
+        if (unit.rawCode == 0) throw SourceError(unit.at, "escape {0}: code 0 ends a string and cannot be written");
         if (unit.rawCode > 0) {
             codes.push_back(static_cast<uint8_t>(unit.rawCode));
             continue;
         }
         const auto it = tables.ownCode.find(unit.ch);
         if (it == tables.ownCode.end())
-            throw SourceError(unit.at, DescribeChar(unit.ch) +
-                                           " has no book code of its own; in stored order write "
-                                           "it as an escape such as {16}");
+            throw SourceError(unit.at, DescribeChar(unit.ch) + " has no book code of its own; in stored order write "
+                                                               "it as an escape such as {16}");
         codes.push_back(it->second);
     }
     return codes;
@@ -355,8 +377,7 @@ std::string ClusterSource(const Cluster& cluster)
         return StoredCodeSource(main);
     }
     for (char32_t ch : tables.letterText[main]) AppendUtf8(out, ch);
-    for (size_t k = cluster.codes.size() - 1; k-- > 0;)
-        AppendUtf8(out, tables.ownChar[cluster.codes[k]]);
+    for (size_t k = cluster.codes.size() - 1; k-- > 0;) AppendUtf8(out, tables.ownChar[cluster.codes[k]]);
     return out;
 }
 
@@ -389,8 +410,7 @@ std::u32string CanonicalText(std::u32string_view text)
             ++i;
             continue;
         }
-        for (++i; i < text.size() && IsHebrewMark(text[i]); ++i)
-            marks.push_back(SubstituteMark(text[i]));
+        for (++i; i < text.size() && IsHebrewMark(text[i]); ++i) marks.push_back(SubstituteMark(text[i]));
         SortMarks(marks);
         out += letter;
         out.append(marks.begin(), marks.end());

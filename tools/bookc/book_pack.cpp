@@ -35,13 +35,11 @@ uint32_t Little32(const uint8_t* p)
 
 }  // namespace
 
-std::vector<uint8_t> MakeResource(uint16_t headerFirst, uint16_t headerSecond,
-                                  const std::vector<uint8_t>& unpacked)
+std::vector<uint8_t> MakeResource(uint16_t headerFirst, uint16_t headerSecond, const std::vector<uint8_t>& unpacked)
 {
     if (unpacked.empty()) throw std::length_error("a lesson resource cannot be empty");
     if (unpacked.size() > 0xFFFF)
-        throw std::length_error("unpacks to " + std::to_string(unpacked.size()) +
-                                " bytes; a lesson holds at most 65535");
+        throw std::length_error("unpacks to " + std::to_string(unpacked.size()) + " bytes; a lesson holds at most 65535");
     const std::vector<uint8_t> compressed = Compress(unpacked);
     if (compressed.size() > 0xFFFF - BlockHeaderSize - TrailerSize)
         throw std::length_error("compresses to " + std::to_string(compressed.size()) +
@@ -62,8 +60,7 @@ ResourceInfo ReadResource(const std::vector<uint8_t>& resource)
 {
     ResourceInfo info;
     if (resource.size() < ResourceHeaderSize + BlockHeaderSize) {
-        info.errors.push_back("only " + std::to_string(resource.size()) +
-                              " bytes, too short for the 10 header bytes");
+        info.errors.push_back("only " + std::to_string(resource.size()) + " bytes, too short for the 10 header bytes");
         return info;
     }
     const uint8_t* bytes = resource.data();
@@ -73,11 +70,10 @@ ResourceInfo ReadResource(const std::vector<uint8_t>& resource)
     info.compressedLength = Big16(bytes + 6);
     const size_t unpackedLength = Big16(bytes + 8);
     const size_t payloadSize = resource.size() - ResourceHeaderSize;
-    if (payloadLength < 5)
-        info.errors.push_back("payload length " + std::to_string(payloadLength) + " is below 5");
+    if (payloadLength < 5) info.errors.push_back("payload length " + std::to_string(payloadLength) + " is below 5");
     else if (payloadLength != payloadSize)
-        info.errors.push_back("payload length " + std::to_string(payloadLength) + " but " +
-                              std::to_string(payloadSize) + " bytes follow the header");
+        info.errors.push_back("payload length " + std::to_string(payloadLength) + " but " + std::to_string(payloadSize) +
+                              " bytes follow the header");
     if (info.compressedLength == 0) info.errors.push_back("compressed length 0");
     if (unpackedLength == 0) info.errors.push_back("unpacked length 0");
     if (BlockHeaderSize + info.compressedLength > payloadSize) {
@@ -88,8 +84,7 @@ ResourceInfo ReadResource(const std::vector<uint8_t>& resource)
                               " bytes follow the compressed data instead of 4");
     }
     if (!info.errors.empty()) return info;
-    UnpackResult unpacked = Unpack(bytes + ResourceHeaderSize + BlockHeaderSize, info.compressedLength,
-                                   unpackedLength);
+    UnpackResult unpacked = Unpack(bytes + ResourceHeaderSize + BlockHeaderSize, info.compressedLength, unpackedLength);
     if (!unpacked.ok) {
         info.errors.push_back(unpacked.error);
         return info;
@@ -114,8 +109,7 @@ std::vector<uint8_t> WritePack(const std::map<uint16_t, std::vector<uint8_t>>& r
     return pack;
 }
 
-bool ReadPack(const std::vector<uint8_t>& pack, std::map<uint16_t, std::vector<uint8_t>>& resources,
-              std::string& error)
+bool ReadPack(const std::vector<uint8_t>& pack, std::map<uint16_t, std::vector<uint8_t>>& resources, std::string& error)
 {
     resources.clear();
     if (pack.size() < sizeof Magic || std::memcmp(pack.data(), Magic, sizeof Magic) != 0) {
@@ -141,13 +135,12 @@ bool ReadPack(const std::vector<uint8_t>& pack, std::map<uint16_t, std::vector<u
             return false;
         }
         if (length > pack.size() - at) {
-            error = "resource " + std::to_string(id) + ": length " + std::to_string(length) +
-                    " runs past the end of the pack";
+            error = "resource " + std::to_string(id) + ": length " + std::to_string(length) + " runs past the end of the pack";
             return false;
         }
-        if (!resources.emplace(static_cast<uint16_t>(id),
-                               std::vector<uint8_t>(pack.begin() + static_cast<long>(at),
-                                                    pack.begin() + static_cast<long>(at + length)))
+        if (!resources
+                 .emplace(static_cast<uint16_t>(id), std::vector<uint8_t>(pack.begin() + static_cast<long>(at),
+                                                                          pack.begin() + static_cast<long>(at + length)))
                  .second) {
             error = "resource " + std::to_string(id) + " appears twice";
             return false;

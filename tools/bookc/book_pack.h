@@ -31,8 +31,7 @@ constexpr uint16_t IndexHeaderSecond = 255;
 
 // A resource of unpacked bytes, compressed. Throws std::length_error when the
 // data or its compressed form does not fit the 16-bit lengths.
-std::vector<uint8_t> MakeResource(uint16_t headerFirst, uint16_t headerSecond,
-                                  const std::vector<uint8_t>& unpacked);
+std::vector<uint8_t> MakeResource(uint16_t headerFirst, uint16_t headerSecond, const std::vector<uint8_t>& unpacked);
 
 struct ResourceInfo {
     bool ok = false;
@@ -52,7 +51,6 @@ std::vector<uint8_t> WritePack(const std::map<uint16_t, std::vector<uint8_t>>& r
 // Reads a pack into resources by id. Returns false with a message when the
 // pack is malformed (wrong magic, lengths past the end, an id above 65535 or
 // twice, bytes after the last entry).
-bool ReadPack(const std::vector<uint8_t>& pack, std::map<uint16_t, std::vector<uint8_t>>& resources,
-              std::string& error);
+bool ReadPack(const std::vector<uint8_t>& pack, std::map<uint16_t, std::vector<uint8_t>>& resources, std::string& error);
 
 }  // namespace bookc

@@ -54,8 +54,7 @@ IndexRecord CompileLine(const SourceLine& raw, Counters& counters, std::vector<A
 {
     size_t spaces = 0;
     while (spaces < raw.size() && (raw[spaces].ch == ' ' || raw[spaces].ch == '\t')) {
-        if (raw[spaces].ch == '\t')
-            throw SourceError(raw[spaces].at, "tab in the indentation; indent with two spaces per level");
+        if (raw[spaces].ch == '\t') throw SourceError(raw[spaces].at, "tab in the indentation; indent with two spaces per level");
         ++spaces;
     }
     const SourceLine line = Trim(raw);
@@ -122,20 +121,16 @@ IndexRecord CompileLine(const SourceLine& raw, Counters& counters, std::vector<A
             throw SourceError(a.at, "unknown attribute '" + a.name + "'");
         }
     }
-    if (kind == Kind::None)
-        throw SourceError(group.at, "say what the record is: group, lesson=N or line");
-    if (style && styleBits != 0)
-        throw SourceError(group.at, "'style=' and style words together");
+    if (kind == Kind::None) throw SourceError(group.at, "say what the record is: group, lesson=N or line");
+    if (style && styleBits != 0) throw SourceError(group.at, "'style=' and style words together");
     if (kind == Kind::Lesson && explicitNumber)
         throw SourceError(numberAttribute->at, "an entry's number is its lesson; it takes no 'n='");
     if (!level && spaces % IndentPerLevel != 0)
-        throw SourceError(raw[0].at, "indentation of " + std::to_string(spaces) +
-                                         " spaces; indent with two spaces per level");
+        throw SourceError(raw[0].at, "indentation of " + std::to_string(spaces) + " spaces; indent with two spaces per level");
 
     IndexRecord record;
     record.level = static_cast<uint8_t>(level.value_or(static_cast<int>(spaces / IndentPerLevel)));
-    if (!level && spaces / IndentPerLevel > 255)
-        throw SourceError(raw[0].at, "indentation deeper than level 255");
+    if (!level && spaces / IndentPerLevel > 255) throw SourceError(raw[0].at, "indentation deeper than level 255");
     switch (kind) {
     case Kind::Group:
         record.key = static_cast<uint16_t>(KeyGroup | explicitNumber.value_or(FirstGroupNumber + counters.groups));
@@ -146,14 +141,12 @@ IndexRecord CompileLine(const SourceLine& raw, Counters& counters, std::vector<A
         ++counters.lines;
         break;
     case Kind::Lesson:
-    case Kind::None:
-        record.key = static_cast<uint16_t>(KeySelectable | number);
-        break;
+    case Kind::None: record.key = static_cast<uint16_t>(KeySelectable | number); break;
     }
     if (key) record.key = static_cast<uint16_t>(*key);
     const bool visible = shown.value_or(AutoVisible(chain, record.level));
-    record.attribute = static_cast<uint8_t>((visible ? IndexVisible : 0) | (open ? IndexOpen : 0) |
-                                            style.value_or(PlainStyle | styleBits));
+    record.attribute =
+        static_cast<uint8_t>((visible ? IndexVisible : 0) | (open ? IndexOpen : 0) | style.value_or(PlainStyle | styleBits));
     if (attr) record.attribute = static_cast<uint8_t>(*attr);
     if (record.attribute == 0)
         throw SourceError(group.at, "this record's attribute byte would be 0, which ends the index; "
@@ -197,11 +190,9 @@ std::string TitleSource(const std::vector<uint8_t>& title, bool& visual)
         for (const Cluster& cluster : GuessReadingOrder(clusters)) text += ClusterSource(cluster);
         try {
             const std::vector<SourceLine> lines = DecodeSourceLines(text);
-            if (lines.size() == 1 && Trim(lines[0]).size() == lines[0].size() &&
-                CompileTitle(lines[0], true, false) == title)
+            if (lines.size() == 1 && Trim(lines[0]).size() == lines[0].size() && CompileTitle(lines[0], true, false) == title)
                 return text;
-        } catch (const SourceError&) {
-        }
+        } catch (const SourceError&) { }
     }
     visual = true;
     return StoredTitleSource(title);
@@ -238,8 +229,7 @@ std::string DumpRecords(const std::vector<IndexRecord>& records, bool raw)
             } else {
                 if (a & IndexOpen) tokens.push_back("open");
                 const bool autoVisible = AutoVisible(chain, record.level);
-                if (((a & IndexVisible) != 0) != autoVisible)
-                    tokens.push_back((a & IndexVisible) ? "shown" : "hidden");
+                if (((a & IndexVisible) != 0) != autoVisible) tokens.push_back((a & IndexVisible) ? "shown" : "hidden");
                 const uint8_t style = a & 0x1F;
                 if ((style & 0x11) == PlainStyle) {
                     if ((style & 0x0C) == 0x0C) {
@@ -289,8 +279,7 @@ std::vector<IndexRecord> CompileIndex(std::string_view source)
         throw SourceError(first, "the first record needs a title: the chooser refuses an index whose "
                                  "first title is empty");
     const size_t size = IndexBytes(records).size();
-    if (size > 0xFFFF)
-        throw SourceError({}, "the index unpacks to " + std::to_string(size) + " bytes; at most 65535 fit");
+    if (size > 0xFFFF) throw SourceError({}, "the index unpacks to " + std::to_string(size) + " bytes; at most 65535 fit");
     return records;
 }
 
@@ -324,8 +313,7 @@ bool ReadIndex(const std::vector<uint8_t>& data, std::vector<IndexRecord>& recor
         if (data[at + 2] == 0) {
             for (size_t k = at; k < data.size(); ++k) {
                 if (data[k] != 0 || k > at + 4) {
-                    error = std::to_string(data.size() - at - 5) + " bytes follow the end record at offset " +
-                            std::to_string(at);
+                    error = std::to_string(data.size() - at - 5) + " bytes follow the end record at offset " + std::to_string(at);
                     return false;
                 }
             }
@@ -341,10 +329,9 @@ bool ReadIndex(const std::vector<uint8_t>& data, std::vector<IndexRecord>& recor
             error = "the title of the record at offset " + std::to_string(at) + " has no 0 byte";
             return false;
         }
-        records.push_back(IndexRecord{static_cast<uint16_t>(data[at] | data[at + 1] << 8), data[at + 2],
-                                      data[at + 3],
-                                      std::vector<uint8_t>(data.begin() + static_cast<long>(at) + 4,
-                                                           data.begin() + static_cast<long>(end))});
+        records.push_back(
+            IndexRecord{static_cast<uint16_t>(data[at] | data[at + 1] << 8), data[at + 2], data[at + 3],
+                        std::vector<uint8_t>(data.begin() + static_cast<long>(at) + 4, data.begin() + static_cast<long>(end))});
         at = end + 1;
     }
     if (records.empty()) {
@@ -381,8 +368,7 @@ std::string DumpIndex(const std::vector<IndexRecord>& records)
     std::string source = DumpRecords(records, false);
     try {
         if (CompileIndex(source) == records) return source;
-    } catch (const SourceError&) {
-    }
+    } catch (const SourceError&) { }
     return DumpRecords(records, true);
 }
 

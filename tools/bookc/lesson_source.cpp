@@ -29,15 +29,13 @@ struct AlignName {
     const char* name;
     uint8_t bits;
 };
-constexpr AlignName AlignNames[] = {
-    {"left", AlignLeft}, {"right", AlignRight}, {"center", AlignCenter}, {"left2", AlignLeft2}};
+constexpr AlignName AlignNames[] = {{"left", AlignLeft}, {"right", AlignRight}, {"center", AlignCenter}, {"left2", AlignLeft2}};
 
 struct StyleName {
     const char* name;
     uint8_t bits;
 };
-constexpr StyleName StyleNames[] = {
-    {"alt", 0x01}, {"small", 0x02}, {"large", 0x04}, {"bold", 0x08}, {"blue", 0x0C}};
+constexpr StyleName StyleNames[] = {{"alt", 0x01}, {"small", 0x02}, {"large", 0x04}, {"bold", 0x08}, {"blue", 0x0C}};
 
 // What an attribute group says about a record.
 struct RecordSpec {
@@ -76,8 +74,7 @@ int RuleParameter(const Attribute& attribute)
     number.value = text;
     if (!percent) return static_cast<int>(AttributeNumber(number, 0, 160));
     const long value = AttributeNumber(number, 2, 190);
-    if (value % 2 != 0)
-        throw SourceError(attribute.at, "rule percentages go in steps of 2, from 2% to 190%");
+    if (value % 2 != 0) throw SourceError(attribute.at, "rule percentages go in steps of 2, from 2% to 190%");
     return static_cast<int>(160 + value / 2);
 }
 
@@ -101,8 +98,7 @@ RecordSpec ReadSpec(const AttributeGroup& group)
         for (const AlignName& align : AlignNames) {
             if (name != align.name) continue;
             ExpectNoValue(a);
-            if (spec.align && *spec.align != align.bits)
-                throw SourceError(a.at, "two alignments for one record");
+            if (spec.align && *spec.align != align.bits) throw SourceError(a.at, "two alignments for one record");
             spec.align = align.bits;
             known = true;
         }
@@ -116,13 +112,11 @@ RecordSpec ReadSpec(const AttributeGroup& group)
         if (known) continue;
         if (name == "ltr" || name == "rtl") {
             ExpectNoValue(a);
-            if (spec.rtl && *spec.rtl != (name == "rtl"))
-                throw SourceError(a.at, "'ltr' and 'rtl' together");
+            if (spec.rtl && *spec.rtl != (name == "rtl")) throw SourceError(a.at, "'ltr' and 'rtl' together");
             spec.rtl = name == "rtl";
         } else if (name == "end" || name == "noend") {
             ExpectNoValue(a);
-            if (spec.end && *spec.end != (name == "end"))
-                throw SourceError(a.at, "'end' and 'noend' together");
+            if (spec.end && *spec.end != (name == "end")) throw SourceError(a.at, "'end' and 'noend' together");
             spec.end = name == "end";
         } else if (name == "indent") {
             spec.indent = static_cast<int>(AttributeNumber(a, 0, 63));
@@ -156,8 +150,7 @@ const Attribute* Find(const AttributeGroup& group, std::initializer_list<const c
 // The stored codes of a record's text. A continuation gets its leading
 // stored space here: in right-to-left text it is a space after the last
 // word, which the reordering puts at the front.
-std::vector<uint8_t> StoredText(const std::vector<TextUnit>& units, bool rtl, bool visual, bool cont,
-                                SourcePosition at)
+std::vector<uint8_t> StoredText(const std::vector<TextUnit>& units, bool rtl, bool visual, bool cont, SourcePosition at)
 {
     if (visual) {
         std::vector<uint8_t> codes = EncodeStoredOrder(units);
@@ -185,9 +178,8 @@ LessonRecord CompileBlock(const Block& block, size_t index, bool afterTitle)
     if (spec.title || spec.subtitle) {
         const char* name = spec.title ? "title" : "subtitle";
         if (spec.title && spec.subtitle) throw SourceError(at, "'title' and 'subtitle' together");
-        if (const Attribute* other = Find(group, {"rule", "left", "right", "center", "left2", "alt", "small",
-                                                  "large", "bold", "blue", "ltr", "rtl", "end", "noend",
-                                                  "hang", "cont", "attr"}))
+        if (const Attribute* other = Find(group, {"rule", "left", "right", "center", "left2", "alt", "small", "large", "bold",
+                                                  "blue", "ltr", "rtl", "end", "noend", "hang", "cont", "attr"}))
             throw SourceError(other->at, std::string("'") + name +
                                              "' fixes the record's attributes; only 'indent', "
                                              "'param' and 'visual' go with it");
@@ -198,25 +190,23 @@ LessonRecord CompileBlock(const Block& block, size_t index, bool afterTitle)
         record.parameter = static_cast<uint8_t>(spec.param.value_or(spec.indent.value_or(0)));
         record.text = StoredText(units, true, spec.visual, false, at);
     } else if (spec.rule) {
-        if (spec.styleGiven) throw SourceError(Find(group, {"alt", "small", "large", "bold", "blue"})->at,
-                                               "a rule has no style");
+        if (spec.styleGiven) throw SourceError(Find(group, {"alt", "small", "large", "bold", "blue"})->at, "a rule has no style");
         if (const Attribute* other = Find(group, {"indent", "hang", "cont"}))
             throw SourceError(other->at, "a rule's parameter is its length; it takes no '" + other->name + "'");
-        record.attribute = static_cast<uint8_t>(RuleBits | spec.align.value_or(AlignCenter) |
-                                                (spec.end.value_or(true) ? ParagraphEnd : 0));
+        record.attribute =
+            static_cast<uint8_t>(RuleBits | spec.align.value_or(AlignCenter) | (spec.end.value_or(true) ? ParagraphEnd : 0));
         record.parameter = static_cast<uint8_t>(spec.ruleLength);
         record.text = StoredText(units, spec.rtl.value_or(true), spec.visual, false, at);
     } else {
         const bool rtl = spec.rtl.value_or(true);
         const int hang = spec.hang.value_or(spec.cont ? 1 : 0);
-        record.attribute = static_cast<uint8_t>((spec.end.value_or(true) ? ParagraphEnd : 0) |
-                                                spec.align.value_or(rtl ? AlignRight : AlignLeft) |
-                                                (rtl ? Reversed : 0) | spec.style);
+        record.attribute =
+            static_cast<uint8_t>((spec.end.value_or(true) ? ParagraphEnd : 0) |
+                                 spec.align.value_or(rtl ? AlignRight : AlignLeft) | (rtl ? Reversed : 0) | spec.style);
         record.parameter = static_cast<uint8_t>(spec.indent.value_or(0) | hang << 6);
         const bool raw = spec.attr || spec.param;
         if (!raw) {
-            if ((spec.style & 7) == 7)
-                throw SourceError(at, "'alt', 'small' and 'large' together would make a rule record");
+            if ((spec.style & 7) == 7) throw SourceError(at, "'alt', 'small' and 'large' together would make a rule record");
             if ((record.attribute & 0x7F) == 0)
                 throw SourceError(at, "an ordinary left-aligned record without style would have "
                                       "attribute bits 0 to 6 clear; give it a style such as 'alt'");
@@ -234,8 +224,7 @@ LessonRecord CompileBlock(const Block& block, size_t index, bool afterTitle)
     }
     if (spec.attr || spec.param) {
         if (!spec.visual)
-            throw SourceError(Find(group, {"attr", "param"})->at,
-                              "'attr' and 'param' give raw bytes and need 'visual' text");
+            throw SourceError(Find(group, {"attr", "param"})->at, "'attr' and 'param' give raw bytes and need 'visual' text");
         if (spec.attr) record.attribute = static_cast<uint8_t>(*spec.attr);
         if (spec.param) record.parameter = static_cast<uint8_t>(*spec.param);
     }
@@ -335,8 +324,7 @@ std::string DumpRecord(const LessonRecord& record, size_t index, bool afterTitle
         for (const AlignName& align : AlignNames)
             if ((a & 0x60) == align.bits && align.bits != AlignCenter) tokens.push_back(align.name);
         if ((a & ParagraphEnd) == 0) tokens.push_back("noend");
-        tokens.push_back(p <= 160 ? "rule=" + std::to_string(p) + "px"
-                                  : "rule=" + std::to_string((p - 160) * 2) + "%");
+        tokens.push_back(p <= 160 ? "rule=" + std::to_string(p) + "px" : "rule=" + std::to_string((p - 160) * 2) + "%");
         described = (a & 0x18) == 0;
     } else {
         rtl = (a & Reversed) != 0;
@@ -388,8 +376,7 @@ std::vector<LessonRecord> CompileLesson(std::string_view source)
         records.push_back(CompileBlock(blocks[i], i, i > 0 && records[0].attribute == TitleAttribute));
     const size_t size = LessonBytes(records).size();
     if (size > 0xFFFF)
-        throw SourceError({}, "the lesson unpacks to " + std::to_string(size) +
-                                  " bytes; a lesson holds at most 65535");
+        throw SourceError({}, "the lesson unpacks to " + std::to_string(size) + " bytes; a lesson holds at most 65535");
     return records;
 }
 
@@ -412,8 +399,8 @@ bool ReadLesson(const std::vector<uint8_t>& data, std::vector<LessonRecord>& rec
     while (at < data.size()) {
         if (data[at] == 0) {
             if (at + 1 == data.size()) break;
-            error = "the records end at offset " + std::to_string(at) + " but " +
-                    std::to_string(data.size() - at - 1) + " bytes follow";
+            error = "the records end at offset " + std::to_string(at) + " but " + std::to_string(data.size() - at - 1) +
+                    " bytes follow";
             return false;
         }
         if (at + 1 == data.size()) {
@@ -426,9 +413,9 @@ bool ReadLesson(const std::vector<uint8_t>& data, std::vector<LessonRecord>& rec
             error = "the string of the record at offset " + std::to_string(at) + " has no 0 byte";
             return false;
         }
-        records.push_back(LessonRecord{data[at], data[at + 1],
-                                       std::vector<uint8_t>(data.begin() + static_cast<long>(at) + 2,
-                                                            data.begin() + static_cast<long>(end))});
+        records.push_back(
+            LessonRecord{data[at], data[at + 1],
+                         std::vector<uint8_t>(data.begin() + static_cast<long>(at) + 2, data.begin() + static_cast<long>(end))});
         at = end + 1;
     }
     if (records.empty()) {
@@ -446,8 +433,7 @@ std::vector<std::string> LessonProblems(const std::vector<LessonRecord>& records
     size_t offset = 0;
     for (const LessonRecord& record : records) {
         if (!IsRule(record.attribute) && (record.attribute & 0x7F) == 0)
-            problems.push_back("the text record at offset " + std::to_string(offset) +
-                               " has attribute bits 0 to 6 clear");
+            problems.push_back("the text record at offset " + std::to_string(offset) + " has attribute bits 0 to 6 clear");
         offset += record.text.size() + 3;
     }
     return problems;

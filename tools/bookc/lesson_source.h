@@ -44,8 +44,7 @@ std::vector<uint8_t> LessonBytes(const std::vector<LessonRecord>& records);
 // the end of the data exactly, where the unpacker's 0 byte ends them (an
 // explicit 0 as the last byte is accepted too). Returns false with a message
 // otherwise.
-bool ReadLesson(const std::vector<uint8_t>& data, std::vector<LessonRecord>& records,
-                std::string& error);
+bool ReadLesson(const std::vector<uint8_t>& data, std::vector<LessonRecord>& records, std::string& error);
 
 // What the reader cannot show well in a lesson: an empty first record (the
 // layout refuses the lesson), a text record whose attribute has bits 0 to 6

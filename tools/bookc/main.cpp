@@ -10,17 +10,16 @@
 
 namespace {
 
-const char* const Usage =
-    "Usage: bookc build SRC_DIR -o FILE   compile a book source folder into a book pack\n"
-    "       bookc dump FILE -o DIR        write a book pack back as a source folder\n"
-    "       bookc check FILE              check a book pack and print a summary\n"
-    "       bookc --help                  show this help\n"
-    "\n"
-    "A source folder holds 01.txt to 36.txt (odd lessons are main text, even\n"
-    "ones their commentary) and index.txt, in UTF-8; book/README.md in Tavrel's\n"
-    "sources describes the markup. Errors are reported as file:line:column:\n"
-    "message. The exit status is 0 on success and 1 on any error; on an error no\n"
-    "output file is written.\n";
+const char* const Usage = "Usage: bookc build SRC_DIR -o FILE   compile a book source folder into a book pack\n"
+                          "       bookc dump FILE -o DIR        write a book pack back as a source folder\n"
+                          "       bookc check FILE              check a book pack and print a summary\n"
+                          "       bookc --help                  show this help\n"
+                          "\n"
+                          "A source folder holds 01.txt to 36.txt (odd lessons are main text, even\n"
+                          "ones their commentary) and index.txt, in UTF-8; book/README.md in Tavrel's\n"
+                          "sources describes the markup. Errors are reported as file:line:column:\n"
+                          "message. The exit status is 0 on success and 1 on any error; on an error no\n"
+                          "output file is written.\n";
 
 int Fail(const std::string& message)
 {
@@ -40,8 +39,7 @@ void PrintAll(const std::vector<std::string>& messages, const char* prefix = "")
 }
 
 // The one positional argument and the -o value of a command.
-bool ParseArguments(int argc, char** argv, bool wantsOutput, std::string& input, std::string& output,
-                    std::string& error)
+bool ParseArguments(int argc, char** argv, bool wantsOutput, std::string& input, std::string& output, std::string& error)
 {
     for (int i = 2; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -70,7 +68,8 @@ bool ParseArguments(int argc, char** argv, bool wantsOutput, std::string& input,
         }
     }
     if (input.empty()) {
-        error = std::string("'") + argv[1] + "' needs " + (std::strcmp(argv[1], "build") == 0 ? "a source folder" : "a book pack");
+        error =
+            std::string("'") + argv[1] + "' needs " + (std::strcmp(argv[1], "build") == 0 ? "a source folder" : "a book pack");
         return false;
     }
     if (wantsOutput && output.empty()) {
@@ -144,8 +143,7 @@ int main(int argc, char** argv)
         std::fputs(Usage, stdout);
         return 0;
     }
-    if (command != "build" && command != "dump" && command != "check")
-        return UsageError("unknown command '" + command + "'");
+    if (command != "build" && command != "dump" && command != "check") return UsageError("unknown command '" + command + "'");
     std::string input;
     std::string output;
     std::string error;

@@ -25,7 +25,10 @@ std::string Narrow(const SourceLine& line, size_t from, size_t to)
 }
 
 // Combining marks take no column of their own when text is wrapped.
-bool IsCombining(char32_t ch) { return ch >= 0x0591 && ch <= 0x05C7 && ch != 0x05BE && ch != 0x05C0 && ch != 0x05C3 && ch != 0x05C6; }
+bool IsCombining(char32_t ch)
+{
+    return ch >= 0x0591 && ch <= 0x05C7 && ch != 0x05BE && ch != 0x05C0 && ch != 0x05C3 && ch != 0x05C6;
+}
 
 }  // namespace
 
@@ -50,8 +53,8 @@ size_t ParseAttributeGroup(const SourceLine& line, AttributeGroup& group)
         size_t end = i;
         while (end < close && IsNameChar(line[end].ch)) ++end;
         if (end == i)
-            throw SourceError(line[i].at, "unexpected " + DescribeChar(line[i].ch) +
-                                              " in attributes (names are lower-case words)");
+            throw SourceError(line[i].at,
+                              "unexpected " + DescribeChar(line[i].ch) + " in attributes (names are lower-case words)");
         attribute.name = Narrow(line, i, end);
         if (end < close && line[end].ch == '=') {
             attribute.hasValue = true;
@@ -60,8 +63,8 @@ size_t ParseAttributeGroup(const SourceLine& line, AttributeGroup& group)
             attribute.value = Narrow(line, end + 1, valueEnd);
             end = valueEnd;
         } else if (end < close && line[end].ch != ' ' && line[end].ch != '\t') {
-            throw SourceError(line[end].at, "unexpected " + DescribeChar(line[end].ch) +
-                                                " after attribute '" + attribute.name + "'");
+            throw SourceError(line[end].at,
+                              "unexpected " + DescribeChar(line[end].ch) + " after attribute '" + attribute.name + "'");
         }
         group.items.push_back(attribute);
         i = end;
@@ -80,9 +83,8 @@ std::vector<TextUnit> ParseText(const SourceLine& line)
         size_t close = i + 1;
         while (close < line.size() && line[close].ch != '}') ++close;
         if (close == line.size() || !AllDigits(line, i + 1, close) || close - i > 4)
-            throw SourceError(line[i].at,
-                              "'{' in text starts an escape, a book code from 1 to 255 in "
-                              "braces such as {32}; '{' itself cannot be stored");
+            throw SourceError(line[i].at, "'{' in text starts an escape, a book code from 1 to 255 in "
+                                          "braces such as {32}; '{' itself cannot be stored");
         const int code = std::atoi(Narrow(line, i + 1, close).c_str());
         if (code > 255) throw SourceError(line[i].at, "escape {" + std::to_string(code) + "}: book codes go up to 255");
         units.push_back(TextUnit{0, code, line[i].at});
@@ -103,22 +105,20 @@ long AttributeNumber(const Attribute& attribute, long low, long high)
     if (text.empty() || *digits == '\0' || *end != '\0' || errno != 0 || *digits == '-' || *digits == '+')
         throw SourceError(attribute.at, "'" + attribute.name + "' needs a number, not '" + text + "'");
     if (value < low || value > high)
-        throw SourceError(attribute.at, "'" + attribute.name + "' must be from " + std::to_string(low) +
-                                            " to " + std::to_string(high) + ", not " + text);
+        throw SourceError(attribute.at, "'" + attribute.name + "' must be from " + std::to_string(low) + " to " +
+                                            std::to_string(high) + ", not " + text);
     return value;
 }
 
 void ExpectNoValue(const Attribute& attribute)
 {
-    if (attribute.hasValue)
-        throw SourceError(attribute.at, "'" + attribute.name + "' takes no value");
+    if (attribute.hasValue) throw SourceError(attribute.at, "'" + attribute.name + "' takes no value");
 }
 
 void ExpectValue(const Attribute& attribute)
 {
     if (!attribute.hasValue || attribute.value.empty())
-        throw SourceError(attribute.at, "'" + attribute.name + "' needs a value, as in " +
-                                            attribute.name + "=...");
+        throw SourceError(attribute.at, "'" + attribute.name + "' needs a value, as in " + attribute.name + "=...");
 }
 
 std::vector<Block> SplitBlocks(const std::vector<SourceLine>& lines)
@@ -162,14 +162,13 @@ std::vector<std::string> WrapText(const std::string& text, size_t width)
     std::u32string all;
     {
         SourceLine decoded;
-        for (const SourceLine& line : DecodeSourceLines(text))
-            decoded.insert(decoded.end(), line.begin(), line.end());
+        for (const SourceLine& line : DecodeSourceLines(text)) decoded.insert(decoded.end(), line.begin(), line.end());
         for (const SourceChar& c : decoded) all += c.ch;
     }
     std::u32string current;
     for (size_t i = 0; i < all.size(); ++i) {
-        const bool breakable = all[i] == ' ' && i > 0 && all[i - 1] != ' ' && i + 1 < all.size() &&
-                               all[i + 1] != ' ' && all[i + 1] != '#';
+        const bool breakable =
+            all[i] == ' ' && i > 0 && all[i - 1] != ' ' && i + 1 < all.size() && all[i + 1] != ' ' && all[i + 1] != '#';
         if (breakable) {
             words.push_back(current);
             current.clear();

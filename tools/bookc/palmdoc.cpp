@@ -36,8 +36,7 @@ unsigned Hash(const uint8_t* p)
 
 // The longest match (up to MaxMatch bytes) at every position, and its
 // distance. Matches may overlap the bytes they produce.
-void FindMatches(const std::vector<uint8_t>& data, std::vector<uint8_t>& length,
-                 std::vector<uint16_t>& distance)
+void FindMatches(const std::vector<uint8_t>& data, std::vector<uint8_t>& length, std::vector<uint16_t>& distance)
 {
     const size_t n = data.size();
     length.assign(n, 0);
@@ -104,12 +103,8 @@ std::vector<uint8_t> Compress(const std::vector<uint8_t>& data)
     for (size_t i = 0; i < n;) {
         const Choice c = choice[i];
         switch (c.step) {
-        case Step::Byte:
-            out.push_back(data[i]);
-            break;
-        case Step::SpacePair:
-            out.push_back(static_cast<uint8_t>(data[i + 1] ^ 0x80));
-            break;
+        case Step::Byte: out.push_back(data[i]); break;
+        case Step::SpacePair: out.push_back(static_cast<uint8_t>(data[i + 1] ^ 0x80)); break;
         case Step::Run:
             out.push_back(c.length);
             out.insert(out.end(), data.begin() + static_cast<long>(i), data.begin() + static_cast<long>(i + c.length));
@@ -133,8 +128,7 @@ UnpackResult Unpack(const uint8_t* source, size_t sourceLength, size_t unpackedL
     out.reserve(unpackedLength);
     size_t at = 0;
     auto fail = [&](const std::string& message) {
-        result.error = message + " (compressed byte " + std::to_string(at) + ", output byte " +
-                       std::to_string(out.size()) + ")";
+        result.error = message + " (compressed byte " + std::to_string(at) + ", output byte " + std::to_string(out.size()) + ")";
         result.data.clear();
         return result;
     };
@@ -171,8 +165,8 @@ UnpackResult Unpack(const uint8_t* source, size_t sourceLength, size_t unpackedL
         }
     }
     if (out.size() < unpackedLength)
-        return fail("the compressed data ends after " + std::to_string(out.size()) + " of " +
-                    std::to_string(unpackedLength) + " bytes");
+        return fail("the compressed data ends after " + std::to_string(out.size()) + " of " + std::to_string(unpackedLength) +
+                    " bytes");
     result.unusedSource = sourceLength - at;
     result.ok = true;
     return result;

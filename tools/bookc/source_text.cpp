@@ -54,18 +54,14 @@ const char* HebrewName(char32_t ch)
     return nullptr;
 }
 
-[[noreturn]] void Malformed(SourcePosition at)
-{
-    throw SourceError(at, "malformed UTF-8");
-}
+[[noreturn]] void Malformed(SourcePosition at) { throw SourceError(at, "malformed UTF-8"); }
 
 }  // namespace
 
 std::string SourceError::describe(const std::string& fileName) const
 {
     if (at_.line == 0) return fileName + ": " + what();
-    return fileName + ":" + std::to_string(at_.line) + ":" + std::to_string(at_.column) + ": " +
-           what();
+    return fileName + ":" + std::to_string(at_.line) + ":" + std::to_string(at_.column) + ": " + what();
 }
 
 std::vector<SourceLine> DecodeSourceLines(std::string_view utf8)
@@ -102,8 +98,7 @@ std::vector<SourceLine> DecodeSourceLines(std::string_view utf8)
             ch = ch << 6 | (next & 0x3F);
         }
         // Overlong forms, surrogates and values past U+10FFFF.
-        if ((length == 3 && ch < 0x800) || (length == 4 && (ch < 0x10000 || ch > 0x10FFFF)) ||
-            (ch >= 0xD800 && ch <= 0xDFFF))
+        if ((length == 3 && ch < 0x800) || (length == 4 && (ch < 0x10000 || ch > 0x10FFFF)) || (ch >= 0xD800 && ch <= 0xDFFF))
             Malformed(at);
         i += length;
         if (ch == '\r' && i < utf8.size() && utf8[i] == '\n') continue;

@@ -23,10 +23,7 @@ struct SourcePosition {
 // position is 0:0 when the error concerns the whole file.
 class SourceError : public std::runtime_error {
 public:
-    SourceError(SourcePosition at, const std::string& message)
-        : std::runtime_error(message), at_(at)
-    {
-    }
+    SourceError(SourcePosition at, const std::string& message) : std::runtime_error(message), at_(at) { }
     SourcePosition at() const { return at_; }
     // "file:line:column: message", or "file: message" without a position.
     std::string describe(const std::string& fileName) const;

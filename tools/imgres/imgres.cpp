@@ -83,8 +83,8 @@ int main(int argc, char** argv)
             g = (g * a + 192 * (255 - a) + 127) / 255;
             b = (b * a + 192 * (255 - a) + 127) / 255;
         }
-        bytes.insert(bytes.end(), {static_cast<unsigned char>(b), static_cast<unsigned char>(g),
-                                   static_cast<unsigned char>(r), static_cast<unsigned char>(alpha ? a : 0)});
+        bytes.insert(bytes.end(), {static_cast<unsigned char>(b), static_cast<unsigned char>(g), static_cast<unsigned char>(r),
+                                   static_cast<unsigned char>(alpha ? a : 0)});
     }
 
     std::ostringstream out;

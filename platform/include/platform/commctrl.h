@@ -92,13 +92,13 @@ typedef TBADDBITMAP* LPTBADDBITMAP;
 #define TB_ADDBITMAP (WM_USER + 19)        // wParam count, lParam TBADDBITMAP*; first index or -1
 #define TB_DELETEBUTTON (WM_USER + 22)     // wParam index
 #define TB_BUTTONCOUNT (WM_USER + 24)
-#define TB_COMMANDTOINDEX (WM_USER + 25)   // wParam command; -1 when none
-#define TB_GETITEMRECT (WM_USER + 29)      // wParam index, lParam RECT* (client coordinates)
-#define TB_BUTTONSTRUCTSIZE (WM_USER + 30) // wParam sizeof(TBBUTTON)
-#define TB_SETBITMAPSIZE (WM_USER + 32)    // lParam MAKELONG(width, height)
-#define TB_GETRECT (WM_USER + 51)          // wParam command, lParam RECT*
-#define TB_INSERTBUTTONW (WM_USER + 67)    // wParam index, lParam TBBUTTON*
-#define TB_ADDBUTTONSW (WM_USER + 68)      // wParam count, lParam TBBUTTON array
+#define TB_COMMANDTOINDEX (WM_USER + 25)    // wParam command; -1 when none
+#define TB_GETITEMRECT (WM_USER + 29)       // wParam index, lParam RECT* (client coordinates)
+#define TB_BUTTONSTRUCTSIZE (WM_USER + 30)  // wParam sizeof(TBBUTTON)
+#define TB_SETBITMAPSIZE (WM_USER + 32)     // lParam MAKELONG(width, height)
+#define TB_GETRECT (WM_USER + 51)           // wParam command, lParam RECT*
+#define TB_INSERTBUTTONW (WM_USER + 67)     // wParam index, lParam TBBUTTON*
+#define TB_ADDBUTTONSW (WM_USER + 68)       // wParam count, lParam TBBUTTON array
 // wParam count, lParam an array of count texts (null or empty for none).
 // The bar gives the texts to its items in order, counting the menu (all its
 // pop-ups) as one item, first; adornments take none. A text shows as a
@@ -123,8 +123,7 @@ void CommandBar_Destroy(HWND bar);
 // Sets the image size and adds numImages images of the bitmap (all that
 // the bitmap holds when numImages is 0 or less). Returns the index of the
 // first image added, or -1.
-int CommandBar_AddBitmap(HWND bar, HINSTANCE instance, int bitmapId, int numImages, int imageWidth,
-                         int imageHeight);
+int CommandBar_AddBitmap(HWND bar, HINSTANCE instance, int bitmapId, int numImages, int imageWidth, int imageHeight);
 BOOL CommandBar_AddButtons(HWND bar, UINT count, LPCTBBUTTON buttons);
 BOOL CommandBar_InsertButton(HWND bar, int index, LPCTBBUTTON button);
 // Loads menu resource menuId and puts its pop-ups on the bar at item

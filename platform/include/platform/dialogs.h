@@ -68,8 +68,7 @@ typedef const DLGTEMPLATE* LPCDLGTEMPLATEW;
 // when it has none). Returns the value given to EndDialog; a dialog that
 // goes away without EndDialog (destroyed, or the quit message) returns
 // IDCANCEL; a template that cannot be read returns -1 and shows nothing.
-INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND owner,
-                                DLGPROC procedure, LPARAM param);
+INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND owner, DLGPROC procedure, LPARAM param);
 // Ends the dialog's modal loop with result; the dialog is destroyed when
 // its loop returns.
 BOOL EndDialog(HWND dialog, INT_PTR result);

@@ -103,11 +103,11 @@ BOOL SHHandleWMSettingChange(HWND window, WPARAM wParam, LPARAM lParam, PSHACTIV
 // Dialog set-up.
 #define SHIDIM_FLAGS 0x0001
 
-#define SHIDIF_DONEBUTTON 0x0001            // the caption's OK button, which sends IDOK
-#define SHIDIF_SIZEDLG 0x0002               // the screen less the menu bar strip at the bottom
-#define SHIDIF_SIZEDLGFULLSCREEN 0x0004     // the whole screen
-#define SHIDIF_SIPDOWN 0x0008               // the input panel goes down
-#define SHIDIF_FULLSCREENNOMENUBAR 0x0010   // the whole screen, as the dialog has no menu bar
+#define SHIDIF_DONEBUTTON 0x0001           // the caption's OK button, which sends IDOK
+#define SHIDIF_SIZEDLG 0x0002              // the screen less the menu bar strip at the bottom
+#define SHIDIF_SIZEDLGFULLSCREEN 0x0004    // the whole screen
+#define SHIDIF_SIPDOWN 0x0008              // the input panel goes down
+#define SHIDIF_FULLSCREENNOMENUBAR 0x0010  // the whole screen, as the dialog has no menu bar
 
 struct SHINITDLGINFO {
     DWORD dwMask;

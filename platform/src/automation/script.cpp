@@ -41,17 +41,15 @@ bool ParseNumber(const std::string& word, long long& out)
 const std::map<std::string, unsigned>& KeyNames()
 {
     static const std::map<std::string, unsigned> names = {
-        {"RETURN", VK_RETURN}, {"ESCAPE", VK_ESCAPE}, {"LEFT", VK_LEFT},   {"RIGHT", VK_RIGHT},
-        {"UP", VK_UP},         {"DOWN", VK_DOWN},     {"PRIOR", VK_PRIOR}, {"NEXT", VK_NEXT},
-        {"HOME", VK_HOME},     {"END", VK_END},       {"F3", VK_F3},       {"SPACE", VK_SPACE},
-        {"BACK", VK_BACK},     {"TAB", VK_TAB}};
+        {"RETURN", VK_RETURN}, {"ESCAPE", VK_ESCAPE}, {"LEFT", VK_LEFT}, {"RIGHT", VK_RIGHT}, {"UP", VK_UP},
+        {"DOWN", VK_DOWN},     {"PRIOR", VK_PRIOR},   {"NEXT", VK_NEXT}, {"HOME", VK_HOME},   {"END", VK_END},
+        {"F3", VK_F3},         {"SPACE", VK_SPACE},   {"BACK", VK_BACK}, {"TAB", VK_TAB}};
     return names;
 }
 
 const std::map<std::string, int>& AnswerNames()
 {
-    static const std::map<std::string, int> names = {
-        {"IDOK", IDOK}, {"IDCANCEL", IDCANCEL}, {"IDYES", IDYES}, {"IDNO", IDNO}};
+    static const std::map<std::string, int> names = {{"IDOK", IDOK}, {"IDCANCEL", IDCANCEL}, {"IDYES", IDYES}, {"IDNO", IDNO}};
     return names;
 }
 
@@ -77,10 +75,8 @@ bool SplitFormatAndFile(const std::string& rest, std::string& format, std::strin
 
 }  // namespace
 
-Script::Script(std::unique_ptr<std::istream> input, backend::HeadlessScreen& screen)
-    : input_(std::move(input)), screen_(screen)
-{
-}
+Script::Script(std::unique_ptr<std::istream> input, backend::HeadlessScreen& screen) : input_(std::move(input)), screen_(screen)
+{ }
 
 // Reads one line without its end into line, giving up after MaxLineLength
 // characters so that an endless input (a device, a stream without line ends)
@@ -171,7 +167,7 @@ void Script::run(const std::string& line)
         auto it = KeyNames().find(name);
         std::u32string chars;
         if (it == KeyNames().end()) {
-            chars = unicode::utf8ToCodePoints(name);
+            chars = unicode::Utf8ToCodePoints(name);
             if (chars.size() != 1) return fail("unknown key " + args[0]);
         }
         if (shift && sink) sink->key(VK_SHIFT, true);
@@ -199,7 +195,7 @@ void Script::run(const std::string& line)
         if (shift && sink) sink->key(VK_SHIFT, false);
     } else if (verb == "text") {
         if (sink)
-            for (char32_t c : unicode::utf8ToCodePoints(rest)) sink->character(c);
+            for (char32_t c : unicode::Utf8ToCodePoints(rest)) sink->character(c);
     } else if (verb == "command") {
         if (!numbers(1, n)) return fail("command needs ID");
         if (HWND main = user::MainWindow()) PostMessageW(main, WM_COMMAND, static_cast<WPARAM>(n[0]), 0);
@@ -223,7 +219,7 @@ void Script::run(const std::string& line)
         std::string error;
         if (!WritePng(rest, screen_.pixels(), screen_.width(), screen_.height(), error)) return fail(error);
     } else if (verb == "clip-set-text") {
-        std::u16string text = unicode::utf8ToUtf16(rest);
+        std::u16string text = unicode::Utf8ToUtf16(rest);
         text.push_back(0);
         const std::string bytes(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
         if (!clipboard::SetFromOutside(CF_UNICODETEXT, bytes)) return fail("cannot set the clipboard");

@@ -72,8 +72,8 @@ void DumpBar(const user::ButtonBar& bar, int depth, std::vector<std::string>& ou
     const auto& items = bar.items();
     for (size_t i = 0; i < items.size(); ++i) {
         const BarItem& item = items[i];
-        const std::string state = std::string(" enabled=") + (item.enabled() ? "1" : "0") +
-                                  " checked=" + ((item.state & TBSTATE_CHECKED) ? "1" : "0");
+        const std::string state =
+            std::string(" enabled=") + (item.enabled() ? "1" : "0") + " checked=" + ((item.state & TBSTATE_CHECKED) ? "1" : "0");
         switch (item.kind) {
         case BarItem::Kind::Menu:
             out.push_back(Indent(depth) + "menu " + std::to_string(item.command) + " " + QuoteMenuText(item.text) +
@@ -102,8 +102,8 @@ void DumpTree(HWND w, int depth, std::vector<std::string>& out)
     RECT r;
     GetWindowRect(w, &r);
     std::string line = Indent(depth);
-    line += "window " + QuoteForLog(w->className) + " id=" + std::to_string(w->id) + " " + QuoteForLog(w->text) + " " +
-            Rect(r) + " client=" + Rect(user::ClientRectOnScreen(w)) + " visible=" + (IsWindowVisible(w) ? "1" : "0") +
+    line += "window " + QuoteForLog(w->className) + " id=" + std::to_string(w->id) + " " + QuoteForLog(w->text) + " " + Rect(r) +
+            " client=" + Rect(user::ClientRectOnScreen(w)) + " visible=" + (IsWindowVisible(w) ? "1" : "0") +
             " enabled=" + (IsWindowEnabled(w) ? "1" : "0");
     if (user::HasOwnVScroll(w)) {
         SCROLLINFO info{sizeof info, SIF_RANGE | SIF_POS, 0, 0, 0, 0, 0};
@@ -111,8 +111,7 @@ void DumpTree(HWND w, int depth, std::vector<std::string>& out)
         line += " vscroll=" + std::to_string(info.nMin) + ".." + std::to_string(info.nMax) + " pos=" + std::to_string(info.nPos);
     }
     // Buttons carry a check state (check boxes and radio buttons).
-    if (user::EqualNoCase(w->className, u"BUTTON"))
-        line += " checked=" + std::to_string(SendMessageW(w, BM_GETCHECK, 0, 0));
+    if (user::EqualNoCase(w->className, u"BUTTON")) line += " checked=" + std::to_string(SendMessageW(w, BM_GETCHECK, 0, 0));
     // An edit control's selection; its text is the window text above.
     if (user::EqualNoCase(w->className, u"EDIT")) {
         DWORD start = 0, end = 0;

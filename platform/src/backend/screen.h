@@ -74,19 +74,19 @@ public:
     // Opens a URL (UTF-8) in the desktop's browser without waiting for it
     // and without reporting a failure. A screen without a desktop (headless)
     // does nothing: the log line the shell writes is all there is.
-    virtual void openUrl(const std::string&) {}
+    virtual void openUrl(const std::string&) { }
 
     // The desktop clipboard. A screen without one (headless) keeps the
     // program's clipboard in the process and needs none of these.
     // The program's clipboard changed; empty contents give the desktop
     // clipboard up.
-    virtual void publishClipboard(const ClipboardContents&) {}
+    virtual void publishClipboard(const ClipboardContents&) { }
     // Another program's data of the kind (UTF-8 for text); false when no
     // other program offers it.
     virtual bool fetchClipboard(ClipboardKind, std::string&) { return false; }
     virtual bool clipboardOffers(ClipboardKind) { return false; }
     // At exit: hands the program's clipboard to a clipboard manager.
-    virtual void handOverClipboard() {}
+    virtual void handOverClipboard() { }
     // Called when another program took the desktop clipboard.
     void setClipboardLostHandler(std::function<void()> handler) { clipboardLost_ = std::move(handler); }
 
@@ -103,9 +103,9 @@ private:
 };
 
 struct ScreenOptions {
-    int width = 0;   // 0: the backend's default
+    int width = 0;  // 0: the backend's default
     int height = 0;
-    int zoom = 1;    // X11 only: each pixel drawn zoom x zoom
+    int zoom = 1;  // X11 only: each pixel drawn zoom x zoom
     std::u16string title;
 };
 

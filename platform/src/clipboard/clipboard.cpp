@@ -57,7 +57,7 @@ bool EqualNoCase(std::u16string_view a, std::u16string_view b)
 {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (unicode::foldChar(a[i]) != unicode::foldChar(b[i])) return false;
+        if (unicode::FoldChar(a[i]) != unicode::FoldChar(b[i])) return false;
     return true;
 }
 
@@ -102,7 +102,7 @@ backend::ClipboardContents OwnContents()
         if (e.origin != Origin::Own) continue;
         if (e.format == CF_UNICODETEXT) {
             contents.hasText = true;
-            contents.text = unicode::utf16ToUtf8(TextOfBlock(e.block));
+            contents.text = unicode::Utf16ToUtf8(TextOfBlock(e.block));
         } else if (IsRtfFormat(e.format)) {
             contents.hasRtf = true;
             contents.rtf = std::string(BytesOfBlock(e.block));
@@ -111,7 +111,7 @@ backend::ClipboardContents OwnContents()
     if (contents.hasRtf && !contents.hasText) {
         contents.hasText = true;
         contents.derivedText = true;
-        contents.text = unicode::utf16ToUtf8(RtfToPlainText(contents.rtf));
+        contents.text = unicode::Utf16ToUtf8(RtfToPlainText(contents.rtf));
     }
     return contents;
 }
@@ -179,7 +179,7 @@ UINT FormatFromName(const std::string& utf8)
         const long value = std::strtol(utf8.c_str(), nullptr, 10);
         return value > 0 && value <= 0xFFFF ? static_cast<UINT>(value) : 0;
     }
-    const std::u16string name = unicode::utf8ToUtf16(utf8);
+    const std::u16string name = unicode::Utf8ToUtf16(utf8);
     return RegisterClipboardFormatW(name.c_str());
 }
 
@@ -188,7 +188,7 @@ std::string FormatNameForLog(UINT format)
     if (format == CF_UNICODETEXT) return "CF_UNICODETEXT";
     if (format == CF_TEXT) return "CF_TEXT";
     if (const std::u16string* name = RegisteredName(format)) {
-        const std::string utf8 = unicode::utf16ToUtf8(*name);
+        const std::string utf8 = unicode::Utf16ToUtf8(*name);
         return utf8.find(' ') == std::string::npos ? utf8 : QuoteForLog(*name);
     }
     return std::to_string(format);

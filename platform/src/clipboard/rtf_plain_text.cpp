@@ -43,10 +43,10 @@ int HexValue(char c)
 // Destinations whose text is not part of the document's text.
 bool IsHiddenDestination(const std::string& word)
 {
-    static const char* const names[] = {"fonttbl", "colortbl", "stylesheet", "info",   "pict",
-                                        "header",  "footer",   "headerl",    "headerr", "footerl",
-                                        "footerr", "object",   "themedata",  "listtable", "listoverridetable",
-                                        "rsidtbl", "generator", "xmlnstbl",  "datastore", "latentstyles"};
+    static const char* const names[] = {"fonttbl", "colortbl",  "stylesheet", "info",      "pict",
+                                        "header",  "footer",    "headerl",    "headerr",   "footerl",
+                                        "footerr", "object",    "themedata",  "listtable", "listoverridetable",
+                                        "rsidtbl", "generator", "xmlnstbl",   "datastore", "latentstyles"};
     for (const char* name : names)
         if (word == name) return true;
     return false;

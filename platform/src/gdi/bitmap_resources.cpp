@@ -22,8 +22,8 @@ HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name)
     auto* b = static_cast<platform::gdi::Bitmap*>(bitmap);
     for (size_t i = 0; i < b->pixels.size(); ++i) {
         const uint8_t* p = bytes + 4 + i * 4;
-        b->pixels[i] = (static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                        (static_cast<uint32_t>(p[2]) << 16)) & 0x00FFFFFFu;
+        b->pixels[i] = (static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16)) &
+                       0x00FFFFFFu;
     }
     return bitmap;
 }

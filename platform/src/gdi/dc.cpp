@@ -18,8 +18,7 @@ RECT g_dirtyRect{0, 0, 0, 0};
 
 RECT Intersect(const RECT& a, const RECT& b)
 {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
     if (r.right < r.left) r.right = r.left;
     if (r.bottom < r.top) r.bottom = r.top;
     return r;
@@ -28,13 +27,12 @@ RECT Intersect(const RECT& a, const RECT& b)
 bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 // Calls f for each clip rectangle intersected with the given target rectangle.
-template <typename F>
-void ForEachClip(const Target& t, HDC dc, RECT area, F f)
+template <typename F> void ForEachClip(const Target& t, HDC dc, RECT area, F f)
 {
     area = Intersect(area, RECT{0, 0, t.width, t.height});
     if (dc->limited) {
-        RECT lim{dc->limit.left + t.origin.x, dc->limit.top + t.origin.y,
-                 dc->limit.right + t.origin.x, dc->limit.bottom + t.origin.y};
+        RECT lim{dc->limit.left + t.origin.x, dc->limit.top + t.origin.y, dc->limit.right + t.origin.x,
+                 dc->limit.bottom + t.origin.y};
         area = Intersect(area, lim);
     }
     if (Empty(area)) return;
@@ -99,13 +97,12 @@ bool ResolveTarget(HDC dc, Target& out)
             if (!g_query || !g_query(dc->window, dc->geometry)) dc->geometry.visible.clear();
             dc->generation = g_generation;
         }
-        out = Target{g_screen->pixels(), g_screen->width(), g_screen->height(),
-                     dc->geometry.origin, &dc->geometry.visible, true};
+        out = Target{g_screen->pixels(), g_screen->width(), g_screen->height(), dc->geometry.origin, &dc->geometry.visible, true};
         return true;
     }
     // A context of the whole screen (GetDC with no window).
-    out = Target{g_screen->pixels(), g_screen->width(), g_screen->height(), {0, 0},
-                 dc->screenClipped ? &dc->screenClip : nullptr, true};
+    out = Target{
+        g_screen->pixels(), g_screen->width(), g_screen->height(), {0, 0}, dc->screenClipped ? &dc->screenClip : nullptr, true};
     return true;
 }
 
@@ -113,18 +110,16 @@ void FillPixels(HDC dc, const RECT& logical, uint32_t pixel)
 {
     Target t;
     if (!ResolveTarget(dc, t)) return;
-    RECT area{logical.left + t.origin.x, logical.top + t.origin.y, logical.right + t.origin.x,
-              logical.bottom + t.origin.y};
+    RECT area{logical.left + t.origin.x, logical.top + t.origin.y, logical.right + t.origin.x, logical.bottom + t.origin.y};
     ForEachClip(t, dc, area, [&](const RECT& r) {
         for (LONG y = r.top; y < r.bottom; ++y)
-            std::fill(t.pixels + static_cast<size_t>(y) * t.width + r.left,
-                      t.pixels + static_cast<size_t>(y) * t.width + r.right, pixel);
+            std::fill(t.pixels + static_cast<size_t>(y) * t.width + r.left, t.pixels + static_cast<size_t>(y) * t.width + r.right,
+                      pixel);
         if (t.screen) MarkDirty(r);
     });
 }
 
-void BlendMask(HDC dc, int x, int y, const uint8_t* mask, int width, int height, int pitch,
-               uint32_t pixel)
+void BlendMask(HDC dc, int x, int y, const uint8_t* mask, int width, int height, int pitch, uint32_t pixel)
 {
     Target t;
     if (!ResolveTarget(dc, t)) return;

@@ -11,13 +11,13 @@ namespace platform::gdi {
 namespace {
 
 // The cell height a description with lfHeight 0 gets on a real face.
-constexpr LONG kDefaultCellHeight = 16;
+constexpr LONG DefaultCellHeight = 16;
 
 std::shared_ptr<FontInstance> Realise(const LOGFONTW& lf)
 {
-    if (FaceNameOf(lf) == kTestFaceName) return MakeTestFaceInstance(lf);
+    if (FaceNameOf(lf) == TestFaceName) return MakeTestFaceInstance(lf);
     LOGFONTW real = lf;
-    if (real.lfHeight == 0) real.lfHeight = kDefaultCellHeight;
+    if (real.lfHeight == 0) real.lfHeight = DefaultCellHeight;
     auto instance = MakeFaceInstance(real);
     // Without any usable face on the machine, text still shows as boxes.
     if (!instance) instance = MakeTestFaceInstance(real);
@@ -28,7 +28,7 @@ Font* MakeStock()
 {
     auto* font = new Font;
     font->stock = true;
-    font->logFont.lfHeight = kDefaultCellHeight;
+    font->logFont.lfHeight = DefaultCellHeight;
     font->logFont.lfWeight = FW_NORMAL;
     font->logFont.lfCharSet = DEFAULT_CHARSET;
     font->instance = Realise(font->logFont);
@@ -91,8 +91,7 @@ void FillClipped(HDC dc, RECT r, uint32_t pixel, const RECT* clip)
     if (Intersect(r, clip)) FillPixels(dc, r, pixel);
 }
 
-void BlendClipped(HDC dc, int x, int y, const uint8_t* mask, int width, int height, int pitch,
-                  uint32_t pixel, const RECT* clip)
+void BlendClipped(HDC dc, int x, int y, const uint8_t* mask, int width, int height, int pitch, uint32_t pixel, const RECT* clip)
 {
     RECT r{x, y, x + width, y + height};
     if (!Intersect(r, clip)) return;

@@ -28,7 +28,7 @@
 namespace platform::gdi {
 
 // The name of the built-in test face.
-inline constexpr char16_t kTestFaceName[] = u"Test Fixed";
+inline constexpr char16_t TestFaceName[] = u"Test Fixed";
 
 // Cell metrics of a realised font, in pixels.
 struct FontMetrics {
@@ -58,8 +58,7 @@ public:
     // Draws the units of text: unit i with its pen position at x[i], the cell
     // top at top, in the given pixel value, clipped to clip (logical
     // coordinates) when clip is not null.
-    virtual void draw(HDC dc, const char16_t* text, int count, const int* x, int top,
-                      uint32_t pixel, const RECT* clip) = 0;
+    virtual void draw(HDC dc, const char16_t* text, int count, const int* x, int top, uint32_t pixel, const RECT* clip) = 0;
     // Whether the font's own face (not a fallback) has a glyph for ch.
     virtual bool hasGlyph(char32_t ch) const = 0;
     // The family the font was realised with.
@@ -70,7 +69,7 @@ protected:
 };
 
 struct Font : PlatformGdiObject {
-    Font() : PlatformGdiObject(ObjectKind::Font) {}
+    Font() : PlatformGdiObject(ObjectKind::Font) { }
     LOGFONTW logFont{};
     std::shared_ptr<FontInstance> instance;
 };
@@ -89,8 +88,7 @@ Font* DcFont(HDC dc);
 
 // Pixel primitives with an extra logical clip rectangle (null: none).
 void FillClipped(HDC dc, RECT r, uint32_t pixel, const RECT* clip);
-void BlendClipped(HDC dc, int x, int y, const uint8_t* mask, int width, int height, int pitch,
-                  uint32_t pixel, const RECT* clip);
+void BlendClipped(HDC dc, int x, int y, const uint8_t* mask, int width, int height, int pitch, uint32_t pixel, const RECT* clip);
 
 // Counters for tests: glyph bitmaps rendered by FreeType, and face files
 // opened, since the process started.

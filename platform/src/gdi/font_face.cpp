@@ -43,15 +43,15 @@
 namespace platform::gdi {
 namespace {
 
-constexpr int kMaxEm = 2048;
-constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP;
+constexpr int MaxEm = 2048;
+constexpr FT_Int32 LoadFlags = FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP;
 // Text metric pitch bits: set for proportional faces, vector faces and
 // TrueType or OpenType faces.
-constexpr int kPitchVariable = 0x01;
-constexpr int kPitchVector = 0x02;
-constexpr int kPitchTrueType = 0x04;
+constexpr int PitchVariable = 0x01;
+constexpr int PitchVector = 0x02;
+constexpr int PitchTrueType = 0x04;
 // How many strikes no font uses are kept before the unused ones are dropped.
-constexpr size_t kStrikeCacheLimit = 48;
+constexpr size_t StrikeCacheLimit = 48;
 
 uint64_t g_rasterizations = 0;
 int g_facesOpened = 0;
@@ -96,8 +96,7 @@ bool IsPlaceholderGlyph(FaceFile* file, char32_t c, FT_UInt index)
 void ReportUnusable(const std::string& path, const std::string& why)
 {
     static auto& reported = *new std::set<std::string>;
-    if (reported.insert(path).second)
-        std::fprintf(stderr, "fonts: %s %s; its faces are skipped\n", path.c_str(), why.c_str());
+    if (reported.insert(path).second) std::fprintf(stderr, "fonts: %s %s; its faces are skipped\n", path.c_str(), why.c_str());
 }
 
 }  // namespace
@@ -158,9 +157,7 @@ bool DrawsMarks(FaceFile* file)
     for (FT_ULong c : {0x0591, 0x05A5, 0x05C4, 0x05C5}) {
         const FT_UInt index = FT_Get_Char_Index(file->face, c);
         if (index == 0 || FT_Load_Glyph(file->face, index, FT_LOAD_NO_SCALE) != 0) return false;
-        if (file->face->glyph->format != FT_GLYPH_FORMAT_OUTLINE ||
-            file->face->glyph->outline.n_points == 0)
-            return false;
+        if (file->face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || file->face->glyph->outline.n_points == 0) return false;
     }
     return true;
 }
@@ -186,8 +183,8 @@ bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 // instead of showing the missing-glyph box.
 bool IsInvisibleFormat(char32_t c)
 {
-    return (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+    return (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) ||
+           (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
 }
 
 class Strike {
@@ -260,7 +257,7 @@ private:
         FT_Face face = file_->face;
         FT_Activate_Size(size_);
         g.measured = true;
-        if (FT_Load_Glyph(face, index, kLoadFlags) != 0) {
+        if (FT_Load_Glyph(face, index, LoadFlags) != 0) {
             g.advance = 0;
             g.rendered = true;
             return;
@@ -271,11 +268,8 @@ private:
         if (embolden_ && g.advance > 0) g.advance += emboldenPixels();
         if (!render) return;
         g.rendered = true;
-        if (embolden_ && slot->format == FT_GLYPH_FORMAT_OUTLINE)
-            FT_Outline_EmboldenXY(&slot->outline, strength_, strength_ / 2);
-        if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
-            FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
-            return;
+        if (embolden_ && slot->format == FT_GLYPH_FORMAT_OUTLINE) FT_Outline_EmboldenXY(&slot->outline, strength_, strength_ / 2);
+        if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return;
         ++g_rasterizations;
         const FT_Bitmap& bm = slot->bitmap;
         g.left = slot->bitmap_left;
@@ -287,10 +281,8 @@ private:
             const unsigned char* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
             uint8_t* dst = g.bits.data() + static_cast<size_t>(y) * g.width;
             for (int x = 0; x < g.width; ++x) {
-                if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
-                    dst[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
-                else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY)
-                    dst[x] = row[x];
+                if (bm.pixel_mode == FT_PIXEL_MODE_MONO) dst[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+                else if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) dst[x] = row[x];
             }
         }
     }
@@ -305,16 +297,14 @@ private:
 };
 
 // The strike of a resolved face at an em size, made on first use.
-std::shared_ptr<Strike> GetStrike(const Resolved& r, int em, bool bold, bool italic,
-                                  const std::shared_ptr<Strike>& fallback)
+std::shared_ptr<Strike> GetStrike(const Resolved& r, int em, bool bold, bool italic, const std::shared_ptr<Strike>& fallback)
 {
     using Key = std::tuple<FaceFile*, int, bool, bool, bool>;
     static auto& cache = *new std::map<Key, std::shared_ptr<Strike>>;
     const Key key{r.face, em, r.embolden, bold, italic};
     if (auto it = cache.find(key); it != cache.end()) return it->second;
-    if (cache.size() >= kStrikeCacheLimit) {
-        for (auto it = cache.begin(); it != cache.end();)
-            it = it->second.use_count() == 1 ? cache.erase(it) : std::next(it);
+    if (cache.size() >= StrikeCacheLimit) {
+        for (auto it = cache.begin(); it != cache.end();) it = it->second.use_count() == 1 ? cache.erase(it) : std::next(it);
     }
     FT_Size size = nullptr;
     if (FT_New_Size(r.face->face, &size) != 0) return nullptr;
@@ -345,8 +335,8 @@ public:
     {
         const std::u16string_view units(text, static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
-            if (unicode::isPairAt(units, static_cast<size_t>(i))) {
-                out[i] = strike_->advance(unicode::combineSurrogates(text[i], text[i + 1]));
+            if (unicode::IsPairAt(units, static_cast<size_t>(i))) {
+                out[i] = strike_->advance(unicode::CombineSurrogates(text[i], text[i + 1]));
                 out[++i] = 0;
             } else {
                 out[i] = strike_->advance(text[i]);
@@ -354,29 +344,24 @@ public:
         }
     }
 
-    void draw(HDC dc, const char16_t* text, int count, const int* x, int top, uint32_t pixel,
-              const RECT* clip) override
+    void draw(HDC dc, const char16_t* text, int count, const int* x, int top, uint32_t pixel, const RECT* clip) override
     {
         const std::u16string_view units(text, static_cast<size_t>(count));
         const int baseline = top + metrics_.ascent;
         for (int i = 0; i < count; ++i) {
             char32_t c = text[i];
             const int pen = x[i];
-            if (unicode::isPairAt(units, static_cast<size_t>(i))) {
-                c = unicode::combineSurrogates(text[i], text[i + 1]);
+            if (unicode::IsPairAt(units, static_cast<size_t>(i))) {
+                c = unicode::CombineSurrogates(text[i], text[i + 1]);
                 ++i;
             }
             const Glyph& g = strike_->image(c);
             if (g.width > 0 && g.height > 0)
-                BlendClipped(dc, pen + g.left, baseline - g.top, g.bits.data(), g.width, g.height,
-                             g.width, pixel, clip);
+                BlendClipped(dc, pen + g.left, baseline - g.top, g.bits.data(), g.width, g.height, g.width, pixel, clip);
         }
     }
 
-    bool hasGlyph(char32_t c) const override
-    {
-        return FT_Get_Char_Index(strike_->file()->face, c) != 0;
-    }
+    bool hasGlyph(char32_t c) const override { return FT_Get_Char_Index(strike_->file()->face, c) != 0; }
     std::u16string familyName() const override { return family_; }
 
 private:
@@ -397,14 +382,14 @@ std::shared_ptr<FontInstance> MakeFaceInstance(const LOGFONTW& lf)
     FontMetrics m;
     int em = 0;
     if (lf.lfHeight > 0) {
-        const int cell = std::min<int>(lf.lfHeight, kMaxEm);
+        const int cell = std::min<int>(lf.lfHeight, MaxEm);
         const int units = f.ascent + f.descent;
-        em = std::clamp(Scale(cell, f.unitsPerEm, units), 1, kMaxEm);
+        em = std::clamp(Scale(cell, f.unitsPerEm, units), 1, MaxEm);
         m.height = cell;
         m.ascent = std::clamp(Scale(cell, f.ascent, units), 0, cell);
         m.descent = cell - m.ascent;
     } else {
-        em = static_cast<int>(std::clamp<int64_t>(-static_cast<int64_t>(lf.lfHeight), 1, kMaxEm));
+        em = static_cast<int>(std::clamp<int64_t>(-static_cast<int64_t>(lf.lfHeight), 1, MaxEm));
         m.ascent = std::max(0, Scale(f.ascent, em, f.unitsPerEm));
         m.descent = std::max(0, Scale(f.descent, em, f.unitsPerEm));
         m.height = m.ascent + m.descent;
@@ -430,17 +415,13 @@ std::shared_ptr<FontInstance> MakeFaceInstance(const LOGFONTW& lf)
     if (!strike) return nullptr;
 
     const int extra = strike->emboldenPixels();
-    m.aveCharWidth = f.averageWidth > 0 ? Scale(f.averageWidth, em, f.unitsPerEm) + extra
-                                        : strike->advance(U'x');
-    m.maxCharWidth = static_cast<int>(std::ceil(static_cast<double>(f.maxAdvance) * em /
-                                                f.unitsPerEm)) + extra;
+    m.aveCharWidth = f.averageWidth > 0 ? Scale(f.averageWidth, em, f.unitsPerEm) + extra : strike->advance(U'x');
+    m.maxCharWidth = static_cast<int>(std::ceil(static_cast<double>(f.maxAdvance) * em / f.unitsPerEm)) + extra;
     m.weight = (r.boldFace || r.embolden) ? FW_BOLD : FW_NORMAL;
     m.italic = r.italic;
     m.charset = f.hebrew ? HEBREW_CHARSET : ANSI_CHARSET;
-    m.pitchAndFamily = (f.fixedWidth ? 0 : kPitchVariable) | kPitchVector |
-                       (f.sfnt ? kPitchTrueType : 0);
-    m.underlineOffset = std::clamp(Scale(-f.underlinePosition, em, f.unitsPerEm), 0,
-                                   std::max(0, m.descent - 1));
+    m.pitchAndFamily = (f.fixedWidth ? 0 : PitchVariable) | PitchVector | (f.sfnt ? PitchTrueType : 0);
+    m.underlineOffset = std::clamp(Scale(-f.underlinePosition, em, f.unitsPerEm), 0, std::max(0, m.descent - 1));
     return std::make_shared<FaceFont>(std::move(strike), r.family, m);
 }
 

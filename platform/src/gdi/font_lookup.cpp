@@ -36,10 +36,7 @@ std::string FoldName(const std::string& s)
 
 // --- Hebrew coverage ------------------------------------------------------
 
-bool IsUnassignedPresentationForm(char32_t c)
-{
-    return c == 0xFB37 || c == 0xFB3D || c == 0xFB3F || c == 0xFB42 || c == 0xFB45;
-}
+bool IsUnassignedPresentationForm(char32_t c) { return c == 0xFB37 || c == 0xFB3D || c == 0xFB3F || c == 0xFB42 || c == 0xFB45; }
 
 // 0: no Hebrew letters; 1: letters; 2: letters and points; 3: letters,
 // points and the presentation forms.
@@ -54,7 +51,6 @@ int HebrewCoverage(const FcCharSet* cs)
     if (!all(0x05B0, 0x05C7)) return 1;
     return all(0xFB1D, 0xFB4F) ? 3 : 2;
 }
-
 
 bool IsOutline(FcPattern* font)
 {
@@ -116,7 +112,7 @@ std::optional<Resolved> ResolveFamily(const std::string& family, bool bold, bool
         FcPatternGetString(font, FC_FAMILY, 0, &name);
         Resolved r;
         r.face = face;
-        r.family = unicode::utf8ToUtf16(name ? reinterpret_cast<const char*>(name) : family.c_str());
+        r.family = unicode::Utf8ToUtf16(name ? reinterpret_cast<const char*>(name) : family.c_str());
         r.boldFace = weight >= FC_WEIGHT_DEMIBOLD;
         r.embolden = bold && !r.boldFace;
         r.italic = slant != FC_SLANT_ROMAN;
@@ -183,7 +179,7 @@ const Resolved& Resolve(const std::u16string& name, bool bold, bool italic)
     static auto& cache = *new std::map<std::tuple<std::u16string, bool, bool>, Resolved>;
     const auto key = std::make_tuple(name, bold, italic);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
-    std::optional<Resolved> r = ResolveFamily(unicode::utf16ToUtf8(name), bold, italic);
+    std::optional<Resolved> r = ResolveFamily(unicode::Utf16ToUtf8(name), bold, italic);
     if (!r) r = ResolveFamily(DefaultFamily(), bold, italic);
     if (!r) r = Resolved{};
     return cache.emplace(key, *r).first->second;
@@ -211,18 +207,16 @@ std::vector<std::pair<std::u16string, int>> ListFontFamilies()
 
     std::vector<std::pair<std::u16string, int>> out;
     for (const auto& [name, hebrew] : families) {
-        std::u16string family = unicode::utf8ToUtf16(name);
-        if (family == kTestFaceName) continue;
+        std::u16string family = unicode::Utf8ToUtf16(name);
+        if (family == TestFaceName) continue;
         out.emplace_back(std::move(family), hebrew ? HEBREW_CHARSET : ANSI_CHARSET);
     }
     auto lower = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c; };
     std::sort(out.begin(), out.end(), [&](const auto& a, const auto& b) {
-        const bool less = std::lexicographical_compare(
-            a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
-            [&](char16_t x, char16_t y) { return lower(x) < lower(y); });
-        const bool greater = std::lexicographical_compare(
-            b.first.begin(), b.first.end(), a.first.begin(), a.first.end(),
-            [&](char16_t x, char16_t y) { return lower(x) < lower(y); });
+        const bool less = std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
+                                                       [&](char16_t x, char16_t y) { return lower(x) < lower(y); });
+        const bool greater = std::lexicographical_compare(b.first.begin(), b.first.end(), a.first.begin(), a.first.end(),
+                                                          [&](char16_t x, char16_t y) { return lower(x) < lower(y); });
         return less || (!greater && a.first < b.first);
     });
     return out;

@@ -22,7 +22,7 @@
 namespace platform::gdi {
 namespace {
 
-constexpr int kMaxCell = 2048;
+constexpr int MaxCell = 2048;
 
 bool IsPoint(char16_t ch) { return ch >= 0x0591 && ch <= 0x05C7; }
 
@@ -31,8 +31,7 @@ public:
     explicit TestFace(const LOGFONTW& lf)
     {
         const int64_t height = lf.lfHeight;
-        const int h = static_cast<int>(
-            std::clamp<int64_t>(height > 0 ? height : height < 0 ? -height : 12, 1, kMaxCell));
+        const int h = static_cast<int>(std::clamp<int64_t>(height > 0 ? height : height < 0 ? -height : 12, 1, MaxCell));
         cell_ = h;
         metrics_.height = h;
         metrics_.ascent = h;
@@ -51,8 +50,7 @@ public:
         for (int i = 0; i < count; ++i) out[i] = IsPoint(text[i]) ? 0 : cell_ / 2;
     }
 
-    void draw(HDC dc, const char16_t* text, int count, const int* x, int top, uint32_t pixel,
-              const RECT* clip) override
+    void draw(HDC dc, const char16_t* text, int count, const int* x, int top, uint32_t pixel, const RECT* clip) override
     {
         const int advance = cell_ / 2;
         const int middle = top + cell_ / 2;
@@ -67,7 +65,7 @@ public:
     }
 
     bool hasGlyph(char32_t) const override { return true; }
-    std::u16string familyName() const override { return kTestFaceName; }
+    std::u16string familyName() const override { return TestFaceName; }
 
 private:
     int cell_ = 12;
@@ -75,9 +73,6 @@ private:
 
 }  // namespace
 
-std::shared_ptr<FontInstance> MakeTestFaceInstance(const LOGFONTW& lf)
-{
-    return std::make_shared<TestFace>(lf);
-}
+std::shared_ptr<FontInstance> MakeTestFaceInstance(const LOGFONTW& lf) { return std::make_shared<TestFace>(lf); }
 
 }  // namespace platform::gdi

@@ -24,7 +24,7 @@ enum class ObjectKind { Pen, Brush, Font, Bitmap };
 }  // namespace platform::gdi
 
 struct PlatformGdiObject {
-    explicit PlatformGdiObject(platform::gdi::ObjectKind k) : kind(k) {}
+    explicit PlatformGdiObject(platform::gdi::ObjectKind k) : kind(k) { }
     virtual ~PlatformGdiObject() = default;
     platform::gdi::ObjectKind kind;
     bool stock = false;
@@ -36,20 +36,20 @@ struct PlatformGdiObject {
 namespace platform::gdi {
 
 struct Pen : PlatformGdiObject {
-    Pen() : PlatformGdiObject(ObjectKind::Pen) {}
+    Pen() : PlatformGdiObject(ObjectKind::Pen) { }
     int style = PS_SOLID;
     int width = 1;
     COLORREF color = 0;
 };
 
 struct Brush : PlatformGdiObject {
-    Brush() : PlatformGdiObject(ObjectKind::Brush) {}
+    Brush() : PlatformGdiObject(ObjectKind::Brush) { }
     COLORREF color = 0;
     bool hollow = false;
 };
 
 struct Bitmap : PlatformGdiObject {
-    Bitmap() : PlatformGdiObject(ObjectKind::Bitmap) {}
+    Bitmap() : PlatformGdiObject(ObjectKind::Bitmap) { }
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;  // 0x00RRGGBB, row by row
@@ -78,24 +78,20 @@ void ReleaseWindowDcs(HWND window);
 
 inline uint32_t ToPixel(COLORREF c)
 {
-    return (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) |
-           GetBValue(c);
+    return (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
 }
-inline COLORREF FromPixel(uint32_t p)
-{
-    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-}
+inline COLORREF FromPixel(uint32_t p) { return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF); }
 
 }  // namespace platform::gdi
 
 struct PlatformDc {
-    HWND window = nullptr;        // window contexts
+    HWND window = nullptr;                           // window contexts
     platform::gdi::Bitmap* defaultBitmap = nullptr;  // memory contexts: the 1 x 1 bitmap
     bool memory = false;
     HGDIOBJ pen = nullptr;
     HGDIOBJ brush = nullptr;
     HGDIOBJ font = nullptr;
-    HGDIOBJ bitmap = nullptr;     // memory contexts only
+    HGDIOBJ bitmap = nullptr;  // memory contexts only
     COLORREF textColor = 0;
     COLORREF bkColor = 0x00FFFFFF;
     int bkMode = OPAQUE;
@@ -138,8 +134,7 @@ void FillPixels(HDC dc, const RECT& logical, uint32_t pixel);
 // Fills a logical rectangle with a colour, clipped; no brush is made.
 inline void FillSolid(HDC dc, const RECT& logical, COLORREF colour) { FillPixels(dc, logical, ToPixel(colour)); }
 // Blends a coverage mask (0..255 per pixel, pitch bytes a row) at logical x, y.
-void BlendMask(HDC dc, int x, int y, const uint8_t* mask, int width, int height, int pitch,
-               uint32_t pixel);
+void BlendMask(HDC dc, int x, int y, const uint8_t* mask, int width, int height, int pitch, uint32_t pixel);
 // Reads one pixel at logical coordinates; false outside the target.
 bool ReadPixel(HDC dc, int x, int y, uint32_t& out);
 

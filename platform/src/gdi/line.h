@@ -9,8 +9,7 @@ namespace platform::gdi {
 // Calls plot(x, y) for each pixel of the line from (x0, y0) to (x1, y1), in
 // order from the start, with no gaps and one pixel per step along the longer
 // axis. The end point is plotted only when withEnd is true.
-template <typename Plot>
-void ForEachLinePixel(int x0, int y0, int x1, int y1, bool withEnd, Plot&& plot)
+template <typename Plot> void ForEachLinePixel(int x0, int y0, int x1, int y1, bool withEnd, Plot&& plot)
 {
     const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
     const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;

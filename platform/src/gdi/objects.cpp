@@ -17,8 +17,7 @@ std::unordered_set<HGDIOBJ>& Live()
     return live;
 }
 
-template <typename T>
-T* Register(T* object)
+template <typename T> T* Register(T* object)
 {
     Live().insert(object);
     return object;
@@ -55,12 +54,11 @@ using namespace platform::gdi;
 
 HGDIOBJ GetStockObject(int object)
 {
-    static Brush* brushes[6] = {
-        MakeStockBrush(RGB(255, 255, 255), false), MakeStockBrush(RGB(192, 192, 192), false),
-        MakeStockBrush(RGB(128, 128, 128), false), MakeStockBrush(RGB(64, 64, 64), false),
-        MakeStockBrush(RGB(0, 0, 0), false),       MakeStockBrush(0, true)};
-    static Pen* pens[3] = {MakeStockPen(RGB(255, 255, 255), PS_SOLID),
-                           MakeStockPen(RGB(0, 0, 0), PS_SOLID), MakeStockPen(0, PS_NULL)};
+    static Brush* brushes[6] = {MakeStockBrush(RGB(255, 255, 255), false), MakeStockBrush(RGB(192, 192, 192), false),
+                                MakeStockBrush(RGB(128, 128, 128), false), MakeStockBrush(RGB(64, 64, 64), false),
+                                MakeStockBrush(RGB(0, 0, 0), false),       MakeStockBrush(0, true)};
+    static Pen* pens[3] = {MakeStockPen(RGB(255, 255, 255), PS_SOLID), MakeStockPen(RGB(0, 0, 0), PS_SOLID),
+                           MakeStockPen(0, PS_NULL)};
     if (object >= WHITE_BRUSH && object <= NULL_BRUSH) return brushes[object];
     if (object >= WHITE_PEN && object <= NULL_PEN) return pens[object - WHITE_PEN];
     HGDIOBJ font = StockFont(object);

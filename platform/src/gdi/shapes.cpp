@@ -39,8 +39,7 @@ int GetBkMode(HDC dc) { return IsValidDc(dc) ? dc->bkMode : 0; }
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
 {
-    if (!IsValidDc(dc) || !rect || !IsValidObject(brush) || brush->kind != ObjectKind::Brush)
-        return 0;
+    if (!IsValidDc(dc) || !rect || !IsValidObject(brush) || brush->kind != ObjectKind::Brush) return 0;
     auto* b = static_cast<Brush*>(brush);
     if (!b->hollow) FillPixels(dc, *rect, ToPixel(b->color));
     return 1;
@@ -56,8 +55,7 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
     const bool outline = pen && pen->style != PS_NULL;
     const int w = outline ? pen->width : 0;
     // The outline lies inside the rectangle; the brush fills what it encloses.
-    if (brush && !brush->hollow)
-        FillPixels(dc, RECT{left + w, top + w, right - w, bottom - w}, ToPixel(brush->color));
+    if (brush && !brush->hollow) FillPixels(dc, RECT{left + w, top + w, right - w, bottom - w}, ToPixel(brush->color));
     if (outline) {
         const uint32_t p = ToPixel(pen->color);
         FillPixels(dc, RECT{left, top, right, std::min(bottom, top + w)}, p);
@@ -118,8 +116,8 @@ COLORREF GetPixel(HDC dc, int x, int y)
     return FromPixel(p);
 }
 
-BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX,
-                int sourceY, int sourceWidth, int sourceHeight, DWORD rop)
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, int sourceWidth,
+                int sourceHeight, DWORD rop)
 {
     if (rop != SRCCOPY || !IsValidDc(dest) || !IsValidDc(source)) return FALSE;
     if (width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return FALSE;
@@ -148,8 +146,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     return TRUE;
 }
 
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
-            DWORD rop)
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop)
 {
     return StretchBlt(dest, x, y, width, height, source, sourceX, sourceY, width, height, rop);
 }

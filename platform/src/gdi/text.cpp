@@ -43,20 +43,17 @@ bool IsBreak(char16_t c) { return c == u'\n' || c == u'\r'; }
 // Breaks one paragraph [start, end) into lines no wider than maxWidth where
 // spaces allow. Spaces at the start of the paragraph are kept (indentation);
 // spaces where a line breaks are dropped.
-void Wrap(const std::u16string& s, const std::vector<int>& adv, int start, int end, int maxWidth,
-          std::vector<Line>& lines)
+void Wrap(const std::u16string& s, const std::vector<int>& adv, int start, int end, int maxWidth, std::vector<Line>& lines)
 {
     Line line{start, start, 0};
     bool paragraphStart = true;
     int i = start;
     while (i < end) {
         int spaces = i, spaceWidth = 0;
-        while (spaces < end && s[static_cast<size_t>(spaces)] == u' ')
-            spaceWidth += adv[static_cast<size_t>(spaces++)];
+        while (spaces < end && s[static_cast<size_t>(spaces)] == u' ') spaceWidth += adv[static_cast<size_t>(spaces++)];
         if (spaces == end) break;
         int wordEnd = spaces, wordWidth = 0;
-        while (wordEnd < end && s[static_cast<size_t>(wordEnd)] != u' ')
-            wordWidth += adv[static_cast<size_t>(wordEnd++)];
+        while (wordEnd < end && s[static_cast<size_t>(wordEnd)] != u' ') wordWidth += adv[static_cast<size_t>(wordEnd++)];
         if (paragraphStart) {
             line = Line{start, wordEnd, spaceWidth + wordWidth};
             paragraphStart = false;
@@ -72,8 +69,7 @@ void Wrap(const std::u16string& s, const std::vector<int>& adv, int start, int e
     lines.push_back(line);
 }
 
-std::vector<Line> Layout(const std::u16string& s, const std::vector<int>& adv, UINT format,
-                         int maxWidth)
+std::vector<Line> Layout(const std::u16string& s, const std::vector<int>& adv, UINT format, int maxWidth)
 {
     std::vector<Line> lines;
     const int n = static_cast<int>(s.size());
@@ -85,21 +81,17 @@ std::vector<Line> Layout(const std::u16string& s, const std::vector<int>& adv, U
     for (;;) {
         int end = start;
         while (end < n && !IsBreak(s[static_cast<size_t>(end)])) ++end;
-        if (format & DT_WORDBREAK)
-            Wrap(s, adv, start, end, maxWidth, lines);
-        else
-            lines.push_back(Line{start, end, Width(adv, start, end)});
+        if (format & DT_WORDBREAK) Wrap(s, adv, start, end, maxWidth, lines);
+        else lines.push_back(Line{start, end, Width(adv, start, end)});
         if (end >= n) break;
         start = end + 1;
-        if (s[static_cast<size_t>(end)] == u'\r' && start < n && s[static_cast<size_t>(start)] == u'\n')
-            ++start;
+        if (s[static_cast<size_t>(end)] == u'\r' && start < n && s[static_cast<size_t>(start)] == u'\n') ++start;
         if (start >= n) break;
     }
     return lines;
 }
 
-void Underline(HDC dc, const FontMetrics& m, int x0, int x1, int top, uint32_t pixel,
-               const RECT* clip)
+void Underline(HDC dc, const FontMetrics& m, int x0, int x1, int top, uint32_t pixel, const RECT* clip)
 {
     if (x1 < x0) std::swap(x0, x1);
     const int y = top + m.ascent + m.underlineOffset;
@@ -108,8 +100,7 @@ void Underline(HDC dc, const FontMetrics& m, int x0, int x1, int top, uint32_t p
 
 }  // namespace
 
-BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, int* fit,
-                           int* partialExtents, SIZE* size)
+BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, int* fit, int* partialExtents, SIZE* size)
 {
     Font* font = DcFont(dc);
     if (!font || count < 0 || (count > 0 && !text)) return FALSE;
@@ -140,8 +131,7 @@ BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size)
     return GetTextExtentExPointW(dc, text, count, 0, nullptr, nullptr, size);
 }
 
-BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
-                 const int* dx)
+BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const int* dx)
 {
     Font* font = DcFont(dc);
     if (!font || (count > 0 && !text)) return FALSE;
@@ -152,10 +142,8 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
     // Each unit advances by its dx entry when given, else by the font's
     // advance.
     std::vector<int> adv(static_cast<size_t>(n));
-    if (dx)
-        std::copy(dx, dx + n, adv.begin());
-    else
-        face.advances(text, n, adv.data());
+    if (dx) std::copy(dx, dx + n, adv.begin());
+    else face.advances(text, n, adv.data());
     std::vector<int> pen(static_cast<size_t>(n));
     int end = x;
     for (int i = 0; i < n; ++i) {
@@ -164,11 +152,9 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
     }
 
     const RECT* clip = (options & ETO_CLIPPED) && rect ? rect : nullptr;
-    if ((options & ETO_OPAQUE) && rect)
-        FillPixels(dc, *rect, ToPixel(dc->bkColor));
+    if ((options & ETO_OPAQUE) && rect) FillPixels(dc, *rect, ToPixel(dc->bkColor));
     else if (dc->bkMode == OPAQUE && n > 0)
-        FillClipped(dc, RECT{std::min(x, end), y, std::max(x, end), y + m.height},
-                    ToPixel(dc->bkColor), clip);
+        FillClipped(dc, RECT{std::min(x, end), y, std::max(x, end), y + m.height}, ToPixel(dc->bkColor), clip);
     const uint32_t ink = ToPixel(dc->textColor);
     face.draw(dc, text, n, pen.data(), y, ink, clip);
     if (font->logFont.lfUnderline && n > 0) Underline(dc, m, x, end, y, ink, clip);
@@ -227,10 +213,8 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format)
 
     int y = rect->top;
     const bool single = (format & DT_SINGLELINE) != 0;
-    if (single && (format & DT_VCENTER))
-        y = rect->top + ((rect->bottom - rect->top - lineHeight) >> 1);
-    else if (single && (format & DT_BOTTOM))
-        y = rect->bottom - lineHeight;
+    if (single && (format & DT_VCENTER)) y = rect->top + ((rect->bottom - rect->top - lineHeight) >> 1);
+    else if (single && (format & DT_BOTTOM)) y = rect->bottom - lineHeight;
     const int firstTop = y;
 
     const RECT clipRect = *rect;
@@ -240,10 +224,8 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format)
     std::vector<int> pen;
     for (const Line& line : lines) {
         int x = rect->left;
-        if (format & DT_CENTER)
-            x = rect->left + ((rect->right - rect->left - line.width) >> 1);
-        else if (format & DT_RIGHT)
-            x = rect->right - line.width;
+        if (format & DT_CENTER) x = rect->left + ((rect->right - rect->left - line.width) >> 1);
+        else if (format & DT_RIGHT) x = rect->right - line.width;
         const int len = line.end - line.start;
         pen.resize(static_cast<size_t>(len));
         int p = x;
@@ -251,16 +233,14 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format)
             pen[static_cast<size_t>(i)] = p;
             p += adv[static_cast<size_t>(line.start + i)];
         }
-        if (dc->bkMode == OPAQUE && line.width > 0)
-            FillClipped(dc, RECT{x, y, x + line.width, y + lineHeight}, paper, clip);
+        if (dc->bkMode == OPAQUE && line.width > 0) FillClipped(dc, RECT{x, y, x + line.width, y + lineHeight}, paper, clip);
         face.draw(dc, s.data() + line.start, len, pen.data(), y, ink, clip);
         for (int i = 0; i < len; ++i) {
             if (!mnemonic[static_cast<size_t>(line.start + i)]) continue;
             const int a = pen[static_cast<size_t>(i)];
             Underline(dc, m, a, a + adv[static_cast<size_t>(line.start + i)], y, ink, clip);
         }
-        if (font->logFont.lfUnderline && line.width > 0)
-            Underline(dc, m, x, x + line.width, y, ink, clip);
+        if (font->logFont.lfUnderline && line.width > 0) Underline(dc, m, x, x + line.width, y, ink, clip);
         y += lineHeight;
     }
     if (single && (format & (DT_VCENTER | DT_BOTTOM))) return firstTop - rect->top + textHeight;

@@ -30,7 +30,7 @@ std::string QuoteForLog(const std::u16string& text)
         default: escaped += c;
         }
     }
-    return "\"" + unicode::utf16ToUtf8(escaped) + "\"";
+    return "\"" + unicode::Utf16ToUtf8(escaped) + "\"";
 }
 
 }  // namespace platform

@@ -12,7 +12,6 @@
 #include "kernel/unicode.h"
 #include "platform/kernel.h"
 
-
 DWORD GetModuleFileNameW(HMODULE, LPWSTR buffer, DWORD capacity)
 {
     if (!buffer || capacity == 0) return 0;
@@ -22,7 +21,7 @@ DWORD GetModuleFileNameW(HMODULE, LPWSTR buffer, DWORD capacity)
         buffer[0] = 0;
         return 0;
     }
-    const std::u16string wide = platform::unicode::utf8ToUtf16(std::string_view(path, static_cast<size_t>(n)));
+    const std::u16string wide = platform::unicode::Utf8ToUtf16(std::string_view(path, static_cast<size_t>(n)));
     const DWORD count = static_cast<DWORD>(std::min<size_t>(wide.size(), capacity - 1));
     std::memcpy(buffer, wide.data(), count * sizeof(WCHAR));
     buffer[count] = 0;

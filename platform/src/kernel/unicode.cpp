@@ -6,13 +6,13 @@
 namespace platform::unicode {
 namespace {
 
-
 // Upper case at even code points, lower case at the odd one after it.
-char16_t foldEvenPair(char16_t c) { return (c & 1) ? c : static_cast<char16_t>(c + 1); }
+char16_t FoldEvenPair(char16_t c) { return (c & 1) ? c : static_cast<char16_t>(c + 1); }
 // Upper case at odd code points, lower case at the even one after it.
-char16_t foldOddPair(char16_t c) { return (c & 1) ? static_cast<char16_t>(c + 1) : c; }
+char16_t FoldOddPair(char16_t c) { return (c & 1) ? static_cast<char16_t>(c + 1) : c; }
 
-void appendUtf16(std::u16string& out, char32_t cp) {
+void AppendUtf16(std::u16string& out, char32_t cp)
+{
     if (cp >= 0x10000) {
         cp -= 0x10000;
         out += static_cast<char16_t>(0xD800 + (cp >> 10));
@@ -22,7 +22,8 @@ void appendUtf16(std::u16string& out, char32_t cp) {
     }
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
+void AppendUtf8(std::string& out, char32_t cp)
+{
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -42,9 +43,10 @@ void appendUtf8(std::string& out, char32_t cp) {
 
 }  // namespace
 
-void appendUtf8Char(std::string& out, char32_t cp) { appendUtf8(out, cp); }
+void AppendUtf8Char(std::string& out, char32_t cp) { AppendUtf8(out, cp); }
 
-char16_t foldChar(char16_t c) {
+char16_t FoldChar(char16_t c)
+{
     if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
     if (c < 0x100) return (c >= 0xC0 && c <= 0xDE && c != 0xD7) ? static_cast<char16_t>(c + 32) : c;
     if (c < 0x180) {
@@ -52,13 +54,12 @@ char16_t foldChar(char16_t c) {
         // no simple partner.
         if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) return c;
         if (c == 0x178) return 0xFF;
-        if (c <= 0x137 || (c >= 0x14A && c <= 0x177)) return foldEvenPair(c);
-        return foldOddPair(c);  // 0x139-0x148 and 0x179-0x17E
+        if (c <= 0x137 || (c >= 0x14A && c <= 0x177)) return FoldEvenPair(c);
+        return FoldOddPair(c);  // 0x139-0x148 and 0x179-0x17E
     }
     if (c < 0x250) {
-        if (c >= 0x1CD && c <= 0x1DC) return foldOddPair(c);
-        if ((c >= 0x1DE && c <= 0x1EF) || (c >= 0x1F8 && c <= 0x21F) || (c >= 0x222 && c <= 0x233))
-            return foldEvenPair(c);
+        if (c >= 0x1CD && c <= 0x1DC) return FoldOddPair(c);
+        if ((c >= 0x1DE && c <= 0x1EF) || (c >= 0x1F8 && c <= 0x21F) || (c >= 0x222 && c <= 0x233)) return FoldEvenPair(c);
         return c;
     }
     if (c >= 0x386 && c <= 0x3AB) {
@@ -72,26 +73,28 @@ char16_t foldChar(char16_t c) {
     if (c >= 0x400 && c <= 0x52F) {
         if (c <= 0x40F) return static_cast<char16_t>(c + 80);
         if (c <= 0x42F) return static_cast<char16_t>(c + 32);
-        if (c >= 0x460 && c <= 0x481) return foldEvenPair(c);
-        if (c >= 0x48A && c <= 0x4BF) return foldEvenPair(c);
+        if (c >= 0x460 && c <= 0x481) return FoldEvenPair(c);
+        if (c >= 0x48A && c <= 0x4BF) return FoldEvenPair(c);
         if (c == 0x4C0) return 0x4CF;
-        if (c >= 0x4C1 && c <= 0x4CE) return foldOddPair(c);
-        if (c >= 0x4D0) return foldEvenPair(c);
+        if (c >= 0x4C1 && c <= 0x4CE) return FoldOddPair(c);
+        if (c >= 0x4D0) return FoldEvenPair(c);
         return c;
     }
     if (c >= 0x531 && c <= 0x556) return static_cast<char16_t>(c + 48);
-    if ((c >= 0x1E00 && c <= 0x1E95) || (c >= 0x1EA0 && c <= 0x1EFF)) return foldEvenPair(c);
+    if ((c >= 0x1E00 && c <= 0x1E95) || (c >= 0x1EA0 && c <= 0x1EFF)) return FoldEvenPair(c);
     if (c >= 0xFF21 && c <= 0xFF3A) return static_cast<char16_t>(c + 32);
     return c;
 }
 
-std::u16string foldCase(std::u16string_view text) {
+std::u16string FoldCase(std::u16string_view text)
+{
     std::u16string out(text);
-    for (char16_t& c : out) c = foldChar(c);
+    for (char16_t& c : out) c = FoldChar(c);
     return out;
 }
 
-std::u16string utf8ToUtf16(std::string_view text, bool* malformed) {
+std::u16string Utf8ToUtf16(std::string_view text, bool* malformed)
+{
     std::u16string out;
     out.reserve(text.size());
     bool bad = false;
@@ -122,55 +125,57 @@ std::u16string utf8ToUtf16(std::string_view text, bool* malformed) {
         if (ok && (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
         if (!ok) {
             // One replacement per bad byte; the next byte may start a good sequence.
-            out += kReplacement;
+            out += Replacement;
             bad = true;
             ++i;
             continue;
         }
-        appendUtf16(out, cp);
+        AppendUtf16(out, cp);
         i += length;
     }
     if (malformed && bad) *malformed = true;
     return out;
 }
 
-std::string utf16ToUtf8(std::u16string_view text) {
+std::string Utf16ToUtf8(std::u16string_view text)
+{
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
-        if (isPairAt(text, i)) {
-            appendUtf8(out, combineSurrogates(c, text[i + 1]));
+        if (IsPairAt(text, i)) {
+            AppendUtf8(out, CombineSurrogates(c, text[i + 1]));
             ++i;
-        } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
-            appendUtf8(out, kReplacement);
+        } else if (IsHighSurrogate(c) || IsLowSurrogate(c)) {
+            AppendUtf8(out, Replacement);
         } else {
-            appendUtf8(out, c);
+            AppendUtf8(out, c);
         }
     }
     return out;
 }
 
-bool isWellFormedUtf16(std::u16string_view text) {
+bool IsWellFormedUtf16(std::u16string_view text)
+{
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (isHighSurrogate(text[i])) {
-            if (i + 1 >= text.size() || !isLowSurrogate(text[i + 1])) return false;
+        if (IsHighSurrogate(text[i])) {
+            if (i + 1 >= text.size() || !IsLowSurrogate(text[i + 1])) return false;
             ++i;
-        } else if (isLowSurrogate(text[i])) {
+        } else if (IsLowSurrogate(text[i])) {
             return false;
         }
     }
     return true;
 }
 
-std::u32string utf8ToCodePoints(std::string_view text)
+std::u32string Utf8ToCodePoints(std::string_view text)
 {
     std::u32string out;
-    const std::u16string units = utf8ToUtf16(text);
+    const std::u16string units = Utf8ToUtf16(text);
     for (std::size_t i = 0; i < units.size(); ++i) {
         const char16_t c = units[i];
-        if (isPairAt(units, i)) {
-            out += combineSurrogates(c, units[i + 1]);
+        if (IsPairAt(units, i)) {
+            out += CombineSurrogates(c, units[i + 1]);
             ++i;
         } else {
             out += c;

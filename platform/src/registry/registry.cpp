@@ -35,14 +35,15 @@ using platform::registry::Key;
 using platform::registry::RegistryFile;
 
 // Access bits that allow setting values, besides KEY_SET_VALUE itself.
-constexpr REGSAM kMaximumAllowed = 0x02000000;
-constexpr REGSAM kGenericAll = 0x10000000;
-constexpr REGSAM kGenericWrite = 0x40000000;
-constexpr REGSAM kWriteAccess = KEY_SET_VALUE | kMaximumAllowed | kGenericAll | kGenericWrite;
+constexpr REGSAM MaximumAllowed = 0x02000000;
+constexpr REGSAM GenericAll = 0x10000000;
+constexpr REGSAM GenericWrite = 0x40000000;
+constexpr REGSAM WriteAccess = KEY_SET_VALUE | MaximumAllowed | GenericAll | GenericWrite;
 
 class HandleTable {
 public:
-    HKEY add(std::u16string path, REGSAM access) {
+    HKEY add(std::u16string path, REGSAM access)
+    {
         auto key = std::make_unique<PlatformRegistryKey>();
         key->path = std::move(path);
         key->access = access;
@@ -51,7 +52,8 @@ public:
         return handle;
     }
 
-    const PlatformRegistryKey* find(HKEY handle) const {
+    const PlatformRegistryKey* find(HKEY handle) const
+    {
         const auto it = live_.find(handle);
         return it == live_.end() ? nullptr : it->second.get();
     }
@@ -62,12 +64,14 @@ private:
     std::unordered_map<HKEY, std::unique_ptr<PlatformRegistryKey>> live_;
 };
 
-HandleTable& handles() {
+HandleTable& Handles()
+{
     static HandleTable table;
     return table;
 }
 
-bool isPredefined(HKEY key) {
+bool IsPredefined(HKEY key)
+{
     const auto value = reinterpret_cast<uintptr_t>(key);
     return value >= 0x80000000u && value <= 0x8000000Fu;
 }
@@ -80,14 +84,15 @@ struct Resolved {
     REGSAM access = 0;
 };
 
-Resolved resolve(HKEY key) {
+Resolved Resolve(HKEY key)
+{
     Resolved resolved;
     if (key == HKEY_CURRENT_USER) {
         resolved.target = Target::CurrentUser;
         resolved.access = KEY_ALL_ACCESS;
-    } else if (isPredefined(key)) {
+    } else if (IsPredefined(key)) {
         resolved.target = Target::OtherRoot;
-    } else if (const PlatformRegistryKey* open = handles().find(key)) {
+    } else if (const PlatformRegistryKey* open = Handles().find(key)) {
         resolved.target = Target::CurrentUser;
         resolved.path = open->path;
         resolved.access = open->access;
@@ -95,29 +100,31 @@ Resolved resolve(HKEY key) {
     return resolved;
 }
 
-std::u16string_view view(LPCWSTR text) { return text ? std::u16string_view(text) : std::u16string_view(); }
+std::u16string_view View(LPCWSTR text) { return text ? std::u16string_view(text) : std::u16string_view(); }
 
 // The path of subKey below base. Empty names in subKey (doubled or outer
 // backslashes) are ignored.
-bool joinPath(const std::u16string& base, LPCWSTR subKey, std::u16string& out) {
+bool JoinPath(const std::u16string& base, LPCWSTR subKey, std::u16string& out)
+{
     std::u16string relative;
-    if (!platform::registry::normalizeKeyPath(view(subKey), true, relative)) return false;
+    if (!platform::registry::NormalizeKeyPath(View(subKey), true, relative)) return false;
     std::u16string joined = base;
     if (!joined.empty() && !relative.empty()) joined += u'\\';
     joined += relative;
     // Checks the depth of the whole path.
-    return platform::registry::normalizeKeyPath(joined, false, out);
+    return platform::registry::NormalizeKeyPath(joined, false, out);
 }
 
 // A value name must survive the text form: well-formed UTF-16 without line
 // breaks.
-bool isStorableValueName(std::u16string_view name) {
-    return platform::registry::isWellFormedUtf16(name) && name.find_first_of(u"\r\n") == std::u16string_view::npos;
+bool IsStorableValueName(std::u16string_view name)
+{
+    return platform::registry::IsWellFormedUtf16(name) && name.find_first_of(u"\r\n") == std::u16string_view::npos;
 }
 
 // Runs the body of an API function; nothing may be thrown at a C caller.
-template <typename Body>
-LONG guarded(Body&& body) noexcept {
+template <typename Body> LONG Guarded(Body&& body) noexcept
+{
     try {
         return body();
     } catch (const std::bad_alloc&) {
@@ -129,32 +136,34 @@ LONG guarded(Body&& body) noexcept {
 
 }  // namespace
 
-LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD /*options*/, REGSAM access, PHKEY result) {
-    return guarded([&]() -> LONG {
+LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD /*options*/, REGSAM access, PHKEY result)
+{
+    return Guarded([&]() -> LONG {
         if (!result) return ERROR_INVALID_PARAMETER;
         *result = nullptr;
-        const Resolved base = resolve(key);
+        const Resolved base = Resolve(key);
         if (base.target == Target::Invalid) return ERROR_INVALID_HANDLE;
         if (base.target == Target::OtherRoot) return ERROR_FILE_NOT_FOUND;
         std::u16string path;
         // A name that could never be stored cannot name an existing key.
-        if (!joinPath(base.path, subKey, path)) return ERROR_FILE_NOT_FOUND;
+        if (!JoinPath(base.path, subKey, path)) return ERROR_FILE_NOT_FOUND;
         if (!RegistryFile::instance().current().findKey(path)) return ERROR_FILE_NOT_FOUND;
-        *result = handles().add(std::move(path), access);
+        *result = Handles().add(std::move(path), access);
         return ERROR_SUCCESS;
     });
 }
 
-LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD /*reserved*/, LPWSTR /*keyClass*/, DWORD /*options*/,
-                     REGSAM access, void* /*security*/, PHKEY result, LPDWORD disposition) {
-    return guarded([&]() -> LONG {
+LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD /*reserved*/, LPWSTR /*keyClass*/, DWORD /*options*/, REGSAM access,
+                     void* /*security*/, PHKEY result, LPDWORD disposition)
+{
+    return Guarded([&]() -> LONG {
         if (!result) return ERROR_INVALID_PARAMETER;
         *result = nullptr;
-        const Resolved base = resolve(key);
+        const Resolved base = Resolve(key);
         if (base.target == Target::Invalid) return ERROR_INVALID_HANDLE;
         if (base.target == Target::OtherRoot) return ERROR_ACCESS_DENIED;
         std::u16string path;
-        if (!joinPath(base.path, subKey, path)) return ERROR_INVALID_PARAMETER;
+        if (!JoinPath(base.path, subKey, path)) return ERROR_INVALID_PARAMETER;
 
         bool created = false;
         if (!RegistryFile::instance().current().findKey(path)) {
@@ -167,19 +176,20 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD /*reserved*/, LPWSTR /*keyC
             if (status != ERROR_SUCCESS) return status;
         }
         if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-        *result = handles().add(std::move(path), access);
+        *result = Handles().add(std::move(path), access);
         return ERROR_SUCCESS;
     });
 }
 
-LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD /*reserved*/, LPDWORD type, LPBYTE data, LPDWORD dataSize) {
-    return guarded([&]() -> LONG {
+LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD /*reserved*/, LPDWORD type, LPBYTE data, LPDWORD dataSize)
+{
+    return Guarded([&]() -> LONG {
         if (data && !dataSize) return ERROR_INVALID_PARAMETER;
-        const Resolved base = resolve(key);
+        const Resolved base = Resolve(key);
         if (base.target == Target::Invalid) return ERROR_INVALID_HANDLE;
         if (base.target == Target::OtherRoot) return ERROR_FILE_NOT_FOUND;
         const Key* found = RegistryFile::instance().current().findKey(base.path);
-        const platform::registry::Value* value = found ? found->findValue(view(name)) : nullptr;
+        const platform::registry::Value* value = found ? found->findValue(View(name)) : nullptr;
         if (!value) return ERROR_FILE_NOT_FOUND;
 
         const auto size = static_cast<DWORD>(value->data.size());
@@ -196,15 +206,16 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD /*reserved*/, LPDWORD type
     });
 }
 
-LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD /*reserved*/, DWORD type, const BYTE* data, DWORD dataSize) {
-    return guarded([&]() -> LONG {
-        const Resolved base = resolve(key);
+LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD /*reserved*/, DWORD type, const BYTE* data, DWORD dataSize)
+{
+    return Guarded([&]() -> LONG {
+        const Resolved base = Resolve(key);
         if (base.target == Target::Invalid) return ERROR_INVALID_HANDLE;
         if (base.target == Target::OtherRoot) return ERROR_ACCESS_DENIED;
-        if ((base.access & kWriteAccess) == 0) return ERROR_ACCESS_DENIED;
+        if ((base.access & WriteAccess) == 0) return ERROR_ACCESS_DENIED;
         if (!data && dataSize != 0) return ERROR_INVALID_PARAMETER;
-        const std::u16string_view valueName = view(name);
-        if (!isStorableValueName(valueName)) return ERROR_INVALID_PARAMETER;
+        const std::u16string_view valueName = View(name);
+        if (!IsStorableValueName(valueName)) return ERROR_INVALID_PARAMETER;
 
         const std::vector<BYTE> bytes(data, data + dataSize);
         return RegistryFile::instance().update([&](Hive& hive, bool& changed) {
@@ -220,9 +231,10 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD /*reserved*/, DWORD type, cons
     });
 }
 
-LONG RegCloseKey(HKEY key) {
-    return guarded([&]() -> LONG {
-        if (isPredefined(key)) return ERROR_SUCCESS;
-        return handles().remove(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+LONG RegCloseKey(HKEY key)
+{
+    return Guarded([&]() -> LONG {
+        if (IsPredefined(key)) return ERROR_SUCCESS;
+        return Handles().remove(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
     });
 }

@@ -26,7 +26,7 @@ namespace {
 class UniqueFd {
 public:
     UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) {}
+    explicit UniqueFd(int fd) : fd_(fd) { }
     UniqueFd(const UniqueFd&) = delete;
     UniqueFd& operator=(const UniqueFd&) = delete;
     ~UniqueFd() { reset(); }
@@ -35,7 +35,8 @@ public:
     explicit operator bool() const { return fd_ >= 0; }
     // Closes now and reports whether close succeeded (it can report a late
     // write error).
-    bool reset() {
+    bool reset()
+    {
         const int fd = std::exchange(fd_, -1);
         return fd < 0 || ::close(fd) == 0;
     }
@@ -49,8 +50,8 @@ private:
 // lock another process holds is not waited for: error() is EWOULDBLOCK.
 class FileLock {
 public:
-    explicit FileLock(const std::string& path, bool wait = true)
-        : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    explicit FileLock(const std::string& path, bool wait = true) : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
         if (!fd_) {
             error_ = errno;
             return;
@@ -64,7 +65,8 @@ public:
     }
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
-    ~FileLock() {
+    ~FileLock()
+    {
         if (fd_ && error_ == 0) ::flock(fd_.get(), LOCK_UN);
     }
 
@@ -75,20 +77,19 @@ private:
     int error_ = 0;
 };
 
-LONG errorFromErrno(int error) {
+LONG ErrorFromErrno(int error)
+{
     switch (error) {
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-        return kErrorDiskFull;
-    case ENOMEM:
-        return ERROR_NOT_ENOUGH_MEMORY;
-    default:
-        return ERROR_ACCESS_DENIED;
+    case EFBIG: return ErrorDiskFull;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    default: return ERROR_ACCESS_DENIED;
     }
 }
 
-FileStamp stampOf(const struct stat& st) {
+FileStamp StampOf(const struct stat& st)
+{
     FileStamp stamp;
     stamp.exists = true;
     stamp.device = st.st_dev;
@@ -99,13 +100,15 @@ FileStamp stampOf(const struct stat& st) {
     return stamp;
 }
 
-FileStamp stampOfPath(const std::string& path) {
-    struct stat st {};
+FileStamp StampOfPath(const std::string& path)
+{
+    struct stat st { };
     if (::stat(path.c_str(), &st) != 0) return FileStamp{};
-    return stampOf(st);
+    return StampOf(st);
 }
 
-bool writeAll(int fd, std::string_view bytes) {
+bool WriteAll(int fd, std::string_view bytes)
+{
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
@@ -117,7 +120,8 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-std::string parentFolder(const std::string& path) {
+std::string ParentFolder(const std::string& path)
+{
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
@@ -127,12 +131,13 @@ std::string parentFolder(const std::string& path) {
 // Writes bytes to a temporary file beside path, syncs it and renames it over
 // path. Returns 0 or the errno of the step that failed; the temporary file
 // never stays behind.
-int replaceFileAtomically(const std::string& path, std::string_view bytes, mode_t mode) {
+int ReplaceFileAtomically(const std::string& path, std::string_view bytes, mode_t mode)
+{
     std::string temp = path + ".tmp-XXXXXX";
     UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (!fd) return errno;
     int error = 0;
-    if (::fchmod(fd.get(), mode) != 0 || !writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0) error = errno;
+    if (::fchmod(fd.get(), mode) != 0 || !WriteAll(fd.get(), bytes) || ::fsync(fd.get()) != 0) error = errno;
     if (!fd.reset() && error == 0) error = errno;
     if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
     if (error != 0) {
@@ -141,7 +146,7 @@ int replaceFileAtomically(const std::string& path, std::string_view bytes, mode_
     }
     // Make the rename itself durable; a failure here loses nothing already
     // written, so it is not reported.
-    UniqueFd folder(::open(parentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd folder(::open(ParentFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder) ::fsync(folder.get());
     return 0;
 }
@@ -164,24 +169,24 @@ struct Snapshot {
 namespace {
 
 // Reads and parses the file.
-Snapshot readRegistryFile(const std::string& path) {
+Snapshot ReadRegistryFile(const std::string& path)
+{
     Snapshot snapshot;
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd) {
         snapshot.error = errno;
-        snapshot.status =
-            (snapshot.error == ENOENT || snapshot.error == ENOTDIR) ? ReadStatus::Missing : ReadStatus::Failed;
+        snapshot.status = (snapshot.error == ENOENT || snapshot.error == ENOTDIR) ? ReadStatus::Missing : ReadStatus::Failed;
         return snapshot;
     }
-    struct stat st {};
+    struct stat st { };
     const bool statFailed = ::fstat(fd.get(), &st) != 0;
     if (statFailed || !S_ISREG(st.st_mode)) {
         snapshot.error = statFailed ? errno : EISDIR;
         snapshot.status = ReadStatus::Failed;
-        snapshot.stamp = stampOfPath(path);
+        snapshot.stamp = StampOfPath(path);
         return snapshot;
     }
-    snapshot.stamp = stampOf(st);
+    snapshot.stamp = StampOf(st);
     snapshot.mode = st.st_mode & 07777;
 
     std::string bytes;
@@ -198,7 +203,7 @@ Snapshot readRegistryFile(const std::string& path) {
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
 
-    ParseResult parsed = parseRegistryText(bytes);
+    ParseResult parsed = ParseRegistryText(bytes);
     if (parsed.damaged) {
         snapshot.damaged = true;
         snapshot.damagedBytes = std::move(bytes);
@@ -211,7 +216,8 @@ Snapshot readRegistryFile(const std::string& path) {
 // The name of a temporary file that a write of file makes beside it:
 // `<name>.tmp-XXXXXX`, or `<name>.bad.tmp-XXXXXX` for the copy of a damaged
 // file, with the six letters or digits mkstemp picks.
-bool isTemporaryOf(std::string_view entry, std::string_view name) {
+bool IsTemporaryOf(std::string_view entry, std::string_view name)
+{
     if (!entry.starts_with(name)) return false;
     entry.remove_prefix(name.size());
     if (entry.starts_with(".bad")) entry.remove_prefix(4);
@@ -222,62 +228,69 @@ bool isTemporaryOf(std::string_view entry, std::string_view name) {
 }
 
 // The temporary files of file's writes that lie in its folder now.
-std::vector<std::string> temporaryFilesOf(const std::string& file) {
+std::vector<std::string> TemporaryFilesOf(const std::string& file)
+{
     std::vector<std::string> found;
-    const std::string folder = parentFolder(file);
+    const std::string folder = ParentFolder(file);
     const std::size_t slash = file.rfind('/');
     const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string entry = it->path().filename().string();
-        if (isTemporaryOf(entry, name)) found.push_back(folder + "/" + entry);
+        if (IsTemporaryOf(entry, name)) found.push_back(folder + "/" + entry);
     }
     return found;
 }
 
 }  // namespace
 
-bool FileStamp::operator==(const FileStamp& other) const {
+bool FileStamp::operator==(const FileStamp& other) const
+{
     if (exists != other.exists) return false;
     if (!exists) return true;
-    return device == other.device && inode == other.inode && size == other.size &&
-           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
-           changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    return device == other.device && inode == other.inode && size == other.size && modified.tv_sec == other.modified.tv_sec &&
+           modified.tv_nsec == other.modified.tv_nsec && changed.tv_sec == other.changed.tv_sec &&
+           changed.tv_nsec == other.changed.tv_nsec;
 }
 
-RegistryFile& RegistryFile::instance() {
+RegistryFile& RegistryFile::instance()
+{
     static RegistryFile file;
     return file;
 }
 
-void RegistryFile::setPathOverride(std::string path) {
+void RegistryFile::setPathOverride(std::string path)
+{
     override_ = std::move(path);
     preparedPath_.clear();
     loaded_ = false;
     hive_ = Hive();
 }
 
-std::string RegistryFile::path() const { return override_.empty() ? defaultPath() : override_; }
+std::string RegistryFile::path() const { return override_.empty() ? DefaultPath() : override_; }
 
-void RegistryFile::prepare(const std::string& file) {
+void RegistryFile::prepare(const std::string& file)
+{
     if (file == preparedPath_) return;
     preparedPath_ = file;
     writeFailureReported_ = false;
     removeLeftovers(file);
 }
 
-void RegistryFile::removeLeftovers(const std::string& file) {
-    if (temporaryFilesOf(file).empty()) return;
+void RegistryFile::removeLeftovers(const std::string& file)
+{
+    if (TemporaryFilesOf(file).empty()) return;
     // A live run's write holds the lock for as long as its temporary files
     // exist, so while this run holds it, every one left is an orphan. When
     // another run holds it now, its files are left alone, and so is the rest:
     // a later start removes them.
     const FileLock lock(file + ".lock", false);
     if (lock.error() != 0) return;
-    for (const std::string& orphan : temporaryFilesOf(file)) ::unlink(orphan.c_str());
+    for (const std::string& orphan : TemporaryFilesOf(file)) ::unlink(orphan.c_str());
 }
 
-void RegistryFile::keepDamagedCopy(const std::string& file, const Snapshot& snapshot) {
+void RegistryFile::keepDamagedCopy(const std::string& file, const Snapshot& snapshot)
+{
     if (!snapshot.damaged) return;
     // One notice and one copy for each damaged version of the file, however
     // often it is read before a write replaces it.
@@ -286,32 +299,34 @@ void RegistryFile::keepDamagedCopy(const std::string& file, const Snapshot& snap
     damagedPath_ = file;
     damagedStamp_ = snapshot.stamp;
     const std::string badPath = file + ".bad";
-    const int error = replaceFileAtomically(badPath, snapshot.damagedBytes, snapshot.mode);
+    const int error = ReplaceFileAtomically(badPath, snapshot.damagedBytes, snapshot.mode);
     if (error == 0) {
-        std::fprintf(stderr, "registry: %s is damaged; what could be read is kept, the file is copied to %s\n",
-                     file.c_str(), badPath.c_str());
+        std::fprintf(stderr, "registry: %s is damaged; what could be read is kept, the file is copied to %s\n", file.c_str(),
+                     badPath.c_str());
     } else {
         std::fprintf(stderr, "registry: %s is damaged; what could be read is kept (no copy: %s)\n", file.c_str(),
                      std::strerror(error));
     }
 }
 
-LONG RegistryFile::writeFailed(const std::string& file, int error, const std::string& where) {
+LONG RegistryFile::writeFailed(const std::string& file, int error, const std::string& where)
+{
     // The user of the program is not told; whoever started it sees one line.
     if (!writeFailureReported_) {
         writeFailureReported_ = true;
         const std::string place = where.empty() ? std::string() : " (" + where + ")";
-        std::fprintf(stderr, "registry: cannot write %s: %s%s; settings are not saved\n", file.c_str(),
-                     std::strerror(error), place.c_str());
+        std::fprintf(stderr, "registry: cannot write %s: %s%s; settings are not saved\n", file.c_str(), std::strerror(error),
+                     place.c_str());
     }
-    return errorFromErrno(error);
+    return ErrorFromErrno(error);
 }
 
-const Hive& RegistryFile::current() {
+const Hive& RegistryFile::current()
+{
     const std::string file = path();
     prepare(file);
-    if (loaded_ && file == loadedPath_ && stampOfPath(file) == stamp_) return hive_;
-    Snapshot snapshot = readRegistryFile(file);
+    if (loaded_ && file == loadedPath_ && StampOfPath(file) == stamp_) return hive_;
+    Snapshot snapshot = ReadRegistryFile(file);
     if (snapshot.damaged) {
         // The copy is a write like any other: it takes the lock.
         const FileLock lock(file + ".lock");
@@ -324,19 +339,20 @@ const Hive& RegistryFile::current() {
     return hive_;
 }
 
-LONG RegistryFile::update(const Change& change) {
+LONG RegistryFile::update(const Change& change)
+{
     const std::string file = path();
     prepare(file);
     std::error_code ec;
-    std::filesystem::create_directories(parentFolder(file), ec);
-    if (ec) return writeFailed(file, ec.value(), parentFolder(file));
+    std::filesystem::create_directories(ParentFolder(file), ec);
+    if (ec) return writeFailed(file, ec.value(), ParentFolder(file));
 
     const FileLock lock(file + ".lock");
     if (lock.error() != 0) return writeFailed(file, lock.error(), file + ".lock");
 
     // Another process may have written since our last read: start from the
     // file as it is now, so its values are not lost.
-    Snapshot snapshot = readRegistryFile(file);
+    Snapshot snapshot = ReadRegistryFile(file);
     // Never replace a file that exists but could not be read.
     if (snapshot.status == ReadStatus::Failed) return writeFailed(file, snapshot.error);
     keepDamagedCopy(file, snapshot);
@@ -345,9 +361,9 @@ LONG RegistryFile::update(const Change& change) {
     if (const LONG result = change(snapshot.hive, changed); result != ERROR_SUCCESS) return result;
     FileStamp stamp = snapshot.stamp;
     if (changed) {
-        const int error = replaceFileAtomically(file, formatRegistryText(snapshot.hive), snapshot.mode);
+        const int error = ReplaceFileAtomically(file, FormatRegistryText(snapshot.hive), snapshot.mode);
         if (error != 0) return writeFailed(file, error);
-        stamp = stampOfPath(file);  // still under the lock, so this is our file
+        stamp = StampOfPath(file);  // still under the lock, so this is our file
     }
     hive_ = std::move(snapshot.hive);
     stamp_ = stamp;

@@ -21,7 +21,7 @@
 namespace platform::registry {
 
 // Returned when the disk is full; the platform's code for it.
-inline constexpr LONG kErrorDiskFull = 112;
+inline constexpr LONG ErrorDiskFull = 112;
 
 // Identity of the file as last read: a change of any field means another
 // writer replaced or changed it.
@@ -89,6 +89,6 @@ private:
 // The file the environment names: `$TAVREL_REGISTRY`, else
 // `$XDG_CONFIG_HOME/tavrel/registry.reg` (XDG_CONFIG_HOME defaults to
 // `$HOME/.config`).
-std::string defaultPath();
+std::string DefaultPath();
 
 }  // namespace platform::registry

@@ -13,7 +13,8 @@
 
 namespace platform::registry {
 
-std::string defaultPath() {
+std::string DefaultPath()
+{
     if (const char* file = std::getenv("TAVREL_REGISTRY"); file && *file) return file;
     std::string base;
     // Relative values of XDG_CONFIG_HOME are to be ignored.
@@ -24,11 +25,11 @@ std::string defaultPath() {
         if (const char* env = std::getenv("HOME"); env && *env) {
             home = env;
         } else {
-            struct passwd entry {};
+            struct passwd entry { };
             struct passwd* found = nullptr;
             std::vector<char> buffer(16384);
-            if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-                found->pw_dir && *found->pw_dir)
+            if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+                *found->pw_dir)
                 home = found->pw_dir;
         }
         // FIXME: with neither HOME nor a password entry the file lands below
@@ -38,9 +39,7 @@ std::string defaultPath() {
     return base + "/tavrel/registry.reg";
 }
 
-
 }  // namespace platform::registry
-
 
 void Registry_SetPath(const std::string& path) { platform::registry::RegistryFile::instance().setPathOverride(path); }
 

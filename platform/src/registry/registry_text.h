@@ -19,8 +19,8 @@
 
 namespace platform::registry {
 
-inline constexpr std::string_view kFileHeader = "Windows Registry Editor Version 5.00";
-inline constexpr std::string_view kRootName = "HKEY_CURRENT_USER";
+inline constexpr std::string_view FileHeader = "Windows Registry Editor Version 5.00";
+inline constexpr std::string_view RootName = "HKEY_CURRENT_USER";
 
 struct ParseResult {
     Hive hive;
@@ -33,9 +33,9 @@ struct ParseResult {
 // Reads the text form; never fails. Accepts UTF-8 (with or without a byte
 // order mark) and UTF-16LE with a byte order mark, LF or CRLF line ends, hex
 // values continued over lines with a trailing backslash, and `;` comments.
-ParseResult parseRegistryText(std::string_view bytes);
+ParseResult ParseRegistryText(std::string_view bytes);
 
 // Writes the text form (UTF-8, LF line ends, hex on one line per value).
-std::string formatRegistryText(const Hive& hive);
+std::string FormatRegistryText(const Hive& hive);
 
 }  // namespace platform::registry

@@ -8,7 +8,8 @@
 
 namespace platform::registry {
 
-bool normalizeKeyPath(std::u16string_view path, bool allowEmpty, std::u16string& out) {
+bool NormalizeKeyPath(std::u16string_view path, bool allowEmpty, std::u16string& out)
+{
     out.clear();
     std::size_t depth = 0;
     std::size_t start = 0;
@@ -21,23 +22,24 @@ bool normalizeKeyPath(std::u16string_view path, bool allowEmpty, std::u16string&
             if (!allowEmpty && !path.empty()) return false;
             continue;
         }
-        if (name.size() > kMaxKeyNameLength || !isWellFormedUtf16(name)) return false;
-        if (std::any_of(name.begin(), name.end(), [](char16_t c) { return c < 0x20 || c == 0x7F; }))
-            return false;
-        if (++depth > kMaxKeyDepth) return false;
+        if (name.size() > MaxKeyNameLength || !IsWellFormedUtf16(name)) return false;
+        if (std::any_of(name.begin(), name.end(), [](char16_t c) { return c < 0x20 || c == 0x7F; })) return false;
+        if (++depth > MaxKeyDepth) return false;
         if (!out.empty()) out += u'\\';
         out += name;
     }
     return true;
 }
 
-const Value* Key::findValue(std::u16string_view name) const {
-    const auto it = values.find(foldCase(name));
+const Value* Key::findValue(std::u16string_view name) const
+{
+    const auto it = values.find(FoldCase(name));
     return it == values.end() ? nullptr : &it->second;
 }
 
-bool Key::setValue(std::u16string_view name, DWORD type, std::vector<BYTE> data) {
-    auto [it, inserted] = values.try_emplace(foldCase(name));
+bool Key::setValue(std::u16string_view name, DWORD type, std::vector<BYTE> data)
+{
+    auto [it, inserted] = values.try_emplace(FoldCase(name));
     Value& value = it->second;
     if (inserted) {
         value.name = std::u16string(name);
@@ -49,7 +51,8 @@ bool Key::setValue(std::u16string_view name, DWORD type, std::vector<BYTE> data)
     return true;
 }
 
-bool KeyPathLess::operator()(std::u16string_view a, std::u16string_view b) const {
+bool KeyPathLess::operator()(std::u16string_view a, std::u16string_view b) const
+{
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char16_t x, char16_t y) {
         const char16_t rx = x == u'\\' ? 0 : x;
         const char16_t ry = y == u'\\' ? 0 : y;
@@ -59,19 +62,22 @@ bool KeyPathLess::operator()(std::u16string_view a, std::u16string_view b) const
 
 Hive::Hive() { keys_.try_emplace(std::u16string()); }
 
-const Key* Hive::findKey(std::u16string_view path) const {
-    const auto it = keys_.find(foldCase(path));
+const Key* Hive::findKey(std::u16string_view path) const
+{
+    const auto it = keys_.find(FoldCase(path));
     return it == keys_.end() ? nullptr : &it->second;
 }
 
-Key* Hive::findKey(std::u16string_view path) {
-    const auto it = keys_.find(foldCase(path));
+Key* Hive::findKey(std::u16string_view path)
+{
+    const auto it = keys_.find(FoldCase(path));
     return it == keys_.end() ? nullptr : &it->second;
 }
 
-Key& Hive::createKey(std::u16string_view path, bool* created) {
+Key& Hive::createKey(std::u16string_view path, bool* created)
+{
     if (created) *created = false;
-    const std::u16string folded = foldCase(path);
+    const std::u16string folded = FoldCase(path);
     Key* key = &keys_.try_emplace(std::u16string()).first->second;  // the root
     std::size_t start = 0;
     while (start < path.size()) {

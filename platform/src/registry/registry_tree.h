@@ -21,22 +21,22 @@ namespace platform::registry {
 
 // Limits on key names, as the platform has them. They also keep a hostile
 // file from building absurdly deep trees.
-inline constexpr std::size_t kMaxKeyNameLength = 255;
-inline constexpr std::size_t kMaxKeyDepth = 512;
+inline constexpr std::size_t MaxKeyNameLength = 255;
+inline constexpr std::size_t MaxKeyDepth = 512;
 
 // Text conversions and case folding come from the shared module.
-using platform::unicode::foldCase;
-using platform::unicode::foldChar;
-using platform::unicode::isWellFormedUtf16;
-using platform::unicode::utf16ToUtf8;
-using platform::unicode::utf8ToUtf16;
+using platform::unicode::FoldCase;
+using platform::unicode::FoldChar;
+using platform::unicode::IsWellFormedUtf16;
+using platform::unicode::Utf16ToUtf8;
+using platform::unicode::Utf8ToUtf16;
 
 // Splits a key path on backslashes and checks every name (1 to 255 units, no
 // control characters, well-formed UTF-16) and the depth. With allowEmpty,
 // empty names (doubled, leading or trailing backslashes) are dropped; without
 // it they make the path invalid. The result joins the names with single
 // backslashes; "" is HKEY_CURRENT_USER itself.
-bool normalizeKeyPath(std::u16string_view path, bool allowEmpty, std::u16string& out);
+bool NormalizeKeyPath(std::u16string_view path, bool allowEmpty, std::u16string& out);
 
 struct Value {
     std::u16string name;  // as first written; "" is the default value (@)
@@ -47,8 +47,8 @@ struct Value {
 };
 
 struct Key {
-    std::u16string path;  // below HKEY_CURRENT_USER, as first written; "" is the root
-    bool listed = false;  // has a section of its own even when it holds no values
+    std::u16string path;                                  // below HKEY_CURRENT_USER, as first written; "" is the root
+    bool listed = false;                                  // has a section of its own even when it holds no values
     std::map<std::u16string, Value, std::less<>> values;  // by folded name
 
     const Value* findValue(std::u16string_view name) const;
@@ -72,7 +72,7 @@ public:
 
     Hive();
 
-    // path must be normalized (normalizeKeyPath); lookup ignores case.
+    // path must be normalized (NormalizeKeyPath); lookup ignores case.
     const Key* findKey(std::u16string_view path) const;
     Key* findKey(std::u16string_view path);
     // Creates the key and any missing parents (those only implicitly, without

@@ -21,8 +21,8 @@ constexpr size_t EntryHeaderSize = 8;
 
 uint32_t ReadU32(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
 }
 
 // Closes a file descriptor when it goes out of scope.
@@ -33,8 +33,8 @@ struct FdCloser {
 
 std::string TooLarge(const std::string& what, const std::string& size)
 {
-    return "cannot install " + what + ": " + size + " bytes, more than a book pack can hold (" +
-           std::to_string(MaxBookPackSize) + ")";
+    return "cannot install " + what + ": " + size + " bytes, more than a book pack can hold (" + std::to_string(MaxBookPackSize) +
+           ")";
 }
 
 bool Refuse(std::vector<BookPackEntry>& entries, std::string& error, std::string message)
@@ -46,21 +46,18 @@ bool Refuse(std::vector<BookPackEntry>& entries, std::string& error, std::string
 
 }  // namespace
 
-bool ParseBookPack(const uint8_t* data, size_t size, std::vector<BookPackEntry>& entries,
-                   std::string& error)
+bool ParseBookPack(const uint8_t* data, size_t size, std::vector<BookPackEntry>& entries, std::string& error)
 {
     entries.clear();
     if (data == nullptr && size != 0) return Refuse(entries, error, "no data");
     if (size > MaxBookPackSize)
         return Refuse(entries, error,
-                      std::to_string(size) + " bytes, more than a book pack can hold (" +
-                          std::to_string(MaxBookPackSize) + ")");
+                      std::to_string(size) + " bytes, more than a book pack can hold (" + std::to_string(MaxBookPackSize) + ")");
     if (size >= sizeof Magic && std::memcmp(data, Magic, sizeof Magic) != 0)
         return Refuse(entries, error, "wrong magic (not a TVRLBOOK book pack)");
     if (size < HeaderSize)
         return Refuse(entries, error,
-                      "truncated header: " + std::to_string(size) + " bytes, the header needs " +
-                          std::to_string(HeaderSize));
+                      "truncated header: " + std::to_string(size) + " bytes, the header needs " + std::to_string(HeaderSize));
 
     const uint32_t count = ReadU32(data + sizeof Magic);
     const size_t body = size - HeaderSize;
@@ -68,8 +65,7 @@ bool ParseBookPack(const uint8_t* data, size_t size, std::vector<BookPackEntry>&
     // anything is reserved for it.
     if (count > body / EntryHeaderSize)
         return Refuse(entries, error,
-                      "entry count " + std::to_string(count) + " cannot fit in " +
-                          std::to_string(size) + " bytes");
+                      "entry count " + std::to_string(count) + " cannot fit in " + std::to_string(size) + " bytes");
 
     entries.reserve(count);
     std::unordered_set<uint32_t> seen;
@@ -78,28 +74,20 @@ bool ParseBookPack(const uint8_t* data, size_t size, std::vector<BookPackEntry>&
     for (uint32_t i = 0; i < count; ++i) {
         const std::string which = "entry " + std::to_string(i);
         if (size - at < EntryHeaderSize)
-            return Refuse(entries, error,
-                          which + ": header runs past the end at offset " + std::to_string(at));
+            return Refuse(entries, error, which + ": header runs past the end at offset " + std::to_string(at));
         const uint32_t id = ReadU32(data + at);
         const uint32_t length = ReadU32(data + at + 4);
         at += EntryHeaderSize;
-        if (id > 0xFFFF)
-            return Refuse(entries, error,
-                          which + ": resource id " + std::to_string(id) + " is above 65535");
-        if (!seen.insert(id).second)
-            return Refuse(entries, error,
-                          which + ": duplicate resource id " + std::to_string(id));
+        if (id > 0xFFFF) return Refuse(entries, error, which + ": resource id " + std::to_string(id) + " is above 65535");
+        if (!seen.insert(id).second) return Refuse(entries, error, which + ": duplicate resource id " + std::to_string(id));
         if (length > size - at)
             return Refuse(entries, error,
-                          which + " (id " + std::to_string(id) + "): length " +
-                              std::to_string(length) + " runs past the end (" +
+                          which + " (id " + std::to_string(id) + "): length " + std::to_string(length) + " runs past the end (" +
                               std::to_string(size - at) + " bytes left)");
         entries.push_back(BookPackEntry{static_cast<uint16_t>(id), at, length});
         at += length;
     }
-    if (at != size)
-        return Refuse(entries, error,
-                      std::to_string(size - at) + " trailing bytes after the last entry");
+    if (at != size) return Refuse(entries, error, std::to_string(size - at) + " trailing bytes after the last entry");
     error.clear();
     return true;
 }
@@ -114,7 +102,7 @@ bool ReadBookPackFile(const char* path, std::vector<uint8_t>& bytes, std::string
         return false;
     }
     const FdCloser closer{fd};
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uintmax_t>(st.st_size) > MaxBookPackSize) {
         error = TooLarge(what, std::to_string(st.st_size));
         return false;

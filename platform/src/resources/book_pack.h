@@ -28,8 +28,7 @@ struct BookPackEntry {
 // Checks the whole pack (at most MaxBookPackSize bytes) and lists its entries in file order. On a malformed
 // pack returns false with a one-line description of the first problem found
 // in error, and leaves entries empty. Never reads outside [data, data + size).
-bool ParseBookPack(const uint8_t* data, size_t size, std::vector<BookPackEntry>& entries,
-                   std::string& error);
+bool ParseBookPack(const uint8_t* data, size_t size, std::vector<BookPackEntry>& entries, std::string& error);
 
 // Reads a pack file whole, as long as it is no larger than a pack can be. A
 // larger file is refused at once by its size, and one that never ends (a

@@ -74,8 +74,7 @@ void CopyError(const std::string& message, char* error, size_t errorCapacity)
 
 // Checks the pack and, when it is sound, makes it the book. Takes the bytes
 // over so that a pack read from a file is not copied twice.
-bool InstallPack(std::vector<uint8_t> bytes, const std::string& what, char* error,
-                 size_t errorCapacity)
+bool InstallPack(std::vector<uint8_t> bytes, const std::string& what, char* error, size_t errorCapacity)
 {
     std::vector<BookPackEntry> entries;
     std::string problem;
@@ -115,10 +114,7 @@ void RegisterResource(LPCWSTR type, WORD id, const void* data, size_t size)
     slot->size = size;
 }
 
-void Platform_RegisterResource(LPCWSTR type, WORD id, const void* data, size_t size)
-{
-    RegisterResource(type, id, data, size);
-}
+void Platform_RegisterResource(LPCWSTR type, WORD id, const void* data, size_t size) { RegisterResource(type, id, data, size); }
 
 size_t RegisteredResourceSize(const void* data)
 {

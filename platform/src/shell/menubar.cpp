@@ -117,8 +117,8 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info)
     info->hwndMB = nullptr;
     RegisterMenuBarClass();
     const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-    HWND window = CreateWindowExW(WS_EX_NOACTIVATE, MenuBarClass, u"", WS_POPUP, 0, sh - ButtonBar::Height, sw,
-                                  ButtonBar::Height, info->hwndParent, nullptr, info->hInstRes, nullptr);
+    HWND window = CreateWindowExW(WS_EX_NOACTIVATE, MenuBarClass, u"", WS_POPUP, 0, sh - ButtonBar::Height, sw, ButtonBar::Height,
+                                  info->hwndParent, nullptr, info->hInstRes, nullptr);
     ButtonBar* bar = window ? ButtonBar::Of(window) : nullptr;
     if (!bar) return FALSE;
     bool built = true;

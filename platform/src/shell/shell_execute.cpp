@@ -27,12 +27,11 @@ bool IsOpenVerb(LPCWSTR verb)
 
 BOOL ShellExecuteEx(LPSHELLEXECUTEINFO info)
 {
-    if (!info || (info->cbSize != sizeof(SHELLEXECUTEINFO) && info->cbSize != SHELLEXECUTEINFO_HANDHELD_SIZE))
-        return FALSE;
+    if (!info || (info->cbSize != sizeof(SHELLEXECUTEINFO) && info->cbSize != SHELLEXECUTEINFO_HANDHELD_SIZE)) return FALSE;
     if (!info->lpFile || !*info->lpFile || !IsOpenVerb(info->lpVerb)) return FALSE;
     std::u16string file;
     for (LPCWSTR p = info->lpFile; *p; ++p) file += *p;
-    const std::string url = platform::unicode::utf16ToUtf8(file);
+    const std::string url = platform::unicode::Utf16ToUtf8(file);
     // A log line is one line: a URL with a line break is refused.
     if (url.find_first_of("\r\n") != std::string::npos) return FALSE;
     platform::Log("open " + url);

@@ -26,19 +26,18 @@
 
 namespace {
 
-constexpr char Usage[] =
-    "Usage: tavrel [options] [/today]\n"
-    "\n"
-    "Options:\n"
-    "  --headless          run without a display (for tests and automation)\n"
-    "  --size WxH          screen size (headless default 240x320, desktop 480x640)\n"
-    "  --zoom N            desktop only: draw each pixel N x N (1 to 8)\n"
-    "  --registry FILE     keep settings in FILE instead of the default registry file\n"
-    "  --book FILE         read the book from a book pack instead of the built-in one\n"
-    "  --script FILE|-     headless: read automation lines from FILE or standard input\n"
-    "  --log FILE          write the event log to FILE instead of standard output\n"
-    "  --help              show this help\n"
-    "  --version           show the version\n";
+constexpr char Usage[] = "Usage: tavrel [options] [/today]\n"
+                         "\n"
+                         "Options:\n"
+                         "  --headless          run without a display (for tests and automation)\n"
+                         "  --size WxH          screen size (headless default 240x320, desktop 480x640)\n"
+                         "  --zoom N            desktop only: draw each pixel N x N (1 to 8)\n"
+                         "  --registry FILE     keep settings in FILE instead of the default registry file\n"
+                         "  --book FILE         read the book from a book pack instead of the built-in one\n"
+                         "  --script FILE|-     headless: read automation lines from FILE or standard input\n"
+                         "  --log FILE          write the event log to FILE instead of standard output\n"
+                         "  --help              show this help\n"
+                         "  --version           show the version\n";
 
 constexpr int MaxScreenSide = 8192;
 constexpr int MaxZoom = 8;
@@ -57,7 +56,8 @@ struct Options {
 
 int Refuse(const std::string& message)
 {
-    std::cerr << "tavrel: " << message << "\n" << "Try 'tavrel --help'.\n";
+    std::cerr << "tavrel: " << message << "\n"
+              << "Try 'tavrel --help'.\n";
     return 2;
 }
 
@@ -88,7 +88,7 @@ bool ParseSize(const std::string& s, int& w, int& h)
 
 bool IsFolder(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -138,9 +138,8 @@ int main(int argc, char** argv)
     if (!o.script.empty() && !o.headless) return Refuse("--script needs --headless");
 
     char error[512] = {0};
-    const BOOL installed = o.book.empty()
-                               ? Platform_InstallBookPack(EmbeddedBookPack, EmbeddedBookPackSize, error, sizeof error)
-                               : Platform_InstallBookPackFile(o.book.c_str(), error, sizeof error);
+    const BOOL installed = o.book.empty() ? Platform_InstallBookPack(EmbeddedBookPack, EmbeddedBookPackSize, error, sizeof error)
+                                          : Platform_InstallBookPackFile(o.book.c_str(), error, sizeof error);
     if (!installed) {
         std::cerr << "tavrel: " << error << "\n";
         return 2;
@@ -188,14 +187,15 @@ int main(int argc, char** argv)
         std::string why;
         auto screen = platform::backend::CreateX11Screen(screenOptions, why);
         if (!screen) {
-            std::cerr << "tavrel: cannot open the display: " << why << "\n"
+            std::cerr << "tavrel: cannot open the display: " << why
+                      << "\n"
                          "To run without a display: tavrel --headless [--script FILE]\n";
             return 2;
         }
         platform::startup::StartScreen(std::move(screen));
     }
 
-    std::u16string commandLine = platform::unicode::utf8ToUtf16(o.commandLine);
+    std::u16string commandLine = platform::unicode::Utf8ToUtf16(o.commandLine);
     const int code = WinMain(Platform_ModuleInstance(), nullptr, commandLine.data(), SW_SHOW);
     platform::startup::StopScreen();
     Platform_SetLogSink(nullptr, nullptr);

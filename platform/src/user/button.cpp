@@ -62,9 +62,7 @@ void Click(HWND window)
 {
     if (KindOf(window) == BS_AUTORADIOBUTTON) CheckInGroup(window);
     HWND parent = GetParent(window);
-    if (parent)
-        SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), BN_CLICKED),
-                     reinterpret_cast<LPARAM>(window));
+    if (parent) SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), BN_CLICKED), reinterpret_cast<LPARAM>(window));
 }
 
 void PaintOwnerDrawn(HWND window, HDC dc)
@@ -109,8 +107,7 @@ void PaintRadio(HWND window, HDC dc)
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColor = SetTextColor(dc, IsWindowEnabled(window) ? palette::Ink : palette::GreyInk);
     RECT text{r.left + RadioMark + 3, r.top, r.right, r.bottom};
-    DrawTextW(dc, window->text.c_str(), static_cast<int>(window->text.size()), &text,
-              DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    DrawTextW(dc, window->text.c_str(), static_cast<int>(window->text.size()), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     SetTextColor(dc, oldColor);
     SetBkMode(dc, oldMode);
     SelectObject(dc, oldFont);
@@ -134,8 +131,7 @@ void Paint(HWND window, HDC dc)
     HGDIOBJ oldFont = SelectObject(dc, window->font ? window->font : GetStockObject(SYSTEM_FONT));
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColor = SetTextColor(dc, pressed ? RGB(255, 255, 255) : RGB(0, 0, 0));
-    DrawTextW(dc, window->text.c_str(), static_cast<int>(window->text.size()), &r,
-              DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    DrawTextW(dc, window->text.c_str(), static_cast<int>(window->text.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     SetTextColor(dc, oldColor);
     SetBkMode(dc, oldMode);
     SelectObject(dc, oldFont);
@@ -160,9 +156,7 @@ LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         EndPaint(window, &ps);
         return 0;
     }
-    case WM_LBUTTONDOWN:
-        SetPressed(window, true);
-        return 0;
+    case WM_LBUTTONDOWN: SetPressed(window, true); return 0;
     case WM_MOUSEMOVE: {
         RECT r;
         GetClientRect(window, &r);
@@ -190,9 +184,7 @@ LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         InvalidateRect(window, nullptr, TRUE);
         return r;
     }
-    case BM_CLICK:
-        Click(window);
-        return 0;
+    case BM_CLICK: Click(window); return 0;
     case BM_GETCHECK: return IsRadio(window) ? CheckOf(window) : BST_UNCHECKED;
     case BM_SETCHECK:
         if (IsRadio(window)) SetCheck(window, wParam == BST_CHECKED ? BST_CHECKED : BST_UNCHECKED);

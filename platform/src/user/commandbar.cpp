@@ -77,8 +77,8 @@ int CommandBar_AddBitmap(HWND bar, HINSTANCE instance, int bitmapId, int numImag
     if (!BarOf(bar)) return -1;
     SendMessageW(bar, TB_SETBITMAPSIZE, 0, MAKELPARAM(imageWidth, imageHeight));
     TBADDBITMAP add{instance, static_cast<UINT_PTR>(bitmapId)};
-    return static_cast<int>(SendMessageW(bar, TB_ADDBITMAP, static_cast<WPARAM>(static_cast<intptr_t>(numImages)),
-                                         reinterpret_cast<LPARAM>(&add)));
+    return static_cast<int>(
+        SendMessageW(bar, TB_ADDBITMAP, static_cast<WPARAM>(static_cast<intptr_t>(numImages)), reinterpret_cast<LPARAM>(&add)));
 }
 
 BOOL CommandBar_AddButtons(HWND bar, UINT count, LPCTBBUTTON buttons)

@@ -56,8 +56,7 @@ DialogRun* RunOf(HWND w)
 int Scale(int value, int numerator, int denominator)
 {
     const long long product = static_cast<long long>(value) * numerator;
-    return static_cast<int>(product >= 0 ? (product + denominator / 2) / denominator
-                                         : (product - denominator / 2) / denominator);
+    return static_cast<int>(product >= 0 ? (product + denominator / 2) / denominator : (product - denominator / 2) / denominator);
 }
 
 RECT DialogUnitsToPixels(int x, int y, int cx, int cy)
@@ -87,8 +86,7 @@ HWND DefaultButton(HWND dialog, HWND focus)
 {
     if (focus && focus != dialog && IsDescendant(dialog, focus) && IsPushButton(focus)) return focus;
     for (HWND c : dialog->children)
-        if (EqualNoCase(c->className, u"BUTTON") && (c->style & 0x0F) == BS_DEFPUSHBUTTON && IsWindowEnabled(c))
-            return c;
+        if (EqualNoCase(c->className, u"BUTTON") && (c->style & 0x0F) == BS_DEFPUSHBUTTON && IsWindowEnabled(c)) return c;
     return nullptr;
 }
 
@@ -176,9 +174,7 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!IsWindow(dialog)) return 0;
     switch (message) {
-    case WM_CLOSE:
-        SendCommand(dialog, IDCANCEL, GetDlgItem(dialog, IDCANCEL));
-        return 0;
+    case WM_CLOSE: SendCommand(dialog, IDCANCEL, GetDlgItem(dialog, IDCANCEL)); return 0;
     case WM_SETFOCUS:
         // A dialog given the focus hands it to its first tab stop, if any.
         if (HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE)) FocusControl(first, true);
@@ -187,8 +183,7 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND owner, DLGPROC procedure,
-                                LPARAM param)
+INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND owner, DLGPROC procedure, LPARAM param)
 {
     // A template from the resources is read within its resource; one built
     // by the caller is trusted to be whole.
@@ -200,15 +195,14 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
 
     if (IsWindow(owner))
         while (owner->parent) owner = owner->parent;
-    else
-        owner = nullptr;
+    else owner = nullptr;
     const RECT place = PlaceDialog(d, owner);
     DialogRun run;
     run.proc = procedure;
     g_creating = &run;
-    HWND dialog = CreateWindowExW(d.exStyle, DialogClass, d.caption.c_str(), (d.style & ~static_cast<DWORD>(WS_VISIBLE | WS_CHILD)) | WS_POPUP,
-                                  place.left, place.top, place.right - place.left, place.bottom - place.top, owner,
-                                  nullptr, instance, nullptr);
+    HWND dialog = CreateWindowExW(d.exStyle, DialogClass, d.caption.c_str(),
+                                  (d.style & ~static_cast<DWORD>(WS_VISIBLE | WS_CHILD)) | WS_POPUP, place.left, place.top,
+                                  place.right - place.left, place.bottom - place.top, owner, nullptr, instance, nullptr);
     g_creating = nullptr;
     if (!dialog) return -1;
     auto ours = [&] { return RunOf(dialog) == &run && IsWindow(dialog); };
@@ -227,9 +221,9 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
         if (!made) break;
         const RECT r = DialogUnitsToPixels(item.x, item.y, item.cx, item.cy);
         HWND control = CreateWindowExW(item.exStyle, item.className.c_str(), item.text.c_str(),
-                                       (item.style | WS_CHILD) & ~static_cast<DWORD>(WS_POPUP), r.left, r.top,
-                                       r.right - r.left, r.bottom - r.top, dialog,
-                                       reinterpret_cast<HMENU>(static_cast<uintptr_t>(item.id)), instance, nullptr);
+                                       (item.style | WS_CHILD) & ~static_cast<DWORD>(WS_POPUP), r.left, r.top, r.right - r.left,
+                                       r.bottom - r.top, dialog, reinterpret_cast<HMENU>(static_cast<uintptr_t>(item.id)),
+                                       instance, nullptr);
         // A control of a class that does not exist makes the dialog fail,
         // as a damaged template must not show half a dialog.
         if (!control) made = false;
@@ -288,7 +282,8 @@ BOOL IsDialogMessageW(HWND dialog, LPMSG msg)
 {
     if (!msg || !RunOf(dialog) || !IsWindow(dialog) || !IsDescendant(dialog, msg->hwnd)) return FALSE;
     if (msg->message != WM_KEYDOWN && msg->message != WM_CHAR) return FALSE;
-    const LRESULT code = msg->hwnd != dialog ? SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)) : 0;
+    const LRESULT code =
+        msg->hwnd != dialog ? SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)) : 0;
     if (code & DLGC_WANTALLKEYS) return FALSE;
     if (msg->message == WM_CHAR) {
         // The characters of the keys taken here go no further.

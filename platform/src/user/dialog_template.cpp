@@ -11,7 +11,7 @@ namespace {
 
 class Reader {
 public:
-    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) { }
 
     bool word(WORD& out)
     {
@@ -69,8 +69,7 @@ bool ReadDialogTemplate(const void* data, size_t size, DialogDescription& out)
     for (WORD i = 0; i < count; ++i) {
         DialogItem item;
         if (!r.dword(item.style) || !r.dword(item.exStyle) || !r.signedWord(item.x) || !r.signedWord(item.y) ||
-            !r.signedWord(item.cx) || !r.signedWord(item.cy) || !r.word(item.id) || !r.text(item.className) ||
-            !r.text(item.text))
+            !r.signedWord(item.cx) || !r.signedWord(item.cy) || !r.word(item.id) || !r.text(item.className) || !r.text(item.text))
             return false;
         d.items.push_back(std::move(item));
     }

@@ -105,16 +105,14 @@ private:
         if (IsWindow(hover_)) PostInternal(hover_, WM_MOUSELEAVE, 0, 0);
         hover_ = nullptr;
     }
-    static void post(HWND w, UINT message, int x, int y)
-    {
-        post(w, message, x, y, message == WM_LBUTTONUP ? 0 : MK_LBUTTON);
-    }
+    static void post(HWND w, UINT message, int x, int y) { post(w, message, x, y, message == WM_LBUTTONUP ? 0 : MK_LBUTTON); }
     static void post(HWND w, UINT message, int x, int y, WPARAM keys)
     {
         POINT p{x, y};
         ScreenToClient(w, &p);
         PostInternal(w, message, keys, MAKELPARAM(p.x, p.y));
     }
+
 public:
     void reset()
     {

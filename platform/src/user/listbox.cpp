@@ -99,18 +99,18 @@ int VisibleRows(HWND w, ListState& s)
     return std::max(1, static_cast<int>(c.bottom - c.top) / ItemHeight(w, s));
 }
 
-int MaxTop(HWND w, ListState& s)
-{
-    return std::max(0, static_cast<int>(s.items.size()) - VisibleRows(w, s));
-}
+int MaxTop(HWND w, ListState& s) { return std::max(0, static_cast<int>(s.items.size()) - VisibleRows(w, s)); }
 
 void UpdateScrollBar(HWND w, ListState& s)
 {
-    if (!(w->style & WS_VSCROLL) && !HasOwnVScroll(w) && static_cast<int>(s.items.size()) <= VisibleRows(w, s))
-        return;
-    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0,
+    if (!(w->style & WS_VSCROLL) && !HasOwnVScroll(w) && static_cast<int>(s.items.size()) <= VisibleRows(w, s)) return;
+    SCROLLINFO info{sizeof info,
+                    SIF_RANGE | SIF_PAGE | SIF_POS,
+                    0,
                     std::max(0, static_cast<int>(s.items.size()) - 1),
-                    static_cast<UINT>(VisibleRows(w, s)), s.top, 0};
+                    static_cast<UINT>(VisibleRows(w, s)),
+                    s.top,
+                    0};
     SetScrollInfo(w, SB_VERT, &info, TRUE);
 }
 
@@ -183,8 +183,8 @@ void Paint(HWND w, HDC dc, ListState& s)
         }
         SetTextColor(dc, selected ? palette::LightInk : palette::Ink);
         RECT text{row.left + TextMargin, row.top, row.right - TextMargin, row.bottom};
-        DrawTextW(dc, s.items[static_cast<size_t>(i)].c_str(), static_cast<int>(s.items[static_cast<size_t>(i)].size()),
-                  &text, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+        DrawTextW(dc, s.items[static_cast<size_t>(i)].c_str(), static_cast<int>(s.items[static_cast<size_t>(i)].size()), &text,
+                  DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
     }
     SetTextColor(dc, oldColor);
     SetBkMode(dc, oldMode);
@@ -196,11 +196,10 @@ int AddItem(HWND w, ListState& s, std::u16string text, int at)
     int index;
     if (at >= 0) index = std::min(at, static_cast<int>(s.items.size()));
     else if (w->style & LBS_SORT)
-        index = static_cast<int>(std::upper_bound(s.items.begin(), s.items.end(), text,
-                                                  [](const std::u16string& a, const std::u16string& b) {
-                                                      return CompareNoCase(a, b) < 0;
-                                                  }) -
-                                 s.items.begin());
+        index = static_cast<int>(
+            std::upper_bound(s.items.begin(), s.items.end(), text,
+                             [](const std::u16string& a, const std::u16string& b) { return CompareNoCase(a, b) < 0; }) -
+            s.items.begin());
     else index = static_cast<int>(s.items.size());
     s.items.insert(s.items.begin() + index, std::move(text));
     if (s.selected >= index) ++s.selected;
@@ -348,7 +347,9 @@ LRESULT ListBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case LB_ADDSTRING: return AddItem(w, s, TextParam(lParam), -1);
-    case LB_INSERTSTRING: return AddItem(w, s, TextParam(lParam), static_cast<int>(wParam) < 0 ? static_cast<int>(s.items.size()) : static_cast<int>(wParam));
+    case LB_INSERTSTRING:
+        return AddItem(w, s, TextParam(lParam),
+                       static_cast<int>(wParam) < 0 ? static_cast<int>(s.items.size()) : static_cast<int>(wParam));
     case LB_DELETESTRING: {
         const int i = static_cast<int>(wParam);
         if (i < 0 || i >= static_cast<int>(s.items.size())) return LB_ERR;

@@ -116,7 +116,7 @@ bool Remove(HMENU menu, UINT position, UINT flags, bool destroySubMenu)
 // Reads a menu template; see LoadMenuW in menus.h for the layout.
 class TemplateReader {
 public:
-    TemplateReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    TemplateReader(const uint8_t* data, size_t size) : data_(data), size_(size) { }
 
     bool word(uint16_t& out)
     {
@@ -208,7 +208,7 @@ char16_t MnemonicOf(const std::u16string& label)
             ++i;
             continue;
         }
-        return unicode::foldChar(label[i + 1]);
+        return unicode::FoldChar(label[i + 1]);
     }
     return 0;
 }

@@ -67,8 +67,7 @@ struct MenuTrackResult {
 // the pen and the keys in a nested loop and returns how it closed; it posts
 // nothing. With barNavigation, Left and Right end it so that a bar can open
 // its neighbour.
-MenuTrackResult TrackMenu(HMENU menu, UINT flags, int x, int y, HWND owner, const RECT* exclude,
-                          bool barNavigation);
+MenuTrackResult TrackMenu(HMENU menu, UINT flags, int x, int y, HWND owner, const RECT* exclude, bool barNavigation);
 // Hands a pen message that reached window while a pop-up menu is open (the
 // rest of a tap that opened it, already queued) to the menu. False when no
 // menu is open.

@@ -167,7 +167,8 @@ int RunBox(HWND owner, const std::u16string& text, const std::u16string& caption
     HDC measure = CreateCompatibleDC(nullptr);
     HGDIOBJ oldFont = SelectObject(measure, GetStockObject(SYSTEM_FONT));
     RECT textRect{textLeft, Margin, boxW - 2 * BorderWidth - Margin, Margin};
-    DrawTextW(measure, text.c_str(), static_cast<int>(text.size()), &textRect, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+    DrawTextW(measure, text.c_str(), static_cast<int>(text.size()), &textRect,
+              DT_LEFT | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
     SelectObject(measure, oldFont);
     DeleteDC(measure);
     textRect.right = boxW - 2 * BorderWidth - Margin;
@@ -178,8 +179,8 @@ int RunBox(HWND owner, const std::u16string& text, const std::u16string& caption
 
     HWND previousFocus = GetFocus();
     HWND box = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_TOPMOST, BoxClass, caption.c_str(), WS_POPUP | WS_CAPTION,
-                               std::max(0, (screenW - boxW) / 2), std::max(0, (screenH - boxH) / 2), boxW, boxH,
-                               owner, nullptr, nullptr, nullptr);
+                               std::max(0, (screenW - boxW) / 2), std::max(0, (screenH - boxH) / 2), boxW, boxH, owner, nullptr,
+                               nullptr, nullptr);
     if (!box) return 0;
     box->dialogUser = reinterpret_cast<LONG_PTR>(&state);
 
@@ -191,8 +192,9 @@ int RunBox(HWND owner, const std::u16string& text, const std::u16string& caption
     for (size_t i = 0; i < state.buttons.size(); ++i) {
         const Button& b = state.buttons[i];
         const bool isDefault = (i == 0 && !(type & MB_DEFBUTTON2)) || (i == 1 && (type & MB_DEFBUTTON2));
-        HWND bw = CreateWindowExW(0, u"BUTTON", b.label, WS_CHILD | WS_VISIBLE | WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
-                                  x, y, ButtonWidth, ButtonHeight, box, reinterpret_cast<HMENU>(static_cast<uintptr_t>(b.id)), nullptr, nullptr);
+        HWND bw = CreateWindowExW(
+            0, u"BUTTON", b.label, WS_CHILD | WS_VISIBLE | WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), x, y,
+            ButtonWidth, ButtonHeight, box, reinterpret_cast<HMENU>(static_cast<uintptr_t>(b.id)), nullptr, nullptr);
         if (isDefault || !first) first = bw;
         x += ButtonWidth + ButtonGap;
     }

@@ -111,8 +111,7 @@ void InputEnded()
     HWND target = nullptr;
     if (!g_modalStack.empty() && !g_modalStack.back()->gone && IsWindow(g_modalStack.back()->window))
         target = g_modalStack.back()->window;
-    else
-        target = MainWindow();
+    else target = MainWindow();
     // A window that ignores several close requests does not keep the run alive.
     if (!target || g_closeRequests > 3 + static_cast<int>(g_modalStack.size()) * 3) {
         PostQuitMessage(0);

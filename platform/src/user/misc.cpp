@@ -25,7 +25,7 @@ bool EqualNoCase(const std::u16string& a, const std::u16string& b)
 {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (unicode::foldChar(a[i]) != unicode::foldChar(b[i])) return false;
+        if (unicode::FoldChar(a[i]) != unicode::FoldChar(b[i])) return false;
     return true;
 }
 
@@ -88,7 +88,9 @@ BOOL UnionRect(RECT* out, const RECT* a, const RECT* b)
     if (!out || !a || !b) return FALSE;
     if (IsRectEmpty(a)) *out = *b;
     else if (IsRectEmpty(b)) *out = *a;
-    else *out = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right), std::max(a->bottom, b->bottom)};
+    else
+        *out = RECT{std::min(a->left, b->left), std::min(a->top, b->top), std::max(a->right, b->right),
+                    std::max(a->bottom, b->bottom)};
     return !IsRectEmpty(out);
 }
 

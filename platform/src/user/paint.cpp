@@ -296,8 +296,7 @@ BOOL ValidateRect(HWND window, const RECT* rect)
     if (!IsWindow(window)) return FALSE;
     if (!window->invalid) return TRUE;
     const RECT& r = window->invalidRect;
-    if (rect && !(rect->left <= r.left && rect->top <= r.top && rect->right >= r.right && rect->bottom >= r.bottom))
-        return TRUE;
+    if (rect && !(rect->left <= r.left && rect->top <= r.top && rect->right >= r.right && rect->bottom >= r.bottom)) return TRUE;
     window->invalid = false;
     window->erase = false;
     return TRUE;

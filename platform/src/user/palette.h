@@ -12,12 +12,12 @@ namespace platform::user::palette {
 // Shared by every control.
 inline constexpr COLORREF Paper = RGB(255, 255, 255);
 inline constexpr COLORREF Ink = RGB(0, 0, 0);
-inline constexpr COLORREF Selection = RGB(10, 36, 106);  // highlighted items and caption bars
+inline constexpr COLORREF Selection = RGB(10, 36, 106);   // highlighted items and caption bars
 inline constexpr COLORREF LightInk = RGB(255, 255, 255);  // on the selection and dark faces
-inline constexpr COLORREF GreyInk = RGB(128, 128, 128);  // disabled items; button borders
+inline constexpr COLORREF GreyInk = RGB(128, 128, 128);   // disabled items; button borders
 inline constexpr COLORREF GreyOnSelection = RGB(160, 160, 176);
-inline constexpr COLORREF Face = RGB(232, 232, 232);     // bars and scroll bar tracks
-inline constexpr COLORREF Edge = RGB(160, 160, 160);     // a bar's edge, separators
+inline constexpr COLORREF Face = RGB(232, 232, 232);  // bars and scroll bar tracks
+inline constexpr COLORREF Edge = RGB(160, 160, 160);  // a bar's edge, separators
 
 // Tool bars and menu bars.
 inline constexpr COLORREF HotFace = RGB(218, 218, 218);

@@ -27,12 +27,12 @@ namespace platform::user {
 namespace {
 
 constexpr char16_t PopupClass[] = u"#PopupMenu";
-constexpr int ItemPadding = 2;     // added to the font's height
+constexpr int ItemPadding = 2;  // added to the font's height
 constexpr int SeparatorHeight = 5;
-constexpr int MarkColumn = 18;     // the check and radio marks' column; the text starts after it
+constexpr int MarkColumn = 18;  // the check and radio marks' column; the text starts after it
 constexpr int ShortcutGap = 16;
 constexpr int RightMargin = 10;
-constexpr int ArrowColumn = 10;    // room for a pop-up item's arrow
+constexpr int ArrowColumn = 10;  // room for a pop-up item's arrow
 constexpr int VerticalMargin = 1;
 constexpr int MinimumWidth = 64;
 
@@ -95,8 +95,8 @@ SIZE Layout(PopupState& s)
     SelectObject(dc, oldFont);
     DeleteDC(dc);
 
-    int width = MarkColumn + labelWidth + (shortcutWidth ? ShortcutGap + shortcutWidth : 0) + RightMargin +
-                (anyPopup ? ArrowColumn : 0);
+    int width =
+        MarkColumn + labelWidth + (shortcutWidth ? ShortcutGap + shortcutWidth : 0) + RightMargin + (anyPopup ? ArrowColumn : 0);
     width = std::max(width, MinimumWidth);
     s.items.clear();
     int y = VerticalMargin;
@@ -154,7 +154,7 @@ int Step(const PopupState& s, int from, int direction)
 
 void OnChar(HWND window, PopupState& s, char16_t ch)
 {
-    const char16_t wanted = unicode::foldChar(ch);
+    const char16_t wanted = unicode::FoldChar(ch);
     std::vector<int> matches;
     for (size_t i = 0; i < s.items.size(); ++i) {
         const MenuItem* item = ItemAt(s, static_cast<int>(i));
@@ -342,9 +342,7 @@ LRESULT PopupMenuProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (reinterpret_cast<HWND>(lParam) != window) Finish(*s, MenuEnd::Cancelled);
         return 0;
     case WM_CLOSE:
-    case WM_DESTROY:
-        Finish(*s, MenuEnd::Cancelled);
-        return 0;
+    case WM_DESTROY: Finish(*s, MenuEnd::Cancelled); return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }
@@ -352,8 +350,7 @@ LRESULT PopupMenuProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 MenuTrackResult TrackMenu(HMENU menu, UINT flags, int x, int y, HWND owner, const RECT* exclude, bool barNavigation)
 {
     if (!IsLiveMenu(menu)) return {};
-    if (!(flags & TPM_NONOTIFY) && IsWindow(owner))
-        SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+    if (!(flags & TPM_NONOTIFY) && IsWindow(owner)) SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
     if (!IsLiveMenu(menu)) return {};
     RegisterPopupClass();
 
@@ -363,8 +360,8 @@ MenuTrackResult TrackMenu(HMENU menu, UINT flags, int x, int y, HWND owner, cons
     const SIZE client = Layout(state);
     const SIZE size{client.cx + 2 * BorderWidth, client.cy + 2 * BorderWidth};
     const POINT at = Place(size, flags, x, y, exclude);
-    HWND popup = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, PopupClass, u"", WS_POPUP | WS_BORDER, at.x, at.y,
-                                 size.cx, size.cy, IsWindow(owner) ? owner : nullptr, nullptr, nullptr, nullptr);
+    HWND popup = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, PopupClass, u"", WS_POPUP | WS_BORDER, at.x, at.y, size.cx,
+                                 size.cy, IsWindow(owner) ? owner : nullptr, nullptr, nullptr, nullptr);
     if (!popup) return {};
     popup->userData = reinterpret_cast<LONG_PTR>(&state);
 

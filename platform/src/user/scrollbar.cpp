@@ -44,9 +44,9 @@ struct ScrollState {
     Part pressed = Part::None;
     bool pressedInside = false;
     int trackPos = 0;
-    int grab = 0;          // where on the thumb the pen holds it
-    int thumbStart = 0;    // while dragging: the thumb's first pixel along the bar
-    int wheelRest = 0;     // wheel distance not yet turned into lines
+    int grab = 0;        // where on the thumb the pen holds it
+    int thumbStart = 0;  // while dragging: the thumb's first pixel along the bar
+    int wheelRest = 0;   // wheel distance not yet turned into lines
 };
 
 // The bar's layout along its length.
@@ -102,8 +102,8 @@ Geometry Measure(HWND w, const ScrollState& s)
         g.thumbLength = std::min(GetSystemMetrics(SM_CYVTHUMB), track);
     } else {
         const long long span = static_cast<long long>(s.max) - s.min + 1;
-        g.thumbLength = static_cast<int>(std::clamp<long long>(track * static_cast<long long>(s.page) / span,
-                                                               std::min(MinimumThumb, track), track));
+        g.thumbLength = static_cast<int>(
+            std::clamp<long long>(track * static_cast<long long>(s.page) / span, std::min(MinimumThumb, track), track));
     }
     if (s.pressed == Part::Thumb) {
         g.thumbStart = s.thumbStart;
@@ -167,8 +167,7 @@ void Paint(HWND w, HDC dc, const ScrollState& s)
     const bool disabled = s.arrowsDisabled || !IsWindowEnabled(w);
     FillSolid(dc, Span(w, g, g.trackStart, g.trackEnd), palette::Face);
     const bool pressedInside = s.pressedInside && s.pressed != Part::None;
-    if (pressedInside && s.pressed == Part::PageUp)
-        FillSolid(dc, Span(w, g, g.trackStart, g.thumbStart), palette::TrackPressed);
+    if (pressedInside && s.pressed == Part::PageUp) FillSolid(dc, Span(w, g, g.trackStart, g.thumbStart), palette::TrackPressed);
     if (pressedInside && s.pressed == Part::PageDown)
         FillSolid(dc, Span(w, g, g.thumbStart + g.thumbLength, g.trackEnd), palette::TrackPressed);
 
@@ -179,8 +178,7 @@ void Paint(HWND w, HDC dc, const ScrollState& s)
         DrawArrow(dc, w, box, start, disabled ? palette::ArrowInkDisabled : down ? palette::LightInk : palette::ArrowInk);
     }
     // A line along the edge that faces the content (left, or top).
-    FillSolid(dc, Vertical(w) ? RECT{0, g.trackStart, 1, g.trackEnd} : RECT{g.trackStart, 0, g.trackEnd, 1},
-              palette::ScrollEdge);
+    FillSolid(dc, Vertical(w) ? RECT{0, g.trackStart, 1, g.trackEnd} : RECT{g.trackStart, 0, g.trackEnd, 1}, palette::ScrollEdge);
     if (g.thumbLength && !disabled) {
         RECT thumb = Span(w, g, g.thumbStart, g.thumbStart + g.thumbLength);
         if (Vertical(w)) InflateRect(&thumb, -2, 0);
@@ -228,8 +226,9 @@ void OnPenMove(HWND w, ScrollState& s, POINT p)
     s.thumbStart = std::clamp((Vertical(w) ? p.y : p.x) - s.grab, g.trackStart, g.trackStart + room);
     InvalidateRect(w, nullptr, FALSE);
     const int span = MaxPos(s) - s.min;
-    const int pos = room > 0 ? s.min + static_cast<int>((static_cast<long long>(s.thumbStart - g.trackStart) * span + room / 2) / room)
-                             : s.min;
+    const int pos = room > 0
+                        ? s.min + static_cast<int>((static_cast<long long>(s.thumbStart - g.trackStart) * span + room / 2) / room)
+                        : s.min;
     if (pos != s.trackPos) {
         s.trackPos = pos;
         Notify(w, SB_THUMBTRACK, pos);
@@ -301,9 +300,7 @@ LRESULT ScrollBarProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
     if (!s) return DefWindowProcW(w, message, wParam, lParam);
     const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     switch (message) {
-    case WM_DESTROY:
-        States().erase(w);
-        return 0;
+    case WM_DESTROY: States().erase(w); return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(w, &ps);

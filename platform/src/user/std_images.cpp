@@ -216,9 +216,21 @@ BarImage StandardImages(UINT_PTR id)
 {
     if (id != IDB_STD_SMALL_COLOR && id != IDB_STD_LARGE_COLOR) return {};
     using Draw = void (*)(Canvas&);
-    static const std::array<Draw, Count> pictures = {
-        &Cut,    &Copy, &Paste, [](Canvas& c) { Arrow(c, true); }, [](Canvas& c) { Arrow(c, false); }, &Delete, &New, &Open,
-        &Save,   &PrintPreview, &Properties, &Help, &Find, &Replace, &Print};
+    static const std::array<Draw, Count> pictures = {&Cut,
+                                                     &Copy,
+                                                     &Paste,
+                                                     [](Canvas& c) { Arrow(c, true); },
+                                                     [](Canvas& c) { Arrow(c, false); },
+                                                     &Delete,
+                                                     &New,
+                                                     &Open,
+                                                     &Save,
+                                                     &PrintPreview,
+                                                     &Properties,
+                                                     &Help,
+                                                     &Find,
+                                                     &Replace,
+                                                     &Print};
     const int scale = id == IDB_STD_LARGE_COLOR ? 2 : 1;
     BarImage strip{Size * scale * Count, Size * scale, {}};
     strip.pixels.assign(static_cast<size_t>(strip.width) * strip.height, Transparent);

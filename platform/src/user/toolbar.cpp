@@ -72,7 +72,7 @@ RECT ToScreen(HWND window, RECT r)
 
 }  // namespace
 
-ButtonBar::ButtonBar(HWND window, BarDock dock) : window_(window), dock_(dock) {}
+ButtonBar::ButtonBar(HWND window, BarDock dock) : window_(window), dock_(dock) { }
 
 ButtonBar::~ButtonBar()
 {
@@ -237,7 +237,8 @@ std::u16string ButtonBar::tooltipOf(size_t index) const
         }
         if (!(item.fromMenu && previousFromMenu)) ++slot;
         previousFromMenu = item.fromMenu;
-        if (i == index) return static_cast<size_t>(slot) < tooltips_.size() ? tooltips_[static_cast<size_t>(slot)] : std::u16string();
+        if (i == index)
+            return static_cast<size_t>(slot) < tooltips_.size() ? tooltips_[static_cast<size_t>(slot)] : std::u16string();
     }
     return {};
 }
@@ -257,7 +258,8 @@ void ButtonBar::layout()
         if (item.hidden()) width = 0;
         else if (item.kind == BarItem::Kind::Separator) width = item.separatorWidth;
         else if (item.kind == BarItem::Kind::Menu) width = TextWidth(dc, StripMnemonic(item.text)) + 2 * TextPadding;
-        else if (item.image >= 0) width = imageWidth_ + ImagePadding + (item.text.empty() ? 0 : TextWidth(dc, item.text) + TextPadding);
+        else if (item.image >= 0)
+            width = imageWidth_ + ImagePadding + (item.text.empty() ? 0 : TextWidth(dc, item.text) + TextPadding);
         else width = TextWidth(dc, item.text) + 2 * TextPadding;
         item.rect = RECT{x, top, x + width, bottom};
         x += width;
@@ -316,9 +318,7 @@ void ButtonBar::paintItem(HDC dc, size_t index)
     const bool open = static_cast<int>(index) == openMenu_;
     const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
     switch (item.kind) {
-    case BarItem::Kind::Separator:
-        FillSolid(dc, RECT{cx, r.top + 2, cx + 1, r.bottom - 2}, palette::Edge);
-        return;
+    case BarItem::Kind::Separator: FillSolid(dc, RECT{cx, r.top + 2, cx + 1, r.bottom - 2}, palette::Edge); return;
     case BarItem::Kind::Menu: {
         if (open) FillSolid(dc, r, palette::Selection);
         SetTextColor(dc, open ? palette::LightInk : item.enabled() ? palette::Ink : palette::GreyInk);
@@ -373,7 +373,8 @@ void ButtonBar::paintItem(HDC dc, size_t index)
         if (!item.text.empty()) {
             SetTextColor(dc, item.enabled() ? palette::Ink : palette::GreyInk);
             RECT t{textLeft + shift, r.top + shift, r.right, r.bottom + shift};
-            DrawTextW(dc, item.text.c_str(), static_cast<int>(item.text.size()), &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+            DrawTextW(dc, item.text.c_str(), static_cast<int>(item.text.size()), &t,
+                      DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         }
         return;
     }
@@ -471,8 +472,11 @@ void ButtonBar::penUp(POINT p)
                 // The checked button of a group is the one pressed last; the
                 // group is the run of group buttons around it.
                 size_t first = static_cast<size_t>(index), last = static_cast<size_t>(index);
-                while (first > 0 && (items_[first - 1].style & TBSTYLE_GROUP) && items_[first - 1].kind == BarItem::Kind::Button) --first;
-                while (last + 1 < items_.size() && (items_[last + 1].style & TBSTYLE_GROUP) && items_[last + 1].kind == BarItem::Kind::Button) ++last;
+                while (first > 0 && (items_[first - 1].style & TBSTYLE_GROUP) && items_[first - 1].kind == BarItem::Kind::Button)
+                    --first;
+                while (last + 1 < items_.size() && (items_[last + 1].style & TBSTYLE_GROUP) &&
+                       items_[last + 1].kind == BarItem::Kind::Button)
+                    ++last;
                 for (size_t k = first; k <= last; ++k) items_[k].state &= static_cast<BYTE>(~TBSTATE_CHECKED);
                 item.state |= TBSTATE_CHECKED;
             } else {

@@ -125,8 +125,8 @@ private:
     std::vector<HMENU> menus_;  // owned
     int pressed_ = -1;          // the item the pen went down on
     bool pressedInside_ = false;
-    int hot_ = -1;              // the item the pointer hovers over
-    int openMenu_ = -1;         // the Menu item whose pop-up is open
+    int hot_ = -1;       // the item the pointer hovers over
+    int openMenu_ = -1;  // the Menu item whose pop-up is open
     int tooltipFor_ = -1;
 };
 

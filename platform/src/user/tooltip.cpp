@@ -7,8 +7,8 @@
 #include <map>
 
 #include "gdi/gdi_internal.h"
-#include "user/toolbar.h"
 #include "user/palette.h"
+#include "user/toolbar.h"
 #include "user/window_manager.h"
 
 namespace platform::user {
@@ -50,8 +50,8 @@ HWND TooltipWindow(HWND bar, bool make)
     RegisterTooltipClass();
     HWND top = bar;
     while (GetParent(top) && top->parent) top = top->parent;
-    HWND tip = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, TOOLTIPS_CLASSW, u"", WS_POPUP | WS_BORDER | WS_DISABLED,
-                               0, 0, 1, 1, top, nullptr, nullptr, nullptr);
+    HWND tip = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, TOOLTIPS_CLASSW, u"", WS_POPUP | WS_BORDER | WS_DISABLED, 0, 0,
+                               1, 1, top, nullptr, nullptr, nullptr);
     Tooltips()[bar] = tip;
     return tip;
 }

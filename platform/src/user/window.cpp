@@ -139,8 +139,7 @@ void ActivateTopLevel(HWND window)
     g_active = window;
     if (IsLive(old) && !old->destroying)
         SendMessageW(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(window));
-    if (IsLive(window))
-        SendMessageW(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(old));
+    if (IsLive(window)) SendMessageW(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(old));
 }
 
 void ForgetWindow(HWND window)
@@ -222,9 +221,8 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE)
     return TRUE;
 }
 
-HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
-                     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                     LPVOID param)
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width, int height,
+                     HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
     RegisterBuiltinClasses();
     WindowClass* cls = FindClass(ClassNameOf(className));
@@ -258,7 +256,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     }
     Live().insert(w);
 
-    CREATESTRUCTW cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
+    CREATESTRUCTW cs{param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
                      windowName, className, exStyle};
     if (SendMessageW(w, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         DestroyWindow(w);
@@ -375,8 +373,13 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     if (shown) ExposeScreenArea(oldArea);
     if (IsShown(window)) InvalidateWhole(window, true);
 
-    WINDOWPOS pos{window, insertAfter, static_cast<int>(r.left), static_cast<int>(r.top),
-                  static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top), flags};
+    WINDOWPOS pos{window,
+                  insertAfter,
+                  static_cast<int>(r.left),
+                  static_cast<int>(r.top),
+                  static_cast<int>(r.right - r.left),
+                  static_cast<int>(r.bottom - r.top),
+                  flags};
     if (!moved) pos.flags |= SWP_NOMOVE;
     if (!sized) pos.flags |= SWP_NOSIZE;
     SendMessageW(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
@@ -384,15 +387,13 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
     // did with the position message.
     if (sized && IsWindow(window)) SendSize(window);
     if (moved && IsWindow(window)) SendMessageW(window, WM_MOVE, 0, MAKELPARAM(r.left, r.top));
-    if ((flags & SWP_SHOWWINDOW) && !window->parent && IsWindow(window) && !(flags & SWP_NOACTIVATE))
-        ActivateTopLevel(window);
+    if ((flags & SWP_SHOWWINDOW) && !window->parent && IsWindow(window) && !(flags & SWP_NOACTIVATE)) ActivateTopLevel(window);
     return TRUE;
 }
 
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint)
 {
-    return SetWindowPos(window, nullptr, x, y, width, height,
-                        SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+    return SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
 BOOL GetWindowRect(HWND window, RECT* rect)

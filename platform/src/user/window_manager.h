@@ -27,8 +27,8 @@ struct PlatformWindow {
     DWORD style = 0;
     DWORD exStyle = 0;
     RECT rect{0, 0, 0, 0};
-    PlatformWindow* parent = nullptr;  // children only
-    PlatformWindow* owner = nullptr;   // top-level windows only
+    PlatformWindow* parent = nullptr;       // children only
+    PlatformWindow* owner = nullptr;        // top-level windows only
     std::vector<PlatformWindow*> children;  // front to back
     int id = 0;
     LONG_PTR userData = 0;
@@ -67,8 +67,8 @@ RECT ClientRectOnScreen(HWND window);
 // The window's whole rectangle, in screen coordinates.
 RECT WindowRectOnScreen(HWND window);
 RECT ClientRectInWindow(HWND window);
-bool IsShown(HWND window);   // visible and every ancestor visible
-bool HasFrame(HWND window);  // caption or border drawn by the window manager
+bool IsShown(HWND window);        // visible and every ancestor visible
+bool HasFrame(HWND window);       // caption or border drawn by the window manager
 bool HasOwnVScroll(HWND window);  // its own vertical scroll bar is shown
 // Puts the window's own scroll bar along the right edge of its client area.
 void LayoutOwnScrollBar(HWND window);

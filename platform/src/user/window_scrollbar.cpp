@@ -25,8 +25,8 @@ bool RoomToMove(HWND bar)
 
 HWND MakeBar(HWND window)
 {
-    HWND bar = CreateWindowExW(0, u"SCROLLBAR", nullptr, WS_CHILD | SBS_VERT, 0, 0, 0, 0, window, nullptr,
-                               window->instance, nullptr);
+    HWND bar =
+        CreateWindowExW(0, u"SCROLLBAR", nullptr, WS_CHILD | SBS_VERT, 0, 0, 0, 0, window, nullptr, window->instance, nullptr);
     if (!bar) return nullptr;
     bar->nonClient = true;
     window->ownVScroll = bar;

@@ -39,8 +39,8 @@ TEST_F(WindowDump, BarsListTheirItemsAndMenusWithTheirMarks)
     SendMessageW(bar, TB_ADDBUTTONSW, 2, reinterpret_cast<LPARAM>(buttons));
     CommandBar_AddAdornments(bar, 0, 0);
     CommandBar_Show(bar, TRUE);
-    CreateWindowExW(0, u"BUTTON", u"OK", WS_CHILD | WS_VISIBLE, 10, 100, 50, 20, main, reinterpret_cast<HMENU>(1),
-                    nullptr, nullptr);
+    CreateWindowExW(0, u"BUTTON", u"OK", WS_CHILD | WS_VISIBLE, 10, 100, 50, 20, main, reinterpret_cast<HMENU>(1), nullptr,
+                    nullptr);
 
     const std::vector<std::string> lines = platform::automation::DumpWindows();
     const std::vector<std::string> expected = {

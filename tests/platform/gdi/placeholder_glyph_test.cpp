@@ -80,12 +80,12 @@ TEST(PlaceholderGlyphs, LettersWithPointsNeverDrawAsTheDottedCircle)
     // The default face's bold file here is one such face (from the culmus
     // package); the test holds for any face.
     for (const char16_t* face : {u"", u"Shofar", u"Frank Ruehl CLM"}) {
-    const std::vector<COLORREF> circle = Draw(face, FW_BOLD, 0x25CC);
-    for (char16_t c : {char16_t(0xFB3B), char16_t(0xFB2A), char16_t(0xFB31)}) {
-        const std::vector<COLORREF> letter = Draw(face, FW_BOLD, c);
-        EXPECT_FALSE(LooksAlike(Ink(letter), Ink(circle))) << std::hex << static_cast<int>(c);
-        EXPECT_NE(letter, std::vector<COLORREF>(1600, RGB(255, 255, 255))) << "something is drawn";
-    }
+        const std::vector<COLORREF> circle = Draw(face, FW_BOLD, 0x25CC);
+        for (char16_t c : {char16_t(0xFB3B), char16_t(0xFB2A), char16_t(0xFB31)}) {
+            const std::vector<COLORREF> letter = Draw(face, FW_BOLD, c);
+            EXPECT_FALSE(LooksAlike(Ink(letter), Ink(circle))) << std::hex << static_cast<int>(c);
+            EXPECT_NE(letter, std::vector<COLORREF>(1600, RGB(255, 255, 255))) << "something is drawn";
+        }
     }
 }
 

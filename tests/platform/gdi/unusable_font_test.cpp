@@ -16,25 +16,24 @@ namespace {
 
 // A bitmap-only face in the text form FreeType reads: it opens, but has no
 // outlines to scale.
-constexpr char kBitmapFont[] =
-    "STARTFONT 2.1\n"
-    "FONT -tavrel-tiny-medium-r-normal--8-80-75-75-c-80-iso10646-1\n"
-    "SIZE 8 75 75\n"
-    "FONTBOUNDINGBOX 8 8 0 0\n"
-    "STARTPROPERTIES 2\n"
-    "FONT_ASCENT 8\n"
-    "FONT_DESCENT 0\n"
-    "ENDPROPERTIES\n"
-    "CHARS 1\n"
-    "STARTCHAR A\n"
-    "ENCODING 65\n"
-    "SWIDTH 500 0\n"
-    "DWIDTH 8 0\n"
-    "BBX 8 8 0 0\n"
-    "BITMAP\n"
-    "FF\n81\n81\n81\n81\n81\n81\nFF\n"
-    "ENDCHAR\n"
-    "ENDFONT\n";
+constexpr char kBitmapFont[] = "STARTFONT 2.1\n"
+                               "FONT -tavrel-tiny-medium-r-normal--8-80-75-75-c-80-iso10646-1\n"
+                               "SIZE 8 75 75\n"
+                               "FONTBOUNDINGBOX 8 8 0 0\n"
+                               "STARTPROPERTIES 2\n"
+                               "FONT_ASCENT 8\n"
+                               "FONT_DESCENT 0\n"
+                               "ENDPROPERTIES\n"
+                               "CHARS 1\n"
+                               "STARTCHAR A\n"
+                               "ENCODING 65\n"
+                               "SWIDTH 500 0\n"
+                               "DWIDTH 8 0\n"
+                               "BBX 8 8 0 0\n"
+                               "BITMAP\n"
+                               "FF\n81\n81\n81\n81\n81\n81\nFF\n"
+                               "ENDCHAR\n"
+                               "ENDFONT\n";
 
 struct BrokenFile {
     const char* name;

@@ -15,8 +15,7 @@ TEST(System, VersionComesFromTheEnvironmentOrIsThreeZero)
         DWORD major;
         DWORD minor;
     };
-    for (const Case& c : {Case{nullptr, 3, 0}, Case{"4.20", 4, 20}, Case{"5.0", 5, 0}, Case{"5", 5, 0},
-                          Case{"garbage", 3, 0}}) {
+    for (const Case& c : {Case{nullptr, 3, 0}, Case{"4.20", 4, 20}, Case{"5.0", 5, 0}, Case{"5", 5, 0}, Case{"garbage", 3, 0}}) {
         if (c.value) setenv("TAVREL_OS_VERSION", c.value, 1);
         else unsetenv("TAVREL_OS_VERSION");
         OSVERSIONINFOW info{};

@@ -3,12 +3,12 @@
 // checked, writes survive other processes and fail cleanly.
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <csignal>
@@ -23,7 +23,7 @@
 #include "registry_test_support.h"
 
 using namespace registry_test;
-using platform::registry::parseRegistryText;
+using platform::registry::ParseRegistryText;
 
 namespace {
 
@@ -31,7 +31,8 @@ constexpr const char16_t* kAppKey = u"Software\\Quillmark\\Tavrel (Selvandor)";
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-std::size_t countOf(const std::string& text, const std::string& part) {
+std::size_t countOf(const std::string& text, const std::string& part)
+{
     std::size_t count = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
     return count;
@@ -46,7 +47,8 @@ struct RoundTripCase {
     const char* line;  // how the value must appear in the file
 };
 
-TEST_F(RegistryTest, EveryTypeSurvivesTheFileExactly) {
+TEST_F(RegistryTest, EveryTypeSurvivesTheFileExactly)
+{
     std::vector<BYTE> big(70000);
     for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<BYTE>(i * 7);
     const std::vector<RoundTripCase> cases = {
@@ -79,9 +81,10 @@ TEST_F(RegistryTest, EveryTypeSurvivesTheFileExactly) {
     for (const auto& c : cases) ASSERT_EQ(set(key, c.name, c.type, c.data), ERROR_SUCCESS);
 
     const std::string text = readFile(path_);
-    EXPECT_TRUE(text.starts_with("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quillmark\\Tavrel (Selvandor)]\n"))
+    EXPECT_TRUE(text.starts_with(
+        "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quillmark\\Tavrel (Selvandor)]\n"))
         << text.substr(0, 200);
-    EXPECT_FALSE(parseRegistryText(text).damaged);
+    EXPECT_FALSE(ParseRegistryText(text).damaged);
     for (const auto& c : cases) {
         if (c.line) {
             EXPECT_TRUE(contains(text, c.line)) << c.line;
@@ -97,7 +100,8 @@ TEST_F(RegistryTest, EveryTypeSurvivesTheFileExactly) {
     EXPECT_FALSE(fileExists(path_ + ".bad"));
 }
 
-TEST_F(RegistryTest, RewritingAValueReplacesItAndKeepsOthers) {
+TEST_F(RegistryTest, RewritingAValueReplacesItAndKeepsOthers)
+{
     HKEY key = create(kAppKey);
     ASSERT_EQ(set(key, u"Lesson", REG_DWORD, dword(5)), ERROR_SUCCESS);
     ASSERT_EQ(set(key, u"Flags", REG_DWORD, dword(7)), ERROR_SUCCESS);
@@ -110,7 +114,8 @@ TEST_F(RegistryTest, RewritingAValueReplacesItAndKeepsOthers) {
 
 // ---- Names ---------------------------------------------------------------
 
-TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheCaseFirstWritten) {
+TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheCaseFirstWritten)
+{
     HKEY key = create(kAppKey);
     ASSERT_EQ(set(key, u"FontName", REG_SZ, sz(u"first")), ERROR_SUCCESS);
     ASSERT_EQ(set(key, u"FONTNAME", REG_SZ, sz(u"second")), ERROR_SUCCESS);
@@ -120,16 +125,15 @@ TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheCaseFirstWritten) {
     // The shared key of the program is spelled in lower case.
     HKEY shared = nullptr;
     DWORD disposition = 0;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"software\\QUILLMARK", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              &shared, &disposition),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_CURRENT_USER, u"software\\QUILLMARK", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &shared, &disposition),
+        ERROR_SUCCESS);
     keep(shared);
     EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
 
     reload();
     HKEY other = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\quillmark\\tAVREL (sELVANDOR)", 0, KEY_READ, &other),
-              ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\quillmark\\tAVREL (sELVANDOR)", 0, KEY_READ, &other), ERROR_SUCCESS);
     keep(other);
     EXPECT_EQ(query(other, u"fontname"), (Stored{REG_SZ, sz(u"second")}));
     EXPECT_EQ(query(other, u"äRGER"), (Stored{REG_DWORD, dword(1)}));
@@ -144,7 +148,8 @@ TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheCaseFirstWritten) {
     EXPECT_FALSE(contains(text, "software")) << text;
 }
 
-TEST_F(RegistryTest, ValueNamesTheFileCannotHoldAreRefused) {
+TEST_F(RegistryTest, ValueNamesTheFileCannotHoldAreRefused)
+{
     HKEY key = create(kAppKey);
     const char16_t loneSurrogate[] = {u'a', 0xD800, 0};
     EXPECT_EQ(set(key, u"two\nlines", REG_DWORD, dword(1)), ERROR_INVALID_PARAMETER);
@@ -158,7 +163,8 @@ TEST_F(RegistryTest, ValueNamesTheFileCannotHoldAreRefused) {
 
 // ---- Keys ----------------------------------------------------------------
 
-TEST_F(RegistryTest, CreateMakesParentsAndReportsDisposition) {
+TEST_F(RegistryTest, CreateMakesParentsAndReportsDisposition)
+{
     HKEY key = nullptr;
     DWORD disposition = 0;
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"A\\B\\C", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition),
@@ -170,9 +176,9 @@ TEST_F(RegistryTest, CreateMakesParentsAndReportsDisposition) {
         const char16_t* path;
         DWORD disposition;
     };
-    for (const Case& c : {Case{u"A", REG_OPENED_EXISTING_KEY}, Case{u"a\\b", REG_OPENED_EXISTING_KEY},
-                          Case{u"A\\B\\C", REG_OPENED_EXISTING_KEY}, Case{u"A\\B\\D", REG_CREATED_NEW_KEY},
-                          Case{u"Empty", REG_CREATED_NEW_KEY}}) {
+    for (const Case& c :
+         {Case{u"A", REG_OPENED_EXISTING_KEY}, Case{u"a\\b", REG_OPENED_EXISTING_KEY}, Case{u"A\\B\\C", REG_OPENED_EXISTING_KEY},
+          Case{u"A\\B\\D", REG_CREATED_NEW_KEY}, Case{u"Empty", REG_CREATED_NEW_KEY}}) {
         HKEY h = nullptr;
         disposition = 0;
         ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, c.path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, &disposition),
@@ -195,14 +201,14 @@ TEST_F(RegistryTest, CreateMakesParentsAndReportsDisposition) {
     }
 }
 
-TEST_F(RegistryTest, SubkeysAreRelativeToAnOpenHandle) {
+TEST_F(RegistryTest, SubkeysAreRelativeToAnOpenHandle)
+{
     create(u"Software\\Quillmark");
     HKEY parent = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &parent), ERROR_SUCCESS);
     keep(parent);
     HKEY child = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(parent, u"Quillmark\\Tavrel (Selvandor)", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child,
-                              nullptr),
+    ASSERT_EQ(RegCreateKeyExW(parent, u"Quillmark\\Tavrel (Selvandor)", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr),
               ERROR_SUCCESS);
     keep(child);
     ASSERT_EQ(set(child, u"Lesson", REG_DWORD, dword(9)), ERROR_SUCCESS);
@@ -220,7 +226,8 @@ TEST_F(RegistryTest, SubkeysAreRelativeToAnOpenHandle) {
     EXPECT_EQ(query(same, u"Lesson"), (Stored{REG_DWORD, dword(9)}));
 }
 
-TEST_F(RegistryTest, MissingKeysAndFilesAreNotErrorsOfTheFile) {
+TEST_F(RegistryTest, MissingKeysAndFilesAreNotErrorsOfTheFile)
+{
     HKEY key = reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x1234));
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kAppKey, 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(key, nullptr);
@@ -233,12 +240,12 @@ TEST_F(RegistryTest, MissingKeysAndFilesAreNotErrorsOfTheFile) {
     // A name too long to be stored cannot exist.
     const std::u16string longName(300, u'x');
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, longName.c_str(), 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, longName.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, longName.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_INVALID_PARAMETER);
 }
 
-TEST_F(RegistryTest, TheRootKeyHoldsValuesToo) {
+TEST_F(RegistryTest, TheRootKeyHoldsValuesToo)
+{
     ASSERT_EQ(set(HKEY_CURRENT_USER, u"AtRoot", REG_DWORD, dword(4)), ERROR_SUCCESS);
     EXPECT_TRUE(contains(readFile(path_), "\n[HKEY_CURRENT_USER]\n\"AtRoot\"=dword:00000004\n")) << readFile(path_);
     reload();
@@ -246,12 +253,12 @@ TEST_F(RegistryTest, TheRootKeyHoldsValuesToo) {
     EXPECT_EQ(RegCloseKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
 }
 
-TEST_F(RegistryTest, OtherRootsDoNotExist) {
+TEST_F(RegistryTest, OtherRootsDoNotExist)
+{
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT}) {
         HKEY key = nullptr;
         EXPECT_EQ(RegOpenKeyExW(root, u"Software", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
-        EXPECT_EQ(RegCreateKeyExW(root, u"Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-                  ERROR_ACCESS_DENIED);
+        EXPECT_EQ(RegCreateKeyExW(root, u"Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_ACCESS_DENIED);
         EXPECT_EQ(key, nullptr);
         EXPECT_EQ(set(root, u"Value", REG_DWORD, dword(1)), ERROR_ACCESS_DENIED);
         DWORD size = 0;
@@ -260,7 +267,8 @@ TEST_F(RegistryTest, OtherRootsDoNotExist) {
     EXPECT_FALSE(fileExists(path_));
 }
 
-TEST_F(RegistryTest, NullResultPointersAreRefused) {
+TEST_F(RegistryTest, NullResultPointersAreRefused)
+{
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, nullptr), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, nullptr, nullptr),
               ERROR_INVALID_PARAMETER);
@@ -269,10 +277,10 @@ TEST_F(RegistryTest, NullResultPointersAreRefused) {
 
 // ---- Handles -------------------------------------------------------------
 
-TEST_F(RegistryTest, BadHandlesAreRefusedWithoutBeingTouched) {
+TEST_F(RegistryTest, BadHandlesAreRefusedWithoutBeingTouched)
+{
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kAppKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kAppKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
     ASSERT_EQ(set(key, u"Lesson", REG_DWORD, dword(1)), ERROR_SUCCESS);
     ASSERT_EQ(RegCloseKey(key), ERROR_SUCCESS);
 
@@ -300,15 +308,20 @@ TEST_F(RegistryTest, BadHandlesAreRefusedWithoutBeingTouched) {
 
 // ---- Access --------------------------------------------------------------
 
-TEST_F(RegistryTest, SettingNeedsTheSetValueRight) {
+TEST_F(RegistryTest, SettingNeedsTheSetValueRight)
+{
     create(kAppKey);
     struct Case {
         REGSAM access;
         LONG expected;
     };
     const Case cases[] = {
-        {KEY_READ, ERROR_ACCESS_DENIED},     {KEY_QUERY_VALUE, ERROR_ACCESS_DENIED}, {0, ERROR_ACCESS_DENIED},
-        {KEY_SET_VALUE, ERROR_SUCCESS},      {KEY_WRITE, ERROR_SUCCESS},             {KEY_ALL_ACCESS, ERROR_SUCCESS},
+        {KEY_READ, ERROR_ACCESS_DENIED},
+        {KEY_QUERY_VALUE, ERROR_ACCESS_DENIED},
+        {0, ERROR_ACCESS_DENIED},
+        {KEY_SET_VALUE, ERROR_SUCCESS},
+        {KEY_WRITE, ERROR_SUCCESS},
+        {KEY_ALL_ACCESS, ERROR_SUCCESS},
         {KEY_READ | KEY_WRITE, ERROR_SUCCESS},
     };
     DWORD n = 0;
@@ -328,7 +341,8 @@ TEST_F(RegistryTest, SettingNeedsTheSetValueRight) {
 
 // ---- Query sizes ---------------------------------------------------------
 
-TEST_F(RegistryTest, QueryReportsSizesAndShortBuffers) {
+TEST_F(RegistryTest, QueryReportsSizesAndShortBuffers)
+{
     HKEY key = create(kAppKey);
     const std::vector<BYTE> hello = sz(u"hello");  // 12 bytes
     ASSERT_EQ(set(key, u"Text", REG_SZ, hello), ERROR_SUCCESS);
@@ -342,17 +356,16 @@ TEST_F(RegistryTest, QueryReportsSizesAndShortBuffers) {
         DWORD expectedSize;
     };
     const Case cases[] = {
-        {u"Text", false, 0, ERROR_SUCCESS, 12},     {u"Text", true, 0, ERROR_MORE_DATA, 12},
-        {u"Text", true, 11, ERROR_MORE_DATA, 12},   {u"Text", true, 12, ERROR_SUCCESS, 12},
-        {u"Text", true, 64, ERROR_SUCCESS, 12},     {u"Empty", true, 0, ERROR_SUCCESS, 0},
+        {u"Text", false, 0, ERROR_SUCCESS, 12},   {u"Text", true, 0, ERROR_MORE_DATA, 12},
+        {u"Text", true, 11, ERROR_MORE_DATA, 12}, {u"Text", true, 12, ERROR_SUCCESS, 12},
+        {u"Text", true, 64, ERROR_SUCCESS, 12},   {u"Empty", true, 0, ERROR_SUCCESS, 0},
         {u"Empty", false, 99, ERROR_SUCCESS, 0},
     };
     for (const Case& c : cases) {
         std::vector<BYTE> buffer(64, 0xEE);
         DWORD type = 0;
         DWORD size = c.capacity;
-        EXPECT_EQ(RegQueryValueExW(key, c.name, nullptr, &type, c.withBuffer ? buffer.data() : nullptr, &size),
-                  c.expected);
+        EXPECT_EQ(RegQueryValueExW(key, c.name, nullptr, &type, c.withBuffer ? buffer.data() : nullptr, &size), c.expected);
         EXPECT_EQ(size, c.expectedSize);
         EXPECT_NE(type, 0u);
         if (c.withBuffer && c.expected == ERROR_SUCCESS && c.expectedSize == 12) {
@@ -375,25 +388,25 @@ TEST_F(RegistryTest, QueryReportsSizesAndShortBuffers) {
 
 // ---- The file on disk ------------------------------------------------------
 
-TEST_F(RegistryTest, ReadsAHandWrittenFile) {
-    writeExternally(
-        "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n"
-        "\r\n"
-        "; settings written by hand\r\n"
-        "[hkey_current_user\\Software\\Quillmark\\Tavrel (Selvandor)]\r\n"
-        "\"FontName\"=\"DejaVu \\\"Sans\\\" \\\\ Mono\"\r\n"
-        "\"Path\"=\"C:\\Program Files\"\r\n"
-        "\"Flags\"=dword:D1140040\r\n"
-        "\"Bookmarks\"=hex:03,00,05,00,\\\r\n"
-        "  07,00,\\\r\n"
-        "\t00,00\r\n"
-        "\"Multi\"=hex(7):61,00,00,00,\\\r\n"
-        "  00,00\r\n"
-        "@=\"default\"\r\n"
-        "\"Spaced\" = dword:0000000a   \r\n"
-        "\r\n"
-        "[HKEY_CURRENT_USER\\Software\\Quillmark\\Tavrel (Selvandor)\\Sub]\r\n"
-        "\"Deep\"=hex(b):01,02,03,04,05,06,07,08\r\n");
+TEST_F(RegistryTest, ReadsAHandWrittenFile)
+{
+    writeExternally("\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n"
+                    "\r\n"
+                    "; settings written by hand\r\n"
+                    "[hkey_current_user\\Software\\Quillmark\\Tavrel (Selvandor)]\r\n"
+                    "\"FontName\"=\"DejaVu \\\"Sans\\\" \\\\ Mono\"\r\n"
+                    "\"Path\"=\"C:\\Program Files\"\r\n"
+                    "\"Flags\"=dword:D1140040\r\n"
+                    "\"Bookmarks\"=hex:03,00,05,00,\\\r\n"
+                    "  07,00,\\\r\n"
+                    "\t00,00\r\n"
+                    "\"Multi\"=hex(7):61,00,00,00,\\\r\n"
+                    "  00,00\r\n"
+                    "@=\"default\"\r\n"
+                    "\"Spaced\" = dword:0000000a   \r\n"
+                    "\r\n"
+                    "[HKEY_CURRENT_USER\\Software\\Quillmark\\Tavrel (Selvandor)\\Sub]\r\n"
+                    "\"Deep\"=hex(b):01,02,03,04,05,06,07,08\r\n");
 
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kAppKey, 0, KEY_READ, &key), ERROR_SUCCESS);
@@ -417,27 +430,27 @@ TEST_F(RegistryTest, ReadsAHandWrittenFile) {
     EXPECT_FALSE(fileExists(path_ + ".bad"));
 }
 
-TEST_F(RegistryTest, ADamagedFileKeepsWhatCanBeReadAndIsCopiedAside) {
-    const std::string damaged =
-        "Windows Registry Editor Version 4.99 (wrong)\n"
-        "[HKEY_CURRENT_USER\\Good]\n"
-        "\"Kept\"=\"yes\"\n"
-        "this line is garbage\n"
-        "\"Truncated\"=hex:01,02,\\\n"
-        "\"AfterTruncated\"=dword:00000007\n"
-        "\"BadDword\"=dword:xyz\n"
-        "\"BadString\"=\"no end\n"
-        "\"Deleted\"=-\n"
-        "[HKEY_LOCAL_MACHINE\\Software\\Foreign]\n"
-        "\"Foreign\"=\"skipped\"\n"
-        "[HKEY_CURRENT_USER\\Broken\n"
-        "\"Orphan\"=\"skipped\"\n"
-        "[HKEY_CURRENT_USER\\Good\\Child]\n"
-        "\"Latin1\"=\"a\xff b\"\n"
-        "\"Binary\"=hex:0a,\\\n"
-        "  0b\n"
-        "\x01\x02\x00\x03 random bytes\n"
-        "\"Last\"=hex:01,02,\\";
+TEST_F(RegistryTest, ADamagedFileKeepsWhatCanBeReadAndIsCopiedAside)
+{
+    const std::string damaged = "Windows Registry Editor Version 4.99 (wrong)\n"
+                                "[HKEY_CURRENT_USER\\Good]\n"
+                                "\"Kept\"=\"yes\"\n"
+                                "this line is garbage\n"
+                                "\"Truncated\"=hex:01,02,\\\n"
+                                "\"AfterTruncated\"=dword:00000007\n"
+                                "\"BadDword\"=dword:xyz\n"
+                                "\"BadString\"=\"no end\n"
+                                "\"Deleted\"=-\n"
+                                "[HKEY_LOCAL_MACHINE\\Software\\Foreign]\n"
+                                "\"Foreign\"=\"skipped\"\n"
+                                "[HKEY_CURRENT_USER\\Broken\n"
+                                "\"Orphan\"=\"skipped\"\n"
+                                "[HKEY_CURRENT_USER\\Good\\Child]\n"
+                                "\"Latin1\"=\"a\xff b\"\n"
+                                "\"Binary\"=hex:0a,\\\n"
+                                "  0b\n"
+                                "\x01\x02\x00\x03 random bytes\n"
+                                "\"Last\"=hex:01,02,\\";
     writeExternally(damaged);
 
     HKEY good = nullptr;
@@ -467,33 +480,32 @@ TEST_F(RegistryTest, ADamagedFileKeepsWhatCanBeReadAndIsCopiedAside) {
     ASSERT_EQ(set(good, u"New", REG_DWORD, dword(1)), ERROR_SUCCESS);
     const std::string rewritten = readFile(path_);
     EXPECT_TRUE(rewritten.starts_with("Windows Registry Editor Version 5.00\n"));
-    EXPECT_FALSE(parseRegistryText(rewritten).damaged) << rewritten;
+    EXPECT_FALSE(ParseRegistryText(rewritten).damaged) << rewritten;
     EXPECT_EQ(readFile(path_ + ".bad"), damaged);
     reload();
     checkReadable();
     EXPECT_EQ(query(good, u"New"), (Stored{REG_DWORD, dword(1)}));
 }
 
-TEST_F(RegistryTest, ChangesOfAnotherProcessAreSeenAndNotLost) {
+TEST_F(RegistryTest, ChangesOfAnotherProcessAreSeenAndNotLost)
+{
     HKEY key = create(kAppKey);
     ASSERT_EQ(set(key, u"Mine", REG_DWORD, dword(1)), ERROR_SUCCESS);
     ASSERT_EQ(query(key, u"Mine"), (Stored{REG_DWORD, dword(1)}));
 
-    writeExternally(
-        "Windows Registry Editor Version 5.00\n\n"
-        "[HKEY_CURRENT_USER\\Software\\Quillmark\\Tavrel (Selvandor)]\n"
-        "\"Mine\"=dword:00000001\n"
-        "\"Theirs\"=dword:00000002\n");
+    writeExternally("Windows Registry Editor Version 5.00\n\n"
+                    "[HKEY_CURRENT_USER\\Software\\Quillmark\\Tavrel (Selvandor)]\n"
+                    "\"Mine\"=dword:00000001\n"
+                    "\"Theirs\"=dword:00000002\n");
     EXPECT_EQ(query(key, u"Theirs"), (Stored{REG_DWORD, dword(2)}));
 
     // Changed again behind our back, and this time we write without reading.
-    writeExternally(
-        "Windows Registry Editor Version 5.00\n\n"
-        "[HKEY_CURRENT_USER\\Other]\n"
-        "\"Later\"=\"3\"\n\n"
-        "[HKEY_CURRENT_USER\\Software\\Quillmark\\Tavrel (Selvandor)]\n"
-        "\"Mine\"=dword:00000001\n"
-        "\"Theirs\"=dword:00000022\n");
+    writeExternally("Windows Registry Editor Version 5.00\n\n"
+                    "[HKEY_CURRENT_USER\\Other]\n"
+                    "\"Later\"=\"3\"\n\n"
+                    "[HKEY_CURRENT_USER\\Software\\Quillmark\\Tavrel (Selvandor)]\n"
+                    "\"Mine\"=dword:00000001\n"
+                    "\"Theirs\"=dword:00000022\n");
     ASSERT_EQ(set(key, u"Ours", REG_DWORD, dword(4)), ERROR_SUCCESS);
 
     const std::string text = readFile(path_);
@@ -513,7 +525,8 @@ TEST_F(RegistryTest, ChangesOfAnotherProcessAreSeenAndNotLost) {
     keep(other);
 }
 
-TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
+TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing)
+{
     HKEY key = create(kAppKey);
     constexpr int kWrites = 25;
     auto writeAll = [&](const std::u16string& prefix) {
@@ -541,7 +554,8 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing) {
     }
 }
 
-TEST_F(RegistryTest, AWriteIntoAnImpossiblePlaceFailsCleanly) {
+TEST_F(RegistryTest, AWriteIntoAnImpossiblePlaceFailsCleanly)
+{
     const std::string blocker = dir_ + "/not-a-folder";
     std::ofstream(blocker) << "a regular file";
     Registry_SetPath(blocker + "/registry.reg");
@@ -555,7 +569,8 @@ TEST_F(RegistryTest, AWriteIntoAnImpossiblePlaceFailsCleanly) {
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kAppKey, 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
 }
 
-TEST_F(RegistryTest, AFailedWriteLeavesTheRegistryAsItWas) {
+TEST_F(RegistryTest, AFailedWriteLeavesTheRegistryAsItWas)
+{
     HKEY key = create(kAppKey);
     ASSERT_EQ(set(key, u"Lesson", REG_DWORD, dword(1)), ERROR_SUCCESS);
     const std::string before = readFile(path_);
@@ -586,10 +601,10 @@ TEST_F(RegistryTest, AFailedWriteLeavesTheRegistryAsItWas) {
 // A run killed in the middle of a write leaves its temporary file behind. The
 // next start removes such files, but only while no live run holds the lock:
 // a run that is writing holds it for as long as its temporary file exists.
-TEST_F(RegistryTest, TemporaryFilesOfKilledWritesAreRemovedWhenNoRunHoldsTheLock) {
+TEST_F(RegistryTest, TemporaryFilesOfKilledWritesAreRemovedWhenNoRunHoldsTheLock)
+{
     const std::vector<std::string> leftovers = {path_ + ".tmp-Ab12Cd", path_ + ".bad.tmp-XYZ789"};
-    const std::vector<std::string> others = {path_ + ".tmp-short",  path_ + ".tmp-Ab12Cd7",
-                                             path_ + ".tmpx-Ab12Cd", path_ + ".bad",
+    const std::vector<std::string> others = {path_ + ".tmp-short", path_ + ".tmp-Ab12Cd7", path_ + ".tmpx-Ab12Cd", path_ + ".bad",
                                              dir_ + "/other.reg.tmp-Ab12Cd"};
     for (const std::vector<std::string>* names : {&leftovers, &others}) {
         for (const std::string& name : *names) {
@@ -616,14 +631,16 @@ TEST_F(RegistryTest, TemporaryFilesOfKilledWritesAreRemovedWhenNoRunHoldsTheLock
 // for the lifetime of the object.
 class FileSizeLimit {
 public:
-    explicit FileSizeLimit(rlim_t bytes) {
+    explicit FileSizeLimit(rlim_t bytes)
+    {
         ::getrlimit(RLIMIT_FSIZE, &saved_);
         previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit = saved_;
         limit.rlim_cur = bytes;
         ::setrlimit(RLIMIT_FSIZE, &limit);
     }
-    ~FileSizeLimit() {
+    ~FileSizeLimit()
+    {
         ::setrlimit(RLIMIT_FSIZE, &saved_);
         std::signal(SIGXFSZ, previousHandler_);
     }
@@ -633,15 +650,16 @@ private:
     void (*previousHandler_)(int) = nullptr;
 };
 
-TEST_F(RegistryTest, AWriteThatRunsOutOfSpaceLeavesTheRegistryAsItWas) {
+TEST_F(RegistryTest, AWriteThatRunsOutOfSpaceLeavesTheRegistryAsItWas)
+{
     HKEY key = create(kAppKey);
     ASSERT_EQ(set(key, u"Lesson", REG_DWORD, dword(1)), ERROR_SUCCESS);
     const std::string before = readFile(path_);
     {
         const FileSizeLimit limit(before.size() + 16);
-        EXPECT_EQ(set(key, u"Bookmarks", REG_BINARY, std::vector<BYTE>(1000, 0x42)), platform::registry::kErrorDiskFull);
+        EXPECT_EQ(set(key, u"Bookmarks", REG_BINARY, std::vector<BYTE>(1000, 0x42)), platform::registry::ErrorDiskFull);
         EXPECT_EQ(set(key, u"Lesson", REG_SZ, sz(u"a long text that no longer fits in the file")),
-                  platform::registry::kErrorDiskFull);
+                  platform::registry::ErrorDiskFull);
     }
     EXPECT_FALSE(query(key, u"Bookmarks").has_value());
     EXPECT_EQ(query(key, u"Lesson"), (Stored{REG_DWORD, dword(1)}));
@@ -657,14 +675,16 @@ TEST_F(RegistryTest, AWriteThatRunsOutOfSpaceLeavesTheRegistryAsItWas) {
     EXPECT_EQ(query(key, u"Bookmarks"), (Stored{REG_BINARY, std::vector<BYTE>(1000, 0x42)}));
 }
 
-TEST_F(RegistryTest, AFileThatIsAFolderIsNeitherReadNorReplaced) {
+TEST_F(RegistryTest, AFileThatIsAFolderIsNeitherReadNorReplaced)
+{
     ASSERT_TRUE(std::filesystem::create_directory(path_));
     EXPECT_FALSE(query(HKEY_CURRENT_USER, u"Value").has_value());
     EXPECT_EQ(set(HKEY_CURRENT_USER, u"Value", REG_DWORD, dword(1)), ERROR_ACCESS_DENIED);
     EXPECT_TRUE(std::filesystem::is_directory(path_));
 }
 
-TEST_F(RegistryTest, MissingFoldersAreMadeOnFirstWrite) {
+TEST_F(RegistryTest, MissingFoldersAreMadeOnFirstWrite)
+{
     const std::string nested = dir_ + "/a/b/c/registry.reg";
     Registry_SetPath(nested);
     EXPECT_FALSE(query(HKEY_CURRENT_USER, u"Value").has_value());
@@ -679,13 +699,15 @@ TEST_F(RegistryTest, MissingFoldersAreMadeOnFirstWrite) {
 // Sets or clears environment variables for one test and restores them after.
 class EnvironmentGuard {
 public:
-    explicit EnvironmentGuard(std::vector<std::string> names) : names_(std::move(names)) {
+    explicit EnvironmentGuard(std::vector<std::string> names) : names_(std::move(names))
+    {
         for (const auto& name : names_) {
             const char* value = ::getenv(name.c_str());
             saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
         }
     }
-    ~EnvironmentGuard() {
+    ~EnvironmentGuard()
+    {
         for (std::size_t i = 0; i < names_.size(); ++i) {
             if (saved_[i]) {
                 ::setenv(names_[i].c_str(), saved_[i]->c_str(), 1);
@@ -694,7 +716,8 @@ public:
             }
         }
     }
-    static void set(const char* name, const char* value) {
+    static void set(const char* name, const char* value)
+    {
         if (value) {
             ::setenv(name, value, 1);
         } else {
@@ -707,7 +730,8 @@ private:
     std::vector<std::optional<std::string>> saved_;
 };
 
-TEST_F(RegistryTest, ThePathComesFromTheOptionThenTheEnvironment) {
+TEST_F(RegistryTest, ThePathComesFromTheOptionThenTheEnvironment)
+{
     EnvironmentGuard guard({"TAVREL_REGISTRY", "XDG_CONFIG_HOME", "HOME"});
     Registry_SetPath("");
     struct Case {

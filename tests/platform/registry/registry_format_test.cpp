@@ -19,7 +19,8 @@ namespace {
 
 const std::string kHeader = "Windows Registry Editor Version 5.00\n\n";
 
-TEST(RegistryFold, FoldsTheCommonScriptsAndNothingElse) {
+TEST(RegistryFold, FoldsTheCommonScriptsAndNothingElse)
+{
     struct Case {
         std::u16string a;
         std::u16string b;
@@ -41,11 +42,12 @@ TEST(RegistryFold, FoldsTheCommonScriptsAndNothingElse) {
         {u"Ё", u"е", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(foldCase(c.a) == foldCase(c.b), c.same) << utf16ToUtf8(c.a) << " / " << utf16ToUtf8(c.b);
+        EXPECT_EQ(FoldCase(c.a) == FoldCase(c.b), c.same) << Utf16ToUtf8(c.a) << " / " << Utf16ToUtf8(c.b);
     }
 }
 
-TEST(RegistryText, Utf8ConversionReplacesWhatIsMalformed) {
+TEST(RegistryText, Utf8ConversionReplacesWhatIsMalformed)
+{
     struct Case {
         std::string utf8;
         std::u16string utf16;
@@ -54,19 +56,21 @@ TEST(RegistryText, Utf8ConversionReplacesWhatIsMalformed) {
     const Case cases[] = {
         {"plain", u"plain", false},
         {"\xC3\xA9\xF0\x9D\x84\x9E", u"é𝄞", false},
-        {"a\xFF" "b", u"a\uFFFDb", true},
-        {"\xC0\x80", u"\uFFFD\uFFFD", true},             // overlong
-        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD", true},   // encoded surrogate
+        {"a\xFF"
+         "b",
+         u"a\uFFFDb", true},
+        {"\xC0\x80", u"\uFFFD\uFFFD", true},                      // overlong
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD", true},            // encoded surrogate
         {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD", true},  // above U+10FFFF
-        {"\xE2\x82", u"\uFFFD\uFFFD", true},             // cut short
+        {"\xE2\x82", u"\uFFFD\uFFFD", true},                      // cut short
     };
     for (const Case& c : cases) {
         bool malformed = false;
-        EXPECT_EQ(utf8ToUtf16(c.utf8, &malformed), c.utf16) << c.utf8;
+        EXPECT_EQ(Utf8ToUtf16(c.utf8, &malformed), c.utf16) << c.utf8;
         EXPECT_EQ(malformed, c.malformed) << c.utf8;
     }
     const char16_t lone[] = {u'x', 0xDC00, 0};
-    EXPECT_EQ(utf16ToUtf8(lone), "x\xEF\xBF\xBD");
+    EXPECT_EQ(Utf16ToUtf8(lone), "x\xEF\xBF\xBD");
 }
 
 // ---- Lines ----------------------------------------------------------------
@@ -79,7 +83,8 @@ struct LineCase {
     bool present;
 };
 
-TEST(RegistryParse, ValueLines) {
+TEST(RegistryParse, ValueLines)
+{
     const std::vector<LineCase> cases = {
         {"\"a\"=\"x\"", false, REG_SZ, sz(u"x"), true},
         {"\"a\" = \"x\"", false, REG_SZ, sz(u"x"), true},
@@ -119,7 +124,7 @@ TEST(RegistryParse, ValueLines) {
         {"garbage\n\"a\"=\"x\"", true, REG_SZ, sz(u"x"), true},
     };
     for (const LineCase& c : cases) {
-        const ParseResult result = parseRegistryText(kHeader + "[HKEY_CURRENT_USER\\K]\n" + c.lines + "\n");
+        const ParseResult result = ParseRegistryText(kHeader + "[HKEY_CURRENT_USER\\K]\n" + c.lines + "\n");
         EXPECT_EQ(result.damaged, c.damaged) << c.lines;
         const Key* key = result.hive.findKey(u"K");
         ASSERT_NE(key, nullptr) << c.lines;
@@ -133,12 +138,12 @@ TEST(RegistryParse, ValueLines) {
     }
 }
 
-TEST(RegistryParse, DefaultValueAndQuotedNames) {
-    const ParseResult result = parseRegistryText(kHeader +
-                                                 "[HKEY_CURRENT_USER\\K]\n"
-                                                 "@ = \"at\"\n"
-                                                 "\"a\\\"b\\\\c\"=\"name with escapes\"\n"
-                                                 "\"@\"=\"a value called @\"\n");
+TEST(RegistryParse, DefaultValueAndQuotedNames)
+{
+    const ParseResult result = ParseRegistryText(kHeader + "[HKEY_CURRENT_USER\\K]\n"
+                                                           "@ = \"at\"\n"
+                                                           "\"a\\\"b\\\\c\"=\"name with escapes\"\n"
+                                                           "\"@\"=\"a value called @\"\n");
     EXPECT_FALSE(result.damaged);
     const Key* key = result.hive.findKey(u"k");
     ASSERT_NE(key, nullptr);
@@ -150,7 +155,8 @@ TEST(RegistryParse, DefaultValueAndQuotedNames) {
     EXPECT_EQ(key->findValue(u"@")->data, sz(u"a value called @"));
 }
 
-TEST(RegistryParse, SectionHeaders) {
+TEST(RegistryParse, SectionHeaders)
+{
     struct Case {
         std::string header;
         bool damaged;
@@ -158,7 +164,7 @@ TEST(RegistryParse, SectionHeaders) {
     };
     std::string deep = "[HKEY_CURRENT_USER";
     std::u16string deepKey;
-    for (std::size_t i = 0; i < kMaxKeyDepth; ++i) {
+    for (std::size_t i = 0; i < MaxKeyDepth; ++i) {
         deep += "\\k";
         deepKey += deepKey.empty() ? u"k" : u"\\k";
     }
@@ -184,7 +190,7 @@ TEST(RegistryParse, SectionHeaders) {
         {"[HKEY_CURRENT_USER\\A", true, u""},
     };
     for (const Case& c : cases) {
-        const ParseResult result = parseRegistryText(kHeader + c.header + "\n\"v\"=dword:00000001\n");
+        const ParseResult result = ParseRegistryText(kHeader + c.header + "\n\"v\"=dword:00000001\n");
         EXPECT_EQ(result.damaged, c.damaged) << c.header.substr(0, 80);
         const Key* key = result.hive.findKey(c.key);
         const bool readable = !c.damaged;
@@ -197,7 +203,8 @@ TEST(RegistryParse, SectionHeaders) {
     }
 }
 
-TEST(RegistryParse, FirstLineAndEncodings) {
+TEST(RegistryParse, FirstLineAndEncodings)
+{
     struct Case {
         std::string bytes;
         bool damaged;
@@ -206,7 +213,7 @@ TEST(RegistryParse, FirstLineAndEncodings) {
     const std::string body = "[HKEY_CURRENT_USER\\K]\n\"v\"=\"é\"\n";
     const std::string utf16 = [&] {
         std::string out = "\xFF\xFE";
-        for (char16_t c : utf8ToUtf16(kHeader + body)) {
+        for (char16_t c : Utf8ToUtf16(kHeader + body)) {
             out += static_cast<char>(c & 0xFF);
             out += static_cast<char>(c >> 8);
         }
@@ -225,7 +232,7 @@ TEST(RegistryParse, FirstLineAndEncodings) {
         {" \n\r\n", false, false},
     };
     for (const Case& c : cases) {
-        const ParseResult result = parseRegistryText(c.bytes);
+        const ParseResult result = ParseRegistryText(c.bytes);
         EXPECT_EQ(result.damaged, c.damaged) << c.bytes;
         const Key* key = result.hive.findKey(u"K");
         EXPECT_EQ(key && key->findValue(u"v"), c.hasValue) << c.bytes;
@@ -235,21 +242,22 @@ TEST(RegistryParse, FirstLineAndEncodings) {
     }
 }
 
-TEST(RegistryFormat, KeysComeBeforeTheirSubkeysInOrder) {
+TEST(RegistryFormat, KeysComeBeforeTheirSubkeysInOrder)
+{
     Hive hive;
     for (const char16_t* path : {u"B", u"A B", u"A\\Z", u"A", u"A\\B\\C", u"a\\b"}) hive.createKey(path);
     hive.createKey(u"A").setValue(u"x", REG_DWORD, dword(1));
-    const std::string text = formatRegistryText(hive);
-    const std::vector<std::string> order = {"[HKEY_CURRENT_USER\\A]", "[HKEY_CURRENT_USER\\A\\B]",
+    const std::string text = FormatRegistryText(hive);
+    const std::vector<std::string> order = {"[HKEY_CURRENT_USER\\A]",       "[HKEY_CURRENT_USER\\A\\B]",
                                             "[HKEY_CURRENT_USER\\A\\B\\C]", "[HKEY_CURRENT_USER\\A\\Z]",
-                                            "[HKEY_CURRENT_USER\\A B]", "[HKEY_CURRENT_USER\\B]"};
+                                            "[HKEY_CURRENT_USER\\A B]",     "[HKEY_CURRENT_USER\\B]"};
     std::size_t at = 0;
     for (const auto& header : order) {
         const std::size_t found = text.find(header + "\n", at);
         ASSERT_NE(found, std::string::npos) << header << " in\n" << text;
         at = found + header.size();
     }
-    const ParseResult again = parseRegistryText(text);
+    const ParseResult again = ParseRegistryText(text);
     EXPECT_FALSE(again.damaged);
     EXPECT_EQ(again.hive, hive);
 }
@@ -259,16 +267,18 @@ TEST(RegistryFormat, KeysComeBeforeTheirSubkeysInOrder) {
 // Whatever the parser makes of some bytes must be written back as a clean
 // file that reads to the very same registry, and writing that again must give
 // the same text.
-void expectStableRoundTrip(const std::string& bytes, const char* what) {
-    const ParseResult first = parseRegistryText(bytes);
-    const std::string text = formatRegistryText(first.hive);
-    const ParseResult second = parseRegistryText(text);
+void expectStableRoundTrip(const std::string& bytes, const char* what)
+{
+    const ParseResult first = ParseRegistryText(bytes);
+    const std::string text = FormatRegistryText(first.hive);
+    const ParseResult second = ParseRegistryText(text);
     EXPECT_FALSE(second.damaged) << what << "\n" << text.substr(0, 2000);
     EXPECT_TRUE(second.hive == first.hive) << what << "\n" << text.substr(0, 2000);
-    EXPECT_EQ(formatRegistryText(second.hive), text) << what;
+    EXPECT_EQ(FormatRegistryText(second.hive), text) << what;
 }
 
-std::string seedFile() {
+std::string seedFile()
+{
     Hive hive;
     Key& app = hive.createKey(u"Software\\Quillmark\\Tavrel (Selvandor)");
     app.setValue(u"FontName", REG_SZ, sz(u"DejaVu \"Sans\" \\"));
@@ -279,36 +289,64 @@ std::string seedFile() {
     app.setValue(u"Ünï", 11, {1, 2, 3, 4, 5, 6, 7, 8});
     hive.createKey(u"software\\Quillmark").setValue(u"MenuBarOnBottom", REG_DWORD, dword(1));
     hive.createKey(u"Empty");
-    return formatRegistryText(hive) +
-           "\"Wrapped\"=hex:01,02,\\\r\n  03,04,\\\n  05\n"
-           "; comment\n"
-           "[HKEY_CURRENT_USER\\Other]\n\"s\"=\"x\\\\y\"\n";
+    return FormatRegistryText(hive) + "\"Wrapped\"=hex:01,02,\\\r\n  03,04,\\\n  05\n"
+                                      "; comment\n"
+                                      "[HKEY_CURRENT_USER\\Other]\n\"s\"=\"x\\\\y\"\n";
 }
 
 class Mutator {
 public:
-    explicit Mutator(unsigned seed) : random_(seed) {}
+    explicit Mutator(unsigned seed) : random_(seed) { }
 
     std::size_t below(std::size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
 
-    std::string randomBytes(std::size_t length) {
+    std::string randomBytes(std::size_t length)
+    {
         std::string out(length, '\0');
         for (char& c : out) c = static_cast<char>(below(256));
         return out;
     }
 
     // Pieces that mean something to the parser, so mutations reach deep.
-    std::string token() {
-        static const char* const kTokens[] = {
-            "[",   "]",       "\\",     "\"",     "=",        "@",     "\n",     "\r\n",   "hex:",  "hex(",
-            ")",   "dword:",  ",",      ",\\\n",  "  ",       "ff",    "0",      ";",      "\xFF",  "\xC3",
-            "\x00", "\xEF\xBB\xBF", "\xFF\xFE", "[HKEY_CURRENT_USER\\", "[HKEY_CURRENT_USER]",
-            "\"v\"=\"", "\"v\"=hex:", "\\\\",   "\\\"",   "é",        "\t"};
+    std::string token()
+    {
+        static const char* const kTokens[] = {"[",
+                                              "]",
+                                              "\\",
+                                              "\"",
+                                              "=",
+                                              "@",
+                                              "\n",
+                                              "\r\n",
+                                              "hex:",
+                                              "hex(",
+                                              ")",
+                                              "dword:",
+                                              ",",
+                                              ",\\\n",
+                                              "  ",
+                                              "ff",
+                                              "0",
+                                              ";",
+                                              "\xFF",
+                                              "\xC3",
+                                              "\x00",
+                                              "\xEF\xBB\xBF",
+                                              "\xFF\xFE",
+                                              "[HKEY_CURRENT_USER\\",
+                                              "[HKEY_CURRENT_USER]",
+                                              "\"v\"=\"",
+                                              "\"v\"=hex:",
+                                              "\\\\",
+                                              "\\\"",
+                                              "é",
+                                              "\t"};
         const char* t = kTokens[below(std::size(kTokens))];
         return t[0] == '\0' ? std::string(1, '\0') : std::string(t);
     }
 
-    std::string mutate(std::string text) {
+    std::string mutate(std::string text)
+    {
         const std::size_t rounds = 1 + below(8);
         for (std::size_t r = 0; r < rounds; ++r) {
             const std::size_t at = below(text.size() + 1);
@@ -316,21 +354,13 @@ public:
             case 0:  // flip a byte
                 if (!text.empty()) text[below(text.size())] = static_cast<char>(below(256));
                 break;
-            case 1:
-                text.insert(at, token());
-                break;
-            case 2:
-                text.erase(at, below(40));
-                break;
+            case 1: text.insert(at, token()); break;
+            case 2: text.erase(at, below(40)); break;
             case 3:  // duplicate a stretch
                 text.insert(at, text.substr(below(text.size() + 1), below(200)));
                 break;
-            case 4:
-                text.insert(at, randomBytes(below(32)));
-                break;
-            case 5:
-                text.resize(at);
-                break;
+            case 4: text.insert(at, randomBytes(below(32))); break;
+            case 5: text.resize(at); break;
             case 6: {  // a very long line
                 std::string line = "\"long" + std::to_string(r) + "\"=hex:";
                 for (std::size_t i = 0, n = 2000 + below(20000); i < n; ++i) line += "ab,";
@@ -352,7 +382,8 @@ private:
     std::mt19937 random_;
 };
 
-TEST(RegistryFuzz, RandomAndMutatedFilesParseAndRoundTrip) {
+TEST(RegistryFuzz, RandomAndMutatedFilesParseAndRoundTrip)
+{
     Mutator mutator(20240611);
     const std::string seed = seedFile();
     expectStableRoundTrip(seed, "seed");
@@ -363,17 +394,17 @@ TEST(RegistryFuzz, RandomAndMutatedFilesParseAndRoundTrip) {
     }
 }
 
-TEST_F(RegistryTest, RandomFilesThroughTheFunctionsNeverLoseTheFile) {
+TEST_F(RegistryTest, RandomFilesThroughTheFunctionsNeverLoseTheFile)
+{
     Mutator mutator(77);
     const std::string seed = seedFile();
     for (int i = 0; i < 40; ++i) {
         const std::string input = i % 4 == 0 ? mutator.randomBytes(mutator.below(2048)) : mutator.mutate(seed);
         writeExternally(input);
-        const bool damaged = parseRegistryText(input).damaged;
+        const bool damaged = ParseRegistryText(input).damaged;
 
         HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Quillmark\\Tavrel (Selvandor)", 0, KEY_READ, &key) ==
-            ERROR_SUCCESS) {
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Quillmark\\Tavrel (Selvandor)", 0, KEY_READ, &key) == ERROR_SUCCESS) {
             DWORD size = 0;
             RegQueryValueExW(key, u"Flags", nullptr, nullptr, nullptr, &size);
             EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
@@ -384,10 +415,10 @@ TEST_F(RegistryTest, RandomFilesThroughTheFunctionsNeverLoseTheFile) {
         }
 
         ASSERT_EQ(set(HKEY_CURRENT_USER, u"Written", REG_DWORD, dword(static_cast<DWORD>(i))), ERROR_SUCCESS);
-        const ParseResult written = parseRegistryText(readFile(path_));
+        const ParseResult written = ParseRegistryText(readFile(path_));
         EXPECT_FALSE(written.damaged) << "case " << i;
         // Everything readable before the write is still there after it.
-        Hive expected = parseRegistryText(input).hive;
+        Hive expected = ParseRegistryText(input).hive;
         expected.createKey(u"").setValue(u"Written", REG_DWORD, dword(static_cast<DWORD>(i)));
         EXPECT_TRUE(written.hive == expected) << "case " << i;
         std::filesystem::remove(path_ + ".bad");

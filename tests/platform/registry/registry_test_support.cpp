@@ -12,7 +12,8 @@
 
 namespace registry_test {
 
-std::vector<BYTE> sz(std::u16string_view text) {
+std::vector<BYTE> sz(std::u16string_view text)
+{
     std::vector<BYTE> data;
     for (char16_t c : text) {
         data.push_back(static_cast<BYTE>(c & 0xFF));
@@ -23,19 +24,22 @@ std::vector<BYTE> sz(std::u16string_view text) {
     return data;
 }
 
-std::vector<BYTE> dword(DWORD value) {
+std::vector<BYTE> dword(DWORD value)
+{
     return {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
             static_cast<BYTE>(value >> 24)};
 }
 
-std::string readFile(const std::string& path) {
+std::string readFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool fileExists(const std::string& path) { return std::filesystem::exists(path); }
 
-void RegistryTest::SetUp() {
+void RegistryTest::SetUp()
+{
     std::string folder = (std::filesystem::temp_directory_path() / "tavrel-registry-XXXXXX").string();
     ASSERT_NE(::mkdtemp(folder.data()), nullptr);
     dir_ = folder;
@@ -43,14 +47,16 @@ void RegistryTest::SetUp() {
     Registry_SetPath(path_);
 }
 
-void RegistryTest::TearDown() {
+void RegistryTest::TearDown()
+{
     for (HKEY key : handles_) RegCloseKey(key);
     Registry_SetPath("");
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
 }
 
-HKEY RegistryTest::create(const char16_t* path, REGSAM access) {
+HKEY RegistryTest::create(const char16_t* path, REGSAM access)
+{
     HKEY key = nullptr;
     DWORD disposition = 0;
     const LONG status =
@@ -60,11 +66,13 @@ HKEY RegistryTest::create(const char16_t* path, REGSAM access) {
     return key;
 }
 
-LONG RegistryTest::set(HKEY key, const char16_t* name, DWORD type, const std::vector<BYTE>& data) {
+LONG RegistryTest::set(HKEY key, const char16_t* name, DWORD type, const std::vector<BYTE>& data)
+{
     return RegSetValueExW(key, name, 0, type, data.data(), static_cast<DWORD>(data.size()));
 }
 
-std::optional<Stored> RegistryTest::query(HKEY key, const char16_t* name) {
+std::optional<Stored> RegistryTest::query(HKEY key, const char16_t* name)
+{
     DWORD type = 0;
     DWORD size = 0;
     LONG status = RegQueryValueExW(key, name, nullptr, &type, nullptr, &size);
@@ -86,7 +94,8 @@ std::optional<Stored> RegistryTest::query(HKEY key, const char16_t* name) {
 
 void RegistryTest::reload() { Registry_SetPath(path_); }
 
-void RegistryTest::writeExternally(std::string_view text) {
+void RegistryTest::writeExternally(std::string_view text)
+{
     const std::string temp = path_ + ".other";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);

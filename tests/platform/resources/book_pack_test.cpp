@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <random>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -56,8 +56,7 @@ bool FindBookResource(uint32_t id, std::vector<uint8_t>& bytes)
 {
     HRSRC resource = FindResourceW(Platform_ModuleInstance(), MAKEINTRESOURCEW(id), RT_RCDATA);
     if (resource == nullptr) return false;
-    const auto* data = static_cast<const uint8_t*>(
-        LockResource(LoadResource(Platform_ModuleInstance(), resource)));
+    const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(Platform_ModuleInstance(), resource)));
     const DWORD size = SizeofResource(Platform_ModuleInstance(), resource);
     bytes.assign(data, data + size);
     return true;
@@ -83,8 +82,7 @@ void ExpectMarkerStillInstalled()
 TEST(BookPack, InstallsEveryEntry)
 {
     const std::map<uint32_t, std::vector<uint8_t>> resources = {
-        {0, Bytes("zero")}, {1001, Bytes("lesson one")}, {32767, Bytes("index")},
-        {65535, Bytes("last")}, {7, {}}};
+        {0, Bytes("zero")}, {1001, Bytes("lesson one")}, {32767, Bytes("index")}, {65535, Bytes("last")}, {7, {}}};
     InstallOrFail(MakeBookPack(resources));
     for (const auto& [id, expected] : resources) {
         std::vector<uint8_t> bytes;
@@ -165,23 +163,20 @@ const RefusalCase RefusalCases[] = {
     {"ShortAndWrongMagic", Bytes("TVRL"), "truncated header"},
     {"WrongMagic", Bytes("TVRLBOOX\0\0\0\0"), "wrong magic"},
     {"OtherFile", Bytes("PK\3\4 some archive, not a book"), "wrong magic"},
-    {"EntryRunsPastTheEnd", Cut(MakeBookPack({{1, Bytes("abcdef")}}), 12 + 8 + 5),
-     "runs past the end"},
+    {"EntryRunsPastTheEnd", Cut(MakeBookPack({{1, Bytes("abcdef")}}), 12 + 8 + 5), "runs past the end"},
     // The count fits the size, but the first entry leaves only 4 bytes.
     {"SecondEntryHeaderCut", Cut(RawPack(2, {{1, 5, Bytes("abcde")}, {2, 0, {}}}), 12 + 13 + 4),
      "entry 1: header runs past the end"},
     {"LengthPastTheEnd", RawPack(1, {{1, 0xFFFFFFFF, Bytes("abc")}}), "runs past the end"},
     {"TrailingBytes", WithTrailingBytes(), "trailing bytes"},
     {"IdAbove65535", RawPack(1, {{65536, 1, Bytes("a")}}), "above 65535"},
-    {"DuplicateId", RawPack(2, {{5, 1, Bytes("a")}, {5, 1, Bytes("b")}}),
-     "duplicate resource id 5"},
+    {"DuplicateId", RawPack(2, {{5, 1, Bytes("a")}, {5, 1, Bytes("b")}}), "duplicate resource id 5"},
     {"CountTooLargeForTheSize", RawPack(0xFFFFFFFF, {{1, 1, Bytes("a")}}), "cannot fit"},
-    {"CountOneTooMany",
-     RawPack(3, {{1, 20, std::vector<uint8_t>(20, 1)}, {2, 20, std::vector<uint8_t>(20, 2)}}),
+    {"CountOneTooMany", RawPack(3, {{1, 20, std::vector<uint8_t>(20, 1)}, {2, 20, std::vector<uint8_t>(20, 2)}}),
      "entry 2: header runs past the end"},
 };
 
-class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+class RefusalTest : public ::testing::TestWithParam<RefusalCase> { };
 
 TEST_P(RefusalTest, RefusesAndKeepsTheBook)
 {
@@ -310,8 +305,7 @@ TEST(BookPack, RandomPacksAreRefusedOrInstalledExactly)
     for (int round = 0; round < 3000; ++round) {
         std::map<uint32_t, std::vector<uint8_t>> resources;
         for (unsigned n = random() % 5; n > 0; --n)
-            resources[random() % 70000] =
-                std::vector<uint8_t>(random() % 20, static_cast<uint8_t>(n));
+            resources[random() % 70000] = std::vector<uint8_t>(random() % 20, static_cast<uint8_t>(n));
         std::vector<uint8_t> pack = MakeBookPack(resources);
         for (unsigned edits = random() % 4; edits > 0 && !pack.empty(); --edits) {
             const size_t at = random() % pack.size();
@@ -319,9 +313,7 @@ TEST(BookPack, RandomPacksAreRefusedOrInstalledExactly)
             case 0: pack[at] = static_cast<uint8_t>(random()); break;
             case 1: pack[at] ^= static_cast<uint8_t>(1u << (random() % 8)); break;
             case 2: pack.resize(at); break;
-            default:
-                pack.insert(pack.begin() + static_cast<long>(at), static_cast<uint8_t>(random()));
-                break;
+            default: pack.insert(pack.begin() + static_cast<long>(at), static_cast<uint8_t>(random())); break;
             }
         }
         InstallOrFail(MarkerPack);

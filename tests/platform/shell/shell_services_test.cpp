@@ -64,8 +64,8 @@ TEST_F(ShellServices, DialogsAreSizedToTheScreenAndGetTheDoneButton)
         DestroyWindow(dialog);
     }
 
-    HWND dialog = CreateWindowExW(0, u"Recorder", u"Dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 30, 40, 100, 100, main,
-                                  nullptr, nullptr, nullptr);
+    HWND dialog = CreateWindowExW(0, u"Recorder", u"Dialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 30, 40, 100, 100, main, nullptr,
+                                  nullptr, nullptr);
     SHINITDLGINFO info{SHIDIM_FLAGS, dialog, 0x1E | SHIDIF_DONEBUTTON};
     ASSERT_TRUE(SHInitDialog(&info));
     EXPECT_TRUE(GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_CAPTIONOKBTN);
@@ -114,8 +114,8 @@ TEST_F(ShellServices, InputPanelRequestsAreLoggedAndTheButtonOnlyWhenItChanges)
     EXPECT_FALSE(SHFullScreen(nullptr, SHFS_SHOWSIPBUTTON));
     Platform_SetLogSink(nullptr, nullptr);
     const std::vector<std::string> expected = {
-        "sip button shown", "sip preference SIP_FORCEDOWN", "sip show SIPF_OFF",
-        "sip button hidden", "sip show SIPF_ON", "sip preference SIP_UP",
+        "sip button shown", "sip preference SIP_FORCEDOWN", "sip show SIPF_OFF", "sip button hidden",
+        "sip show SIPF_ON", "sip preference SIP_UP",
     };
     EXPECT_EQ(g_log, expected);
 }

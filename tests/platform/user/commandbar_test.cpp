@@ -288,7 +288,8 @@ TEST_F(CommandBars, TheStandardImagesAreDistinctPictures)
     }
     const platform::user::BarImage large = platform::user::StandardImages(IDB_STD_LARGE_COLOR);
     EXPECT_EQ(large.height, 32);
-    EXPECT_EQ(large.pixels[static_cast<size_t>(2 * 5 * large.width + 2 * 7)], strip.pixels[static_cast<size_t>(5 * strip.width + 7)]);
+    EXPECT_EQ(large.pixels[static_cast<size_t>(2 * 5 * large.width + 2 * 7)],
+              strip.pixels[static_cast<size_t>(5 * strip.width + 7)]);
 }
 
 TEST_F(CommandBars, TheCloseBoxClosesTheWindow)

@@ -21,9 +21,8 @@ protected:
     }
     HWND child(const char16_t* cls, const char16_t* text, DWORD style, int id, RECT r)
     {
-        HWND w = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
-                                 r.bottom - r.top, main_, reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr,
-                                 nullptr);
+        HWND w = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                                 main_, reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
         drain();
         return w;
     }
@@ -35,10 +34,7 @@ protected:
             if (LOWORD(m.wParam) == id) out.push_back(HIWORD(m.wParam));
         return out;
     }
-    static std::vector<std::string> dump()
-    {
-        return platform::automation::DumpWindows();
-    }
+    static std::vector<std::string> dump() { return platform::automation::DumpWindows(); }
     HWND main_ = nullptr;
 };
 
@@ -68,7 +64,8 @@ TEST_F(Controls, SortedListInsertsWithoutRegardToCaseAndSelectsByPrefixFromAStar
         const char16_t* prefix;
         LRESULT found;
     };
-    const Case cases[] = {{-1, u"AL", 0}, {0, u"al", 1}, {1, u"al", 0}, {-1, u"CHAR", 3}, {-1, u"charliex", LB_ERR}, {-1, u"", 0}};
+    const Case cases[] = {{-1, u"AL", 0}, {0, u"al", 1}, {1, u"al", 0}, {-1, u"CHAR", 3}, {-1, u"charliex", LB_ERR},
+                          {-1, u"", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.prefix, c.prefix + std::char_traits<char16_t>::length(c.prefix)));
         SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
@@ -88,13 +85,13 @@ TEST_F(Controls, KeysPenAndTypingMoveTheSelectionAndNotifyTheParent)
     const int rows = static_cast<int>(70 / SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
     SetFocus(list);
     struct Step {
-        unsigned key;    // a key, or 0 for a typed character
+        unsigned key;  // a key, or 0 for a typed character
         char16_t typed;
         LRESULT selected;
     };
-    const Step steps[] = {{VK_DOWN, 0, 0},         {VK_DOWN, 0, 1},      {VK_END, 0, 29},     {VK_UP, 0, 28},
-                          {VK_HOME, 0, 0},         {VK_NEXT, 0, rows - 1}, {VK_PRIOR, 0, 0},  {0, u'b', 1},
-                          {0, u'B', 3},            {0, u'a', 4},         {0, u'z', 4}};
+    const Step steps[] = {{VK_DOWN, 0, 0}, {VK_DOWN, 0, 1},        {VK_END, 0, 29},  {VK_UP, 0, 28},
+                          {VK_HOME, 0, 0}, {VK_NEXT, 0, rows - 1}, {VK_PRIOR, 0, 0}, {0, u'b', 1},
+                          {0, u'B', 3},    {0, u'a', 4},           {0, u'z', 4}};
     size_t expectedNotices = 0;
     LRESULT previous = -1;
     for (const Step& s : steps) {
@@ -231,7 +228,8 @@ TEST_F(Controls, SingleLineEditStandsRightTakesTheCaretFromATapAndKeepsItsLimit)
 
     // The limit: typing stops at six units, a replacement is cut to fit,
     // and Backspace makes room again.
-    for (char16_t c : u"xyz") if (c) input()->character(c);
+    for (char16_t c : u"xyz")
+        if (c) input()->character(c);
     drain();
     WCHAR text[16];
     GetWindowTextW(edit, text, 16);

@@ -94,7 +94,8 @@ BOOL TestProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_INITDIALOG:
         g_proc.initParam = lParam;
         if (g_proc.fullScreen) {
-            SHINITDLGINFO info{SHIDIM_FLAGS, dialog, SHIDIF_SIZEDLG | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_FULLSCREENNOMENUBAR};
+            SHINITDLGINFO info{SHIDIM_FLAGS, dialog,
+                               SHIDIF_SIZEDLG | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_FULLSCREENNOMENUBAR};
             SHInitDialog(&info);
         }
         g_proc.keptDc = GetDC(dialog);
@@ -241,14 +242,21 @@ TEST_F(DialogTest, DialogKeysCloseAndCaptionButtonSendCommands)
     };
     const Case cases[] = {
         {"Enter on the first tab stop", [] { key(VK_RETURN); }, IDOK},
-        {"Enter on Cancel", [] { SetFocus(GetDlgItem(dialog(), IDCANCEL)); key(VK_RETURN); }, IDCANCEL},
+        {"Enter on Cancel",
+         [] {
+             SetFocus(GetDlgItem(dialog(), IDCANCEL));
+             key(VK_RETURN);
+         },
+         IDCANCEL},
         {"Escape", [] { key(VK_ESCAPE); }, IDCANCEL},
         {"WM_CLOSE", [] { PostMessageW(dialog(), WM_CLOSE, 0, 0); }, IDCANCEL},
-        {"the caption's ok", [] {
+        {"the caption's ok",
+         [] {
              RECT r;
              GetWindowRect(dialog(), &r);
              tap(r.right - 10, r.top + 10);
-         }, IDOK},
+         },
+         IDOK},
         {"input ending", [] {}, IDCANCEL},
     };
     for (const Case& c : cases) {
@@ -274,11 +282,26 @@ TEST_F(DialogTest, TabAndShiftTabMoveAmongEnabledTabStops)
         key(VK_TAB);
         input()->key(VK_SHIFT, false);
     };
-    then([&] { note(); key(VK_TAB); });
-    then([&] { note(); key(VK_TAB); });
-    then([&] { note(); shiftTab(); });
-    then([&] { note(); shiftTab(); });
-    then([&] { note(); key(VK_ESCAPE); });
+    then([&] {
+        note();
+        key(VK_TAB);
+    });
+    then([&] {
+        note();
+        key(VK_TAB);
+    });
+    then([&] {
+        note();
+        shiftTab();
+    });
+    then([&] {
+        note();
+        shiftTab();
+    });
+    then([&] {
+        note();
+        key(VK_ESCAPE);
+    });
     DialogBoxIndirectParamW(nullptr, t.get(), nullptr, &TestProc, 0);
     // The disabled button and the one without WS_TABSTOP are passed over.
     EXPECT_EQ(focus, (std::vector<int>{IDOK, IDCANCEL, IDOK, IDCANCEL, IDOK}));
@@ -290,7 +313,8 @@ TEST_F(DialogTest, TheTemplateFontGoesToTheDialogAndItsControls)
     LOGFONTW dialogFont{}, buttonFont{};
     then([&] {
         GetObjectW(reinterpret_cast<HFONT>(SendMessageW(dialog(), WM_GETFONT, 0, 0)), sizeof dialogFont, &dialogFont);
-        GetObjectW(reinterpret_cast<HFONT>(SendDlgItemMessageW(dialog(), IDOK, WM_GETFONT, 0, 0)), sizeof buttonFont, &buttonFont);
+        GetObjectW(reinterpret_cast<HFONT>(SendDlgItemMessageW(dialog(), IDOK, WM_GETFONT, 0, 0)), sizeof buttonFont,
+                   &buttonFont);
         key(VK_ESCAPE);
     });
     DialogBoxIndirectParamW(nullptr, t.get(), nullptr, &TestProc, 0);

@@ -168,12 +168,14 @@ TEST(MenuTemplates, LoadBuildsPopupsWithTheirItems)
 {
     static Template t;
     t.count(2)
-        .item(MF_POPUP, 0, u"&Go").count(3)
-            .item(MF_STRING, 40004, u"&About")
-            .item(MF_SEPARATOR, 0, u"")
-            .item(MF_CHECKED | MF_GRAYED, 122, u"F&ont\bCtrl+F")
-        .item(MF_POPUP, 0, u"&Bottom").count(1)
-            .item(MF_STRING, 412, u"1/&2 Screen");
+        .item(MF_POPUP, 0, u"&Go")
+        .count(3)
+        .item(MF_STRING, 40004, u"&About")
+        .item(MF_SEPARATOR, 0, u"")
+        .item(MF_CHECKED | MF_GRAYED, 122, u"F&ont\bCtrl+F")
+        .item(MF_POPUP, 0, u"&Bottom")
+        .count(1)
+        .item(MF_STRING, 412, u"1/&2 Screen");
     Platform_RegisterResource(RT_MENU, 950, t.bytes().data(), t.bytes().size());
 
     HMENU menu = LoadMenuW(Platform_ModuleInstance(), MAKEINTRESOURCEW(950));

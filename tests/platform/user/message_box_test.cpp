@@ -74,8 +74,8 @@ TEST_F(MessageBoxTest, KeysAnswer)
         unsigned key;
         int expected;
     };
-    for (const Case& c : {Case{MB_OK, VK_RETURN, IDOK}, Case{MB_OK, VK_ESCAPE, IDOK},
-                          Case{MB_YESNOCANCEL, VK_ESCAPE, IDCANCEL}, Case{MB_YESNOCANCEL, VK_RETURN, IDYES}}) {
+    for (const Case& c : {Case{MB_OK, VK_RETURN, IDOK}, Case{MB_OK, VK_ESCAPE, IDOK}, Case{MB_YESNOCANCEL, VK_ESCAPE, IDCANCEL},
+                          Case{MB_YESNOCANCEL, VK_RETURN, IDYES}}) {
         start({[k = c.key](auto* in) { in->key(k, true); }});
         EXPECT_EQ(MessageBoxW(nullptr, u"Text", u"Caption", c.type), c.expected) << "type " << c.type << " key " << c.key;
         TearDown();
@@ -99,11 +99,12 @@ TEST_F(MessageBoxTest, OwnerIsDisabledWhileTheBoxIsUp)
     bool ownerWasDisabled = false;
     HWND owner = nullptr;
     start({[&](auto* in) {
-        ownerWasDisabled = !IsWindowEnabled(owner);
-        // A tap on the disabled owner outside the box does nothing.
-        in->penDown(2, 2);
-        in->penUp(2, 2);
-    }, [](auto* in) { in->key(VK_RETURN, true); }});
+               ownerWasDisabled = !IsWindowEnabled(owner);
+               // A tap on the disabled owner outside the box does nothing.
+               in->penDown(2, 2);
+               in->penUp(2, 2);
+           },
+           [](auto* in) { in->key(VK_RETURN, true); }});
     owner = CreateWindowExW(0, u"Owner", u"", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(MessageBoxW(owner, u"Text", u"Caption", MB_OK), IDOK);
     EXPECT_TRUE(ownerWasDisabled);

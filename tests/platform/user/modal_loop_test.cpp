@@ -95,8 +95,8 @@ TEST_F(ModalLoopTest, ClosingTheOwnerEndsTheBoxFirstThenDestroysTheOwnerOnce)
         runOuterBox();
         g_events.push_back("back in the outer loop");
         drain();
-        EXPECT_EQ(g_events, (std::vector<std::string>{"outer box -> 0, owner alive", "back in the outer loop",
-                                                      "owner destroyed"}));
+        EXPECT_EQ(g_events,
+                  (std::vector<std::string>{"outer box -> 0, owner alive", "back in the outer loop", "owner destroyed"}));
         EXPECT_FALSE(IsWindow(owner_));
         EXPECT_EQ(FrontBox(), nullptr) << "the box went with its loop";
     }
@@ -109,8 +109,8 @@ TEST_F(ModalLoopTest, NestedBoxesAllEndInnermostFirstAndNoNewBoxOpens)
     then([this] { PostMessageW(owner_, WM_CLOSE, 0, 0); });
     runOuterBox();
     drain();
-    EXPECT_EQ(g_events, (std::vector<std::string>{"box 1 -> 0, owner alive", "late box -> 0",
-                                                  "outer box -> 0, owner alive", "owner destroyed"}));
+    EXPECT_EQ(g_events, (std::vector<std::string>{"box 1 -> 0, owner alive", "late box -> 0", "outer box -> 0, owner alive",
+                                                  "owner destroyed"}));
     EXPECT_EQ(steps_.ran, 2u) << "the late box waited for no input";
 }
 
@@ -157,8 +157,8 @@ TEST_F(ModalLoopTest, TheLoopSaysHowItEnded)
     using platform::user::ModalEnd;
     using platform::user::RunModalLoop;
     auto makeModal = [this] {
-        return CreateWindowExW(0, u"Recorder", u"Modal", WS_POPUP | WS_VISIBLE, 20, 20, 100, 100, owner_, nullptr,
-                               nullptr, nullptr);
+        return CreateWindowExW(0, u"Recorder", u"Modal", WS_POPUP | WS_VISIBLE, 20, 20, 100, 100, owner_, nullptr, nullptr,
+                               nullptr);
     };
     bool done = false;
 

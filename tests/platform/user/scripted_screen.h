@@ -99,10 +99,7 @@ protected:
         return out;
     }
     // The top-level window of a class, front-most first; null when none.
-    static HWND findTopLevel(const char16_t* className)
-    {
-        return FindWindowW(className, nullptr);
-    }
+    static HWND findTopLevel(const char16_t* className) { return FindWindowW(className, nullptr); }
 
     platform::backend::HeadlessScreen* screen_ = nullptr;
     StepSource steps_;

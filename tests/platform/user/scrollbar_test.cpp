@@ -132,12 +132,10 @@ TEST_F(ScrollBars, SettingTheInformationKeepsItInBounds)
         int expectPos;
     };
     const Case cases[] = {
-        {0, 10, 0, 4, 10, 0, 4},
-        {0, 10, 0, 15, 10, 0, 10},
-        {0, 10, 0, -3, 10, 0, 0},
-        {0, 10, 4, 10, 10, 4, 7},    // the last page starts at max - page + 1
-        {0, 10, 20, 5, 10, 11, 0},   // a page larger than the range
-        {5, 2, 0, 3, 5, 0, 5},       // a maximum below the minimum
+        {0, 10, 0, 4, 10, 0, 4},   {0, 10, 0, 15, 10, 0, 10},
+        {0, 10, 0, -3, 10, 0, 0},  {0, 10, 4, 10, 10, 4, 7},  // the last page starts at max - page + 1
+        {0, 10, 20, 5, 10, 11, 0},                            // a page larger than the range
+        {5, 2, 0, 3, 5, 0, 5},                                // a maximum below the minimum
         {-5, 5, 1, -9, 5, 1, -5},
     };
     for (const Case& c : cases) {
@@ -176,8 +174,8 @@ TEST_F(ScrollBars, WithNoRoomToMoveDisableNoScrollStopsThePen)
 
 TEST_F(ScrollBars, AlignedStylesTakeTheSystemWidth)
 {
-    HWND left = CreateWindowExW(0, u"SCROLLBAR", u"", WS_CHILD | WS_VISIBLE | SBS_VERT | SBS_LEFTALIGN, 30, 40,
-                                CW_USEDEFAULT, CW_USEDEFAULT, parent_, nullptr, nullptr, nullptr);
+    HWND left = CreateWindowExW(0, u"SCROLLBAR", u"", WS_CHILD | WS_VISIBLE | SBS_VERT | SBS_LEFTALIGN, 30, 40, CW_USEDEFAULT,
+                                CW_USEDEFAULT, parent_, nullptr, nullptr, nullptr);
     ASSERT_NE(left, nullptr);
     RECT r;
     GetWindowRect(left, &r);

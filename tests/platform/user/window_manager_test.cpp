@@ -75,8 +75,8 @@ protected:
 
 TEST_F(WindowManager, CreationSendsCreateThenSizeAndDefaultsToTheWholeScreen)
 {
-    HWND w = CreateWindowExW(WS_EX_WINDOWEDGE, u"Recording", u"Title", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                             CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+    HWND w = CreateWindowExW(WS_EX_WINDOWEDGE, u"Recording", u"Title", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(w, nullptr);
     ASSERT_GE(g_messages.size(), 2u);
     EXPECT_EQ(g_messages[0], static_cast<UINT>(WM_CREATE));
@@ -156,8 +156,8 @@ TEST_F(WindowManager, DrawingIsClippedToWhatShowsAndUncoveringRepaints)
 
 TEST_F(WindowManager, AFrameIsNeverDrawnOverTheWindowsInFront)
 {
-    HWND back = CreateWindowExW(0, u"Solid", u"MMMMMMMMMMMMMMMM", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 240, 100,
-                                nullptr, nullptr, nullptr, nullptr);
+    HWND back = CreateWindowExW(0, u"Solid", u"MMMMMMMMMMMMMMMM", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 240, 100, nullptr,
+                                nullptr, nullptr, nullptr);
     HWND front = CreateWindowExW(0, u"Solid", u"", WS_POPUP | WS_VISIBLE, 0, 0, 120, 40, nullptr, nullptr, nullptr, nullptr);
     SetWindowLongPtrW(front, GWL_USERDATA, RGB(0, 0, 255));
     Drain();

@@ -20,7 +20,7 @@ public:
     void setInputSource(std::function<bool()> source) { source_ = std::move(source); }
     EventSink* sink() const { return sink_; }
 
-    void present(int, int, int, int) override {}
+    void present(int, int, int, int) override { }
     bool pump(bool wait) override;
     void setTitle(const std::u16string& title) override { title_ = title; }
     void setFullScreen(bool on) override { fullScreen_ = on; }

@@ -46,8 +46,7 @@ Bool MatchEvent(Display*, XEvent* event, XPointer argument)
     if (event->type != match->type) return False;
     switch (event->type) {
     case SelectionNotify:
-        return event->xselection.requestor == match->window &&
-               (!match->atom || event->xselection.selection == match->atom);
+        return event->xselection.requestor == match->window && (!match->atom || event->xselection.selection == match->atom);
     case PropertyNotify:
         return event->xproperty.window == match->window && (!match->atom || event->xproperty.atom == match->atom) &&
                event->xproperty.state == PropertyNewValue;
@@ -84,13 +83,20 @@ bool ClipboardBridge::open(Display* display, Window root)
     if (!window_) return false;
 
     char* names[] = {
-        const_cast<char*>("CLIPBOARD"),         const_cast<char*>("TARGETS"),
-        const_cast<char*>("MULTIPLE"),          const_cast<char*>("TIMESTAMP"),
-        const_cast<char*>("INCR"),              const_cast<char*>("ATOM_PAIR"),
-        const_cast<char*>("UTF8_STRING"),       const_cast<char*>("text/plain;charset=utf-8"),
-        const_cast<char*>("text/rtf"),          const_cast<char*>("application/rtf"),
-        const_cast<char*>("CLIPBOARD_MANAGER"), const_cast<char*>("SAVE_TARGETS"),
-        const_cast<char*>("_TAVREL_SELECTION"), const_cast<char*>("_TAVREL_TIME"),
+        const_cast<char*>("CLIPBOARD"),
+        const_cast<char*>("TARGETS"),
+        const_cast<char*>("MULTIPLE"),
+        const_cast<char*>("TIMESTAMP"),
+        const_cast<char*>("INCR"),
+        const_cast<char*>("ATOM_PAIR"),
+        const_cast<char*>("UTF8_STRING"),
+        const_cast<char*>("text/plain;charset=utf-8"),
+        const_cast<char*>("text/rtf"),
+        const_cast<char*>("application/rtf"),
+        const_cast<char*>("CLIPBOARD_MANAGER"),
+        const_cast<char*>("SAVE_TARGETS"),
+        const_cast<char*>("_TAVREL_SELECTION"),
+        const_cast<char*>("_TAVREL_TIME"),
     };
     Atom atoms[std::size(names)] = {};
     XInternAtoms(display_, names, static_cast<int>(std::size(names)), False, atoms);
@@ -134,8 +140,7 @@ Time ClipboardBridge::serverTime()
     return CurrentTime;
 }
 
-bool ClipboardBridge::waitFor(XEvent& event, Bool (*predicate)(Display*, XEvent*, XPointer), XPointer argument,
-                              int milliseconds)
+bool ClipboardBridge::waitFor(XEvent& event, Bool (*predicate)(Display*, XEvent*, XPointer), XPointer argument, int milliseconds)
 {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
@@ -206,8 +211,7 @@ bool ClipboardBridge::handleEvent(const XEvent& event)
         if (event.xselectionclear.window != window_) return false;
         if (event.xselectionclear.selection == clipboard_) stillOwner();
         return true;
-    case SelectionNotify:
-        return event.xselection.requestor == window_;  // a late answer nobody waits for
+    case SelectionNotify: return event.xselection.requestor == window_;  // a late answer nobody waits for
     case PropertyNotify:
         if (event.xproperty.window == window_) return true;
         if (event.xproperty.state != PropertyDelete) return false;
@@ -236,8 +240,7 @@ void ClipboardBridge::handleRequest(const XSelectionRequestEvent& request)
     const Atom property = request.property != None ? request.property : request.target;
     if (request.selection == clipboard_ && owner_) {
         if (request.target == multiple_) {
-            if (request.property != None && convertMultiple(request.requestor, request.property))
-                reply.property = property;
+            if (request.property != None && convertMultiple(request.requestor, request.property)) reply.property = property;
         } else if (convert(request.requestor, request.target, property)) {
             reply.property = property;
         }
@@ -267,8 +270,8 @@ bool ClipboardBridge::convert(Window requestor, Atom target, Atom property)
         // Too large for one request: announce the size and send it in chunks.
         XSelectInput(display_, requestor, PropertyChangeMask);
         long size = static_cast<long>(data.size());
-        XChangeProperty(display_, requestor, property, incr_, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&size), 1);
+        XChangeProperty(display_, requestor, property, incr_, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&size),
+                        1);
         transfers_.erase(std::remove_if(transfers_.begin(), transfers_.end(),
                                         [&](const Transfer& t) { return t.requestor == requestor && t.property == property; }),
                          transfers_.end());
@@ -286,8 +289,8 @@ bool ClipboardBridge::convertMultiple(Window requestor, Atom property)
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* raw = nullptr;
-    if (XGetWindowProperty(display_, requestor, property, 0, 4096, False, AnyPropertyType, &type, &format, &count,
-                           &after, &raw) != Success ||
+    if (XGetWindowProperty(display_, requestor, property, 0, 4096, False, AnyPropertyType, &type, &format, &count, &after,
+                           &raw) != Success ||
         !raw)
         return false;
     bool done = false;
@@ -324,8 +327,8 @@ bool ClipboardBridge::readProperty(Atom property, Atom& type, int& format, std::
     unsigned long count = 0, after = 0;
     unsigned char* raw = nullptr;
     data.clear();
-    if (XGetWindowProperty(display_, window_, property, 0, static_cast<long>(MaxDataSize / 4), True, AnyPropertyType,
-                           &type, &format, &count, &after, &raw) != Success)
+    if (XGetWindowProperty(display_, window_, property, 0, static_cast<long>(MaxDataSize / 4), True, AnyPropertyType, &type,
+                           &format, &count, &after, &raw) != Success)
         return false;
     const bool fits = after == 0;
     if (raw && fits && format == 8) data.assign(reinterpret_cast<const char*>(raw), count);
@@ -445,8 +448,7 @@ void ClipboardBridge::handOver()
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         XEvent event;
-        if (left <= 0 || !waitFor(event, MatchHandOver, reinterpret_cast<XPointer>(&match), static_cast<int>(left)))
-            return;
+        if (left <= 0 || !waitFor(event, MatchHandOver, reinterpret_cast<XPointer>(&match), static_cast<int>(left))) return;
         if (event.type == SelectionNotify && event.xselection.selection == manager_) return;
         handleEvent(event);
     }

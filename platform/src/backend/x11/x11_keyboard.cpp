@@ -33,8 +33,8 @@ long Keyboard::open(Display* display, Window window)
         XFree(styles);
     }
     if (rootStyle) {
-        ic_ = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, window,
-                        XNFocusWindow, window, nullptr);
+        ic_ = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, window, XNFocusWindow, window,
+                        nullptr);
     }
     if (!ic_) {
         XCloseIM(im_);
@@ -128,7 +128,7 @@ std::u32string Keyboard::textOf(XKeyEvent& event)
             length = Xutf8LookupString(ic_, &event, buffer, length, &symbol, &status);
         }
         if ((status == XLookupChars || status == XLookupBoth) && length > 0) {
-            text = unicode::utf8ToCodePoints(std::string_view(buffer, static_cast<size_t>(length)));
+            text = unicode::Utf8ToCodePoints(std::string_view(buffer, static_cast<size_t>(length)));
         } else if (symbol == XK_ISO_Left_Tab) {
             // Shift+Tab types a tab on the platform, though X gives it no text.
             text += U'\t';

@@ -112,7 +112,7 @@ unsigned VirtualKeyFromKeycode(unsigned keycode)
         unsigned first;
         const char* keys;
     };
-    static constexpr std::array<std::pair<unsigned, unsigned>, 11> kPunctuation{{
+    static constexpr std::array<std::pair<unsigned, unsigned>, 11> Punctuation{{
         {20, vk::OemMinus},
         {21, vk::OemPlus},
         {34, vk::Oem4},
@@ -125,19 +125,19 @@ unsigned VirtualKeyFromKeycode(unsigned keycode)
         {60, vk::OemPeriod},
         {61, vk::Oem2},
     }};
-    static constexpr std::array<Row, 4> kRows{{
+    static constexpr std::array<Row, 4> Rows{{
         {10, "1234567890"},
         {24, "QWERTYUIOP"},
         {38, "ASDFGHJKL"},
         {52, "ZXCVBNM"},
     }};
-    for (const Row& row : kRows) {
+    for (const Row& row : Rows) {
         unsigned index = 0;
         for (const char* key = row.keys; *key; ++key, ++index) {
             if (keycode == row.first + index) return static_cast<unsigned char>(*key);
         }
     }
-    for (const auto& [code, virtualKey] : kPunctuation) {
+    for (const auto& [code, virtualKey] : Punctuation) {
         if (code == keycode) return virtualKey;
     }
     return 0;

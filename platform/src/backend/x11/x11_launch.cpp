@@ -38,8 +38,7 @@ bool StartDetached(const std::string& program, const std::string& argument)
         _exit(helper < 0 ? 1 : 0);
     }
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
     return true;
 }
 

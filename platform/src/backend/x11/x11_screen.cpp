@@ -41,17 +41,17 @@
 namespace platform::backend {
 namespace {
 
-constexpr int kDefaultWidth = 480;
-constexpr int kDefaultHeight = 640;
-constexpr int kMaxZoom = 32;
+constexpr int DefaultWidth = 480;
+constexpr int DefaultHeight = 640;
+constexpr int MaxZoom = 32;
 // X window sizes are 16-bit; staying below 32768 keeps every computed
 // coordinate inside a signed 16-bit range as well.
-constexpr int kMaxWindowExtent = 32767;
+constexpr int MaxWindowExtent = 32767;
 
-constexpr long kEventMask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask |
-                            ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
+constexpr long EventMask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                           ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
 
-constexpr int kWheelDelta = 120;
+constexpr int WheelDelta = 120;
 
 // Text as ISO 8859-1 when every character fits, for the STRING properties.
 bool ToLatin1(const std::u16string& text, std::string& out)
@@ -64,15 +64,14 @@ bool ToLatin1(const std::u16string& text, std::string& out)
     return true;
 }
 
-
 // Protocol errors are logged and otherwise ignored: a stray BadWindow must
 // not end the reader, which is what Xlib's default handler would do.
 int OnXError(Display* display, XErrorEvent* error)
 {
     char text[256] = {};
     XGetErrorText(display, error->error_code, text, sizeof text);
-    std::fprintf(stderr, "X11 screen: %s (request %d.%d, resource 0x%lx)\n", text, error->request_code,
-                 error->minor_code, error->resourceid);
+    std::fprintf(stderr, "X11 screen: %s (request %d.%d, resource 0x%lx)\n", text, error->request_code, error->minor_code,
+                 error->resourceid);
     return 0;
 }
 
@@ -144,7 +143,7 @@ private:
     bool chooseVisual(std::string& error);
     void setClassHint(const std::string& name);
     void map();
-    int maxExtent() const { return kMaxWindowExtent / zoom_; }
+    int maxExtent() const { return MaxWindowExtent / zoom_; }
     unsigned long convert(uint32_t rgb) const;
 
     void handleEvent(XEvent& event);
@@ -214,10 +213,7 @@ X11Screen::~X11Screen()
     XCloseDisplay(display_);
 }
 
-void X11Screen::OnDisplayLost(Display*, void* self)
-{
-    static_cast<X11Screen*>(self)->lost_ = true;
-}
+void X11Screen::OnDisplayLost(Display*, void* self) { static_cast<X11Screen*>(self)->lost_ = true; }
 
 bool X11Screen::open(const ScreenOptions& options, std::string& error)
 {
@@ -234,9 +230,9 @@ bool X11Screen::open(const ScreenOptions& options, std::string& error)
     }
     XSetIOErrorExitHandler(display_, &X11Screen::OnDisplayLost, this);
 
-    zoom_ = std::clamp(options.zoom, 1, kMaxZoom);
-    int width = std::clamp(options.width > 0 ? options.width : kDefaultWidth, 1, maxExtent());
-    int height = std::clamp(options.height > 0 ? options.height : kDefaultHeight, 1, maxExtent());
+    zoom_ = std::clamp(options.zoom, 1, MaxZoom);
+    int width = std::clamp(options.width > 0 ? options.width : DefaultWidth, 1, maxExtent());
+    int height = std::clamp(options.height > 0 ? options.height : DefaultHeight, 1, maxExtent());
 
     const int screen = DefaultScreen(display_);
     root_ = RootWindow(display_, screen);
@@ -265,10 +261,10 @@ bool X11Screen::open(const ScreenOptions& options, std::string& error)
     attributes.colormap = colormap_;
     // Keep the old picture on resize; the program repaints after resized().
     attributes.bit_gravity = NorthWestGravity;
-    attributes.event_mask = kEventMask;
-    window_ = XCreateWindow(display_, root_, 0, 0, static_cast<unsigned>(width * zoom_),
-                            static_cast<unsigned>(height * zoom_), 0, depth_, InputOutput, visual_,
-                            CWBackPixel | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask, &attributes);
+    attributes.event_mask = EventMask;
+    window_ = XCreateWindow(display_, root_, 0, 0, static_cast<unsigned>(width * zoom_), static_cast<unsigned>(height * zoom_), 0,
+                            depth_, InputOutput, visual_, CWBackPixel | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask,
+                            &attributes);
     if (!window_) {
         error = "cannot create the X window";
         return false;
@@ -299,14 +295,13 @@ bool X11Screen::open(const ScreenOptions& options, std::string& error)
         XSetWMHints(display_, window_, hints);
         XFree(hints);
     }
-    setClassHint(unicode::utf16ToUtf8(options.title));
+    setClassHint(unicode::Utf16ToUtf8(options.title));
     setTitle(options.title);
     long pid = static_cast<long>(getpid());
-    XChangeProperty(display_, window_, netWmPid_, XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&pid), 1);
+    XChangeProperty(display_, window_, netWmPid_, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&pid), 1);
 
     if (const long inputMethodEvents = keyboard_.open(display_, window_))
-        XSelectInput(display_, window_, kEventMask | inputMethodEvents);
+        XSelectInput(display_, window_, EventMask | inputMethodEvents);
 
     if (clipboard_.open(display_, root_)) {
         clipboard_.onLost = [this] {
@@ -328,8 +323,8 @@ bool X11Screen::chooseVisual(std::string& error)
     if (visual_->c_class != TrueColor || depth_ < 15) {
         XVisualInfo info{};
         if (!XMatchVisualInfo(display_, screen, 24, TrueColor, &info)) {
-            error = "the X display offers no TrueColor visual of depth 24 (default visual has depth " +
-                    std::to_string(depth_) + ")";
+            error =
+                "the X display offers no TrueColor visual of depth 24 (default visual has depth " + std::to_string(depth_) + ")";
             return false;
         }
         visual_ = info.visual;
@@ -343,8 +338,8 @@ bool X11Screen::chooseVisual(std::string& error)
     blue_ = Channel::FromMask(visual_->blue_mask);
     const unsigned long depthMask = depth_ >= 32 ? 0xFFFFFFFFul : (1ul << depth_) - 1;
     extraBits_ = depthMask & ~(visual_->red_mask | visual_->green_mask | visual_->blue_mask);
-    standardFormat_ = visual_->red_mask == 0xFF0000 && visual_->green_mask == 0x00FF00 &&
-                      visual_->blue_mask == 0x0000FF && extraBits_ == 0;
+    standardFormat_ =
+        visual_->red_mask == 0xFF0000 && visual_->green_mask == 0x00FF00 && visual_->blue_mask == 0x0000FF && extraBits_ == 0;
     return true;
 }
 
@@ -406,8 +401,7 @@ void X11Screen::present(int x, int y, int w, int h)
                 for (int k = 0; k < z; ++k) *cursor++ = value;
             }
             for (int k = 1; k < z; ++k) {
-                std::memcpy(data + stride * static_cast<size_t>((row - top) * z + k), out,
-                            static_cast<size_t>(outWidth) * 4);
+                std::memcpy(data + stride * static_cast<size_t>((row - top) * z + k), out, static_cast<size_t>(outWidth) * 4);
             }
         }
     } else {
@@ -488,12 +482,8 @@ void X11Screen::handleEvent(XEvent& event)
     case MotionNotify:
         if (event.xmotion.window == window_) handleMotion(event.xmotion);
         break;
-    case KeyPress:
-        handleKeyPress(event.xkey);
-        break;
-    case KeyRelease:
-        handleKeyRelease(event.xkey);
-        break;
+    case KeyPress: handleKeyPress(event.xkey); break;
+    case KeyRelease: handleKeyRelease(event.xkey); break;
     case ClientMessage:
         if (event.xclient.window == window_) handleClientMessage(event.xclient);
         break;
@@ -501,11 +491,8 @@ void X11Screen::handleEvent(XEvent& event)
         if (event.xmapping.request != MappingPointer) XRefreshKeyboardMapping(&event.xmapping);
         break;
     case FocusIn:
-    case FocusOut:
-        keyboard_.focus(event.type == FocusIn);
-        break;
-    default:
-        break;
+    case FocusOut: keyboard_.focus(event.type == FocusIn); break;
+    default: break;
     }
 }
 
@@ -547,15 +534,9 @@ void X11Screen::handleConfigure(XConfigureEvent event)
     if (sink_) sink_->resized(width, height);
 }
 
-int X11Screen::toScreenX(int windowX) const
-{
-    return windowX < 0 ? 0 : std::min(windowX / zoom_, width() - 1);
-}
+int X11Screen::toScreenX(int windowX) const { return windowX < 0 ? 0 : std::min(windowX / zoom_, width() - 1); }
 
-int X11Screen::toScreenY(int windowY) const
-{
-    return windowY < 0 ? 0 : std::min(windowY / zoom_, height() - 1);
-}
+int X11Screen::toScreenY(int windowY) const { return windowY < 0 ? 0 : std::min(windowY / zoom_, height() - 1); }
 
 void X11Screen::handleButton(const XButtonEvent& event, bool press)
 {
@@ -572,13 +553,12 @@ void X11Screen::handleButton(const XButtonEvent& event, bool press)
         }
         break;
     case Button4:
-        if (press && sink_) sink_->wheel(x, y, kWheelDelta);
+        if (press && sink_) sink_->wheel(x, y, WheelDelta);
         break;
     case Button5:
-        if (press && sink_) sink_->wheel(x, y, -kWheelDelta);
+        if (press && sink_) sink_->wheel(x, y, -WheelDelta);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -622,8 +602,7 @@ void X11Screen::handleKeyRelease(XKeyEvent& event)
 
 void X11Screen::handleClientMessage(const XClientMessageEvent& event)
 {
-    if (event.message_type == wmProtocols_ && event.format == 32 &&
-        static_cast<Atom>(event.data.l[0]) == wmDeleteWindow_) {
+    if (event.message_type == wmProtocols_ && event.format == 32 && static_cast<Atom>(event.data.l[0]) == wmDeleteWindow_) {
         // The program decides whether to close; the window stays until then.
         if (sink_) sink_->closeRequested();
     }
@@ -632,7 +611,7 @@ void X11Screen::handleClientMessage(const XClientMessageEvent& event)
 void X11Screen::setTitle(const std::u16string& title)
 {
     if (lost_) return;
-    const std::string utf8 = unicode::utf16ToUtf8(title);
+    const std::string utf8 = unicode::Utf16ToUtf8(title);
     // WM_NAME is STRING (Latin-1) by tradition; titles beyond Latin-1 are
     // stored as UTF8_STRING, which current window managers read as well.
     std::string latin1;

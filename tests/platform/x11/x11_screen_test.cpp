@@ -105,8 +105,7 @@ TEST(X11ScreenOpen, FailsWithAMessageWhenThereIsNoDisplay)
         const char* mentioned;
     };
     const Case cases[] = {
-        {nullptr, "DISPLAY"},
-        {":599", ":599"},  // no server on that number
+        {nullptr, "DISPLAY"}, {":599", ":599"},  // no server on that number
     };
     for (const Case& c : cases) {
         DisplayVariable variable(c.display);
@@ -155,8 +154,8 @@ TEST(X11Keys, KeyPositionsGiveTheLetterAndDigitCodes)
         unsigned expected;
     };
     const Case cases[] = {
-        {10, '1'}, {18, '9'}, {19, '0'}, {24, 'Q'}, {33, 'P'}, {38, 'A'},
-        {46, 'L'}, {52, 'Z'}, {58, 'M'}, {61, 0xBF}, {9, 0},   {36, 0},  // Escape and Return: none
+        {10, '1'}, {18, '9'}, {19, '0'}, {24, 'Q'},  {33, 'P'}, {38, 'A'},
+        {46, 'L'}, {52, 'Z'}, {58, 'M'}, {61, 0xBF}, {9, 0},    {36, 0},  // Escape and Return: none
     };
     for (const Case& c : cases) {
         EXPECT_EQ(x11::VirtualKeyFromKeycode(c.keycode), c.expected) << c.keycode;
@@ -199,8 +198,7 @@ protected:
     // white framebuffer; the window background is black until then.
     void show()
     {
-        ASSERT_TRUE(waitFor([&] { return viewable() && windowPixel(0, 0) == 0xFFFFFFu; }))
-            << "the window was not shown";
+        ASSERT_TRUE(waitFor([&] { return viewable() && windowPixel(0, 0) == 0xFFFFFFu; })) << "the window was not shown";
         sink_.events.clear();
     }
 
@@ -211,8 +209,7 @@ protected:
     }
 
     // Pumps the screen until the condition holds, for five seconds at most.
-    template <class Condition>
-    bool waitFor(Condition condition, bool pump = true)
+    template <class Condition> bool waitFor(Condition condition, bool pump = true)
     {
         const auto deadline = std::chrono::steady_clock::now() + 5s;
         for (;;) {
@@ -271,8 +268,8 @@ protected:
         unsigned long after = 0;
         unsigned char* data = nullptr;
         std::string result = "<missing>";
-        if (XGetWindowProperty(peer_, window_, atom(name), 0, 1024, False, atom("UTF8_STRING"), &type, &format,
-                               &count, &after, &data) == Success &&
+        if (XGetWindowProperty(peer_, window_, atom(name), 0, 1024, False, atom("UTF8_STRING"), &type, &format, &count, &after,
+                               &data) == Success &&
             type == atom("UTF8_STRING") && format == 8) {
             result.assign(reinterpret_cast<char*>(data), count);
         }
@@ -362,9 +359,7 @@ protected:
         sendKey(KeyPress, keycode, state, 1000);
         sendKey(KeyRelease, keycode, state, 1100);
         XSync(peer_, False);
-        waitFor([&] {
-            return !sink_.events.empty() && sink_.events.back().find(" up") != std::string::npos;
-        });
+        waitFor([&] { return !sink_.events.empty() && sink_.events.back().find(" up") != std::string::npos; });
         return sink_.events;
     }
 
@@ -401,10 +396,11 @@ TEST_F(X11ScreenTest, WindowCarriesTitleAndClassAndFollowsSetTitle)
         std::string utf8;
     };
     const Case cases[] = {
-        {u"Caf\u00E9", "Caf\xC3\xA9"},                                       // Latin-1 only
-        {u"\u05E1\u05E4\u05E8 Tavrel", "\xD7\xA1\xD7\xA4\xD7\xA8 Tavrel"},   // Hebrew
-        {u"\U0001F4D6 book", "\xF0\x9F\x93\x96 book"},                       // a surrogate pair
-        {std::u16string{u'a', char16_t(0xD800), u'b'}, "a\xEF\xBF\xBD" "b"},  // an unpaired surrogate
+        {u"Caf\u00E9", "Caf\xC3\xA9"},                                      // Latin-1 only
+        {u"\u05E1\u05E4\u05E8 Tavrel", "\xD7\xA1\xD7\xA4\xD7\xA8 Tavrel"},  // Hebrew
+        {u"\U0001F4D6 book", "\xF0\x9F\x93\x96 book"},                      // a surrogate pair
+        {std::u16string{u'a', char16_t(0xD800), u'b'}, "a\xEF\xBF\xBD"
+                                                       "b"},  // an unpaired surrogate
     };
     for (const Case& c : cases) {
         screen_->setTitle(c.title);
@@ -608,12 +604,9 @@ TEST_F(X11ScreenTest, AHebrewLayoutTypesTheLettersAndTheWildcards)
         char32_t expected;
     };
     const Case cases[] = {
-        {XK_t, XK_hebrew_aleph, XK_T, 0, 0x05D0},
-        {XK_comma, XK_hebrew_taw, XK_less, 0, 0x05EA},
-        {XK_l, XK_hebrew_finalkaph, XK_L, 0, 0x05DA},
-        {XK_grave, XK_hebrew_doublelowline, XK_asciitilde, 0, 0x2017},
-        {XK_8, XK_8, XK_asterisk, ShiftMask, U'*'},
-        {XK_slash, XK_period, XK_question, ShiftMask, U'?'},
+        {XK_t, XK_hebrew_aleph, XK_T, 0, 0x05D0},     {XK_comma, XK_hebrew_taw, XK_less, 0, 0x05EA},
+        {XK_l, XK_hebrew_finalkaph, XK_L, 0, 0x05DA}, {XK_grave, XK_hebrew_doublelowline, XK_asciitilde, 0, 0x2017},
+        {XK_8, XK_8, XK_asterisk, ShiftMask, U'*'},   {XK_slash, XK_period, XK_question, ShiftMask, U'?'},
         {XK_space, XK_space, XK_space, 0, U' '},
     };
     // The whole layout is in place before the first key.
@@ -682,8 +675,7 @@ TEST_F(X11ScreenTest, FullScreenIsAPropertyBeforeMappingAndARequestAfter)
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    ASSERT_EQ(XGetWindowProperty(peer_, window_, state, 0, 16, False, XA_ATOM, &type, &format, &count, &after, &data),
-              Success);
+    ASSERT_EQ(XGetWindowProperty(peer_, window_, state, 0, 16, False, XA_ATOM, &type, &format, &count, &after, &data), Success);
     ASSERT_EQ(count, 1u);
     EXPECT_EQ(reinterpret_cast<Atom*>(data)[0], fullScreen);
     XFree(data);

@@ -21,8 +21,7 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kInk = RGB(0, 0, 160);
 constexpr COLORREF kPaper = RGB(200, 30, 30);
 
-HFONT MakeFont(const std::u16string& face, LONG height, LONG weight = FW_NORMAL,
-               bool underline = false)
+HFONT MakeFont(const std::u16string& face, LONG height, LONG weight = FW_NORMAL, bool underline = false)
 {
     LOGFONTW lf{};
     lf.lfHeight = height;
@@ -48,7 +47,7 @@ protected:
         SetTextColor(dc_, kInk);
         SetBkColor(dc_, kPaper);
         SetBkMode(dc_, TRANSPARENT);
-        Use(MakeFont(kTestFaceName, 12));
+        Use(MakeFont(TestFaceName, 12));
     }
 
     void TearDown() override
@@ -150,13 +149,12 @@ TEST_F(TextTest, TestFaceMetricsFollowTheHeightRule)
         LONG tmWeight;
     };
     const Case cases[] = {
-        {12, FW_NORMAL, 12, 6, FW_NORMAL}, {-10, FW_NORMAL, 10, 5, FW_NORMAL},
-        {0, FW_DONTCARE, 12, 6, FW_NORMAL}, {7, FW_BOLD, 7, 3, FW_BOLD},
-        {25, FW_SEMIBOLD, 25, 12, FW_BOLD},
+        {12, FW_NORMAL, 12, 6, FW_NORMAL}, {-10, FW_NORMAL, 10, 5, FW_NORMAL}, {0, FW_DONTCARE, 12, 6, FW_NORMAL},
+        {7, FW_BOLD, 7, 3, FW_BOLD},       {25, FW_SEMIBOLD, 25, 12, FW_BOLD},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lfHeight);
-        Use(MakeFont(kTestFaceName, c.lfHeight, c.weight));
+        Use(MakeFont(TestFaceName, c.lfHeight, c.weight));
         const TEXTMETRICW tm = Metrics();
         EXPECT_EQ(tm.tmHeight, c.cell);
         EXPECT_EQ(tm.tmAscent, c.cell);
@@ -299,7 +297,7 @@ TEST_F(TextTest, DxOverridesTheAdvances)
 
 TEST_F(TextTest, UnderlinedFontDrawsTheRowUnderTheCell)
 {
-    Use(MakeFont(kTestFaceName, 12, FW_NORMAL, true));
+    Use(MakeFont(TestFaceName, 12, FW_NORMAL, true));
     EXPECT_EQ(Metrics().tmUnderlined, 1);
     const std::u16string text = u"a b";
     ExtTextOutW(dc_, 10, 5, 0, nullptr, text.data(), 3, nullptr);
@@ -354,27 +352,30 @@ TEST_F(TextTest, DrawTextBreaksLinesAtNewlinesAndWrapsWords)
         std::vector<std::string> rows;  // row 5 of each line, x 0..35
     };
     const Case cases[] = {
-        {u"ab\ncde", DT_LEFT, 100, {"#####.#####.........................",
-                                    "#####.#####.#####..................."}},
-        {u"ab\r\nc\rd", DT_LEFT, 100, {"#####.#####.........................",
-                                       "#####...............................",
-                                       "#####..............................."}},
+        {u"ab\ncde", DT_LEFT, 100, {"#####.#####.........................", "#####.#####.#####..................."}},
+        {u"ab\r\nc\rd",
+         DT_LEFT,
+         100,
+         {"#####.#####.........................", "#####...............................",
+          "#####..............................."}},
         // A break at the very end adds no line.
         {u"ab\n", DT_LEFT, 100, {"#####.#####........................."}},
         // With DT_SINGLELINE a line feed is an ordinary unit.
         {u"a\nb", DT_SINGLELINE, 100, {"#####.#####.#####..................."}},
         // Words wrap where the next one would pass the edge; the spaces at
         // the break go.
-        {u"aa bb cc", DT_WORDBREAK, 30, {"#####.#####.......#####.#####.......",
-                                         "#####.#####........................."}},
-        {u"aa bb cc", DT_WORDBREAK, 29, {"#####.#####.........................",
-                                         "#####.#####.........................",
-                                         "#####.#####........................."}},
+        {u"aa bb cc", DT_WORDBREAK, 30, {"#####.#####.......#####.#####.......", "#####.#####........................."}},
+        {u"aa bb cc",
+         DT_WORDBREAK,
+         29,
+         {"#####.#####.........................", "#####.#####.........................",
+          "#####.#####........................."}},
         // Leading spaces indent the first line only; a long word stays whole.
-        {u" aaaaa b", DT_WORDBREAK | DT_NOCLIP, 20, {"......#####.#####.#####.#####.#####.",
-                                         "#####..............................."}},
-        {u"a b\nc", DT_WORDBREAK, 100, {"#####.......#####...................",
-                                        "#####..............................."}},
+        {u" aaaaa b",
+         DT_WORDBREAK | DT_NOCLIP,
+         20,
+         {"......#####.#####.#####.#####.#####.", "#####..............................."}},
+        {u"a b\nc", DT_WORDBREAK, 100, {"#####.......#####...................", "#####..............................."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
@@ -382,16 +383,14 @@ TEST_F(TextTest, DrawTextBreaksLinesAtNewlinesAndWrapsWords)
         const int height = Draw(c.text, RECT{0, 0, c.rectWidth, 60}, c.format | DT_NOPREFIX);
         EXPECT_EQ(height, 12 * static_cast<int>(c.rows.size()));
         std::vector<std::string> rows;
-        for (size_t line = 0; line < c.rows.size(); ++line)
-            rows.push_back(Row(static_cast<int>(line) * 12 + 5, 0, 36));
+        for (size_t line = 0; line < c.rows.size(); ++line) rows.push_back(Row(static_cast<int>(line) * 12 + 5, 0, 36));
         EXPECT_EQ(rows, c.rows);
         EXPECT_EQ(Row(static_cast<int>(c.rows.size()) * 12 + 5, 0, 36), std::string(36, '.'));
 
         // DT_CALCRECT measures the same layout without drawing.
         Clear();
         RECT calc{3, 4, 3 + c.rectWidth, 64};
-        EXPECT_EQ(DrawTextW(dc_, c.text.data(), static_cast<int>(c.text.size()), &calc,
-                            c.format | DT_NOPREFIX | DT_CALCRECT),
+        EXPECT_EQ(DrawTextW(dc_, c.text.data(), static_cast<int>(c.text.size()), &calc, c.format | DT_NOPREFIX | DT_CALCRECT),
                   height);
         EXPECT_EQ(calc.top, 4);
         EXPECT_EQ(calc.bottom, 4 + height);
@@ -463,13 +462,13 @@ TEST_F(TextTest, TextUsesTheContextsTextColour)
 
 TEST_F(TextTest, FontObjectsKeepTheirDescriptionAndFollowSelectionRules)
 {
-    HFONT font = MakeFont(kTestFaceName, -17, FW_BOLD, true);
+    HFONT font = MakeFont(TestFaceName, -17, FW_BOLD, true);
     LOGFONTW lf{};
     ASSERT_EQ(GetObjectW(font, sizeof(lf), &lf), static_cast<int>(sizeof(lf)));
     EXPECT_EQ(lf.lfHeight, -17);
     EXPECT_EQ(lf.lfWeight, FW_BOLD);
     EXPECT_EQ(lf.lfUnderline, 1);
-    EXPECT_EQ(std::u16string(lf.lfFaceName), kTestFaceName);
+    EXPECT_EQ(std::u16string(lf.lfFaceName), TestFaceName);
 
     HGDIOBJ previous = SelectObject(dc_, font);
     EXPECT_EQ(previous, font_);
@@ -538,7 +537,7 @@ TEST_F(TextTest, RealFaceCellHeightRule)
 
 TEST_F(TextTest, ExtremeHeightsAreClampedNotOverflowed)
 {
-    for (const char16_t* face : {kTestFaceName, u"DejaVu Sans"}) {
+    for (const char16_t* face : {TestFaceName, u"DejaVu Sans"}) {
         for (LONG height : {INT32_MIN, INT32_MAX, -100000, 1, -1}) {
             SCOPED_TRACE(testing::Message() << height);
             Use(MakeFont(face, height));
@@ -599,8 +598,7 @@ TEST_F(TextTest, MissingFaceFallsBackToAFaceWithHebrewLettersAndPoints)
     EXPECT_EQ(Metrics().tmCharSet, HEBREW_CHARSET);
     for (uint32_t c = 0x05D0; c <= 0x05EA; ++c) EXPECT_TRUE(instance.hasGlyph(c)) << std::hex << c;
     for (uint32_t c = 0x05B0; c <= 0x05C7; ++c) EXPECT_TRUE(instance.hasGlyph(c)) << std::hex << c;
-    for (uint32_t c : {0xFB1D, 0xFB2A, 0xFB35, 0xFB4B, 0xFB4F})
-        EXPECT_TRUE(instance.hasGlyph(c)) << std::hex << c;
+    for (uint32_t c : {0xFB1D, 0xFB2A, 0xFB35, 0xFB4B, 0xFB4F}) EXPECT_TRUE(instance.hasGlyph(c)) << std::hex << c;
 
     // Alef draws, anti-aliased, in the text colour.
     int grey = 0;
@@ -696,15 +694,13 @@ TEST(FontList, ListsFamiliesWithTheirCharsetSortedAndWithoutTheTestFace)
     EXPECT_EQ(charsetOf(u"DejaVu Sans"), HEBREW_CHARSET);
     EXPECT_EQ(charsetOf(u"Frank Ruehl CLM"), HEBREW_CHARSET);
     EXPECT_EQ(charsetOf(u"DejaVu Serif"), ANSI_CHARSET);
-    EXPECT_EQ(charsetOf(kTestFaceName), -1);
+    EXPECT_EQ(charsetOf(TestFaceName), -1);
     auto lower = [](std::u16string s) {
         for (char16_t& c : s)
             if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
         return s;
     };
-    for (size_t i = 1; i < families.size(); ++i)
-        EXPECT_LT(lower(families[i - 1].first), lower(families[i].first))
-            << "at " << i;
+    for (size_t i = 1; i < families.size(); ++i) EXPECT_LT(lower(families[i - 1].first), lower(families[i].first)) << "at " << i;
 }
 
 }  // namespace
