@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-#include "shell/font_spec.h"
+#include "shell/font_settings.h"
 
 struct TextView;
 
