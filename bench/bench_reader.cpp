@@ -12,6 +12,7 @@
 #include <string>
 
 #include "content/lesson_navigation.h"
+#include "live_reader.h"
 #include "platform/entry.h"
 #include "reader/paging.h"
 #include "reader/pane_state.h"
@@ -22,21 +23,7 @@
 
 namespace {
 
-// Runs body once the reader has painted its first frame.
-void WithReader(const std::function<void()>& body)
-{
-    const std::string dir = std::filesystem::temp_directory_path() / ("tavrel-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    Registry_SetPath(dir + "/registry.reg");
-    PutSettingString(u"FontName", u"Taamey Frank CLM");
-    PutSettingDword(u"FontSize", 20);
-    char error[256];
-    Platform_InstallBookPack(EmbeddedBookPack, EmbeddedBookPackSize, error, sizeof error);
-    StepSource steps;
-    steps.pending.push_back(body);
-    RunReader(steps, 480, 640);
-    std::filesystem::remove_all(dir);
-}
+void WithReader(const std::function<void()>& body) { WithLiveReader(body, u"Taamey Frank CLM", 20, 480, 640); }
 
 void BM_TapPagesTopPane(benchmark::State& state)
 {

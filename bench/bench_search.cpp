@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "content/lesson_loader.h"
+#include "live_reader.h"
 #include "platform/entry.h"
 #include "platform/runtime.h"
 #include "registry/registry_path.h"
@@ -28,23 +29,7 @@ namespace {
 // record offers many anchors and each fails after a few codes.
 constexpr char AbsentWord[] = "ababab";
 
-void WithReader(const std::function<void()>& body)
-{
-    const std::string dir = std::filesystem::temp_directory_path() / ("tavrel-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    Registry_SetPath(dir + "/registry.reg");
-    PutSettingString(u"FontName", u"Test Fixed");
-    PutSettingDword(u"FontSize", 12);
-    char error[256];
-    Platform_InstallBookPack(EmbeddedBookPack, EmbeddedBookPackSize, error, sizeof error);
-    // The "Not Found!" lines of the log go nowhere.
-    Platform_SetLogSink([](const char*, void*) {}, nullptr);
-    StepSource steps;
-    steps.pending.push_back(body);
-    RunReader(steps);
-    Platform_SetLogSink(nullptr, nullptr);
-    std::filesystem::remove_all(dir);
-}
+void WithReader(const std::function<void()>& body) { WithLiveReader(body, u"Test Fixed", 12, 240, 320); }
 
 void BM_SearchCycleNoHit(benchmark::State& state)
 {

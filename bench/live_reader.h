@@ -1,0 +1,33 @@
+// Runs a benchmark's body inside a live reader on the built-in book: a
+// private settings file with the given face and size, the reader started on a
+// step-fed headless screen, the body run once the first frame is painted.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/entry.h"
+#include "platform/runtime.h"
+#include "registry/registry_path.h"
+#include "support/reader_run.h"
+
+inline void WithLiveReader(const std::function<void()>& body, const char16_t* face, uint32_t size, int width, int height)
+{
+    const std::string dir = std::filesystem::temp_directory_path() / ("tavrel-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    Registry_SetPath(dir + "/registry.reg");
+    PutSettingString(u"FontName", face);
+    PutSettingDword(u"FontSize", size);
+    char error[256];
+    Platform_InstallBookPack(EmbeddedBookPack, EmbeddedBookPackSize, error, sizeof error);
+    // Log lines (message boxes, dialogs) go nowhere while measuring.
+    Platform_SetLogSink([](const char*, void*) {}, nullptr);
+    StepSource steps;
+    steps.pending.push_back(body);
+    RunReader(steps, width, height);
+    Platform_SetLogSink(nullptr, nullptr);
+    std::filesystem::remove_all(dir);
+}
