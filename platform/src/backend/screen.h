@@ -90,13 +90,43 @@ public:
     // Called when another program took the desktop clipboard.
     void setClipboardLostHandler(std::function<void()> handler) { clipboardLost_ = std::move(handler); }
 
+    // Whether the screen is the desktop's active window, the one that gets
+    // the keys. A screen that is the whole display (headless) always is.
+    virtual bool inFront() { return true; }
+    // Asks the desktop to make the screen the active window.
+    virtual void bringToFront() { }
+
+    // Other sources of input that the screen waits on together with its own
+    // (a socket, a pipe): pump() calls ready whenever fd is readable, has hung
+    // up or failed. When wakeAfterMs is given, a waiting pump() also wakes
+    // after that many milliseconds (a negative answer: no limit) and calls
+    // ready once the answer is 0, so a watch can keep its own time. Handlers may add and remove
+    // watches, themselves included. One watch per fd; watching it again
+    // replaces the handlers.
+    void watch(int fd, std::function<void()> ready, std::function<int()> wakeAfterMs = {});
+    void unwatch(int fd);
+
 protected:
+    // Waits (up to timeoutMs, or without limit when negative) until ownFd, a
+    // watched fd or a watch's wake time is ready, and runs the handlers of the
+    // watches that are due (readable, or a wake time of 0). ownEvents gets
+    // ownFd's poll events (ownFd may be -1: a screen without a connection of
+    // its own); handled says whether a handler ran. False when poll failed.
+    bool waitForInput(int ownFd, int timeoutMs, bool& handled, short& ownEvents);
+
     // Gives the framebuffer a new size, cleared to white.
     void allocate(int width, int height);
     EventSink* sink_ = nullptr;
     std::function<void()> clipboardLost_;
 
 private:
+    struct Watch {
+        int fd = -1;
+        std::function<void()> ready;
+        std::function<int()> wakeAfterMs;
+    };
+    std::vector<Watch> watches_;
+
     int width_ = 0;
     int height_ = 0;
     std::vector<uint32_t> pixels_;

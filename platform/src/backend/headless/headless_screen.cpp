@@ -11,7 +11,12 @@ bool HeadlessScreen::pump(bool wait)
 {
     // Without waiting there is never anything pending: input is only made
     // when the program waits for it, which keeps runs deterministic.
-    if (!wait) return true;
+    // Watches (a signal pipe) are looked at without waiting; what they post
+    // is handled before the next line of the script.
+    bool handled = false;
+    short ignored = 0;
+    waitForInput(-1, 0, handled, ignored);
+    if (!wait || handled) return true;
     if (!source_) return false;
     return source_();
 }

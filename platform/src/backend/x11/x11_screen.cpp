@@ -30,7 +30,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -443,21 +442,21 @@ bool X11Screen::pump(bool wait)
         if (lost_) return false;
         if (handled || !wait) return true;
 
-        pollfd connection{};
-        connection.fd = ConnectionNumber(display_);
-        connection.events = POLLIN;
-        const int ready = poll(&connection, 1, -1);
-        if (ready < 0 && errno != EINTR) {
+        // The display's connection and the watches (sockets, pipes) together.
+        bool watchHandled = false;
+        short revents = 0;
+        if (!waitForInput(ConnectionNumber(display_), -1, watchHandled, revents)) {
             lost_ = true;
             return false;
         }
-        if (ready > 0 && (connection.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
             // Xlib normally notices the hang-up while reading; should it find
             // nothing to report, the connection is still gone, and polling
             // again would only spin.
             XPending(display_);
             if (XEventsQueued(display_, QueuedAlready) == 0) lost_ = true;
         }
+        if (watchHandled) return true;
     }
 }
 
