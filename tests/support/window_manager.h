@@ -1,0 +1,130 @@
+// A real EWMH window manager (openbox) on a test's private Xvfb display,
+// started with an empty configuration and stopped when the object goes away.
+// start() returns once the manager has announced itself on the root window
+// (_NET_SUPPORTING_WM_CHECK), so windows mapped afterwards are managed.
+#pragma once
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace tavrel::test {
+
+// The window named by a WINDOW property of the given window, or 0.
+inline Window WindowProperty(Display* display, Window window, const char* name)
+{
+    Atom atom = XInternAtom(display, name, False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window result = 0;
+    if (XGetWindowProperty(display, window, atom, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data && type == XA_WINDOW && format == 32 && count == 1)
+        result = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+    if (data) XFree(data);
+    return result;
+}
+
+// The window the manager calls active (_NET_ACTIVE_WINDOW on the root), or 0.
+inline Window ActiveWindow(Display* display) { return WindowProperty(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW"); }
+
+class WindowManager {
+public:
+    ~WindowManager() { stop(); }
+
+    // Starts openbox on display (":N"); false with a reason when it cannot
+    // be found or does not come up within 10 s.
+    bool start(const std::string& display, std::string& error)
+    {
+        if (access("/usr/bin/openbox", X_OK) != 0) {
+            error = "openbox is not installed (scripts/deps installs it)";
+            return false;
+        }
+        char config[] = "/tmp/tavrel-openbox-XXXXXX";
+        if (!mkdtemp(config)) {
+            error = "cannot make a folder for openbox's configuration";
+            return false;
+        }
+        configDir_ = config;
+        pid_ = fork();
+        if (pid_ < 0) {
+            error = "fork failed";
+            return false;
+        }
+        if (pid_ == 0) {
+            int null = open("/dev/null", O_RDWR);
+            if (null >= 0) {
+                dup2(null, 0);
+                dup2(null, 1);
+                dup2(null, 2);
+            }
+            setenv("DISPLAY", display.c_str(), 1);
+            // An empty home of its own: no user configuration, no session.
+            setenv("HOME", configDir_.c_str(), 1);
+            setenv("XDG_CONFIG_HOME", configDir_.c_str(), 1);
+            execl("/usr/bin/openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        Display* x = XOpenDisplay(display.c_str());
+        if (!x) {
+            error = "cannot open " + display;
+            stop();
+            return false;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        bool ready = false;
+        while (!ready && std::chrono::steady_clock::now() < deadline) {
+            ready = WindowProperty(x, DefaultRootWindow(x), "_NET_SUPPORTING_WM_CHECK") != 0;
+            if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                break;
+            }
+        }
+        XCloseDisplay(x);
+        if (!ready) {
+            error = "openbox did not come up on " + display;
+            stop();
+            return false;
+        }
+        return true;
+    }
+
+    void stop()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (waitpid(pid_, nullptr, WNOHANG) == 0) {
+                if (std::chrono::steady_clock::now() > deadline) {
+                    kill(pid_, SIGKILL);
+                    waitpid(pid_, nullptr, 0);
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            pid_ = -1;
+        }
+        if (!configDir_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(configDir_, ignored);
+            configDir_.clear();
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::string configDir_;
+};
+
+}  // namespace tavrel::test
