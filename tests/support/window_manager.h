@@ -91,6 +91,10 @@ public:
                 break;
             }
         }
+        // It announces itself before it has finished starting, and a window
+        // mapped in between is never taken on: it is ready once a window of
+        // ours, mapped again until it is, has been framed and shown.
+        if (ready) ready = probe(x, deadline);
         XCloseDisplay(x);
         if (!ready) {
             error = "openbox did not come up on " + display;
@@ -123,6 +127,25 @@ public:
     }
 
 private:
+    static bool probe(Display* x, std::chrono::steady_clock::time_point deadline)
+    {
+        const Window probe = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 10, 10, 0, 0, 0);
+        bool shown = false;
+        while (!shown && std::chrono::steady_clock::now() < deadline) {
+            XUnmapWindow(x, probe);
+            XMapWindow(x, probe);
+            XSync(x, False);
+            for (int i = 0; i < 10 && !shown; ++i) {
+                XWindowAttributes a{};
+                shown = XGetWindowAttributes(x, probe, &a) && a.map_state == IsViewable;
+                if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        XDestroyWindow(x, probe);
+        XSync(x, False);
+        return shown;
+    }
+
     pid_t pid_ = -1;
     std::string configDir_;
 };

@@ -33,7 +33,7 @@ public:
         if (!w) return;
         HWND top = w;
         while (top->parent) top = top->parent;
-        if (top != GetForegroundWindow() && !(top->exStyle & WS_EX_NOACTIVATE)) SetForegroundWindow(top);
+        if (top != GetActiveWindow() && !(top->exStyle & WS_EX_NOACTIVATE)) RaiseTopLevel(top);
         if (hit == CaptionHit::OkButton) {
             PostInternal(w, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
             return;
@@ -91,7 +91,7 @@ private:
     static HWND target()
     {
         if (HWND f = GetFocus()) return f;
-        return GetForegroundWindow();
+        return GetActiveWindow();
     }
     // The window that gets the pen's moves and its lifting: the capture
     // taken since the pen went down, or else the window it went down on.

@@ -487,11 +487,33 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName)
     return nullptr;
 }
 
-HWND GetForegroundWindow() { return IsWindow(g_active) ? g_active : nullptr; }
+// The foreground is the desktop's: while another program's window is in
+// front there is none of ours to name (its windows have no handle here).
+// Inside the process the active window is the one that gets the keys either
+// way (GetActiveWindow).
+HWND GetForegroundWindow()
+{
+    HWND active = GetActiveWindow();
+    if (!active) return nullptr;
+    backend::Screen* screen = gdi::CurrentScreen();
+    return !screen || screen->inFront() ? active : nullptr;
+}
 
 BOOL SetForegroundWindow(HWND window)
 {
     if (!IsWindow(window)) return FALSE;
+    // The desktop is asked first, so that the window activated below is
+    // the one that gets the keys once the screen is in front.
+    if (backend::Screen* screen = gdi::CurrentScreen()) screen->bringToFront();
+    RaiseTopLevel(window);
+    return TRUE;
+}
+
+namespace platform::user {
+
+void RaiseTopLevel(HWND window)
+{
+    if (!IsWindow(window)) return;
     HWND top = TopLevelOf(window);
     auto& list = TopLevelWindows();
     list.erase(std::find(list.begin(), list.end(), top));
@@ -500,10 +522,11 @@ BOOL SetForegroundWindow(HWND window)
     InvalidateWhole(top, true);
     for (HWND c : top->children) InvalidateWhole(c, true);
     ActivateTopLevel(top);
-    return TRUE;
 }
 
-HWND GetActiveWindow() { return GetForegroundWindow(); }
+}  // namespace platform::user
+
+HWND GetActiveWindow() { return IsWindow(g_active) ? g_active : nullptr; }
 
 HWND SetActiveWindow(HWND window)
 {

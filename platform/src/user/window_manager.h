@@ -115,6 +115,9 @@ BOOL DestroyWindowNow(HWND window);
 // Activation and focus bookkeeping when a window goes away.
 void ForgetWindow(HWND window);
 void ActivateTopLevel(HWND window);
+// Puts the window's top-level window above the others and activates it,
+// inside the process only (SetForegroundWindow also asks the desktop).
+void RaiseTopLevel(HWND window);
 
 // Called when the screen changed size.
 void ScreenResized(int width, int height);

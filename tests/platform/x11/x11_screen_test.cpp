@@ -6,6 +6,7 @@
 
 #include "backend/x11/x11_keys.h"
 #include "backend/x11/x11_screen.h"
+#include "support/window_manager.h"
 #include "support/xvfb_server.h"
 
 #include <X11/Xatom.h>
@@ -178,6 +179,7 @@ protected:
     void TearDown() override
     {
         screen_.reset();
+        manager_.stop();
         if (peer_) XCloseDisplay(peer_);
         peer_ = nullptr;
         server_.stop();
@@ -231,13 +233,29 @@ protected:
         for (unsigned i = 0; i < count && !found; ++i) {
             XClassHint hint{};
             if (XGetClassHint(peer_, children[i], &hint)) {
-                found = children[i];
+                // The screen's own window, not one of a window manager's.
+                if (cardinalProperty(children[i], "_NET_WM_PID") == getpid()) found = children[i];
                 XFree(hint.res_name);
                 XFree(hint.res_class);
             }
         }
         if (children) XFree(children);
         return found;
+    }
+
+    long cardinalProperty(Window w, const char* name)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        long result = -1;
+        if (XGetWindowProperty(peer_, w, atom(name), 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+            data && type == XA_CARDINAL && format == 32 && count == 1)
+            result = *reinterpret_cast<long*>(data);
+        if (data) XFree(data);
+        return result;
     }
 
     XWindowAttributes attributes()
@@ -363,7 +381,45 @@ protected:
         return sink_.events;
     }
 
+    // A window of another program, mapped (managed, when a manager runs).
+    Window otherWindow()
+    {
+        const Window other = XCreateSimpleWindow(peer_, DefaultRootWindow(peer_), 10, 10, 200, 100, 0, 0, 0xFFFFFF);
+        XMapWindow(peer_, other);
+        XSync(peer_, False);
+        return other;
+    }
+
+    // What a pager does to make a window the active one.
+    void activate(Window w)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = w;
+        event.xclient.message_type = atom("_NET_ACTIVE_WINDOW");
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(peer_, DefaultRootWindow(peer_), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XSync(peer_, False);
+    }
+
+    Window inputFocus()
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(peer_, &focus, &revert);
+        return focus;
+    }
+
+    void startManager()
+    {
+        std::string error;
+        if (!manager_.start(server_.name(), error)) GTEST_SKIP() << error;
+    }
+
     XvfbServer server_;
+    tavrel::test::WindowManager manager_;
     std::optional<DisplayVariable> display_;
     Display* peer_ = nullptr;
     std::unique_ptr<Screen> screen_;
@@ -691,6 +747,72 @@ TEST_F(X11ScreenTest, FullScreenIsAPropertyBeforeMappingAndARequestAfter)
     EXPECT_EQ(event.xclient.message_type, state);
     EXPECT_EQ(event.xclient.data.l[0], 0);  // remove
     EXPECT_EQ(static_cast<Atom>(event.xclient.data.l[1]), fullScreen);
+}
+
+TEST_F(X11ScreenTest, InFrontAndBringToFrontGoThroughTheWindowManager)
+{
+    using tavrel::test::ActiveWindow;
+    ASSERT_NO_FATAL_FAILURE(startManager());
+    ASSERT_NO_FATAL_FAILURE(open(ScreenOptions{}));
+
+    // A new window is activated by the manager.
+    ASSERT_TRUE(waitFor([&] { return ActiveWindow(peer_) == window_; }));
+    EXPECT_TRUE(screen_->inFront());
+
+    // Another program's window in front: ours is not, even though nothing
+    // in the process changed.
+    const Window other = otherWindow();
+    activate(other);
+    ASSERT_TRUE(waitFor([&] { return ActiveWindow(peer_) == other; }));
+    EXPECT_FALSE(screen_->inFront());
+
+    screen_->bringToFront();
+    EXPECT_TRUE(waitFor([&] { return ActiveWindow(peer_) == window_; })) << "active: " << ActiveWindow(peer_);
+    EXPECT_TRUE(screen_->inFront());
+
+    // An iconified window comes back as well.
+    activate(other);
+    ASSERT_TRUE(waitFor([&] { return ActiveWindow(peer_) == other; }));
+    XIconifyWindow(peer_, window_, DefaultScreen(peer_));
+    XSync(peer_, False);
+    ASSERT_TRUE(waitFor([&] { return !viewable(); }));
+    screen_->bringToFront();
+    EXPECT_TRUE(waitFor([&] { return viewable() && ActiveWindow(peer_) == window_; }));
+    EXPECT_TRUE(screen_->inFront());
+}
+
+TEST_F(X11ScreenTest, WithoutAWindowManagerInFrontIsTheInputFocus)
+{
+    ASSERT_NO_FATAL_FAILURE(open(ScreenOptions{}));
+    const Window other = otherWindow();
+    XSetInputFocus(peer_, other, RevertToParent, CurrentTime);
+    XSync(peer_, False);
+    EXPECT_FALSE(screen_->inFront());
+
+    // Lowered below the other window and without the focus, it comes back
+    // on top with the keyboard.
+    XLowerWindow(peer_, window_);
+    XSync(peer_, False);
+    screen_->bringToFront();
+    EXPECT_TRUE(waitFor([&] { return inputFocus() == window_; }));
+    EXPECT_TRUE(screen_->inFront());
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    ASSERT_TRUE(XQueryTree(peer_, DefaultRootWindow(peer_), &root, &parent, &children, &count));
+    ASSERT_GT(count, 0u);
+    EXPECT_EQ(children[count - 1], window_) << "raised to the top";
+    XFree(children);
+
+    // A stale manager check (its window gone) is no manager.
+    const Window gone = XCreateSimpleWindow(peer_, DefaultRootWindow(peer_), 0, 0, 1, 1, 0, 0, 0);
+    XChangeProperty(peer_, DefaultRootWindow(peer_), atom("_NET_SUPPORTING_WM_CHECK"), XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&gone), 1);
+    XDestroyWindow(peer_, gone);
+    XSetInputFocus(peer_, other, RevertToParent, CurrentTime);
+    XSync(peer_, False);
+    EXPECT_FALSE(screen_->inFront());
+    screen_->bringToFront();
+    EXPECT_TRUE(waitFor([&] { return inputFocus() == window_; }));
 }
 
 TEST_F(X11ScreenTest, WaitingPumpSleepsUntilAnEventArrives)

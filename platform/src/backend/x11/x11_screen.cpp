@@ -63,6 +63,22 @@ bool ToLatin1(const std::u16string& text, std::string& out)
     return true;
 }
 
+// The window named by a 32-bit WINDOW property, or 0 when there is none.
+Window WindowProperty(Display* display, Window window, Atom property)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    Window result = 0;
+    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data && type == XA_WINDOW && format == 32 && count == 1)
+        result = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+    if (data) XFree(data);
+    return result;
+}
+
 // Protocol errors are logged and otherwise ignored: a stray BadWindow must
 // not end the reader, which is what Xlib's default handler would do.
 int OnXError(Display* display, XErrorEvent* error)
@@ -73,6 +89,8 @@ int OnXError(Display* display, XErrorEvent* error)
                  error->resourceid);
     return 0;
 }
+
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
 // Called first when a connection breaks. It only reports; whether the process
 // goes on is up to the display's exit handler, which the screen replaces.
@@ -135,12 +153,15 @@ public:
     {
         if (!lost_) clipboard_.handOver();
     }
+    bool inFront() override;
+    void bringToFront() override;
 
 private:
     static void OnDisplayLost(Display* display, void* self);
 
     bool chooseVisual(std::string& error);
     void setClassHint(const std::string& name);
+    bool managerSupportsActiveWindow();
     void map();
     int maxExtent() const { return MaxWindowExtent / zoom_; }
     unsigned long convert(uint32_t rgb) const;
@@ -180,6 +201,12 @@ private:
     Atom netWmStateFullscreen_ = 0;
     Atom netWmPid_ = 0;
     Atom utf8String_ = 0;
+    Atom netSupportingWmCheck_ = 0;
+    Atom netSupported_ = 0;
+    Atom netActiveWindow_ = 0;
+
+    // The server time of the newest user input, for requests that want one.
+    Time lastInputTime_ = CurrentTime;
 
     // The visual's pixel format. A standard format is 0x00RRGGBB in 32 bits,
     // the framebuffer's own, and needs no conversion.
@@ -242,6 +269,8 @@ bool X11Screen::open(const ScreenOptions& options, std::string& error)
         const_cast<char*>("_NET_WM_NAME"),  const_cast<char*>("_NET_WM_ICON_NAME"),
         const_cast<char*>("_NET_WM_STATE"), const_cast<char*>("_NET_WM_STATE_FULLSCREEN"),
         const_cast<char*>("_NET_WM_PID"),   const_cast<char*>("UTF8_STRING"),
+        const_cast<char*>("_NET_SUPPORTING_WM_CHECK"), const_cast<char*>("_NET_SUPPORTED"),
+        const_cast<char*>("_NET_ACTIVE_WINDOW"),
     };
     Atom atoms[std::size(names)] = {};
     XInternAtoms(display_, names, static_cast<int>(std::size(names)), False, atoms);
@@ -253,6 +282,9 @@ bool X11Screen::open(const ScreenOptions& options, std::string& error)
     netWmStateFullscreen_ = atoms[5];
     netWmPid_ = atoms[6];
     utf8String_ = atoms[7];
+    netSupportingWmCheck_ = atoms[8];
+    netSupported_ = atoms[9];
+    netActiveWindow_ = atoms[10];
 
     XSetWindowAttributes attributes{};
     attributes.background_pixel = convert(0);  // black where the framebuffer does not reach
@@ -468,6 +500,14 @@ void X11Screen::handleEvent(XEvent& event)
     if (clipboard_.handleEvent(event)) return;
 
     switch (event.type) {
+    case KeyPress:
+    case KeyRelease: lastInputTime_ = event.xkey.time; break;
+    case ButtonPress:
+    case ButtonRelease: lastInputTime_ = event.xbutton.time; break;
+    default: break;
+    }
+
+    switch (event.type) {
     case Expose:
         if (event.xexpose.window == window_) handleExpose(event.xexpose);
         break;
@@ -624,6 +664,82 @@ void X11Screen::setTitle(const std::u16string& title)
     for (Atom property : {netWmName_, netWmIconName_}) {
         XChangeProperty(display_, window_, property, utf8String_, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+    }
+    XFlush(display_);
+}
+
+// An EWMH window manager names a check window on the root that names itself
+// again (a stale property left by a manager that died names a window that is
+// gone or says nothing); it keeps _NET_ACTIVE_WINDOW when it lists the atom
+// in _NET_SUPPORTED. Asked each time: a manager may start or end while the
+// reader runs.
+bool X11Screen::managerSupportsActiveWindow()
+{
+    const Window check = WindowProperty(display_, root_, netSupportingWmCheck_);
+    if (!check) return false;
+    // The check window may be gone: the BadWindow that says so is expected
+    // and not worth a line on stderr.
+    XSync(display_, False);
+    XErrorHandler previous = XSetErrorHandler(IgnoreXError);
+    const Window again = WindowProperty(display_, check, netSupportingWmCheck_);
+    XSync(display_, False);
+    XSetErrorHandler(previous);
+    if (again != check) return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    bool supported = false;
+    // The list is read in pieces so that a long one needs no single huge reply.
+    for (long offset = 0;; offset += static_cast<long>(count)) {
+        if (XGetWindowProperty(display_, root_, netSupported_, offset, 256, False, XA_ATOM, &type, &format, &count, &after,
+                               &data) != Success)
+            break;
+        if (data && type == XA_ATOM && format == 32) {
+            const auto* atoms = reinterpret_cast<const unsigned long*>(data);
+            for (unsigned long i = 0; i < count && !supported; ++i) supported = atoms[i] == netActiveWindow_;
+        }
+        if (data) XFree(data);
+        data = nullptr;
+        if (supported || after == 0 || count == 0 || type != XA_ATOM) break;
+    }
+    return supported;
+}
+
+bool X11Screen::inFront()
+{
+    if (lost_) return false;
+    if (managerSupportsActiveWindow()) return WindowProperty(display_, root_, netActiveWindow_) == window_;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return focus == window_;
+}
+
+void X11Screen::bringToFront()
+{
+    if (lost_) return;
+    if (managerSupportsActiveWindow()) {
+        // The window manager is asked to activate the window, which also
+        // brings it back from an icon. Source 2 says the user asked for it
+        // (through another program: the second start, a pager), which
+        // focus-stealing prevention lets through.
+        map();
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window_;
+        event.xclient.message_type = netActiveWindow_;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;
+        event.xclient.data.l[1] = static_cast<long>(lastInputTime_);
+        event.xclient.data.l[2] = 0;
+        XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    } else {
+        // Without a manager the window is raised and takes the keyboard itself.
+        mapped_ = true;
+        XMapRaised(display_, window_);
+        XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
     }
     XFlush(display_);
 }
