@@ -22,6 +22,8 @@
 #include "platform/runtime.h"
 #include "platform/user.h"
 #include "registry/registry_path.h"
+#include "startup/close_signals.h"
+#include "startup/fd_input.h"
 #include "startup/runtime.h"
 
 namespace {
@@ -161,13 +163,18 @@ int main(int argc, char** argv)
     screenOptions.zoom = o.zoom;
     screenOptions.title = ProgramTitle;
 
+    std::unique_ptr<platform::startup::FdInput> stdinBuffer;
     std::unique_ptr<platform::automation::Script> script;
     if (o.headless) {
         auto screen = std::make_unique<platform::backend::HeadlessScreen>(screenOptions);
         if (!o.script.empty()) {
             std::unique_ptr<std::istream> in;
             if (o.script == "-") {
-                in = std::make_unique<std::istream>(std::cin.rdbuf());
+                // Read directly, not through stdio, so that the pump can wait
+                // for the next line together with the signals.
+                stdinBuffer = std::make_unique<platform::startup::FdInput>(STDIN_FILENO);
+                in = std::make_unique<std::istream>(stdinBuffer.get());
+                screen->setInputFd([b = stdinBuffer.get()] { return b->waitFd(); });
             } else {
                 if (IsFolder(o.script)) return Refuse("cannot read the script " + o.script + ": it is a folder");
                 auto f = std::make_unique<std::ifstream>(o.script);
@@ -194,6 +201,13 @@ int main(int argc, char** argv)
         }
         platform::startup::StartScreen(std::move(screen));
     }
+
+    // The desktop ending the program (logging out, Ctrl+C, a closed
+    // terminal) closes it as its close box would. The handlers stay until
+    // the process ends: a signal after the settings were saved changes
+    // nothing.
+    if (!platform::startup::InstallCloseSignals(*platform::startup::RunningScreen()))
+        std::cerr << "tavrel: cannot watch for signals; ending by a signal will not save the settings\n";
 
     std::u16string commandLine = platform::unicode::Utf8ToUtf16(o.commandLine);
     const int code = WinMain(Platform_ModuleInstance(), nullptr, commandLine.data(), SW_SHOW);

@@ -178,6 +178,22 @@ void RemoveMessagesFor(HWND window)
 
 int ModalDepth() { return static_cast<int>(g_modalStack.size()); }
 
+void CloseFromOutside()
+{
+    for (auto it = g_modalStack.rbegin(); it != g_modalStack.rend(); ++it) {
+        const ModalFrame* f = *it;
+        if (f->gone || f->cut || !IsWindow(f->window) || !EqualNoCase(f->window->className, u"Dialog")) continue;
+        PostInternal(f->window, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), reinterpret_cast<LPARAM>(GetDlgItem(f->window, IDCANCEL)));
+        break;
+    }
+    // A main window already on its way out needs nothing more.
+    if (HWND main = MainWindow()) {
+        if (!main->destroyPending) PostInternal(main, WM_CLOSE, 0, 0);
+    } else {
+        PostQuitMessage(0);
+    }
+}
+
 ModalEnd RunModalLoop(HWND window, const bool& done)
 {
     // A window on its way out gets no new loop.

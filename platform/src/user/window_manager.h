@@ -119,6 +119,11 @@ void ActivateTopLevel(HWND window);
 // inside the process only (SetForegroundWindow also asks the desktop).
 void RaiseTopLevel(HWND window);
 
+// The desktop asks the program to end (a signal): the innermost dialog is
+// cancelled as Escape would, then the main window is closed as by its close
+// box. Message boxes end when their owner goes.
+void CloseFromOutside();
+
 // Called when the screen changed size.
 void ScreenResized(int width, int height);
 // Destroys every window; ResetWindowManager also forgets queued messages

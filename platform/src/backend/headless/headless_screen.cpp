@@ -18,6 +18,12 @@ bool HeadlessScreen::pump(bool wait)
     waitForInput(-1, 0, handled, ignored);
     if (!wait || handled) return true;
     if (!source_) return false;
+    for (int fd = inputFd_ ? inputFd_() : -1; fd >= 0;) {
+        short events = 0;
+        if (!waitForInput(fd, -1, handled, events)) break;
+        if (handled) return true;
+        if (events) break;
+    }
     return source_();
 }
 

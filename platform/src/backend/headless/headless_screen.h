@@ -18,6 +18,11 @@ public:
 
     // The source returns false once it has nothing more to deliver.
     void setInputSource(std::function<bool()> source) { source_ = std::move(source); }
+    // For a source that reads a pipe or a terminal: the fd it would block on
+    // for its next event, or -1 when it has one at hand. A waiting pump then
+    // waits on that fd together with the watches, so that a watch (a signal)
+    // is served while the source has nothing to say.
+    void setInputFd(std::function<int()> inputFd) { inputFd_ = std::move(inputFd); }
     EventSink* sink() const { return sink_; }
 
     void present(int, int, int, int) override { }
@@ -30,6 +35,7 @@ public:
 
 private:
     std::function<bool()> source_;
+    std::function<int()> inputFd_;
     std::u16string title_;
     bool fullScreen_ = false;
 };
