@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/window_manager.h"
 #include "support/xvfb_server.h"
 
 namespace {
@@ -34,6 +35,30 @@ Window FindReader(Display* display)
             XFree(hint.res_name);
             XFree(hint.res_class);
         }
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+// The window, at any depth under parent, whose _NET_WM_PID is pid.
+Window WindowFromPid(Display* display, Window parent, pid_t pid)
+{
+    Window root, up, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
+    const Atom netWmPid = XInternAtom(display, "_NET_WM_PID", False);
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, children[i], netWmPid, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) ==
+                Success &&
+            data && items == 1 && *reinterpret_cast<long*>(data) == pid)
+            found = children[i];
+        if (data) XFree(data);
+        if (!found) found = WindowFromPid(display, children[i], pid);
     }
     if (children) XFree(children);
     return found;
@@ -120,6 +145,78 @@ TEST(ReaderWindow, AppearsWithItsTitleAndClosesWhenTheWindowManagerAsks)
     text << in.rdbuf();
     EXPECT_NE(text.str().find("\"Lesson\"=dword:00000001"), std::string::npos) << "settings saved at exit:\n" << text.str();
     std::filesystem::remove_all(dir);
+}
+
+// With the FullScreen switch the reader's window covers the screen, with a
+// window manager and without one, and the reading window fills it: no part
+// of the window is left outside the framebuffer (black).
+TEST(ReaderWindow, FullScreenCoversTheScreenWithAndWithoutAWindowManager)
+{
+    const std::string xvfb = tavrel::test::FindXvfb();
+    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "with openbox" : "without a window manager");
+        XvfbServer server;
+        std::string error;
+        ASSERT_TRUE(server.start(xvfb, error)) << error;
+        tavrel::test::WindowManager manager;
+        if (managed && !manager.start(server.name(), error)) GTEST_SKIP() << error;
+
+        const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tavrel-full-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        const std::string registry = (dir / "registry.reg").string();
+        {
+            std::ofstream out(registry);
+            out << "Windows Registry Editor Version 5.00\n\n"
+                   "[HKEY_CURRENT_USER\\software\\Quillmark]\n"
+                   "\"FullScreen\"=dword:00000001\n\n"
+                   "[HKEY_CURRENT_USER\\Software\\Quillmark\\Tavrel (Selvandor)]\n"
+                   "\"FontName\"=\"Test Fixed\"\n";
+        }
+        const pid_t reader = fork();
+        ASSERT_GE(reader, 0);
+        if (reader == 0) {
+            setenv("DISPLAY", server.name().c_str(), 1);
+            execl(TAVREL_EXECUTABLE, "tavrel", "--registry", registry.c_str(), "--log", "/dev/null", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        Display* display = XOpenDisplay(server.name().c_str());
+        ASSERT_NE(display, nullptr);
+        const Window rootWindow = DefaultRootWindow(display);
+        XWindowAttributes root{};
+        XGetWindowAttributes(display, rootWindow, &root);
+        Window w = 0;
+        bool covers = false;
+        uint32_t corner = 0;
+        std::string seen;
+        for (auto deadline = std::chrono::steady_clock::now() + 10s; !covers && std::chrono::steady_clock::now() < deadline;) {
+            std::this_thread::sleep_for(20ms);
+            // Under a manager the reader's window is inside a frame.
+            w = WindowFromPid(display, rootWindow, reader);
+            if (!w) continue;
+            XWindowAttributes a{};
+            int x = -1, y = -1;
+            Window child = 0;
+            if (!XGetWindowAttributes(display, w, &a) || a.map_state != IsViewable) continue;
+            XTranslateCoordinates(display, w, rootWindow, 0, 0, &x, &y, &child);
+            seen = std::to_string(a.width) + "x" + std::to_string(a.height) + " at " + std::to_string(x) + "," + std::to_string(y);
+            if (x != 0 || y != 0 || a.width != root.width || a.height != root.height) continue;
+            XImage* image = XGetImage(display, w, a.width - 1, a.height - 1, 1, 1, AllPlanes, ZPixmap);
+            if (!image) continue;
+            corner = static_cast<uint32_t>(XGetPixel(image, 0, 0));
+            XDestroyImage(image);
+            covers = corner != 0;
+        }
+        EXPECT_TRUE(covers) << "the window is " << seen << ", the screen " << root.width << "x" << root.height
+                            << ", bottom right pixel " << corner;
+
+        kill(reader, SIGTERM);
+        int status = -1;
+        waitpid(reader, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        XCloseDisplay(display);
+        std::filesystem::remove_all(dir);
+    }
 }
 
 }  // namespace

@@ -404,6 +404,27 @@ protected:
         XSync(peer_, False);
     }
 
+    // Whether the window, frame or none, shows over the whole root window.
+    bool coversRoot()
+    {
+        XWindowAttributes root{};
+        XGetWindowAttributes(peer_, DefaultRootWindow(peer_), &root);
+        const XWindowAttributes a = attributes();
+        int x = -1, y = -1;
+        Window child = 0;
+        XTranslateCoordinates(peer_, window_, DefaultRootWindow(peer_), 0, 0, &x, &y, &child);
+        return a.map_state == IsViewable && x == 0 && y == 0 && a.width == root.width && a.height == root.height;
+    }
+
+    std::string geometry()
+    {
+        const XWindowAttributes a = attributes();
+        int x = -1, y = -1;
+        Window child = 0;
+        XTranslateCoordinates(peer_, window_, DefaultRootWindow(peer_), 0, 0, &x, &y, &child);
+        return Format("window %dx%d at %d,%d on the root", a.width, a.height, x, y);
+    }
+
     Window inputFocus()
     {
         Window focus = 0;
@@ -720,9 +741,9 @@ TEST_F(X11ScreenTest, ResizeFromOutsideAndFromTheProgramReachTheSinkOnce)
 
 TEST_F(X11ScreenTest, FullScreenIsAPropertyBeforeMappingAndARequestAfter)
 {
+    ASSERT_NO_FATAL_FAILURE(startManager());
     ASSERT_NO_FATAL_FAILURE(create(ScreenOptions{}));
     screen_->setFullScreen(true);
-    ASSERT_NO_FATAL_FAILURE(show());
 
     const Atom state = atom("_NET_WM_STATE");
     const Atom fullScreen = atom("_NET_WM_STATE_FULLSCREEN");
@@ -736,6 +757,11 @@ TEST_F(X11ScreenTest, FullScreenIsAPropertyBeforeMappingAndARequestAfter)
     EXPECT_EQ(reinterpret_cast<Atom*>(data)[0], fullScreen);
     XFree(data);
 
+    // The manager takes the window on full screen; the framebuffer follows.
+    ASSERT_NO_FATAL_FAILURE(show());
+    EXPECT_TRUE(waitFor([&] { return coversRoot(); })) << geometry();
+    EXPECT_TRUE(waitFor([&] { return screen_->width() == 1024 && screen_->height() == 768; }));
+
     // Once mapped, the change goes to the window manager on the root window.
     XSelectInput(peer_, DefaultRootWindow(peer_), SubstructureNotifyMask);
     XSync(peer_, False);
@@ -747,6 +773,37 @@ TEST_F(X11ScreenTest, FullScreenIsAPropertyBeforeMappingAndARequestAfter)
     EXPECT_EQ(event.xclient.message_type, state);
     EXPECT_EQ(event.xclient.data.l[0], 0);  // remove
     EXPECT_EQ(static_cast<Atom>(event.xclient.data.l[1]), fullScreen);
+    EXPECT_TRUE(waitFor([&] { return attributes().width == 480 && attributes().height == 640; })) << geometry();
+
+    // And full screen again while mapped.
+    screen_->setFullScreen(true);
+    EXPECT_TRUE(waitFor([&] { return coversRoot(); })) << geometry();
+    EXPECT_TRUE(waitFor([&] { return screen_->width() == 1024 && screen_->height() == 768; }));
+}
+
+TEST_F(X11ScreenTest, WithoutAWindowManagerFullScreenCoversTheRootAndGivesTheGeometryBack)
+{
+    ScreenOptions options;
+    options.zoom = 2;
+    options.width = 100;
+    options.height = 80;
+    ASSERT_NO_FATAL_FAILURE(open(options));
+    XMoveWindow(peer_, window_, 30, 40);
+    XSync(peer_, False);
+
+    screen_->setFullScreen(true);
+    EXPECT_TRUE(waitFor([&] { return coversRoot(); })) << geometry();
+    EXPECT_TRUE(waitFor([&] { return screen_->width() == 512 && screen_->height() == 384; }));
+    EXPECT_TRUE(sink_.has(Resized(512, 384)));
+    // Asked again (each activation does), nothing changes.
+    screen_->setFullScreen(true);
+
+    screen_->setFullScreen(false);
+    EXPECT_TRUE(waitFor([&] {
+        const XWindowAttributes a = attributes();
+        return a.x == 30 && a.y == 40 && a.width == 200 && a.height == 160;
+    })) << geometry();
+    EXPECT_TRUE(waitFor([&] { return screen_->width() == 100 && screen_->height() == 80; }));
 }
 
 TEST_F(X11ScreenTest, InFrontAndBringToFrontGoThroughTheWindowManager)

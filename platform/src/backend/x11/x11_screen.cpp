@@ -161,7 +161,8 @@ private:
 
     bool chooseVisual(std::string& error);
     void setClassHint(const std::string& name);
-    bool managerSupportsActiveWindow();
+    bool managerSupports(Atom feature);
+    void coverRoot(bool on);
     void map();
     int maxExtent() const { return MaxWindowExtent / zoom_; }
     unsigned long convert(uint32_t rgb) const;
@@ -204,6 +205,14 @@ private:
     Atom netSupportingWmCheck_ = 0;
     Atom netSupported_ = 0;
     Atom netActiveWindow_ = 0;
+
+    // Without a window manager full screen is the window's own doing: the
+    // geometry it had before is given back when full screen ends.
+    bool coveringRoot_ = false;
+    int savedX_ = 0;
+    int savedY_ = 0;
+    unsigned savedWidth_ = 0;
+    unsigned savedHeight_ = 0;
 
     // The server time of the newest user input, for requests that want one.
     Time lastInputTime_ = CurrentTime;
@@ -671,9 +680,9 @@ void X11Screen::setTitle(const std::u16string& title)
 // An EWMH window manager names a check window on the root that names itself
 // again (a stale property left by a manager that died names a window that is
 // gone or says nothing); it keeps _NET_ACTIVE_WINDOW when it lists the atom
-// in _NET_SUPPORTED. Asked each time: a manager may start or end while the
-// reader runs.
-bool X11Screen::managerSupportsActiveWindow()
+// in _NET_SUPPORTED, and so on for the other features. Asked each time: a
+// manager may start or end while the reader runs.
+bool X11Screen::managerSupports(Atom feature)
 {
     const Window check = WindowProperty(display_, root_, netSupportingWmCheck_);
     if (!check) return false;
@@ -698,7 +707,7 @@ bool X11Screen::managerSupportsActiveWindow()
             break;
         if (data && type == XA_ATOM && format == 32) {
             const auto* atoms = reinterpret_cast<const unsigned long*>(data);
-            for (unsigned long i = 0; i < count && !supported; ++i) supported = atoms[i] == netActiveWindow_;
+            for (unsigned long i = 0; i < count && !supported; ++i) supported = atoms[i] == feature;
         }
         if (data) XFree(data);
         data = nullptr;
@@ -710,7 +719,7 @@ bool X11Screen::managerSupportsActiveWindow()
 bool X11Screen::inFront()
 {
     if (lost_) return false;
-    if (managerSupportsActiveWindow()) return WindowProperty(display_, root_, netActiveWindow_) == window_;
+    if (managerSupports(netActiveWindow_)) return WindowProperty(display_, root_, netActiveWindow_) == window_;
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(display_, &focus, &revert);
@@ -720,7 +729,7 @@ bool X11Screen::inFront()
 void X11Screen::bringToFront()
 {
     if (lost_) return;
-    if (managerSupportsActiveWindow()) {
+    if (managerSupports(netActiveWindow_)) {
         // The window manager is asked to activate the window, which also
         // brings it back from an icon. Source 2 says the user asked for it
         // (through another program: the second start, a pager), which
@@ -747,6 +756,7 @@ void X11Screen::bringToFront()
 void X11Screen::setFullScreen(bool on)
 {
     if (lost_) return;
+    const bool managed = managerSupports(netWmStateFullscreen_);
     if (!mapped_) {
         // Before mapping, the window manager reads the state from the
         // property when it takes the window on.
@@ -756,7 +766,7 @@ void X11Screen::setFullScreen(bool on)
         } else {
             XDeleteProperty(display_, window_, netWmState_);
         }
-    } else {
+    } else if (managed) {
         // A mapped window asks the window manager through the root window.
         XEvent event{};
         event.xclient.type = ClientMessage;
@@ -769,7 +779,33 @@ void X11Screen::setFullScreen(bool on)
         event.xclient.data.l[3] = 1;  // the request comes from an application
         XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     }
+    // Without a manager nobody else will: the window covers the root window
+    // itself. The framebuffer follows when the ConfigureNotify arrives.
+    if (!managed) coverRoot(on);
     XFlush(display_);
+}
+
+void X11Screen::coverRoot(bool on)
+{
+    if (on == coveringRoot_) return;
+    if (on) {
+        Window root = 0;
+        unsigned border = 0;
+        unsigned depth = 0;
+        XWindowAttributes rootAttributes{};
+        if (!XGetGeometry(display_, window_, &root, &savedX_, &savedY_, &savedWidth_, &savedHeight_, &border, &depth) ||
+            !XGetWindowAttributes(display_, root_, &rootAttributes))
+            return;
+        // Whole framebuffer pixels, as the size hints ask for.
+        const int width = std::min(rootAttributes.width, maxExtent() * zoom_) / zoom_ * zoom_;
+        const int height = std::min(rootAttributes.height, maxExtent() * zoom_) / zoom_ * zoom_;
+        XMoveResizeWindow(display_, window_, 0, 0, static_cast<unsigned>(std::max(width, zoom_)),
+                          static_cast<unsigned>(std::max(height, zoom_)));
+        XRaiseWindow(display_, window_);
+    } else {
+        XMoveResizeWindow(display_, window_, savedX_, savedY_, savedWidth_, savedHeight_);
+    }
+    coveringRoot_ = on;
 }
 
 void X11Screen::resize(int width, int height)
