@@ -45,6 +45,23 @@ check no-display 2 "tavrel --headless" env -u DISPLAY "$tavrel" --registry "$reg
 check bad-script-line 2 "script:2: unknown line: frob" sh -c "printf 'dump\nfrob\n' | '$tavrel' --headless --registry '$reg/r.reg' --script -"
 check headless-without-script 0 "" "$tavrel" --headless --registry "$reg/r.reg"
 
+# --send: only the messages other programs may send, lParam 0, numbers that
+# read whole, and never with a headless run; with nobody to send to, exit 1.
+check send-help 0 "--send MSG WPARAM LPARAM" "$tavrel" --help
+for args in "12 0 0" "16 0 0" "2 0 0" "1024 0 0" "0x112 0 0"; do
+  check "send refused $args" 2 "--send accepts only the messages 1023" "$tavrel" --send $args
+done
+for args in "273 109 1" "83 0 0x10"; do
+  check "send lparam $args" 2 "--send needs LPARAM 0" "$tavrel" --send $args
+done
+for args in "273 109" "273" "-1 0 0" "273 +109 0" "273 109 0x" "273 1e2 0" "4294967296 0 0" "273 0x100000000 0" "1023 0 ''"; do
+  check "send numbers '$args'" 2 "--send needs MSG WPARAM LPARAM" "$tavrel" --send $args
+done
+check send-headless 2 "cannot be combined" "$tavrel" --headless --send 273 109 0
+check send-script 2 "cannot be combined" "$tavrel" --send 1023 0 0 --script /dev/null
+check send-no-display 1 "no display" env -u DISPLAY "$tavrel" --send 273 109 0
+check send-nobody 1 "no reader runs on display :99" env DISPLAY=:99 XDG_RUNTIME_DIR="$reg" "$tavrel" --send 0x3ff 0 0
+
 # Settings that cannot be written: one line on stderr naming the file and the
 # reason, however many values the run saves, and exit code 0. Root may write
 # into a read-only folder, so that case runs only for other users; /proc

@@ -1,6 +1,11 @@
 // The process entry: reads the command line, opens the registry, installs
 // the book, opens the screen (a window on the desktop, or headless with an
 // optional script) and calls the program's WinMain.
+//
+// On the desktop one reader runs per user and display: a start that finds
+// one running opens no window of its own; WinMain then hands over to the
+// running reader through the instance module and ends. `--send` delivers
+// one message to the running reader and does nothing else.
 #include <sys/stat.h>
 
 #include <charconv>
@@ -17,6 +22,8 @@
 #include "automation/script.h"
 #include "backend/headless/headless_screen.h"
 #include "backend/x11/x11_screen.h"
+#include "instance/instance.h"
+#include "instance/protocol.h"
 #include "kernel/unicode.h"
 #include "platform/entry.h"
 #include "platform/runtime.h"
@@ -38,6 +45,11 @@ constexpr char Usage[] = "Usage: tavrel [options] [/today]\n"
                          "  --book FILE         read the book from a book pack instead of the built-in one\n"
                          "  --script FILE|-     headless: read automation lines from FILE or standard input\n"
                          "  --log FILE          write the event log to FILE instead of standard output\n"
+                         "  --send MSG WPARAM LPARAM\n"
+                         "                      deliver a message to the reader running on this display and\n"
+                         "                      exit: 1023 closes it, 83 opens About, 273 with a command\n"
+                         "                      number as WPARAM runs that command (273 109 0 turns to the\n"
+                         "                      next article); numbers decimal or 0x..., LPARAM 0\n"
                          "  --help              show this help\n"
                          "  --version           show the version\n";
 
@@ -54,6 +66,18 @@ struct Options {
     std::string script;
     std::string log;
     std::string commandLine;
+    bool send = false;
+    uint32_t sendMessage = 0;
+    uint32_t sendWParam = 0;
+    uint32_t sendLParam = 0;
+};
+
+// What a desktop run opens: the log and the screen. A start that hands over
+// opens neither, unless the running reader ends under it and it becomes a
+// first start after all.
+struct DesktopRun {
+    Options* options = nullptr;
+    std::ofstream* logFile = nullptr;
 };
 
 int Refuse(const std::string& message)
@@ -94,7 +118,97 @@ bool IsFolder(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The desktop ending the program (logging out, Ctrl+C, a closed terminal)
+// closes it as its close box would. The handlers stay until the process
+// ends: a signal after the settings were saved changes nothing. A hand-over
+// start has no screen of its own and nothing to save, so it has none.
+void WatchCloseSignals()
+{
+    if (!platform::startup::InstallCloseSignals(*platform::startup::RunningScreen()))
+        std::cerr << "tavrel: cannot watch for signals; ending by a signal will not save the settings\n";
+}
+
 void LogToStream(const char* line, void* context) { *static_cast<std::ostream*>(context) << line << "\n" << std::flush; }
+
+// Sends the log to the --log file, or to standard output; false when the file
+// cannot be written.
+bool OpenLog(const Options& o, std::ofstream& logFile)
+{
+    if (!o.log.empty()) {
+        logFile.open(o.log);
+        if (!logFile) return false;
+        Platform_SetLogSink(&LogToStream, &logFile);
+    } else {
+        Platform_SetLogSink(&LogToStream, &std::cout);
+    }
+    return true;
+}
+
+platform::backend::ScreenOptions ScreenOptionsOf(const Options& o)
+{
+    platform::backend::ScreenOptions screenOptions;
+    screenOptions.width = o.width;
+    screenOptions.height = o.height;
+    screenOptions.zoom = o.zoom;
+    screenOptions.title = ProgramTitle;
+    return screenOptions;
+}
+
+// Opens the log and the window on the display; the exit code when either
+// fails, else 0.
+int OpenDesktop(const Options& o, std::ofstream& logFile)
+{
+    if (!OpenLog(o, logFile)) return Refuse("cannot write the log file " + o.log);
+    std::string why;
+    auto screen = platform::backend::CreateX11Screen(ScreenOptionsOf(o), why);
+    if (!screen) {
+        std::cerr << "tavrel: cannot open the display: " << why
+                  << "\n"
+                     "To run without a display: tavrel --headless [--script FILE]\n";
+        return 2;
+    }
+    platform::startup::StartScreen(std::move(screen));
+    WatchCloseSignals();
+    Instance_Serve();
+    return 0;
+}
+
+// The running reader went away before it answered: this start goes on as a
+// first start. There is no way back into WinMain with an error, so a display
+// that cannot be opened ends the process here.
+BOOL TakeOver(void* context)
+{
+    auto* run = static_cast<DesktopRun*>(context);
+    const int code = OpenDesktop(*run->options, *run->logFile);
+    if (code != 0) {
+        Instance_End();
+        std::exit(code);
+    }
+    return TRUE;
+}
+
+bool ParseSendNumbers(char** words, Options& o)
+{
+    using platform::instance::ParseProtocolNumber;
+    return ParseProtocolNumber(words[0], o.sendMessage) && ParseProtocolNumber(words[1], o.sendWParam) &&
+           ParseProtocolNumber(words[2], o.sendLParam);
+}
+
+// --send: 0 delivered, 1 no reader to deliver to, 2 refused.
+int Send(const Options& o)
+{
+    if (o.headless || !o.script.empty()) return Refuse("--send cannot be combined with --headless or --script");
+    if (!platform::instance::MessageAcceptedFromOutside(o.sendMessage))
+        return Refuse("--send accepts only the messages 1023 (close), 83 (About) and 273 (a command), not " +
+                      std::to_string(o.sendMessage));
+    if (o.sendLParam != 0) return Refuse("--send needs LPARAM 0");
+    char why[512] = {0};
+    if (Instance_Send(std::getenv("DISPLAY"), o.sendMessage, o.sendWParam, o.sendLParam, why, sizeof why) != 0) {
+        std::cerr << "tavrel: " << why << "\n";
+        return 1;
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -131,12 +245,18 @@ int main(int argc, char** argv)
             if (!value(o.script)) return Refuse("--script needs a FILE or -");
         } else if (a == "--log") {
             if (!value(o.log)) return Refuse("--log needs a FILE");
+        } else if (a == "--send") {
+            if (i + 3 >= argc || !ParseSendNumbers(argv + i + 1, o))
+                return Refuse("--send needs MSG WPARAM LPARAM, each a number (decimal or 0x...) below 2^32");
+            o.send = true;
+            i += 3;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
             return Refuse("unknown option " + a);
         } else {
             o.commandLine += (o.commandLine.empty() ? "" : " ") + a;
         }
     }
+    if (o.send) return Send(o);
     if (!o.script.empty() && !o.headless) return Refuse("--script needs --headless");
 
     char error[512] = {0};
@@ -149,24 +269,11 @@ int main(int argc, char** argv)
     if (!o.registry.empty()) Registry_SetPath(o.registry);
 
     std::ofstream logFile;
-    if (!o.log.empty()) {
-        logFile.open(o.log);
-        if (!logFile) return Refuse("cannot write the log file " + o.log);
-        Platform_SetLogSink(&LogToStream, &logFile);
-    } else {
-        Platform_SetLogSink(&LogToStream, &std::cout);
-    }
-
-    platform::backend::ScreenOptions screenOptions;
-    screenOptions.width = o.width;
-    screenOptions.height = o.height;
-    screenOptions.zoom = o.zoom;
-    screenOptions.title = ProgramTitle;
-
     std::unique_ptr<platform::startup::FdInput> stdinBuffer;
     std::unique_ptr<platform::automation::Script> script;
     if (o.headless) {
-        auto screen = std::make_unique<platform::backend::HeadlessScreen>(screenOptions);
+        if (!OpenLog(o, logFile)) return Refuse("cannot write the log file " + o.log);
+        auto screen = std::make_unique<platform::backend::HeadlessScreen>(ScreenOptionsOf(o));
         if (!o.script.empty()) {
             std::unique_ptr<std::istream> in;
             if (o.script == "-") {
@@ -185,32 +292,30 @@ int main(int argc, char** argv)
             screen->setInputSource([s = script.get()] { return s->step(); });
         }
         platform::startup::StartScreen(std::move(screen));
+        WatchCloseSignals();
     } else {
-        if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY")) {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) {
             std::cerr << "tavrel: no display to open (DISPLAY is not set).\n"
                          "To run without a display: tavrel --headless [--script FILE]\n";
             return 2;
         }
-        std::string why;
-        auto screen = platform::backend::CreateX11Screen(screenOptions, why);
-        if (!screen) {
-            std::cerr << "tavrel: cannot open the display: " << why
-                      << "\n"
-                         "To run without a display: tavrel --headless [--script FILE]\n";
-            return 2;
+        DesktopRun run{&o, &logFile};
+        const InstanceRole role = Instance_Claim(display, ProgramTitle, &TakeOver, &run);
+        // A reader that holds the display without answering has been told
+        // about on stderr; there is nothing else to do.
+        if (role == InstanceUnanswered) return 0;
+        if (role != InstancePeer) {
+            if (const int code = OpenDesktop(o, logFile)) {
+                Instance_End();
+                return code;
+            }
         }
-        platform::startup::StartScreen(std::move(screen));
     }
-
-    // The desktop ending the program (logging out, Ctrl+C, a closed
-    // terminal) closes it as its close box would. The handlers stay until
-    // the process ends: a signal after the settings were saved changes
-    // nothing.
-    if (!platform::startup::InstallCloseSignals(*platform::startup::RunningScreen()))
-        std::cerr << "tavrel: cannot watch for signals; ending by a signal will not save the settings\n";
 
     std::u16string commandLine = platform::unicode::Utf8ToUtf16(o.commandLine);
     const int code = WinMain(Platform_ModuleInstance(), nullptr, commandLine.data(), SW_SHOW);
+    Instance_End();
     platform::startup::StopScreen();
     Platform_SetLogSink(nullptr, nullptr);
     if (script && script->failed()) return 2;

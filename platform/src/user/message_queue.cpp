@@ -25,6 +25,7 @@
 #include "gdi/gdi_internal.h"
 #include "kernel/log.h"
 #include "platform/dialogs.h"
+#include "user/remote_windows.h"
 #include "user/window_manager.h"
 
 namespace platform::user {
@@ -274,6 +275,8 @@ namespace backend = platform::backend;
 
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (RemoteWindows* remote = CurrentRemoteWindows(); remote && remote->owns(window))
+        return remote->send(window, message, wParam, lParam);
     if (!IsLive(window) || !window->proc) return 0;
     return window->proc(window, message, wParam, lParam);
 }

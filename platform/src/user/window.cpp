@@ -14,6 +14,7 @@
 
 #include "backend/screen.h"
 #include "gdi/gdi_internal.h"
+#include "user/remote_windows.h"
 #include "user/window_manager.h"
 
 namespace platform::user {
@@ -41,6 +42,7 @@ std::set<HWND>& Live()
 std::vector<HWND> g_mainCandidates;
 HWND g_active = nullptr;
 HWND g_focus = nullptr;
+RemoteWindows* g_remote = nullptr;
 
 WindowClass* FindClass(const std::u16string& name)
 {
@@ -79,6 +81,9 @@ std::vector<HWND>& TopLevelWindows()
 }
 
 bool IsLive(HWND window) { return window && Live().count(window) != 0; }
+
+void SetRemoteWindows(RemoteWindows* remote) { g_remote = remote; }
+RemoteWindows* CurrentRemoteWindows() { return g_remote; }
 HWND MainWindow()
 {
     for (auto it = g_mainCandidates.rbegin(); it != g_mainCandidates.rend(); ++it)
@@ -431,6 +436,7 @@ BOOL ScreenToClient(HWND window, POINT* point)
 
 HWND GetParent(HWND window)
 {
+    if (g_remote && g_remote->owns(window)) return g_remote->parent(window);
     if (!IsWindow(window)) return nullptr;
     return window->parent ? window->parent : window->owner;
 }
@@ -482,8 +488,8 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName)
         if (windowName && w->text != name) continue;
         return w;
     }
-    // FIXME: a reader running in another process is found through the
-    // desktop integration, which is not there yet.
+    // A reader running in another process, when this one hands over to it.
+    if (g_remote) return g_remote->find(cls, name);
     return nullptr;
 }
 
@@ -493,6 +499,7 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName)
 // way (GetActiveWindow).
 HWND GetForegroundWindow()
 {
+    if (g_remote) return g_remote->foreground();
     HWND active = GetActiveWindow();
     if (!active) return nullptr;
     backend::Screen* screen = gdi::CurrentScreen();
@@ -501,6 +508,7 @@ HWND GetForegroundWindow()
 
 BOOL SetForegroundWindow(HWND window)
 {
+    if (g_remote && g_remote->owns(window)) return g_remote->activate(window);
     if (!IsWindow(window)) return FALSE;
     // The desktop is asked first, so that the window activated below is
     // the one that gets the keys once the screen is in front.

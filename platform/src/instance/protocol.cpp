@@ -1,0 +1,120 @@
+#include "instance/protocol.h"
+
+#include <vector>
+
+namespace platform::instance {
+namespace {
+
+constexpr uint32_t CloseMessage = 1023;
+constexpr uint32_t HelpMessage = 0x53;     // WM_HELP
+constexpr uint32_t CommandMessage = 0x111;  // WM_COMMAND
+
+// Words separated by single spaces; an empty word (two spaces, a leading or
+// trailing space) makes the line invalid.
+bool SplitWords(std::string_view line, std::vector<std::string_view>& words)
+{
+    words.clear();
+    if (line.empty()) return false;
+    size_t start = 0;
+    for (;;) {
+        const size_t space = line.find(' ', start);
+        const std::string_view word = line.substr(start, space == std::string_view::npos ? std::string_view::npos : space - start);
+        if (word.empty()) return false;
+        words.push_back(word);
+        if (space == std::string_view::npos) return true;
+        start = space + 1;
+    }
+}
+
+int DigitValue(char c, bool hex)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (!hex) return -1;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+bool ParseProtocolNumber(std::string_view word, uint32_t& out)
+{
+    const bool hex = word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X');
+    if (hex) word.remove_prefix(2);
+    if (word.empty()) return false;
+    const uint64_t base = hex ? 16 : 10;
+    uint64_t value = 0;
+    for (char c : word) {
+        const int digit = DigitValue(c, hex);
+        if (digit < 0) return false;
+        value = value * base + static_cast<uint64_t>(digit);
+        if (value > 0xFFFFFFFFu) return false;
+    }
+    out = static_cast<uint32_t>(value);
+    return true;
+}
+
+bool MessageAcceptedFromOutside(uint32_t message)
+{
+    return message == CloseMessage || message == HelpMessage || message == CommandMessage;
+}
+
+bool AcceptedFromOutside(uint32_t message, uint32_t lParam) { return MessageAcceptedFromOutside(message) && lParam == 0; }
+
+Request ParseRequest(std::string_view line)
+{
+    Request r;
+    std::vector<std::string_view> w;
+    if (!SplitWords(line, w)) return r;
+    const std::string_view verb = w[0];
+    bool ok = false;
+    if (verb == "MAIN" && w.size() == 1) {
+        r.kind = RequestKind::Main;
+        ok = true;
+    } else if (verb == "FOREGROUND" && w.size() == 1) {
+        r.kind = RequestKind::Foreground;
+        ok = true;
+    } else if ((verb == "PARENT" || verb == "ACTIVATE") && w.size() == 2) {
+        r.kind = verb == "PARENT" ? RequestKind::Parent : RequestKind::Activate;
+        ok = ParseProtocolNumber(w[1], r.window);
+    } else if (verb == "SEND" && w.size() == 5) {
+        r.kind = RequestKind::Send;
+        ok = ParseProtocolNumber(w[1], r.window) && ParseProtocolNumber(w[2], r.message) &&
+             ParseProtocolNumber(w[3], r.wParam) && ParseProtocolNumber(w[4], r.lParam);
+    }
+    return ok ? r : Request{};
+}
+
+Answer ParseAnswer(std::string_view line)
+{
+    Answer a;
+    if (line.starts_with("ERR ") && line.size() > 4) {
+        a.kind = AnswerKind::Error;
+        a.text = std::string(line.substr(4));
+        return a;
+    }
+    std::vector<std::string_view> w;
+    if (!SplitWords(line, w) || w.size() != 2) return a;
+    if (w[0] == "WINDOW") a.kind = AnswerKind::Window;
+    else if (w[0] == "OK") a.kind = AnswerKind::Ok;
+    else return a;
+    if (!ParseProtocolNumber(w[1], a.value)) return Answer{};
+    return a;
+}
+
+std::string FormatRequest(const Request& r)
+{
+    switch (r.kind) {
+    case RequestKind::Main: return "MAIN\n";
+    case RequestKind::Foreground: return "FOREGROUND\n";
+    case RequestKind::Parent: return "PARENT " + std::to_string(r.window) + "\n";
+    case RequestKind::Activate: return "ACTIVATE " + std::to_string(r.window) + "\n";
+    case RequestKind::Send:
+        return "SEND " + std::to_string(r.window) + " " + std::to_string(r.message) + " " + std::to_string(r.wParam) + " " +
+               std::to_string(r.lParam) + "\n";
+    case RequestKind::Invalid: break;
+    }
+    return {};
+}
+
+}  // namespace platform::instance

@@ -1,0 +1,63 @@
+// The requests a second start (or `tavrel --send`) makes of the running
+// reader, and its answers, as short text lines ending in '\n'.
+//
+//   MAIN                      -> WINDOW n   the reader's main window (0: none)
+//   FOREGROUND                -> WINDOW n   the reader's foreground window
+//   PARENT n                  -> WINDOW m   n's parent or owner (0: none)
+//   ACTIVATE n                -> OK r       brings n's window to the front
+//   SEND n MSG WPARAM LPARAM  -> OK 0       posts the message to n
+//   any refused request       -> ERR text   (the connection stays open)
+//
+// Window numbers are small numbers the server hands out for one connection;
+// no address ever crosses the socket. Numbers are decimal or 0x hexadecimal,
+// at most 32 bits, without sign. SEND carries only the messages other
+// programs may send (1023, WM_HELP, WM_COMMAND), with LPARAM 0. A line that
+// is not one of these closes the connection.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform::instance {
+
+// Longest line either side sends or accepts, '\n' included.
+constexpr size_t MaxLineLength = 128;
+
+enum class RequestKind { Invalid, Main, Foreground, Parent, Activate, Send };
+
+struct Request {
+    RequestKind kind = RequestKind::Invalid;
+    uint32_t window = 0;
+    uint32_t message = 0;
+    uint32_t wParam = 0;
+    uint32_t lParam = 0;
+};
+
+// A line without its '\n'. A SEND of any message or lParam parses; whether
+// it is accepted is AcceptedFromOutside's question.
+Request ParseRequest(std::string_view line);
+
+// Decimal digits or 0x and hexadecimal digits, nothing else, at most
+// 0xFFFFFFFF.
+bool ParseProtocolNumber(std::string_view word, uint32_t& out);
+
+// The messages other programs may send the reader.
+bool MessageAcceptedFromOutside(uint32_t message);
+// Whether a whole SEND may be delivered: an accepted message with lParam 0
+// (from outside it can be neither a control nor a pointer).
+bool AcceptedFromOutside(uint32_t message, uint32_t lParam);
+
+enum class AnswerKind { Invalid, Window, Ok, Error };
+
+struct Answer {
+    AnswerKind kind = AnswerKind::Invalid;
+    uint32_t value = 0;
+    std::string text;  // ERR's text
+};
+
+Answer ParseAnswer(std::string_view line);
+
+std::string FormatRequest(const Request& request);
+
+}  // namespace platform::instance
