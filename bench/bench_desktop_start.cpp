@@ -16,35 +16,11 @@
 #include <string>
 #include <thread>
 
+#include "desktop_process.h"
 #include "support/window_manager.h"
 #include "support/xvfb_server.h"
 
 namespace {
-
-// The viewable window, at any depth under parent, whose _NET_WM_PID is pid.
-bool Viewable(Display* display, Window parent, Atom netWmPid, pid_t pid)
-{
-    Window root, up, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, parent, &root, &up, &children, &count)) return false;
-    bool found = false;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, children[i], netWmPid, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) ==
-                Success &&
-            data && items == 1 && *reinterpret_cast<long*>(data) == pid) {
-            XWindowAttributes a{};
-            found = XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable;
-        }
-        if (data) XFree(data);
-        if (!found) found = Viewable(display, children[i], netWmPid, pid);
-    }
-    if (children) XFree(children);
-    return found;
-}
 
 void FirstStartToMappedWindow(benchmark::State& state, bool managed)
 {
@@ -65,20 +41,19 @@ void FirstStartToMappedWindow(benchmark::State& state, bool managed)
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tavrel-bench-start-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::string registry = (dir / "registry.reg").string();
+    // A runtime folder of its own: no claim of another reader is in the way.
+    const std::string runtime = (dir / "runtime").string();
+    std::filesystem::create_directory(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
 
     for (auto _ : state) {
         std::filesystem::remove(registry);
         const auto start = std::chrono::steady_clock::now();
-        const pid_t reader = fork();
-        if (reader == 0) {
-            setenv("DISPLAY", server.name().c_str(), 1);
-            execl(TAVREL_EXECUTABLE, "tavrel", "--registry", registry.c_str(), "--log", "/dev/null", static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        const pid_t reader = tavrel::bench::StartReader(server.name(), runtime, {"--registry", registry, "--log", "/dev/null"});
         bool shown = false;
         const auto deadline = start + std::chrono::seconds(10);
         while (!shown && std::chrono::steady_clock::now() < deadline) {
-            shown = Viewable(display, DefaultRootWindow(display), netWmPid, reader);
+            shown = tavrel::bench::Viewable(display, DefaultRootWindow(display), netWmPid, reader);
             if (!shown) std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
         const auto end = std::chrono::steady_clock::now();

@@ -63,20 +63,7 @@ protected:
         ASSERT_NE(display_, nullptr);
         // Windows of a killed reader may still be listed for a moment.
         XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        // openbox announces itself a moment before it manages new windows,
-        // and a window mapped in between stays unmanaged: a probe window,
-        // mapped again until it is managed, shows when openbox is ready.
-        const Window probe = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 10, 10, 0, 0, 0);
-        bool managed = false;
-        for (int attempt = 0; attempt < 50 && !managed; ++attempt) {
-            XUnmapWindow(display_, probe);
-            XMapWindow(display_, probe);
-            XFlush(display_);
-            managed = waitUntil([&] { return clientList().size() == 1; }, 200ms);
-        }
-        ASSERT_TRUE(managed) << "openbox does not manage windows";
-        XDestroyWindow(display_, probe);
-        XFlush(display_);
+        // The window manager's readiness probe may still be listed for a moment.
         ASSERT_TRUE(waitUntil([&] { return clientList().empty(); }));
     }
     void TearDown() override
@@ -230,6 +217,23 @@ TEST_F(InstanceTest, ASecondStartWhileAnotherProgramIsInFrontBringsTheReaderForw
 
     EXPECT_EQ(run({"--registry", registry_, "--log", dir_ + "/second.log"}), 0);
     EXPECT_TRUE(waitUntil([&] { return ActiveWindow(display_) == reader; }, 5s)) << "the reader did not come to the front";
+}
+
+TEST_F(InstanceTest, HeadlessRunsNeverTakePart)
+{
+    // Tests and automation run many headless readers at once, beside a
+    // reader on the desktop: none of them hands over or is handed over to.
+    const std::string log = dir_ + "/first.log";
+    ASSERT_NE(startFirstReader(log), 0u);
+    const std::string script = dir_ + "/next.script";
+    std::ofstream(script) << "command 109\nquit\n";
+    const std::string headlessRegistry = dir_ + "/headless.reg";
+    EXPECT_EQ(run({"--headless", "--registry", headlessRegistry, "--script", script, "--log", "/dev/null"}), 0);
+    EXPECT_NE(ReadFile(headlessRegistry).find("\"Lesson\"=dword:00000003"), std::string::npos)
+        << "the headless run read on its own and saved its own settings";
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(ReadFile(log).find("dialog"), std::string::npos) << "the desktop reader heard nothing:\n" << ReadFile(log);
+    EXPECT_EQ(wait(first_, 100ms), -1) << "and keeps running";
 }
 
 TEST_F(InstanceTest, AfterTheFirstReaderIsKilledANewStartIsAFirstStart)
