@@ -18,6 +18,7 @@
 
 #include "desktop_process.h"
 #include "support/window_manager.h"
+#include "support/x11_windows.h"
 #include "support/xvfb_server.h"
 
 namespace {
@@ -37,7 +38,6 @@ void FirstStartToMappedWindow(benchmark::State& state, bool managed)
         return;
     }
     Display* display = XOpenDisplay(server.name().c_str());
-    const Atom netWmPid = XInternAtom(display, "_NET_WM_PID", False);
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tavrel-bench-start-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::string registry = (dir / "registry.reg").string();
@@ -53,7 +53,7 @@ void FirstStartToMappedWindow(benchmark::State& state, bool managed)
         bool shown = false;
         const auto deadline = start + std::chrono::seconds(10);
         while (!shown && std::chrono::steady_clock::now() < deadline) {
-            shown = tavrel::bench::Viewable(display, DefaultRootWindow(display), netWmPid, reader);
+            shown = tavrel::test::ShowsWindow(display, reader);
             if (!shown) std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
         const auto end = std::chrono::steady_clock::now();

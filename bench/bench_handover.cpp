@@ -20,6 +20,7 @@
 
 #include "desktop_process.h"
 #include "support/window_manager.h"
+#include "support/x11_windows.h"
 #include "support/xvfb_server.h"
 
 namespace {
@@ -46,12 +47,11 @@ void SecondStart(benchmark::State& state, std::vector<std::string> args)
                                "\"FontName\"=\"Test Fixed\"\n";
 
     Display* display = XOpenDisplay(server.name().c_str());
-    const Atom netWmPid = XInternAtom(display, "_NET_WM_PID", False);
     const pid_t first = tavrel::bench::StartReader(server.name(), runtime, {"--registry", registry, "--log", "/dev/null"});
     bool shown = false;
     for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
          !shown && std::chrono::steady_clock::now() < deadline;) {
-        shown = tavrel::bench::Viewable(display, DefaultRootWindow(display), netWmPid, first);
+        shown = tavrel::test::ShowsWindow(display, first);
         if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (!shown) state.SkipWithError("the first reader's window did not appear");

@@ -12,9 +12,12 @@
 #include <sstream>
 
 #include "support/window_manager.h"
+#include "support/x11_windows.h"
 #include "support/xvfb_server.h"
 
 namespace {
+
+using tavrel::test::WindowFromPid;
 
 using namespace std::chrono_literals;
 using tavrel::test::XvfbServer;
@@ -35,30 +38,6 @@ Window FindReader(Display* display)
             XFree(hint.res_name);
             XFree(hint.res_class);
         }
-    }
-    if (children) XFree(children);
-    return found;
-}
-
-// The window, at any depth under parent, whose _NET_WM_PID is pid.
-Window WindowFromPid(Display* display, Window parent, pid_t pid)
-{
-    Window root, up, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
-    const Atom netWmPid = XInternAtom(display, "_NET_WM_PID", False);
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, children[i], netWmPid, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) ==
-                Success &&
-            data && items == 1 && *reinterpret_cast<long*>(data) == pid)
-            found = children[i];
-        if (data) XFree(data);
-        if (!found) found = WindowFromPid(display, children[i], pid);
     }
     if (children) XFree(children);
     return found;
