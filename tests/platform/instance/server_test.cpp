@@ -4,8 +4,12 @@
 // without blocking the reader or ending it.
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -238,6 +242,43 @@ TEST_F(ServerTest, OnlySoManyWindowNumbersPerConnection)
     EXPECT_EQ(ask(fd, "FOREGROUND\n"), "WINDOW 1");
     EXPECT_EQ(ask(fd, "PARENT 1\n"), "ERR too many windows");
     close(fd);
+}
+
+TEST_F(ServerTest, AnotherUserIsTurnedAwayEvenWhenTheFolderLetsThemIn)
+{
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
+    startServer();
+    // The folder is the first wall; open it up to reach the second: the
+    // server asks the kernel who connected and serves only its own user.
+    const std::string folder = claim_.socketPath().substr(0, claim_.socketPath().rfind('/'));
+    ASSERT_EQ(chmod(std::getenv("XDG_RUNTIME_DIR"), 0755), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(claim_.socketPath().c_str(), 0777), 0);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // 0: closed without an answer; 1: answered; 2: no connection.
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+        const int fd = ConnectToSocket(claim_.socketPath());
+        if (fd < 0) _exit(2);
+        if (send(fd, "MAIN\n", 5, MSG_NOSIGNAL) != 5) _exit(0);
+        pollfd readable{fd, POLLIN, 0};
+        if (poll(&readable, 1, 3000) <= 0) _exit(4);
+        char c;
+        _exit(recv(fd, &c, 1, 0) > 0 ? 1 : 0);
+    }
+    int status = 0;
+    for (auto deadline = std::chrono::steady_clock::now() + 5s;
+         waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline;) {
+        pump();
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: served another user; 2: could not connect; 3: could not switch user";
+    EXPECT_EQ(server_->clientCount(), 0u);
+    chmod(folder.c_str(), 0700);
+    chmod(std::getenv("XDG_RUNTIME_DIR"), 0700);
 }
 
 }  // namespace
