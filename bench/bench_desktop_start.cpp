@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "desktop_process.h"
+#include "support/reader_process.h"
 #include "support/window_manager.h"
 #include "support/x11_windows.h"
 #include "support/xvfb_server.h"
@@ -49,7 +49,7 @@ void FirstStartToMappedWindow(benchmark::State& state, bool managed)
     for (auto _ : state) {
         std::filesystem::remove(registry);
         const auto start = std::chrono::steady_clock::now();
-        const pid_t reader = tavrel::bench::StartReader(server.name(), runtime, {"--registry", registry, "--log", "/dev/null"});
+        const pid_t reader = tavrel::test::StartReader({"--registry", registry, "--log", "/dev/null"}, server.name(), runtime);
         bool shown = false;
         const auto deadline = start + std::chrono::seconds(10);
         while (!shown && std::chrono::steady_clock::now() < deadline) {

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "desktop_process.h"
+#include "support/reader_process.h"
 #include "support/window_manager.h"
 #include "support/x11_windows.h"
 #include "support/xvfb_server.h"
@@ -47,7 +47,7 @@ void SecondStart(benchmark::State& state, std::vector<std::string> args)
                                "\"FontName\"=\"Test Fixed\"\n";
 
     Display* display = XOpenDisplay(server.name().c_str());
-    const pid_t first = tavrel::bench::StartReader(server.name(), runtime, {"--registry", registry, "--log", "/dev/null"});
+    const pid_t first = tavrel::test::StartReader({"--registry", registry, "--log", "/dev/null"}, server.name(), runtime);
     bool shown = false;
     for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
          !shown && std::chrono::steady_clock::now() < deadline;) {
@@ -61,7 +61,7 @@ void SecondStart(benchmark::State& state, std::vector<std::string> args)
     for (auto _ : state) {
         if (!shown) break;
         const auto start = std::chrono::steady_clock::now();
-        const pid_t second = tavrel::bench::StartReader(server.name(), runtime, args);
+        const pid_t second = tavrel::test::StartReader(args, server.name(), runtime);
         int status = 0;
         waitpid(second, &status, 0);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/reader_process.h"
 #include "support/window_manager.h"
 #include "support/xvfb_server.h"
 
@@ -81,16 +82,7 @@ protected:
     // Starts tavrel with args on the test's display and runtime folder.
     pid_t start(const std::vector<std::string>& args)
     {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            setenv("DISPLAY", server_.name().c_str(), 1);
-            setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-            std::vector<char*> argv{const_cast<char*>("tavrel")};
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(TAVREL_EXECUTABLE, argv.data());
-            _exit(127);
-        }
+        const pid_t pid = tavrel::test::StartReader(args, server_.name(), runtime_);
         if (pid > 0) running_.push_back(pid);
         return pid;
     }

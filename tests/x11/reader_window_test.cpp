@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "support/window_manager.h"
+#include "support/reader_process.h"
 #include "support/x11_windows.h"
 #include "support/xvfb_server.h"
 
@@ -71,13 +72,8 @@ TEST(ReaderWindow, AppearsWithItsTitleAndClosesWhenTheWindowManagerAsks)
     std::filesystem::create_directories(dir);
     const std::string registry = (dir / "registry.reg").string();
 
-    const pid_t reader = fork();
+    const pid_t reader = tavrel::test::StartReader({"--registry", registry, "--log", "/dev/null"}, server.name());
     ASSERT_GE(reader, 0);
-    if (reader == 0) {
-        setenv("DISPLAY", server.name().c_str(), 1);
-        execl(TAVREL_EXECUTABLE, "tavrel", "--registry", registry.c_str(), "--log", "/dev/null", static_cast<char*>(nullptr));
-        _exit(127);
-    }
 
     Display* display = XOpenDisplay(server.name().c_str());
     ASSERT_NE(display, nullptr);
@@ -152,13 +148,8 @@ TEST(ReaderWindow, FullScreenCoversTheScreenWithAndWithoutAWindowManager)
                    "[HKEY_CURRENT_USER\\Software\\Quillmark\\Tavrel (Selvandor)]\n"
                    "\"FontName\"=\"Test Fixed\"\n";
         }
-        const pid_t reader = fork();
+        const pid_t reader = tavrel::test::StartReader({"--registry", registry, "--log", "/dev/null"}, server.name());
         ASSERT_GE(reader, 0);
-        if (reader == 0) {
-            setenv("DISPLAY", server.name().c_str(), 1);
-            execl(TAVREL_EXECUTABLE, "tavrel", "--registry", registry.c_str(), "--log", "/dev/null", static_cast<char*>(nullptr));
-            _exit(127);
-        }
         Display* display = XOpenDisplay(server.name().c_str());
         ASSERT_NE(display, nullptr);
         const Window rootWindow = DefaultRootWindow(display);

@@ -6,6 +6,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/reader_process.h"
 #include "support/xvfb_server.h"
 
 namespace {
@@ -84,25 +86,9 @@ public:
         if (pipeInput) {
             ASSERT_EQ(pipe(fds), 0);
         }
-        pid_ = fork();
+        if (pipeInput) fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+        pid_ = tavrel::test::StartReader(arguments, display, {}, fds[0]);
         ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            if (pipeInput) {
-                dup2(fds[0], 0);
-                close(fds[0]);
-                close(fds[1]);
-            }
-            if (display.empty()) {
-                unsetenv("DISPLAY");
-            } else {
-                setenv("DISPLAY", display.c_str(), 1);
-            }
-            std::vector<char*> argv{const_cast<char*>("tavrel")};
-            for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(TAVREL_EXECUTABLE, argv.data());
-            _exit(127);
-        }
         if (pipeInput) {
             close(fds[0]);
             input_ = fds[1];
