@@ -26,6 +26,32 @@ constexpr auto RetryPause = std::chrono::milliseconds(5);
 
 void Say(const std::string& text) { std::fprintf(stderr, "tavrel: %s\n", text.c_str()); }
 
+enum class Reach { Owner, Lone, Unusable, Connected, Late };
+
+// Takes the display's claim, or connects to the reader that holds it. The
+// holder may be between its lock and its listen, so a refused connection is
+// tried again until deadline. An owner that cannot listen gives the claim up
+// and runs on its own (Lone, said on stderr); Unusable leaves why for the
+// caller to say.
+Reach ClaimOrConnect(Claim& claim, Clock::time_point deadline, int& fd, std::string& why)
+{
+    for (;;) {
+        switch (claim.lock(why)) {
+        case ClaimState::Owner:
+            if (claim.listen(why)) return Reach::Owner;
+            Say(why + "; running without single-instance");
+            claim.release();
+            return Reach::Lone;
+        case ClaimState::None: return Reach::Unusable;
+        case ClaimState::Taken: break;
+        }
+        fd = ConnectToSocket(claim.socketPath());
+        if (fd >= 0) return Reach::Connected;
+        if (Clock::now() >= deadline) return Reach::Late;
+        std::this_thread::sleep_for(RetryPause);
+    }
+}
+
 // The first reader's windows as this process sees them: handles that stand
 // for the numbers its server gave out.
 class Peer : public user::RemoteWindows {
@@ -138,32 +164,20 @@ HWND Peer::find(const std::u16string& className, const std::u16string& title)
     if (className != title_ || title != title_) return nullptr;
     for (;;) {
         if (!connection_) {
+            int fd = -1;
             std::string why;
-            switch (claim_.lock(why)) {
-            case ClaimState::Owner:
+            switch (ClaimOrConnect(claim_, deadline_, fd, why)) {
+            case Reach::Owner:
+            case Reach::Lone:
                 // The first reader ended before it answered: this start is a
                 // first start now.
                 user::SetRemoteWindows(nullptr);
-                if (!claim_.listen(why)) {
-                    Say(why + "; running without single-instance");
-                    claim_.release();
-                }
                 if (takeOver_ && !takeOver_(context_)) return nullptr;
                 Instance_Serve();
                 return nullptr;
-            case ClaimState::None: Say(why); return &dead_;
-            case ClaimState::Taken: break;
-            }
-            const int fd = ConnectToSocket(claim_.socketPath());
-            if (fd >= 0) {
-                adopt(fd);
-            } else {
-                if (late()) {
-                    Say("a reader runs on this display but does not answer");
-                    return &dead_;
-                }
-                std::this_thread::sleep_for(RetryPause);
-                continue;
+            case Reach::Unusable: Say(why); return &dead_;
+            case Reach::Late: Say("a reader runs on this display but does not answer"); return &dead_;
+            case Reach::Connected: adopt(fd); break;
             }
         }
         Answer a;
@@ -203,32 +217,18 @@ InstanceRole Instance_Claim(const char* display, const WCHAR* title, InstanceTak
         Say(why + "; running without single-instance");
         return InstanceLone;
     }
-    for (;;) {
-        switch (in.claim.lock(why)) {
-        case ClaimState::Owner:
-            if (!in.claim.listen(why)) {
-                Say(why + "; running without single-instance");
-                in.claim.release();
-                return InstanceLone;
-            }
-            return InstanceOwner;
-        case ClaimState::None: Say(why + "; running without single-instance"); return InstanceLone;
-        case ClaimState::Taken: break;
-        }
-        // The owner may be between its lock and its listen.
-        const int fd = ConnectToSocket(in.claim.socketPath());
-        if (fd >= 0) {
-            in.peer = std::make_unique<Peer>(in.claim, in.title, deadline, takeOver, context);
-            in.peer->adopt(fd);
-            platform::user::SetRemoteWindows(in.peer.get());
-            return InstancePeer;
-        }
-        if (Clock::now() >= deadline) {
-            Say("a reader runs on this display but does not answer");
-            return InstanceUnanswered;
-        }
-        std::this_thread::sleep_for(RetryPause);
+    int fd = -1;
+    switch (ClaimOrConnect(in.claim, deadline, fd, why)) {
+    case Reach::Owner: return InstanceOwner;
+    case Reach::Lone: return InstanceLone;
+    case Reach::Unusable: Say(why + "; running without single-instance"); return InstanceLone;
+    case Reach::Late: Say("a reader runs on this display but does not answer"); return InstanceUnanswered;
+    case Reach::Connected: break;
     }
+    in.peer = std::make_unique<Peer>(in.claim, in.title, deadline, takeOver, context);
+    in.peer->adopt(fd);
+    platform::user::SetRemoteWindows(in.peer.get());
+    return InstancePeer;
 }
 
 void Instance_Serve()

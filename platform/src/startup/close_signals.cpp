@@ -75,13 +75,4 @@ bool InstallCloseSignals(backend::Screen& screen)
     return true;
 }
 
-void RemoveCloseSignals(backend::Screen& screen)
-{
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    for (int s : Signals) sigaction(s, &action, nullptr);
-    if (g_readEnd >= 0) screen.unwatch(g_readEnd);
-}
-
 }  // namespace platform::startup

@@ -11,7 +11,5 @@ namespace platform::startup {
 // when the pipe or a handler could not be set up (the signals then keep
 // their default action).
 bool InstallCloseSignals(backend::Screen& screen);
-// Stops watching and gives the signals their default action back.
-void RemoveCloseSignals(backend::Screen& screen);
 
 }  // namespace platform::startup

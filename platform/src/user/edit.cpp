@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "gdi/gdi_internal.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "user/palette.h"
@@ -178,9 +179,7 @@ void Paint(HWND w, HDC dc, EditState& s)
 {
     RECT c;
     GetClientRect(w, &c);
-    HBRUSH paper = CreateSolidBrush(palette::Paper);
-    FillRect(dc, &c, paper);
-    DeleteObject(paper);
+    gdi::FillSolid(dc, c, palette::Paper);
     HGDIOBJ oldFont = SelectObject(dc, FontOf(w));
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColor = SetTextColor(dc, IsWindowEnabled(w) ? palette::Ink : palette::GreyInk);
@@ -204,9 +203,7 @@ void Paint(HWND w, HDC dc, EditState& s)
             const int left = x + TextWidth(dc, text, static_cast<size_t>(a) - line.from);
             const int right = x + TextWidth(dc, text, static_cast<size_t>(b) - line.from);
             RECT mark{left, y, right, y + height};
-            HBRUSH selection = CreateSolidBrush(palette::Selection);
-            FillRect(dc, &mark, selection);
-            DeleteObject(selection);
+            gdi::FillSolid(dc, mark, palette::Selection);
             SetTextColor(dc, palette::LightInk);
             ExtTextOutW(dc, left, y, ETO_CLIPPED, &mark, w->text.data() + a, static_cast<UINT>(b - a), nullptr);
             SetTextColor(dc, palette::Ink);

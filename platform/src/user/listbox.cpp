@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 
+#include "gdi/gdi_internal.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/kernel.h"
@@ -166,9 +167,7 @@ void Paint(HWND w, HDC dc, ListState& s)
 {
     RECT c;
     GetClientRect(w, &c);
-    HBRUSH paper = CreateSolidBrush(palette::Paper);
-    FillRect(dc, &c, paper);
-    DeleteObject(paper);
+    gdi::FillSolid(dc, c, palette::Paper);
     HGDIOBJ oldFont = SelectObject(dc, FontOf(w));
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColor = GetTextColor(dc);
@@ -177,9 +176,7 @@ void Paint(HWND w, HDC dc, ListState& s)
         RECT row{c.left, y, c.right, y + h};
         const bool selected = i == s.selected;
         if (selected) {
-            HBRUSH mark = CreateSolidBrush(palette::Selection);
-            FillRect(dc, &row, mark);
-            DeleteObject(mark);
+            gdi::FillSolid(dc, row, palette::Selection);
         }
         SetTextColor(dc, selected ? palette::LightInk : palette::Ink);
         RECT text{row.left + TextMargin, row.top, row.right - TextMargin, row.bottom};

@@ -177,8 +177,6 @@ void RemoveMessagesFor(HWND window)
     std::erase_if(g_queue, [window](const MSG& m) { return m.hwnd == window; });
 }
 
-int ModalDepth() { return static_cast<int>(g_modalStack.size()); }
-
 void CloseFromOutside()
 {
     for (auto it = g_modalStack.rbegin(); it != g_modalStack.rend(); ++it) {

@@ -89,7 +89,6 @@ HWND WindowFromScreenPoint(POINT point, CaptionHit* hitCaption);
 // The message queue and modal loops.
 void PostInternal(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void RemoveMessagesFor(HWND window);
-int ModalDepth();
 // How a modal loop ended. Only after WindowGone must the caller leave the
 // window alone: it was destroyed under the loop and the handle is dead.
 enum class ModalEnd {
