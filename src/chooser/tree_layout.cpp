@@ -52,6 +52,7 @@ HFONT MakeStyleFont(const FontSpec& spec, int style)
     if (style & StyleLarge) lf.lfHeight = spec.size ? spec.size * 5 / 4 : DefaultLargeHeight;
     else if (style & StyleSmall) lf.lfHeight = spec.size ? spec.size * 6 / 8 : DefaultSmallHeight;
     lf.lfWeight = (style & StyleBold) ? FW_BOLD : FW_NORMAL;
+    lf.lfCharSet = HEBREW_CHARSET;  // book text
     if (spec.faceName[0]) {
         static_assert(sizeof lf.lfFaceName == sizeof spec.faceName);
         std::memcpy(lf.lfFaceName, spec.faceName, sizeof lf.lfFaceName);

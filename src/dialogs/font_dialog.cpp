@@ -59,7 +59,26 @@ void FillFaceList(HWND dialog, const FontSpec* spec)
     for (FaceNode* node = fontDialogState.firstNode; node; node = node->next)
         SendDlgItemMessageW(dialog, FaceListControl, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(node->faceName));
     SendDlgItemMessageW(dialog, FaceListControl, LB_SELECTSTRING, static_cast<WPARAM>(-1),
-                        reinterpret_cast<LPARAM>(spec->faceName));
+                        reinterpret_cast<LPARAM>(spec->faceName[0] ? spec->faceName : fontDialogState.drawnFace));
+}
+
+// The family the panes draw with when no face is stored: the one the font
+// layer stands in with for book text. Selecting it at a first start makes
+// OK without a pick keep what the user sees (an empty name would select
+// whichever family sorts first).
+void FindDrawnFace(HDC dc, const FontSpec* spec)
+{
+    fontDialogState.drawnFace[0] = 0;
+    if (spec->faceName[0] || !dc) return;
+    LOGFONTW lf = {};
+    lf.lfHeight = spec->size;
+    lf.lfCharSet = HEBREW_CHARSET;
+    HFONT font = CreateFontIndirectW(&lf);
+    if (!font) return;
+    HGDIOBJ old = SelectObject(dc, font);
+    GetTextFaceW(dc, LF_FACESIZE, fontDialogState.drawnFace);
+    SelectObject(dc, old);
+    DeleteObject(font);
 }
 
 void FillSizeList(HWND dialog, const FontSpec* spec)
@@ -195,6 +214,7 @@ void FontDialogInit(HWND dialog, FontSpec* fontSpec)
     if (fontSpec->FontAsciiBase == 224) SendDlgItemMessageW(dialog, Mode224Button, BM_SETCHECK, BST_CHECKED, 0);
     if (fontSpec->FontAsciiBase == 1488) SendDlgItemMessageW(dialog, Mode1488Button, BM_SETCHECK, BST_CHECKED, 0);
     EnumFontFamiliesW(dc, nullptr, &FaceEnumProc, 0);
+    FindDrawnFace(dc, fontSpec);
     ReleaseDC(parent, dc);
     FillFaceList(dialog, fontSpec);
     FillSizeList(dialog, fontSpec);
@@ -228,6 +248,7 @@ void FontDialogApply(HWND dialog, int how)
         if (choice.lfFaceName[0]) std::memcpy(spec->faceName, choice.lfFaceName, sizeof spec->faceName);
         return;
     }
+    choice.lfCharSet = HEBREW_CHARSET;  // the preview shows book text
     fontDialogState.previewFont = CreateFontIndirectW(&choice);
     SendDlgItemMessageW(dialog, PreviewControl, WM_SETFONT, reinterpret_cast<WPARAM>(fontDialogState.previewFont), TRUE);
 }

@@ -41,6 +41,7 @@ struct FontDialogState {
     int freeNodes;
     LOGFONTW choice;  // lfHeight and lfFaceName carry the choice
     FontSpec* fontSpec;
+    WCHAR drawnFace[LF_FACESIZE];  // the family drawn when no face is stored
 };
 extern FontDialogState fontDialogState;
 

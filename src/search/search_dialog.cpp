@@ -50,6 +50,7 @@ void SearchDialogInit(HWND dialog)
     const FontSpec& spec = appState.topView ? appState.topView->font : appState.font;
     LOGFONTW lf = {};
     lf.lfHeight = spec.size;
+    lf.lfCharSet = HEBREW_CHARSET;  // the search box shows book text
     std::memcpy(lf.lfFaceName, spec.faceName, sizeof lf.lfFaceName);
     DeleteBoxFont();
     searchDialog.boxFont = CreateFontIndirectW(&lf);

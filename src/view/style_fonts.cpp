@@ -82,6 +82,9 @@ void TextView_CreateStyleFont(TextView* view, StyleFont* entry, int style)
     std::memcpy(lf.lfFaceName, view->font.faceName, sizeof(lf.lfFaceName));
     lf.lfHeight = StyleFontHeight(view->font.size, style);
     lf.lfWeight = (style & StyleBold) ? FW_BOLD : FW_NORMAL;
+    // Book text: without an installed face of its own it takes the default
+    // book family, not the interface font.
+    lf.lfCharSet = HEBREW_CHARSET;
     entry->style = static_cast<uint8_t>(style & StyleMask);
     entry->font = CreateFontIndirectW(&lf);
     entry->widths[0] = WidthsUnmeasuredFirst;

@@ -21,25 +21,13 @@ trap 'rm -rf "$work"' EXIT
 status=0
 fail() { echo "FAIL: $(basename "$dir"): $*"; status=1; }
 
-# The fonts the scenarios were written against (DejaVu and the Hebrew faces
-# in TrueType, OpenType and Type 1) and no others, so that a package that
-# brings more fonts, listed before the expected ones, changes nothing.
-cat > "$work/fonts.conf" <<EOF
-<?xml version="1.0"?>
-<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
-<fontconfig>
-  <dir>/usr/share/fonts/truetype/dejavu</dir>
-  <dir>/usr/share/fonts/truetype/culmus</dir>
-  <dir>/usr/share/fonts/X11/Type1</dir>
-  <selectfont>
-    <rejectfont><glob>/usr/share/fonts/X11/Type1/*</glob></rejectfont>
-    <acceptfont><glob>/usr/share/fonts/X11/Type1/*CLM*</glob></acceptfont>
-  </selectfont>
-  <include ignore_missing="yes">/etc/fonts/conf.d</include>
-  <cachedir>$work/fontconfig</cachedir>
-</fontconfig>
-EOF
-export FONTCONFIG_FILE="$work/fonts.conf"
+# The fonts come from the test tree's fontconfig file, which ctest names in
+# FONTCONFIG_FILE, so that installing or removing a font package changes
+# nothing.
+if [ -z "${FONTCONFIG_FILE:-}" ]; then
+  echo "FAIL: $(basename "$dir"): FONTCONFIG_FILE is not set (run through ctest)"
+  exit 1
+fi
 
 [ -f "$dir/registry.reg" ] && cp "$dir/registry.reg" "$work/registry.reg"
 mkdir -p "$work/files" && cp -r "$dir/." "$work/files/"

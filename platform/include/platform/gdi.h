@@ -175,6 +175,12 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
 // Fonts and text.
 HFONT CreateFontIndirectW(const LOGFONTW* font);
 BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
+// The family the selected font was realised with (the installed family that
+// stands in when the description names none, or one that is not
+// installed), copied with its terminating zero into name, cut to count
+// units; returns the units copied with the zero, or the units needed when
+// name is null.
+int GetTextFaceW(HDC dc, int count, LPWSTR name);
 BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size);
 BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, int* fit, int* partialExtents, SIZE* size);
 int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format);

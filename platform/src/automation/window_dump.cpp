@@ -1,9 +1,11 @@
 // The window tree for the script's dump: one line per window, and under a
-// bar or an open pop-up menu, its items.
+// bar or an open pop-up menu, its items; last, the count of characters
+// drawn as the missing-glyph box.
 #include "automation/window_dump.h"
 
 #include <algorithm>
 
+#include "gdi/font.h"
 #include "kernel/log.h"
 #include "platform/controls.h"
 #include "user/menu_internal.h"
@@ -143,6 +145,9 @@ std::vector<std::string> DumpWindows()
 {
     std::vector<std::string> out;
     for (HWND w : user::TopLevelWindows()) DumpTree(w, 0, out);
+    // Characters no installed face could draw show as boxes; scripts see
+    // how many were drawn so far.
+    out.push_back("missing-glyphs " + std::to_string(gdi::MissingGlyphsDrawn()));
     return out;
 }
 

@@ -141,3 +141,17 @@ BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* tm)
     tm->tmCharSet = static_cast<BYTE>(m.charset);
     return TRUE;
 }
+
+int GetTextFaceW(HDC dc, int count, LPWSTR name)
+{
+    Font* font = DcFont(dc);
+    if (!font) return 0;
+    const std::u16string family = font->instance->familyName();
+    const int needed = static_cast<int>(family.size()) + 1;
+    if (!name) return needed;
+    if (count <= 0) return 0;
+    const int n = std::min(count - 1, needed - 1);
+    std::copy_n(family.begin(), n, name);
+    name[n] = 0;
+    return n + 1;
+}

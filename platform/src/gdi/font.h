@@ -12,7 +12,8 @@
 //
 // Text is laid out without shaping and without bidi: every UTF-16 unit is one
 // glyph, drawn left to right in the order given and advanced by its own
-// advance. Real faces draw a surrogate pair as one glyph: the first unit
+// advance. A character a real face lacks is drawn from another installed
+// face that has it (font_face.cpp). Real faces draw a surrogate pair as one glyph: the first unit
 // carries the advance of the whole character and the second unit has
 // advance 0. The test face treats each unit on its own.
 //
@@ -63,6 +64,9 @@ public:
     virtual bool hasGlyph(char32_t ch) const = 0;
     // The family the font was realised with.
     virtual std::u16string familyName() const = 0;
+    // How many characters the font has looked for in other faces (each is
+    // looked for once and the answer kept).
+    virtual int fallbackLookups() const { return 0; }
 
 protected:
     FontMetrics metrics_;
@@ -94,5 +98,8 @@ void BlendClipped(HDC dc, int x, int y, const uint8_t* mask, int width, int heig
 // opened, since the process started.
 uint64_t GlyphRasterizations();
 int FaceFilesOpened();
+// Characters drawn as the missing-glyph box (no installed face has them)
+// since the process started.
+uint64_t MissingGlyphsDrawn();
 
 }  // namespace platform::gdi

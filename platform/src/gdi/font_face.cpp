@@ -8,9 +8,14 @@
 // a character costs no FreeType work after the first time. Strikes are
 // shared by all fonts realised the same way and outlive the font objects
 // (a font created and deleted on every paint keeps its glyphs). A character
-// the face has no glyph for is taken from the default family at the same
-// pixel size, so Hebrew points and accents show even in faces that lack
-// them. A family without a bold style is emboldened by thickening the
+// the face has no glyph for is taken from the best installed face that has
+// it, in fontconfig's order for the family (font_lookup.cpp), at the same
+// pixel size, weight and slant; the choice is kept with the character, and
+// the strikes of those faces belong to the strike that uses them. A mark
+// (a point or cantillation mark) is drawn from the face of its letter when
+// that face has it. Only a character no installed face has is drawn as the
+// missing-glyph box, and those are counted. A family without a bold style
+// (or a fallback face without one) is emboldened by thickening the
 // outlines.
 //
 // Cell height: a positive lfHeight is the cell height (ascent + descent). The
@@ -54,6 +59,7 @@ constexpr int PitchTrueType = 0x04;
 constexpr size_t StrikeCacheLimit = 48;
 
 uint64_t g_rasterizations = 0;
+uint64_t g_missingGlyphs = 0;
 int g_facesOpened = 0;
 
 // --- Face files -----------------------------------------------------------
@@ -187,10 +193,32 @@ bool IsInvisibleFormat(char32_t c)
            (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
 }
 
+// Marks that sit on the letter before them: the Hebrew points and
+// cantillation marks and the general combining marks. They are drawn from
+// the face of their letter when that face has them, so a point lands where
+// its letter's face puts it.
+bool IsMark(char32_t c)
+{
+    if (c >= 0x0300 && c <= 0x036F) return true;
+    if (c < 0x0591 || c > 0x05C7) return false;
+    return c != 0x05BE && c != 0x05C0 && c != 0x05C3 && c != 0x05C6;
+}
+
+class Strike;
+
+// What a strike knows of one character: its own glyph, whether its face
+// has one, and which strike draws the character when it does not.
+struct Slot {
+    Glyph glyph;
+    FT_UInt index = 0;
+    bool indexKnown = false;
+    Strike* source = nullptr;  // found on first use; never null after
+};
+
 class Strike {
 public:
-    Strike(FaceFile* file, FT_Size size, int em, bool embolden, std::shared_ptr<Strike> fallback)
-        : file_(file), size_(size), embolden_(embolden), fallback_(std::move(fallback))
+    Strike(const Resolved& r, FT_Size size, int em, bool bold, bool italic)
+        : file_(r.face), size_(size), family_(r.family), em_(em), bold_(bold), italic_(italic), embolden_(r.embolden)
     {
         // Synthetic bold thickens strokes by about a 24th of the em, in
         // whole pixels and at least one.
@@ -200,25 +228,56 @@ public:
     Strike(const Strike&) = delete;
     Strike& operator=(const Strike&) = delete;
 
+    // Whether this strike's own face has a real glyph for c.
+    bool has(char32_t c) { return index(c) != 0; }
+
+    // The strike that draws c: this one when its face has c, else the best
+    // installed face that has it at the same pixel size, weight and slant,
+    // else this one again (which draws the missing-glyph box). The answer is
+    // kept with the character.
+    Strike* source(char32_t c)
+    {
+        Slot& s = slot(c);
+        if (s.source) return s.source;
+        s.source = this;
+        if (has(c) || IsControl(c)) return this;
+        ++lookups_;
+        const Resolved* found = FindFallback(family_, bold_, italic_, c, [&](const Resolved& r) {
+            if (r.face == file_) return false;
+            Strike* other = fallback(r);
+            return other && other->has(c);
+        });
+        if (found) s.source = fallback(*found);
+        return s.source;
+    }
+
+    // Whether c is drawn as the missing-glyph box: no installed face has it.
+    bool missing(char32_t c) { return source(c) == this && !has(c) && !IsControl(c) && !IsInvisibleFormat(c); }
+
+    // This strike's own glyph for c (the missing-glyph box when its face
+    // has none).
     int advance(char32_t c)
     {
-        Glyph& g = entry(c);
+        Glyph& g = slot(c).glyph;
         if (!g.measured) load(c, g, false);
         return g.advance;
     }
     const Glyph& image(char32_t c)
     {
-        Glyph& g = entry(c);
+        Glyph& g = slot(c).glyph;
         if (!g.rendered) load(c, g, true);
         return g;
     }
     FaceFile* file() const { return file_; }
     int emboldenPixels() const { return embolden_ ? static_cast<int>(strength_ / 64) : 0; }
+    // How many characters this strike has looked for in other faces; each
+    // is looked for once.
+    int fallbackLookups() const { return lookups_; }
 
 private:
-    using Page = std::array<Glyph, 256>;
+    using Page = std::array<Slot, 256>;
 
-    Glyph& entry(char32_t c)
+    Slot& slot(char32_t c)
     {
         if (c < 0x10000) {
             auto& page = pages_[c >> 8];
@@ -228,28 +287,45 @@ private:
         return astral_[c];
     }
 
+    FT_UInt index(char32_t c)
+    {
+        Slot& s = slot(c);
+        if (!s.indexKnown) {
+            s.indexKnown = true;
+            s.index = FT_Get_Char_Index(file_->face, c);
+            if (IsPlaceholderGlyph(file_, c, s.index)) s.index = 0;
+        }
+        return s.index;
+    }
+
+    // The strike of another face at this strike's size and style, made on
+    // first use. It belongs to this strike, so strikes never own each other
+    // in a circle.
+    Strike* fallback(const Resolved& r)
+    {
+        auto it = fallbacks_.find(r.face);
+        if (it != fallbacks_.end()) return it->second.get();
+        std::unique_ptr<Strike> made;
+        FT_Size size = nullptr;
+        if (FT_New_Size(r.face->face, &size) == 0) {
+            FT_Activate_Size(size);
+            if (FT_Set_Pixel_Sizes(r.face->face, 0, static_cast<FT_UInt>(em_)) == 0)
+                made = std::make_unique<Strike>(r, size, em_, bold_, italic_);
+            else
+                FT_Done_Size(size);
+        }
+        return fallbacks_.emplace(r.face, std::move(made)).first->second.get();
+    }
+
     void load(char32_t c, Glyph& g, bool render)
     {
-        Strike* source = this;
-        FT_UInt index = FT_Get_Char_Index(file_->face, c);
-        if (IsPlaceholderGlyph(file_, c, index)) index = 0;
-        // A character this face lacks comes from the first face down the
-        // fallback chain that has it.
-        if (index == 0 && !IsControl(c)) {
-            for (Strike* next = fallback_.get(); next && index == 0; next = next->fallback_.get()) {
-                FT_UInt other = FT_Get_Char_Index(next->file_->face, c);
-                if (other && !IsPlaceholderGlyph(next->file_, c, other)) {
-                    source = next;
-                    index = other;
-                }
-            }
-        }
-        if (index == 0 && IsInvisibleFormat(c)) {
+        const FT_UInt i = index(c);
+        if (i == 0 && (IsInvisibleFormat(c))) {
             g = Glyph{};
             g.measured = g.rendered = true;
             return;
         }
-        source->loadIndex(index, g, render);
+        loadIndex(i, g, render);
     }
 
     void loadIndex(FT_UInt index, Glyph& g, bool render)
@@ -289,15 +365,20 @@ private:
 
     FaceFile* file_;
     FT_Size size_;
+    std::u16string family_;
+    int em_;
+    bool bold_;
+    bool italic_;
     bool embolden_;
     FT_Pos strength_ = 64;
-    std::shared_ptr<Strike> fallback_;
+    int lookups_ = 0;
     std::array<std::unique_ptr<Page>, 256> pages_;
-    std::unordered_map<char32_t, Glyph> astral_;
+    std::unordered_map<char32_t, Slot> astral_;
+    std::map<FaceFile*, std::unique_ptr<Strike>> fallbacks_;
 };
 
 // The strike of a resolved face at an em size, made on first use.
-std::shared_ptr<Strike> GetStrike(const Resolved& r, int em, bool bold, bool italic, const std::shared_ptr<Strike>& fallback)
+std::shared_ptr<Strike> GetStrike(const Resolved& r, int em, bool bold, bool italic)
 {
     using Key = std::tuple<FaceFile*, int, bool, bool, bool>;
     static auto& cache = *new std::map<Key, std::shared_ptr<Strike>>;
@@ -313,7 +394,7 @@ std::shared_ptr<Strike> GetStrike(const Resolved& r, int em, bool bold, bool ita
         FT_Done_Size(size);
         return nullptr;
     }
-    auto strike = std::make_shared<Strike>(r.face, size, em, r.embolden, fallback);
+    auto strike = std::make_shared<Strike>(r, size, em, bold, italic);
     cache.emplace(key, strike);
     return strike;
 }
@@ -334,12 +415,14 @@ public:
     void advances(const char16_t* text, int count, int* out) override
     {
         const std::u16string_view units(text, static_cast<size_t>(count));
+        Strike* base = nullptr;
         for (int i = 0; i < count; ++i) {
             if (unicode::IsPairAt(units, static_cast<size_t>(i))) {
-                out[i] = strike_->advance(unicode::CombineSurrogates(text[i], text[i + 1]));
+                const char32_t c = unicode::CombineSurrogates(text[i], text[i + 1]);
+                out[i] = SourceOf(c, base)->advance(c);
                 out[++i] = 0;
             } else {
-                out[i] = strike_->advance(text[i]);
+                out[i] = SourceOf(text[i], base)->advance(text[i]);
             }
         }
     }
@@ -348,6 +431,7 @@ public:
     {
         const std::u16string_view units(text, static_cast<size_t>(count));
         const int baseline = top + metrics_.ascent;
+        Strike* base = nullptr;
         for (int i = 0; i < count; ++i) {
             char32_t c = text[i];
             const int pen = x[i];
@@ -355,16 +439,30 @@ public:
                 c = unicode::CombineSurrogates(text[i], text[i + 1]);
                 ++i;
             }
-            const Glyph& g = strike_->image(c);
+            Strike* source = SourceOf(c, base);
+            if (source->missing(c)) ++g_missingGlyphs;
+            const Glyph& g = source->image(c);
             if (g.width > 0 && g.height > 0)
                 BlendClipped(dc, pen + g.left, baseline - g.top, g.bits.data(), g.width, g.height, g.width, pixel, clip);
         }
     }
 
-    bool hasGlyph(char32_t c) const override { return FT_Get_Char_Index(strike_->file()->face, c) != 0; }
+    bool hasGlyph(char32_t c) const override { return strike_->has(c); }
     std::u16string familyName() const override { return family_; }
+    int fallbackLookups() const override { return strike_->fallbackLookups(); }
 
 private:
+    // The strike that draws c, given the strike of the letter before it.
+    // Measuring and drawing both go through here, so they agree.
+    Strike* SourceOf(char32_t c, Strike*& base)
+    {
+        Strike* source = strike_->source(c);
+        if (!IsMark(c)) base = source;
+        else if (base && base != source && base->has(c))
+            source = base;
+        return source;
+    }
+
     std::shared_ptr<Strike> strike_;
     std::u16string family_;
 };
@@ -375,7 +473,8 @@ std::shared_ptr<FontInstance> MakeFaceInstance(const LOGFONTW& lf)
 {
     const bool bold = lf.lfWeight >= FW_SEMIBOLD;
     const bool italic = lf.lfItalic != 0;
-    const Resolved& r = Resolve(FaceNameOf(lf), bold, italic);
+    const FontRole role = lf.lfCharSet == HEBREW_CHARSET ? FontRole::Book : FontRole::Interface;
+    const Resolved& r = Resolve(FaceNameOf(lf), bold, italic, role);
     if (!r.face) return nullptr;
     const FaceFile& f = *r.face;
 
@@ -396,22 +495,7 @@ std::shared_ptr<FontInstance> MakeFaceInstance(const LOGFONTW& lf)
     }
     m.internalLeading = std::max(0, m.height - em);
 
-    // Characters this face lacks come from the default family and, for bold
-    // text, last from the default family's regular face made bold: bold
-    // files often lack the letters with points (the presentation forms).
-    std::shared_ptr<Strike> lastResort;
-    if (bold) {
-        Resolved regular = Resolve(std::u16string(), false, italic);
-        if (regular.face && regular.face != r.face && !regular.boldFace) {
-            regular.embolden = true;
-            lastResort = GetStrike(regular, em, bold, italic, nullptr);
-        }
-    }
-    std::shared_ptr<Strike> fallback = lastResort;
-    const Resolved& d = Resolve(std::u16string(), bold, italic);
-    if (d.face && d.face != r.face && (!lastResort || d.face != lastResort->file()))
-        fallback = GetStrike(d, em, bold, italic, lastResort);
-    auto strike = GetStrike(r, em, bold, italic, fallback);
+    auto strike = GetStrike(r, em, bold, italic);
     if (!strike) return nullptr;
 
     const int extra = strike->emboldenPixels();
@@ -427,5 +511,6 @@ std::shared_ptr<FontInstance> MakeFaceInstance(const LOGFONTW& lf)
 
 uint64_t GlyphRasterizations() { return g_rasterizations; }
 int FaceFilesOpened() { return g_facesOpened; }
+uint64_t MissingGlyphsDrawn() { return g_missingGlyphs; }
 
 }  // namespace platform::gdi

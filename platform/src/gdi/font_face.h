@@ -7,6 +7,7 @@
 // header names no FreeType or fontconfig type, so tests can reach the seam.
 #pragma once
 
+#include <functional>
 #include <string>
 
 struct FT_FaceRec_;
@@ -53,8 +54,30 @@ struct Resolved {
     bool italic = false;
 };
 
-// Resolves a face name (empty: the default family) for a weight and slant;
-// face is null when nothing at all can be loaded. Answers are cached.
-const Resolved& Resolve(const std::u16string& name, bool bold, bool italic);
+// What a description's text is. Book text (a description with
+// HEBREW_CHARSET) without an installed face of its own takes the default
+// book family: Hebrew letters, points, presentation forms and the ASCII the
+// book uses. Everything else, the interface, takes the desktop's sans-serif,
+// as every other program does.
+enum class FontRole { Interface, Book };
+
+// Resolves a face name (empty or not installed: the role's default family)
+// for a weight and slant; face is null when nothing at all can be loaded.
+// Answers are cached.
+const Resolved& Resolve(const std::u16string& name, bool bold, bool italic, FontRole role);
+
+// The faces that stand in for characters a family's face lacks, in the
+// order fontconfig ranks them for the family, weight and slant (the family's
+// other styles first, then the families the desktop configures as its
+// fallbacks). Offers accept each face whose character set has c, best
+// first, until accept returns true, and returns the face accepted; null when
+// no installed face has c. The ranking is made once per family and style.
+const Resolved* FindFallback(const std::u16string& family, bool bold, bool italic, char32_t c,
+                             const std::function<bool(const Resolved&)>& accept);
+
+// The families the two roles fall back to when a description names none
+// that is installed; empty when no outline face is installed.
+const std::string& DefaultBookFamily();
+const std::string& InterfaceFamily();
 
 }  // namespace platform::gdi

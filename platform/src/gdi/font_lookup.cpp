@@ -1,18 +1,26 @@
 // Finding real faces with fontconfig.
 //
 // A description is resolved to a face file by family name. When the family
-// is not installed, or no name is given, the font uses the default family:
-// the first family in fontconfig's order for sans-serif Hebrew text that
-// has the Hebrew letters, points and presentation forms, preferring faces
-// that really draw the cantillation marks (some map them to empty glyphs)
-// and proportional families to monospaced ones. A bold description picks the
-// family's bold style; a family without one is emboldened when drawn.
+// is not installed, or no name is given, book text uses the default book
+// family: the first family in fontconfig's order for sans-serif Hebrew text
+// that has the Hebrew letters, points and presentation forms and the ASCII
+// the book uses, preferring faces that really draw the cantillation marks
+// (some map them to empty glyphs) and proportional families to monospaced
+// ones. Interface text uses the desktop's sans-serif. A bold description
+// picks the family's bold style; a family without one is emboldened when
+// drawn.
+//
+// A character the face lacks is looked up in fontconfig's sorted set for
+// the family and style, checked against each face's character set, the way
+// other desktop programs fall back; the set is sorted once per family and
+// style and kept.
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <map>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 #include "gdi/font.h"
 #include "gdi/font_face.h"
@@ -122,67 +130,194 @@ std::optional<Resolved> ResolveFamily(const std::string& family, bool bold, bool
     return found;
 }
 
-// The family that stands in for missing ones; empty when no outline face is
-// installed at all. Candidates come in fontconfig's order for sans-serif
-// Hebrew; the first one wins that ranks highest by, in turn: its Hebrew
-// coverage, drawing the marks, and proportional spacing.
-const std::string& DefaultFamily()
+// Whether a character set has every character of the ASCII the book code
+// draws as itself: the blank, digits and punctuation.
+bool CoversBookAscii(const FcCharSet* cs)
 {
-    static const std::string family = [] {
-        FcPattern* pattern = StylePattern(false, false);
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    if (!cs) return false;
+    for (char32_t c = 32; c <= 96; ++c)
+        if ((c <= 64 || c >= 91) && !FcCharSetHasChar(cs, c)) return false;
+    return true;
+}
+
+// Whether a character set has the printable ASCII, the least an interface
+// font needs.
+bool CoversLatin(const FcCharSet* cs)
+{
+    if (!cs) return false;
+    for (char32_t c = 32; c < 127; ++c)
+        if (!FcCharSetHasChar(cs, c)) return false;
+    return true;
+}
+
+FcPattern* GenericPattern(const char* generic, const char* lang)
+{
+    FcPattern* pattern = StylePattern(false, false);
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(generic));
+    if (lang) {
         FcLangSet* langs = FcLangSetCreate();
-        FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("he"));
+        FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>(lang));
         FcPatternAddLangSet(pattern, FC_LANG, langs);
         FcLangSetDestroy(langs);
-        FcFontSet* set = SortedCandidates(pattern);
-        std::string best;
-        int bestScore = -1;
-        for (int i = 0; set && i < set->nfont; ++i) {
-            FcPattern* font = set->fonts[i];
-            FcChar8* name = nullptr;
-            FcChar8* file = nullptr;
-            if (!IsOutline(font) || FcPatternGetString(font, FC_FAMILY, 0, &name) != FcResultMatch ||
-                FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch)
-                continue;
-            FcCharSet* cs = nullptr;
-            FcPatternGetCharSet(font, FC_CHARSET, 0, &cs);
-            int spacing = FC_PROPORTIONAL;
-            FcPatternGetInteger(font, FC_SPACING, 0, &spacing);
-            const bool mono = spacing == FC_MONO || spacing == FC_CHARCELL;
-            const int coverage = HebrewCoverage(cs);
-            // Only a face that could win is opened to look at its marks.
-            if (coverage * 4 + 3 <= bestScore) continue;
-            bool marks = false;
-            if (coverage == 3) {
-                int index = 0;
-                FcPatternGetInteger(font, FC_INDEX, 0, &index);
-                FaceFile* face = OpenFace(reinterpret_cast<const char*>(file), index);
-                marks = face && DrawsMarks(face);
-            }
-            const int score = coverage * 4 + (marks ? 2 : 0) + (mono ? 0 : 1);
-            if (score > bestScore) {
-                best = reinterpret_cast<const char*>(name);
-                bestScore = score;
-            }
+    }
+    return pattern;
+}
+
+// The book family that stands in for missing ones; empty when no outline
+// face is installed at all. Candidates come in fontconfig's order for
+// sans-serif Hebrew text; the first one wins that ranks highest by, in
+// turn: having everything the book draws (the Hebrew letters, points and
+// presentation forms and the book's ASCII), its Hebrew coverage, the ASCII,
+// drawing the marks, and proportional spacing.
+std::string FindDefaultBookFamily()
+{
+    FcFontSet* set = SortedCandidates(GenericPattern("sans-serif", "he"));
+    std::string best;
+    int bestScore = -1;
+    for (int i = 0; set && i < set->nfont; ++i) {
+        FcPattern* font = set->fonts[i];
+        FcChar8* name = nullptr;
+        FcChar8* file = nullptr;
+        if (!IsOutline(font) || FcPatternGetString(font, FC_FAMILY, 0, &name) != FcResultMatch ||
+            FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch)
+            continue;
+        FcCharSet* cs = nullptr;
+        FcPatternGetCharSet(font, FC_CHARSET, 0, &cs);
+        int spacing = FC_PROPORTIONAL;
+        FcPatternGetInteger(font, FC_SPACING, 0, &spacing);
+        const bool mono = spacing == FC_MONO || spacing == FC_CHARCELL;
+        const int coverage = HebrewCoverage(cs);
+        const bool ascii = CoversBookAscii(cs);
+        const int base = (coverage == 3 && ascii ? 64 : 0) + coverage * 8 + (ascii ? 4 : 0) + (mono ? 0 : 1);
+        // Only a face that could win is opened to look at its marks.
+        if (base + 2 <= bestScore) continue;
+        bool marks = false;
+        if (coverage == 3) {
+            int index = 0;
+            FcPatternGetInteger(font, FC_INDEX, 0, &index);
+            FaceFile* face = OpenFace(reinterpret_cast<const char*>(file), index);
+            marks = face && DrawsMarks(face);
         }
-        if (set) FcFontSetDestroy(set);
-        return best;
-    }();
-    return family;
+        const int score = base + (marks ? 2 : 0);
+        if (score > bestScore) {
+            best = reinterpret_cast<const char*>(name);
+            bestScore = score;
+        }
+    }
+    if (set) FcFontSetDestroy(set);
+    return best;
+}
+
+// The desktop's sans-serif for Latin text: the first family fontconfig
+// offers for it that has the printable ASCII (a locale may rank a family
+// for its own script first that has none); its very first outline family
+// when none has.
+std::string FindInterfaceFamily()
+{
+    FcFontSet* set = SortedCandidates(GenericPattern("sans-serif", nullptr));
+    std::string first, best;
+    for (int i = 0; set && i < set->nfont && best.empty(); ++i) {
+        FcPattern* font = set->fonts[i];
+        FcChar8* name = nullptr;
+        if (!IsOutline(font) || FcPatternGetString(font, FC_FAMILY, 0, &name) != FcResultMatch) continue;
+        if (first.empty()) first = reinterpret_cast<const char*>(name);
+        FcCharSet* cs = nullptr;
+        FcPatternGetCharSet(font, FC_CHARSET, 0, &cs);
+        if (CoversLatin(cs)) best = reinterpret_cast<const char*>(name);
+    }
+    if (set) FcFontSetDestroy(set);
+    return best.empty() ? first : best;
+}
+
+// The ranking of faces for one family and style, made on first use and
+// kept: fontconfig's sorted set and the faces opened from it so far.
+struct FallbackChain {
+    FcFontSet* set = nullptr;
+    std::vector<std::optional<Resolved>> faces;  // nullopt: not looked at yet
+    std::vector<bool> usable;
+};
+
+// The face at position i of a chain; null when it cannot be used.
+const Resolved* ChainFace(FallbackChain& chain, int i, bool bold)
+{
+    const size_t at = static_cast<size_t>(i);
+    if (chain.faces[at]) return chain.usable[at] ? &*chain.faces[at] : nullptr;
+    FcPattern* font = chain.set->fonts[i];
+    Resolved r;
+    FcChar8* file = nullptr;
+    FcChar8* name = nullptr;
+    int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    bool usable = IsOutline(font) && FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch;
+    if (usable) {
+        FcPatternGetInteger(font, FC_INDEX, 0, &index);
+        FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
+        FcPatternGetInteger(font, FC_SLANT, 0, &slant);
+        FcPatternGetString(font, FC_FAMILY, 0, &name);
+        r.face = OpenFace(reinterpret_cast<const char*>(file), index);
+        usable = r.face != nullptr;
+    }
+    if (usable) {
+        r.family = unicode::Utf8ToUtf16(name ? reinterpret_cast<const char*>(name) : "");
+        r.boldFace = weight >= FC_WEIGHT_DEMIBOLD;
+        r.embolden = bold && !r.boldFace;
+        r.italic = slant != FC_SLANT_ROMAN;
+    }
+    chain.faces[at] = r;
+    chain.usable[at] = usable;
+    return usable ? &*chain.faces[at] : nullptr;
 }
 
 }  // namespace
 
-const Resolved& Resolve(const std::u16string& name, bool bold, bool italic)
+const std::string& DefaultBookFamily()
 {
-    static auto& cache = *new std::map<std::tuple<std::u16string, bool, bool>, Resolved>;
-    const auto key = std::make_tuple(name, bold, italic);
+    static const std::string family = FindDefaultBookFamily();
+    return family;
+}
+
+const std::string& InterfaceFamily()
+{
+    static const std::string family = FindInterfaceFamily();
+    return family;
+}
+
+const Resolved& Resolve(const std::u16string& name, bool bold, bool italic, FontRole role)
+{
+    static auto& cache = *new std::map<std::tuple<std::u16string, bool, bool, FontRole>, Resolved>;
+    const auto key = std::make_tuple(name, bold, italic, role);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
+    const std::string& standIn = role == FontRole::Book ? DefaultBookFamily() : InterfaceFamily();
     std::optional<Resolved> r = ResolveFamily(unicode::Utf16ToUtf8(name), bold, italic);
-    if (!r) r = ResolveFamily(DefaultFamily(), bold, italic);
+    if (!r) r = ResolveFamily(standIn, bold, italic);
     if (!r) r = Resolved{};
     return cache.emplace(key, *r).first->second;
+}
+
+const Resolved* FindFallback(const std::u16string& family, bool bold, bool italic, char32_t c,
+                             const std::function<bool(const Resolved&)>& accept)
+{
+    static auto& chains = *new std::map<std::tuple<std::u16string, bool, bool>, FallbackChain>;
+    const auto key = std::make_tuple(family, bold, italic);
+    auto it = chains.find(key);
+    if (it == chains.end()) {
+        FcPattern* pattern = StylePattern(bold, italic);
+        const std::string name = unicode::Utf16ToUtf8(family);
+        if (!name.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+        FallbackChain chain;
+        chain.set = SortedCandidates(pattern);
+        const size_t n = chain.set ? static_cast<size_t>(chain.set->nfont) : 0;
+        chain.faces.resize(n);
+        chain.usable.resize(n);
+        it = chains.emplace(key, std::move(chain)).first;
+    }
+    FallbackChain& chain = it->second;
+    for (int i = 0; chain.set && i < chain.set->nfont; ++i) {
+        FcCharSet* cs = nullptr;
+        if (FcPatternGetCharSet(chain.set->fonts[i], FC_CHARSET, 0, &cs) != FcResultMatch || !FcCharSetHasChar(cs, c)) continue;
+        const Resolved* r = ChainFace(chain, i, bold);
+        if (r && accept(*r)) return r;
+    }
+    return nullptr;
 }
 
 std::vector<std::pair<std::u16string, int>> ListFontFamilies()

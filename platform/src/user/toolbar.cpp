@@ -276,6 +276,10 @@ void ButtonBar::layout()
 
 int ButtonBar::itemAt(POINT p) const
 {
+    // The adornments at the right end stand over items that run under them
+    // when the bar is too narrow for its items.
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].adornment() && PtInRect(&items_[i].rect, p)) return static_cast<int>(i);
     for (size_t i = 0; i < items_.size(); ++i) {
         const BarItem& item = items_[i];
         if (!item.hidden() && item.kind != BarItem::Kind::Separator && PtInRect(&item.rect, p)) return static_cast<int>(i);

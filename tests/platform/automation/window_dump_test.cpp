@@ -55,6 +55,7 @@ TEST_F(WindowDump, BarsListTheirItemsAndMenusWithTheirMarks)
         "    separator",
         "    close-box",
         "  window \"BUTTON\" id=1 \"OK\" (10,100,60,120) client=(10,100,60,120) visible=1 enabled=1 checked=0",
+        "missing-glyphs 0",
     };
     EXPECT_EQ(lines, expected);
 }

@@ -21,9 +21,11 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kInk = RGB(0, 0, 160);
 constexpr COLORREF kPaper = RGB(200, 30, 30);
 
-HFONT MakeFont(const std::u16string& face, LONG height, LONG weight = FW_NORMAL, bool underline = false)
+HFONT MakeFont(const std::u16string& face, LONG height, LONG weight = FW_NORMAL, bool underline = false,
+               BYTE charSet = DEFAULT_CHARSET)
 {
     LOGFONTW lf{};
+    lf.lfCharSet = charSet;
     lf.lfHeight = height;
     lf.lfWeight = weight;
     lf.lfUnderline = underline ? 1 : 0;
@@ -586,13 +588,13 @@ TEST_F(TextTest, BoldIsWiderThanRegular)
     }
 }
 
-TEST_F(TextTest, MissingFaceFallsBackToAFaceWithHebrewLettersAndPoints)
+TEST_F(TextTest, MissingFaceOfBookTextFallsBackToAFaceWithHebrewLettersAndPoints)
 {
-    Use(MakeFont(u"", 16));
+    Use(MakeFont(u"", 16, FW_NORMAL, false, HEBREW_CHARSET));
     const std::u16string defaultFamily = static_cast<Font*>(font_)->instance->familyName();
     EXPECT_FALSE(defaultFamily.empty());
 
-    Use(MakeFont(u"No Such Face", 24));
+    Use(MakeFont(u"No Such Face", 24, FW_NORMAL, false, HEBREW_CHARSET));
     FontInstance& instance = *static_cast<Font*>(font_)->instance;
     EXPECT_EQ(instance.familyName(), defaultFamily);
     EXPECT_EQ(Metrics().tmCharSet, HEBREW_CHARSET);

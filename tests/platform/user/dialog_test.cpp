@@ -410,7 +410,10 @@ TEST_F(DialogTest, OwnScrollBarTakesItsWidthFromTheClientAreaAndReportsMoves)
     ASSERT_FALSE(s.dump.empty());
     EXPECT_EQ(s.dump[0],
               "window \"Dialog\" id=0 \"Scroll\" (0,0,240,320) client=(1,20,226,319) visible=1 enabled=1 vscroll=0..10 pos=3");
-    EXPECT_EQ(s.dump.size(), 1u) << "the bar is part of the frame, not a child in the dump";
+    // The window and the count of missing glyphs: the bar is part of the
+    // frame, not a child in the dump.
+    ASSERT_EQ(s.dump.size(), 2u);
+    EXPECT_EQ(s.dump[1], "missing-glyphs 0");
 }
 
 TEST_F(DialogTest, ATemplateThatCannotBeReadOpensNothing)
