@@ -1,0 +1,126 @@
+// Measuring agrees with drawing for every installed Hebrew face: each lesson
+// of the default book, laid out in a pane as wide as the reading window's
+// (480 less the scroll bar) at the sizes a reader picks, with Reverse off and
+// on, is painted page by page into a bitmap with room on both sides of the
+// pane, and no ink may fall outside the pane: left of it, where a line would
+// lose its last letter, or right of it, under the scroll bar. Runs against
+// the test tree's fonts, one test per family.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "content/lesson_loader.h"
+#include "platform/entry.h"
+#include "platform/runtime.h"
+#include "shell/app_state.h"
+#include "view/text_view.h"
+
+namespace {
+
+constexpr int kPaneWidth = 467;
+constexpr int kPaneHeight = 640;
+constexpr int kRoom = 32;  // blank columns on each side of the pane
+constexpr int kBitmapWidth = kPaneWidth + 2 * kRoom;
+constexpr int kLessons = 36;
+constexpr int kSizes[] = {12, 16, 24, 40};
+
+std::vector<std::u16string> HebrewFamilies()
+{
+    std::vector<std::u16string> families;
+    HDC dc = CreateCompatibleDC(nullptr);
+    EnumFontFamiliesW(
+        dc, nullptr,
+        [](const LOGFONTW* lf, const TEXTMETRICW* tm, DWORD, LPARAM param) {
+            if (tm->tmCharSet == HEBREW_CHARSET) reinterpret_cast<std::vector<std::u16string>*>(param)->emplace_back(lf->lfFaceName);
+            return 1;
+        },
+        reinterpret_cast<LPARAM>(&families));
+    DeleteDC(dc);
+    return families;
+}
+
+std::string Narrow(const std::u16string& s)
+{
+    std::string out;
+    for (char16_t c : s) out += (c >= 'A' && c <= 'z') || (c >= '0' && c <= '9') ? static_cast<char>(c) : '_';
+    return out;
+}
+
+class RealFaces : public ::testing::TestWithParam<std::u16string> {
+protected:
+    void SetUp() override
+    {
+        saved_ = appState;
+        appState.font.FontAsciiBase = MappingUnicode;
+        char error[256];
+        ASSERT_TRUE(Platform_InstallBookPack(EmbeddedBookPack, EmbeddedBookPackSize, error, sizeof error)) << error;
+        dc_ = CreateCompatibleDC(nullptr);
+        bitmap_ = CreateCompatibleBitmap(dc_, kBitmapWidth, kPaneHeight);
+        SelectObject(dc_, bitmap_);
+    }
+    void TearDown() override
+    {
+        DeleteDC(dc_);
+        DeleteObject(bitmap_);
+        appState = saved_;
+    }
+
+    // The first column left of the pane or right of it with ink, as
+    // "left x=.. row .." or "right ..."; empty when there is none.
+    std::string InkOutside()
+    {
+        for (int y = 0; y < kPaneHeight; ++y)
+            for (int x = 0; x < kBitmapWidth; ++x) {
+                if (x == kRoom) x = kRoom + kPaneWidth;
+                if (GetPixel(dc_, x, y) != RGB(255, 255, 255))
+                    return (x < kRoom ? "left" : "right") + std::string(" x=") + std::to_string(x - kRoom) + " y=" + std::to_string(y);
+            }
+        return {};
+    }
+
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    AppState saved_{};
+};
+
+TEST_P(RealFaces, NoLineOfAnyLessonDrawsOutsideItsPane)
+{
+    const std::u16string family = GetParam();
+    FontSpec spec{};
+    std::copy_n(family.data(), std::min<size_t>(family.size(), 31), spec.faceName);
+    spec.FontAsciiBase = MappingUnicode;
+    const RECT all{0, 0, kBitmapWidth, kPaneHeight};
+    for (int size : kSizes) {
+        spec.size = size;
+        for (bool reverse : {false, true}) {
+            if (reverse) appState.Flags |= FlagReverse;
+            else appState.Flags &= ~FlagReverse;
+            const RECT pane{kRoom, 0, kRoom + kPaneWidth, kPaneHeight};
+            TextView* view = TextView_Create(dc_, &pane, &spec, 100);
+            ASSERT_NE(view, nullptr);
+            for (int lesson = 1; lesson <= kLessons; ++lesson) {
+                int32_t error = 0;
+                uint8_t* text = LoadLesson(lesson, &error);
+                ASSERT_NE(text, nullptr) << "lesson " << lesson << " error " << error;
+                ASSERT_EQ(TextView_SetText(view, text, 1), 0);
+                for (int page = 0;; ++page) {
+                    FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+                    TextView_Paint(view, 1);
+                    const std::string outside = InkOutside();
+                    ASSERT_TRUE(outside.empty()) << "size " << size << (reverse ? " reversed" : "") << ", lesson " << lesson
+                                                 << ", top row " << view->topRow << ": ink " << outside;
+                    if (TextView_Scroll(view, std::max(1, view->rowsShown), 0, 1) == 1) break;
+                }
+            }
+            TextView_Destroy(view, 1);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HebrewFamilies, RealFaces, ::testing::ValuesIn(HebrewFamilies()),
+                         [](const testing::TestParamInfo<std::u16string>& info) { return Narrow(info.param); });
+
+}  // namespace
