@@ -235,20 +235,15 @@ public:
     // installed face that has it at the same pixel size, weight and slant,
     // else this one again (which draws the missing-glyph box). The answer is
     // kept with the character.
-    Strike* source(char32_t c)
+    Strike* source(char32_t c) { return resolved(c).source; }
+
+    // The slot of c with its source found.
+    Slot& resolved(char32_t c)
     {
         Slot& s = slot(c);
-        if (s.source) return s.source;
-        s.source = this;
-        if (has(c) || IsControl(c)) return this;
-        ++lookups_;
-        const Resolved* found = FindFallback(family_, bold_, italic_, c, [&](const Resolved& r) {
-            if (r.face == file_) return false;
-            Strike* other = fallback(r);
-            return other && other->has(c);
-        });
-        if (found) s.source = fallback(*found);
-        return s.source;
+        if (s.source) return s;
+        find(c, s);
+        return s;
     }
 
     // Whether c is drawn as the missing-glyph box: no installed face has it.
@@ -256,9 +251,10 @@ public:
 
     // This strike's own glyph for c (the missing-glyph box when its face
     // has none).
-    int advance(char32_t c)
+    int advance(char32_t c) { return advance(c, slot(c)); }
+    int advance(char32_t c, Slot& s)
     {
-        Glyph& g = slot(c).glyph;
+        Glyph& g = s.glyph;
         if (!g.measured) load(c, g, false);
         return g.advance;
     }
@@ -276,6 +272,19 @@ public:
 
 private:
     using Page = std::array<Slot, 256>;
+
+    void find(char32_t c, Slot& s)
+    {
+        s.source = this;
+        if (has(c) || IsControl(c)) return;
+        ++lookups_;
+        const Resolved* found = FindFallback(family_, bold_, italic_, c, [&](const Resolved& r) {
+            if (r.face == file_) return false;
+            Strike* other = fallback(r);
+            return other && other->has(c);
+        });
+        if (found) s.source = fallback(*found);
+    }
 
     Slot& slot(char32_t c)
     {
@@ -422,7 +431,7 @@ public:
                 out[i] = SourceOf(c, base)->advance(c);
                 out[++i] = 0;
             } else {
-                out[i] = SourceOf(text[i], base)->advance(text[i]);
+                out[i] = AdvanceOf(text[i], base);
             }
         }
     }
@@ -452,6 +461,18 @@ public:
     int fallbackLookups() const override { return strike_->fallbackLookups(); }
 
 private:
+    // The advance of c as SourceOf places it; a character of the face
+    // itself costs one look-up.
+    int AdvanceOf(char32_t c, Strike*& base)
+    {
+        Slot& s = strike_->resolved(c);
+        if (s.source == strike_.get() && !IsMark(c)) {
+            base = s.source;
+            return strike_->advance(c, s);
+        }
+        return SourceOf(c, base)->advance(c);
+    }
+
     // The strike that draws c, given the strike of the letter before it.
     // Measuring and drawing both go through here, so they agree.
     Strike* SourceOf(char32_t c, Strike*& base)
