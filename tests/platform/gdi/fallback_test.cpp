@@ -136,6 +136,28 @@ TEST_F(Fallback, DigitsAFaceLacksAreMeasuredAndDrawnFromTheFallbackFace)
     EXPECT_EQ(Instance().fallbackLookups(), 3);
 }
 
+TEST_F(Fallback, AMarkIsDrawnFromTheFaceOfItsLetter)
+{
+    // Noto Sans Hebrew has the qamats but no Latin letters: after an x,
+    // which comes from DejaVu Sans, the qamats comes from there too, so
+    // the pair looks as DejaVu Sans draws it; after a Hebrew letter the
+    // face's own qamats is used.
+    const std::u16string latin = u"x\u05B8", hebrew = u"\u05D1\u05B8";
+    Use(MakeFont(u"DejaVu Sans", -24));
+    DrawInk(latin);
+    const std::vector<std::string> dejaVuLatin = InkShape();
+    DrawInk(hebrew);
+    const std::vector<std::string> dejaVuHebrew = InkShape();
+    Use(MakeFont(u"Noto Sans Hebrew", -24, HEBREW_CHARSET));
+    ASSERT_TRUE(Instance().hasGlyph(0x05B8));
+    DrawInk(latin);
+    EXPECT_EQ(InkShape(), dejaVuLatin);
+    DrawInk(hebrew);
+    EXPECT_NE(InkShape(), dejaVuHebrew);
+    // Marks take no room of their own in either face.
+    EXPECT_EQ(Extent(latin), Extent(u"x"));
+}
+
 TEST_F(Fallback, OnlyACharacterNoInstalledFaceHasIsDrawnAsTheMissingGlyphBox)
 {
     Use(MakeFont(u"Noto Sans Hebrew", 24, HEBREW_CHARSET));
