@@ -27,20 +27,14 @@ constexpr int kBitmapWidth = kPaneWidth + 2 * kRoom;
 constexpr int kLessons = 36;
 constexpr int kSizes[] = {12, 16, 24, 40};
 
-std::vector<std::u16string> HebrewFamilies()
-{
-    std::vector<std::u16string> families;
-    HDC dc = CreateCompatibleDC(nullptr);
-    EnumFontFamiliesW(
-        dc, nullptr,
-        [](const LOGFONTW* lf, const TEXTMETRICW* tm, DWORD, LPARAM param) {
-            if (tm->tmCharSet == HEBREW_CHARSET) reinterpret_cast<std::vector<std::u16string>*>(param)->emplace_back(lf->lfFaceName);
-            return 1;
-        },
-        reinterpret_cast<LPARAM>(&families));
-    DeleteDC(dc);
-    return families;
-}
+// The families of the test fonts with the Hebrew letters. Named here, not
+// enumerated: the test list is made before the test fonts are in force.
+const std::vector<std::u16string> kHebrewFamilies = {
+    u"Aharoni CLM",     u"David CLM",        u"DejaVu Sans",      u"Drugulin CLM",      u"Ellinia CLM",
+    u"Frank Ruehl CLM", u"Hadasim CLM",      u"Keter YG",         u"Miriam CLM",        u"Miriam Mono CLM",
+    u"Nachlieli CLM",   u"Noto Sans Hebrew", u"Shofar",           u"Simple CLM",        u"Stam Ashkenaz CLM",
+    u"Stam Sefarad CLM", u"Yehuda CLM",
+};
 
 std::string Narrow(const std::u16string& s)
 {
@@ -92,6 +86,20 @@ TEST_P(RealFaces, NoLineOfAnyLessonDrawsOutsideItsPane)
     FontSpec spec{};
     std::copy_n(family.data(), std::min<size_t>(family.size(), 31), spec.faceName);
     spec.FontAsciiBase = MappingUnicode;
+    {
+        // The family itself draws, not a stand-in for it.
+        LOGFONTW lf{};
+        lf.lfHeight = 16;
+        lf.lfCharSet = HEBREW_CHARSET;
+        std::copy_n(spec.faceName, LF_FACESIZE, lf.lfFaceName);
+        HFONT font = CreateFontIndirectW(&lf);
+        HGDIOBJ old = SelectObject(dc_, font);
+        WCHAR drawn[LF_FACESIZE] = {};
+        GetTextFaceW(dc_, LF_FACESIZE, drawn);
+        SelectObject(dc_, old);
+        DeleteObject(font);
+        ASSERT_EQ(std::u16string(drawn), family) << "the family is not among the test fonts";
+    }
     const RECT all{0, 0, kBitmapWidth, kPaneHeight};
     for (int size : kSizes) {
         spec.size = size;
@@ -120,7 +128,7 @@ TEST_P(RealFaces, NoLineOfAnyLessonDrawsOutsideItsPane)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(HebrewFamilies, RealFaces, ::testing::ValuesIn(HebrewFamilies()),
+INSTANTIATE_TEST_SUITE_P(HebrewFamilies, RealFaces, ::testing::ValuesIn(kHebrewFamilies),
                          [](const testing::TestParamInfo<std::u16string>& info) { return Narrow(info.param); });
 
 }  // namespace
