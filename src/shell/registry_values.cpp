@@ -93,6 +93,11 @@ int32_t ReadRegDword(LPCWSTR keyPath, LPCWSTR name, int32_t defaultValue)
     return result;
 }
 
+int32_t ReadRegDwordInRange(LPCWSTR keyPath, LPCWSTR name, int32_t defaultValue, int32_t min, int32_t max)
+{
+    return std::clamp(ReadRegDword(keyPath, name, defaultValue), min, max);
+}
+
 int32_t ReadSetting(LPCWSTR name, int32_t defaultValue) { return ReadRegDword(ApplicationKey, name, defaultValue); }
 
 int WriteSetting(LPCWSTR name, uint32_t value) { return WriteValue(name, REG_DWORD, &value, sizeof value); }
