@@ -21,7 +21,7 @@ struct AppState {
     TextView* topView;
     int32_t MenuBarOnBottom;
     int32_t menuBarHeight;
-    int32_t SurroundingGutter;
+    int32_t SurroundingGutter;  // 0 to MaxSurroundingGutter, whatever is stored
     HWND menuBar;
     HWND mainWindow;
     HBITMAP closedGroupIcon;
@@ -35,6 +35,11 @@ struct AppState {
 };
 
 extern AppState appState;
+
+// The widest gutter around the panes, in pixels. The stored value may be
+// anything a 32-bit value holds; the panes use it as 2 * g and add it to
+// coordinates, so it is brought into 0 to this where it is read.
+constexpr int32_t MaxSurroundingGutter = 32;
 
 // The option word: its default and the bits that are read.
 constexpr uint32_t DefaultFlags = 0xD1140040u;

@@ -53,13 +53,18 @@ HKEY CreateApplicationKey()
     return key;
 }
 
+// The application key a SettingsWrite holds open, or null.
+HKEY heldKey = nullptr;
+
 int WriteValue(LPCWSTR name, DWORD type, const void* data, uint32_t length)
 {
+    if (heldKey) return RegSetValueExW(heldKey, name, 0, type, static_cast<const BYTE*>(data), length) == ERROR_SUCCESS ? 1 : 0;
     HKEY key = CreateApplicationKey();
     if (!key) return 0;
     const LONG result = RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), length);
-    RegCloseKey(key);
-    return result == ERROR_SUCCESS ? 1 : 0;
+    // Closing the key writes the value.
+    const LONG written = RegCloseKey(key);
+    return result == ERROR_SUCCESS && written == ERROR_SUCCESS ? 1 : 0;
 }
 
 }  // namespace
@@ -91,6 +96,11 @@ int32_t ReadRegDword(LPCWSTR keyPath, LPCWSTR name, int32_t defaultValue)
     }
     RegCloseKey(key);
     return result;
+}
+
+int32_t ReadRegDwordInRange(LPCWSTR keyPath, LPCWSTR name, int32_t defaultValue, int32_t min, int32_t max)
+{
+    return std::clamp(ReadRegDword(keyPath, name, defaultValue), min, max);
 }
 
 int32_t ReadSetting(LPCWSTR name, int32_t defaultValue) { return ReadRegDword(ApplicationKey, name, defaultValue); }
@@ -144,3 +154,16 @@ void CopySettingString(LPCWSTR name, char* buffer, uint32_t capacity)
     }
     std::free(block);
 }
+
+SettingsWrite::SettingsWrite()
+{
+    if (!heldKey) heldKey = CreateApplicationKey();
+}
+
+SettingsWrite::~SettingsWrite()
+{
+    if (heldKey) RegCloseKey(heldKey);
+    heldKey = nullptr;
+}
+
+bool SettingsWrite::flush() { return heldKey && RegFlushKey(heldKey) == ERROR_SUCCESS; }

@@ -1,8 +1,11 @@
 // Reading and writing single registry values under HKEY_CURRENT_USER.
 //
 // Every function opens or creates its key, reads or writes one value and
-// closes the key on every path. The Setting functions work on the
-// application key. Blocks returned are the caller's to free.
+// closes the key on every path, so each write is a rewrite of the file of
+// its own; while a SettingsWrite lives, the writes go through the one key it
+// holds open instead and reach the file together when it ends. The Setting
+// functions work on the application key. Blocks returned are the caller's to
+// free.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +19,8 @@ extern const WCHAR SharedKey[];
 // text and turned into a number digit by digit (result * 10 + unit - 48 for
 // every unit up to the first 0, with no checks). Missing: defaultValue.
 int32_t ReadRegDword(LPCWSTR keyPath, LPCWSTR name, int32_t defaultValue);
+// The same brought into min to max: a stored metric may be any 32-bit value.
+int32_t ReadRegDwordInRange(LPCWSTR keyPath, LPCWSTR name, int32_t defaultValue, int32_t min, int32_t max);
 int32_t ReadSetting(LPCWSTR name, int32_t defaultValue);
 int WriteSetting(LPCWSTR name, uint32_t value);
 // A block of twice the value's size holding its data (the caller takes it as
@@ -33,3 +38,17 @@ int WriteSettingBlob(LPCWSTR name, const void* data, uint32_t length);
 // its first 0 byte) and ends it with 0; a missing value, or one whose first
 // byte is 0, leaves buffer as it was.
 void CopySettingString(LPCWSTR name, char* buffer, uint32_t capacity);
+
+// Holds the application key open while it lives: every Write function sets
+// its value through it, and all of them reach the file in one atomic rewrite
+// when it ends (or at flush()), so that a run killed in the middle leaves the
+// old settings or the new ones, never a mix. One at a time.
+class SettingsWrite {
+public:
+    SettingsWrite();
+    ~SettingsWrite();
+    SettingsWrite(const SettingsWrite&) = delete;
+    SettingsWrite& operator=(const SettingsWrite&) = delete;
+    // Writes what was set so far; true when it reached the file.
+    bool flush();
+};

@@ -20,6 +20,22 @@ void DeleteIcon(HBITMAP& icon)
     icon = nullptr;
 }
 
+
+// The values SaveSettings writes, in the order it always has.
+void WriteAll()
+{
+    if (appState.searchString[0]) WriteSettingBytes(u"SearchString", appState.searchString);
+    if (appState.font.faceName[0]) WriteSettingString(u"FontName", appState.font.faceName);
+    if (appState.font.size) WriteSetting(u"FontSize", static_cast<uint32_t>(appState.font.size));
+    if (appState.font.FontAsciiBase) WriteSetting(u"FontAsciiBase", static_cast<uint32_t>(appState.font.FontAsciiBase));
+    if (appState.topView) WriteSetting(u"LastPosition", appState.topView->topRow);
+    WriteSetting(u"Flags", appState.Flags);
+    if (appState.Lesson) WriteSetting(u"Lesson", appState.Lesson);
+    WriteSetting(u"BottomSection", static_cast<uint32_t>(paneState.BottomSection));
+    if (paneState.bottomView) WriteSetting(u"BottomSectionLastPosition", paneState.bottomView->topRow);
+    Bookmarks_Save();
+}
+
 }  // namespace
 
 void LoadSettings()
@@ -66,25 +82,21 @@ void SaveSettings()
     DeleteIcon(appState.openGroupIcon);
     DeleteIcon(appState.entryIcon);
 
-    if (appState.searchString[0]) WriteSettingBytes(u"SearchString", appState.searchString);
-    if (appState.font.faceName[0]) WriteSettingString(u"FontName", appState.font.faceName);
-    if (appState.font.size) WriteSetting(u"FontSize", static_cast<uint32_t>(appState.font.size));
-    if (appState.font.FontAsciiBase) WriteSetting(u"FontAsciiBase", static_cast<uint32_t>(appState.font.FontAsciiBase));
-    if (appState.topView) WriteSetting(u"LastPosition", appState.topView->topRow);
-    WriteSetting(u"Flags", appState.Flags);
-    if (appState.Lesson) WriteSetting(u"Lesson", appState.Lesson);
+    // Every value reaches the file in one rewrite, when `write` ends: a run
+    // killed while it saves keeps the old settings or the new ones.
+    {
+        SettingsWrite write;
+        WriteAll();
+    }
     if (appState.topView) {
         TextView_Destroy(appState.topView, 1);
         appState.topView = nullptr;
     }
-    WriteSetting(u"BottomSection", static_cast<uint32_t>(paneState.BottomSection));
     if (paneState.bottomView) {
-        WriteSetting(u"BottomSectionLastPosition", paneState.bottomView->topRow);
         TextView_Destroy(paneState.bottomView, 1);
         paneState.bottomView = nullptr;
     }
     paneState.activeView = nullptr;
-    Bookmarks_Save();
     Bookmarks_Free();
     PostQuitMessage(0);
 }

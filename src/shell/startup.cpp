@@ -91,7 +91,9 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int showCommand)
     taskBarWindow = FullScreen ? FindWindowW(u"HHTaskBar", u"") : nullptr;
     const bool taskBarWasVisible = taskBarWindow && IsWindowVisible(taskBarWindow);
     appState.MenuBarOnBottom = ReadRegDword(SharedKey, u"MenuBarOnBottom", 0);
-    appState.SurroundingGutter = ReadRegDword(SharedKey, u"SurroundingGutter", 0);
+    // A metric of the shared key: clamped here, as everything after adds and
+    // doubles it.
+    appState.SurroundingGutter = ReadRegDwordInRange(SharedKey, u"SurroundingGutter", 0, 0, MaxSurroundingGutter);
 
     if (!InitInstance(showCommand)) return 0;
 

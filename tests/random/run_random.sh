@@ -27,7 +27,10 @@ registry=$work/registry.reg
 # Each seed starts from other stored settings: none at all (the first
 # start, which opens the font chooser), or a stored font size, split, lesson
 # and bookmarks that must come through, with a stored face (no chooser at
-# start) or without. The font size and mode may only have become what the
+# start) or without. Both stored starts also hold metrics out of any sane
+# range, which the reader must clamp where it reads them: a surrounding
+# gutter of the shared key that doubles past INT_MAX, and positions beyond
+# any lesson's end. The font size and mode may only have become what the
 # font chooser offers.
 sizes='10|11|12|14|16|18|20|22|24|26|28|32|52|72'
 expect=()
@@ -37,14 +40,18 @@ case $((seed % 3)) in
       '[HKEY_CURRENT_USER\Software\Quillmark\Tavrel (Selvandor)]' \
       '"FontName"="DejaVu Sans"' \
       '"FontSize"=dword:0000000e' '"BottomSection"=dword:0000000d' '"Lesson"=dword:00000009' \
-      '"Bookmarks"=hex:09,00,02,00,00,00' > "$registry"
+      '"Bookmarks"=hex:09,00,02,00,00,00' '' \
+      '[HKEY_CURRENT_USER\Software\Quillmark]' \
+      '"SurroundingGutter"=dword:7fffffff' '"MenuBarOnBottom"=dword:00000001' > "$registry"
     expect=("FontSize=14|$sizes" "FontAsciiBase=1488|224")
     ;;
   2)
     printf '%s\n' 'Windows Registry Editor Version 5.00' '' \
       '[HKEY_CURRENT_USER\Software\Quillmark\Tavrel (Selvandor)]' \
       '"FontSize"=dword:00000009' '"BottomSection"=dword:00000001' '"Lesson"=dword:00000024' \
-      '"FontAsciiBase"=dword:000005d0' > "$registry"
+      '"FontAsciiBase"=dword:000005d0' '"LastPosition"=dword:7fffffff' '"BottomSectionLastPosition"=dword:ffffffff' '' \
+      '[HKEY_CURRENT_USER\Software\Quillmark]' \
+      '"SurroundingGutter"=dword:3fffffff' '"FullScreen"=dword:00000001' > "$registry"
     expect=("FontSize=9|$sizes" "FontAsciiBase=1488|224")
     ;;
 esac

@@ -69,6 +69,47 @@ TEST_F(Panes, GeometryFollowsTheTableForGutters0And8)
     }
 }
 
+TEST_F(Panes, AStoredGutterOfAnySizeIsClampedWhereItIsRead)
+{
+    // The shared key is any program's to write: a gutter that doubles past
+    // INT_MAX stopped the sanitizer build at start and garbled the screen.
+    UseFullBook(5);
+    struct Case {
+        uint32_t stored;
+        int used;
+    };
+    for (const Case& c : {Case{0x7FFFFFFFu, MaxSurroundingGutter}, Case{0x3FFFFFFFu, MaxSurroundingGutter},
+                          Case{0x40000000u, MaxSurroundingGutter}, Case{0x80000000u, 0}, Case{0xFFFFFFFFu, 0},
+                          Case{33, MaxSurroundingGutter}, Case{32, 32}, Case{5, 5}}) {
+        SCOPED_TRACE("stored " + std::to_string(c.stored));
+        PutDword(u"SurroundingGutter", c.stored, true);
+        int gutter = -1, topX = 0, topW = 0, topH = 0, bottomH = 0;
+        RECT topBar{}, bottomBar{};
+        Run({[&] {
+            gutter = appState.SurroundingGutter;
+            topX = appState.topView->x;
+            topW = appState.topView->width;
+            topH = appState.topView->height;
+            bottomH = paneState.bottomView->height;
+            topBar = WindowRect(paneState.topScrollBar);
+            bottomBar = WindowRect(paneState.bottomScrollBar);
+            // Painting goes through every use of the gutter.
+            RedrawPanes(Main(), RedrawTop | RedrawEraseTop | RedrawBottom);
+        }});
+        const int g = c.used, s = GetSystemMetrics(SM_CXVSCROLL);
+        EXPECT_EQ(gutter, g);
+        EXPECT_EQ(topX, g);
+        EXPECT_EQ(topW, 240 - 2 * g - s);
+        EXPECT_GT(topH, 0);
+        EXPECT_GT(bottomH, 0);
+        for (const RECT& bar : {topBar, bottomBar}) {
+            EXPECT_GE(bar.top, 0);
+            EXPECT_LE(bar.bottom, 320);
+            EXPECT_EQ(bar.left, 240 - s);
+        }
+    }
+}
+
 TEST_F(Panes, SplitCodesDivideThePaneHeight)
 {
     struct Case {

@@ -1,10 +1,23 @@
 // The registry value functions and the settings read at start and written
-// at exit.
+// at exit, and that exit's save killed at random moments.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
 
 #include "platform/runtime.h"
 #include "reader/pane_state.h"
+#include "registry/registry_text.h"
 #include "registry_fixture.h"
 #include "shell/app_state.h"
 #include "shell/registry_values.h"
@@ -195,6 +208,138 @@ TEST_F(Settings, BlobReadsReportTheirSizeOrTheFallback)
     EXPECT_NE(block, nullptr) << "an empty value is a value";
     EXPECT_EQ(size, 0u);
     std::free(block);
+}
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Puts text in place of the file as another program would: a new file renamed
+// over it.
+void ReplaceWhole(const std::string& path, const std::string& text)
+{
+    std::ofstream(path + ".put", std::ios::binary) << text;
+    std::filesystem::rename(path + ".put", path);
+}
+
+// In a child process: reads the settings, changes every one that is saved,
+// tells the parent on `ready` that the save starts and how long it took once
+// done, and saves them as the exit does.
+pid_t StartExitSave(int ready)
+{
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    LoadSettings();
+    const std::u16string face = u"New Face";
+    std::copy(face.begin(), face.end() + 1, appState.font.faceName);
+    appState.font.size = 20;
+    appState.font.FontAsciiBase = 224;
+    appState.Flags ^= FlagReverse;
+    appState.Lesson = 7;
+    std::strcpy(appState.searchString, "new");
+    paneState.BottomSection = 23;
+    auto* marks = static_cast<uint16_t*>(std::malloc(3 * sizeof(uint16_t)));
+    marks[0] = 7, marks[1] = 3, marks[2] = 0;
+    std::free(appState.bookmarks);
+    appState.bookmarks = marks;
+    appState.bookmarkCount = 2;
+    const char start = 's';
+    if (write(ready, &start, 1) != 1) _exit(3);
+    const auto begin = std::chrono::steady_clock::now();
+    SaveSettings();
+    const int64_t micros =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin).count();
+    _exit(write(ready, &micros, sizeof micros) == sizeof micros ? 0 : 3);
+}
+
+TEST_F(Settings, AnExitSaveKilledAtAnyMomentLeavesTheOldSettingsOrTheNewNeverAMix)
+{
+    const std::string file = directory_ + "/registry.reg";
+    // The old settings, as a run before left them.
+    PutString(u"FontName", u"Old Face");
+    PutDword(u"FontSize", 12);
+    PutDword(u"Lesson", 3);
+    PutDword(u"BottomSection", 13);
+    const uint16_t oldMarks[] = {3, 0};
+    Put(u"Bookmarks", REG_BINARY, oldMarks, sizeof oldMarks);
+    LoadSettings();
+    SaveSettings();
+    MSG quit;
+    PeekMessageW(&quit, nullptr, 0, 0, PM_REMOVE);
+    const std::string oldText = ReadWhole(file);
+    ASSERT_FALSE(platform::registry::ParseRegistryText(oldText).damaged);
+
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    auto waitForStart = [&] {
+        char start = 0;
+        return read(ends[0], &start, 1) == 1 && start == 's';
+    };
+    auto finish = [&](pid_t pid) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return status;
+    };
+
+    // Whole saves: the new settings, and how long a save takes here.
+    std::string newText;
+    int64_t longest = 0;
+    for (int i = 0; i < 3; ++i) {
+        ReplaceWhole(file, oldText);
+        const pid_t pid = StartExitSave(ends[1]);
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(waitForStart());
+        int64_t micros = 0;
+        ASSERT_EQ(read(ends[0], &micros, sizeof micros), static_cast<ssize_t>(sizeof micros));
+        const int status = finish(pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        longest = std::max(longest, micros);
+        if (i == 0) newText = ReadWhole(file);
+        EXPECT_EQ(ReadWhole(file), newText) << "every whole save leaves the same file";
+    }
+    ASSERT_NE(newText, oldText);
+    for (const char* part : {"New Face", "\"Lesson\"=dword:00000007", "\"BottomSection\"=dword:00000017", "hex:07,00,03,00,00,00"})
+        EXPECT_NE(newText.find(part), std::string::npos) << part << " in\n" << newText;
+
+    // Kills at random moments from the start of the save to a little past
+    // its usual end, a few hundred times but not for longer than a while.
+    std::mt19937 random(20);
+    std::uniform_int_distribution<int64_t> moment(0, longest + longest / 4 + 50);
+    int oldSeen = 0, newSeen = 0, runs = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    for (; runs < 300 && std::chrono::steady_clock::now() < deadline; ++runs) {
+        ReplaceWhole(file, oldText);
+        const pid_t pid = StartExitSave(ends[1]);
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(waitForStart());
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        kill(pid, SIGKILL);
+        finish(pid);
+        // A save that got to its end wrote its time; nobody reads it.
+        int64_t ignored = 0;
+        fcntl(ends[0], F_SETFL, O_NONBLOCK);
+        while (read(ends[0], &ignored, sizeof ignored) > 0) { }
+        fcntl(ends[0], F_SETFL, 0);
+
+        const std::string text = ReadWhole(file);
+        const bool isOld = text == oldText, isNew = text == newText;
+        oldSeen += isOld;
+        newSeen += isNew;
+        EXPECT_FALSE(platform::registry::ParseRegistryText(text).damaged) << "run " << runs << ":\n" << text;
+        ASSERT_TRUE(isOld || isNew) << "run " << runs << " left a mix of old and new settings:\n" << text;
+        // What a killed write leaves beside the file goes, as the next start
+        // would remove it.
+        for (const auto& entry : std::filesystem::directory_iterator(directory_))
+            if (entry.path().filename().string().find(".tmp-") != std::string::npos) std::filesystem::remove(entry.path());
+    }
+    close(ends[0]);
+    close(ends[1]);
+    std::printf("%d killed saves in %lld us each at most: %d left the old settings, %d the new\n", runs,
+                static_cast<long long>(longest), oldSeen, newSeen);
+    EXPECT_GE(runs, 100);
+    EXPECT_GT(oldSeen, 0) << "no kill came before the save's end";
 }
 
 }  // namespace

@@ -33,8 +33,7 @@ inline bool PutSetting(LPCWSTR name, DWORD type, const void* data, DWORD size, b
                         nullptr) != ERROR_SUCCESS)
         return false;
     const bool ok = RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return ok;
+    return RegCloseKey(key) == ERROR_SUCCESS && ok;
 }
 
 inline bool PutSettingDword(LPCWSTR name, uint32_t value, bool sharedKey = false)

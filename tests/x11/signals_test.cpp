@@ -1,7 +1,8 @@
 // The desktop ends the reader with a signal (logging out, Ctrl+C, a closed
 // terminal): the reader closes as by its close box, saves its settings and
 // exits 0, on a display, inside its first-start font dialog, and headless
-// while its script on a pipe has nothing more to say.
+// while its script on a pipe has nothing more to say, or has sent a blank
+// line, a comment or the start of a line and nothing after it.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -210,6 +211,28 @@ TEST_F(Signals, AHeadlessRunWaitingForItsScriptOnAPipeEndsWithTheSettingsSaved)
     reader.signal(SIGTERM);
     expectSavedAndEndedWell(reader.wait(), "SIGTERM headless");
     EXPECT_NE(ReadFile(log_).find("\" -> "), std::string::npos) << "the dialog ended:\n" << ReadFile(log_);
+}
+
+TEST_F(Signals, AHeadlessRunOnAPipeHearsSignalsAfterABlankLineACommentOrAHalfLine)
+{
+    // Each of these leaves the script reader wanting more input: it must
+    // wait for it in the pump, which hears the signals, not in a read.
+    for (const char* rest : {"\n", "# a comment\n", "tap 1", "\n# a comment\n\ntap 12"}) {
+        SCOPED_TRACE(::testing::Message() << "after " << ::testing::PrintToString(std::string(rest)));
+        writeRegistryWithFont();
+        fs::remove(log_);
+        ReaderProcess reader;
+        reader.start({"--headless", "--registry", registry_, "--log", log_, "--script", "-"}, "", true);
+        reader.write("dump\n");
+        ASSERT_TRUE(WaitFor([&] { return ReadFile(log_).find("window \"") != std::string::npos; }))
+            << "the script was not read:\n"
+            << ReadFile(log_);
+        reader.write(rest);
+        // Time to read what was written and to go back to waiting.
+        std::this_thread::sleep_for(200ms);
+        reader.signal(SIGTERM);
+        expectSavedAndEndedWell(reader.wait(3s), "SIGTERM headless");
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The registry: named values under keys below HKEY_CURRENT_USER.
 //
 // HKEY_CURRENT_USER lives in one text file (see registry_file.h in the
-// implementation); every write reaches the disk atomically. Key and value
+// implementation); every write reaches the disk atomically, and the values
+// set through one handle reach it together when the handle is closed. Key and value
 // names compare without regard to case.
 #pragma once
 
@@ -43,7 +44,16 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, 
 // data may be null to ask only for the type and size. When the buffer is too
 // small the size needed is stored and ERROR_MORE_DATA returned.
 LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataSize);
-// Stores exactly dataSize bytes (0 is allowed) and writes the file before it
-// returns; a write that fails returns an error and changes nothing.
+// Stores exactly dataSize bytes (0 is allowed). Through a handle the value
+// waits in memory (every handle of the key reads it at once) until the handle
+// is closed or flushed, when all the values set through it reach the file in
+// one atomic rewrite; on HKEY_CURRENT_USER itself the file is written before
+// it returns.
 LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD dataSize);
+// Writes what waits in the handle now; the handle stays open. A write that
+// fails returns an error, and what waited is dropped: the registry is as the
+// file has it.
+LONG RegFlushKey(HKEY key);
+// Writes what waits in the handle, as RegFlushKey, and closes it; the handle
+// is gone even when the write fails, whose error it returns.
 LONG RegCloseKey(HKEY key);

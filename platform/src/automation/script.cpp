@@ -10,6 +10,8 @@
 // understood is reported on stderr with its number and makes the run fail.
 #include "automation/script.h"
 
+#include <poll.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -78,29 +80,56 @@ bool SplitFormatAndFile(const std::string& rest, std::string& format, std::strin
 Script::Script(std::unique_ptr<std::istream> input, backend::HeadlessScreen& screen) : input_(std::move(input)), screen_(screen)
 { }
 
+// Whether the next read of the input could wait: the screen names the fd
+// of a pipe or terminal with nothing buffered, and nothing is ready on it.
+// A file's reads never wait.
+bool Script::wouldWait() const
+{
+    const int fd = screen_.inputFd();
+    if (fd < 0) return false;
+    pollfd ready{fd, POLLIN, 0};
+    // An error (a closed fd) is left for the read to report.
+    return poll(&ready, 1, 0) == 0;
+}
+
 // Reads one line without its end into line, giving up after MaxLineLength
 // characters so that an endless input (a device, a stream without line ends)
-// cannot fill the memory. False at the end of the input or on a line too long.
-bool Script::readLine(std::string& line)
+// cannot fill the memory. Wait when the rest of the line is not there yet
+// (what was read is kept for the next call); End at the end of the input or
+// on a line too long.
+Script::Read Script::readLine(std::string& line)
 {
-    line.clear();
     std::streambuf* buffer = input_->rdbuf();
-    for (int c = buffer->sbumpc(); c != std::char_traits<char>::eof(); c = buffer->sbumpc()) {
-        if (c == '\n') return true;
-        if (line.size() == MaxLineLength) {
+    for (;;) {
+        if (wouldWait()) return Read::Wait;
+        const int c = buffer->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            if (partial_.empty()) return Read::End;
+            break;
+        }
+        if (c == '\n') break;
+        if (partial_.size() == MaxLineLength) {
             ++lineNumber_;
             fail("line longer than " + std::to_string(MaxLineLength) + " characters");
-            return false;
+            partial_.clear();
+            return Read::End;
         }
-        line += static_cast<char>(c);
+        partial_ += static_cast<char>(c);
     }
-    return !line.empty();
+    line = std::move(partial_);
+    partial_.clear();
+    return Read::Line;
 }
 
 bool Script::step()
 {
     std::string line;
-    while (!ended_ && readLine(line)) {
+    while (!ended_) {
+        const Read read = readLine(line);
+        // Every wait for input goes through the pump, which also hears the
+        // signals.
+        if (read == Read::Wait) return true;
+        if (read == Read::End) break;
         ++lineNumber_;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const size_t start = line.find_first_not_of(" \t");

@@ -7,12 +7,20 @@
 // layer gave out is kept in a table, and a handle not in it (closed, foreign,
 // garbage) is refused with ERROR_INVALID_HANDLE without ever being read.
 //
+// Values set through a key handle wait in memory, in the handle, until the
+// handle is closed or flushed (RegFlushKey): then all of them reach the file
+// in one locked, atomic rewrite, so a run that ends in the middle of saving
+// leaves either none of them or all. Reads through any handle of the same key
+// see them at once. Values set on HKEY_CURRENT_USER itself, which is never
+// closed, are written at once.
+//
 // The functions keep the platform's C calling conventions: results through
 // pointers, an error code as the return value, no exceptions escaping.
 
 #include "platform/registry.h"
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -23,9 +31,19 @@
 
 #include "registry/registry_file.h"
 
+// A value set through a handle and not yet written.
+struct PlatformPendingValue {
+    std::u16string name;
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+    uint64_t order = 0;  // newer sets have higher numbers, across handles
+};
+
 struct PlatformRegistryKey {
     std::u16string path;  // normalized, below HKEY_CURRENT_USER
+    std::u16string foldedPath;
     REGSAM access = 0;
+    std::map<std::u16string, PlatformPendingValue> pending;  // by folded name
 };
 
 namespace {
@@ -45,6 +63,7 @@ public:
     HKEY add(std::u16string path, REGSAM access)
     {
         auto key = std::make_unique<PlatformRegistryKey>();
+        key->foldedPath = platform::unicode::FoldCase(path);
         key->path = std::move(path);
         key->access = access;
         HKEY handle = key.get();
@@ -52,10 +71,24 @@ public:
         return handle;
     }
 
-    const PlatformRegistryKey* find(HKEY handle) const
+    PlatformRegistryKey* find(HKEY handle) const
     {
         const auto it = live_.find(handle);
         return it == live_.end() ? nullptr : it->second.get();
+    }
+
+    // The newest value of that name waiting in any open handle of the key.
+    const PlatformPendingValue* pendingValue(std::u16string_view path, std::u16string_view name) const
+    {
+        const std::u16string foldedPath = platform::unicode::FoldCase(path);
+        const std::u16string foldedName = platform::unicode::FoldCase(name);
+        const PlatformPendingValue* newest = nullptr;
+        for (const auto& [handle, key] : live_) {
+            if (key->pending.empty() || key->foldedPath != foldedPath) continue;
+            const auto it = key->pending.find(foldedName);
+            if (it != key->pending.end() && (!newest || it->second.order > newest->order)) newest = &it->second;
+        }
+        return newest;
     }
 
     bool remove(HKEY handle) { return live_.erase(handle) != 0; }
@@ -134,6 +167,33 @@ template <typename Body> LONG Guarded(Body&& body) noexcept
     }
 }
 
+// Writes the values waiting in a handle, all in one rewrite of the file. They
+// are forgotten whether or not the write succeeds: a write that fails leaves
+// the registry as the file has it.
+LONG Flush(PlatformRegistryKey& key)
+{
+    if (key.pending.empty()) return ERROR_SUCCESS;
+    std::map<std::u16string, PlatformPendingValue> values;
+    values.swap(key.pending);
+    return RegistryFile::instance().update([&](Hive& hive, bool& changed) {
+        // The key is made again if another process removed it meanwhile.
+        Key* target = hive.findKey(key.path);
+        if (!target) {
+            target = &hive.createKey(key.path);
+            changed = true;
+        }
+        for (auto& [folded, value] : values)
+            if (target->setValue(value.name, value.type, std::move(value.data))) changed = true;
+        return ERROR_SUCCESS;
+    });
+}
+
+uint64_t NextOrder()
+{
+    static uint64_t order = 0;
+    return ++order;
+}
+
 }  // namespace
 
 LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD /*options*/, REGSAM access, PHKEY result)
@@ -188,18 +248,27 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD /*reserved*/, LPDWORD type
         const Resolved base = Resolve(key);
         if (base.target == Target::Invalid) return ERROR_INVALID_HANDLE;
         if (base.target == Target::OtherRoot) return ERROR_FILE_NOT_FOUND;
-        const Key* found = RegistryFile::instance().current().findKey(base.path);
-        const platform::registry::Value* value = found ? found->findValue(View(name)) : nullptr;
-        if (!value) return ERROR_FILE_NOT_FOUND;
+        DWORD valueType = REG_NONE;
+        const std::vector<BYTE>* valueData = nullptr;
+        if (const PlatformPendingValue* waiting = Handles().pendingValue(base.path, View(name))) {
+            valueType = waiting->type;
+            valueData = &waiting->data;
+        } else {
+            const Key* found = RegistryFile::instance().current().findKey(base.path);
+            const platform::registry::Value* value = found ? found->findValue(View(name)) : nullptr;
+            if (!value) return ERROR_FILE_NOT_FOUND;
+            valueType = value->type;
+            valueData = &value->data;
+        }
 
-        const auto size = static_cast<DWORD>(value->data.size());
-        if (type) *type = value->type;
+        const auto size = static_cast<DWORD>(valueData->size());
+        if (type) *type = valueType;
         if (data) {
             if (*dataSize < size) {
                 *dataSize = size;
                 return ERROR_MORE_DATA;
             }
-            if (size != 0) std::memcpy(data, value->data.data(), size);
+            if (size != 0) std::memcpy(data, valueData->data(), size);
         }
         if (dataSize) *dataSize = size;
         return ERROR_SUCCESS;
@@ -217,7 +286,16 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD /*reserved*/, DWORD type, cons
         const std::u16string_view valueName = View(name);
         if (!IsStorableValueName(valueName)) return ERROR_INVALID_PARAMETER;
 
-        const std::vector<BYTE> bytes(data, data + dataSize);
+        std::vector<BYTE> bytes(data, data + dataSize);
+        if (PlatformRegistryKey* open = Handles().find(key)) {
+            // Kept in the handle until it is closed or flushed.
+            PlatformPendingValue& waiting = open->pending[platform::unicode::FoldCase(valueName)];
+            waiting.name = std::u16string(valueName);
+            waiting.type = type;
+            waiting.data = std::move(bytes);
+            waiting.order = NextOrder();
+            return ERROR_SUCCESS;
+        }
         return RegistryFile::instance().update([&](Hive& hive, bool& changed) {
             // The key is made again if another process removed it meanwhile.
             Key* target = hive.findKey(base.path);
@@ -231,10 +309,24 @@ LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD /*reserved*/, DWORD type, cons
     });
 }
 
+LONG RegFlushKey(HKEY key)
+{
+    return Guarded([&]() -> LONG {
+        if (IsPredefined(key)) return ERROR_SUCCESS;
+        PlatformRegistryKey* open = Handles().find(key);
+        return open ? Flush(*open) : ERROR_INVALID_HANDLE;
+    });
+}
+
 LONG RegCloseKey(HKEY key)
 {
     return Guarded([&]() -> LONG {
         if (IsPredefined(key)) return ERROR_SUCCESS;
-        return Handles().remove(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+        PlatformRegistryKey* open = Handles().find(key);
+        if (!open) return ERROR_INVALID_HANDLE;
+        // The handle goes whether or not the write succeeds.
+        const LONG status = Guarded([&] { return Flush(*open); });
+        Handles().remove(key);
+        return status;
     });
 }

@@ -19,6 +19,7 @@
 // FIXME: holding the pen on an arrow or the track moves once; repeating
 // needs timers, which the message queue does not have yet.
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -149,7 +150,9 @@ bool Notify(HWND w, int code, int pos = 0)
 void DrawArrow(HDC dc, HWND w, const RECT& box, bool towardStart, COLORREF color)
 {
     HBRUSH brush = CreateSolidBrush(color);
-    const int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+    // The middle in 64 bits: a bar may be as long as an int reaches.
+    const int cx = static_cast<int>((int64_t{box.left} + box.right) / 2);
+    const int cy = static_cast<int>((int64_t{box.top} + box.bottom) / 2);
     for (int i = 0; i < 4; ++i) {
         const int along = towardStart ? -2 + i : 1 - i;
         RECT r = Vertical(w) ? RECT{cx - i, cy + along, cx + i + 1, cy + along + 1}

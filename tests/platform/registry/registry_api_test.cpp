@@ -112,6 +112,91 @@ TEST_F(RegistryTest, RewritingAValueReplacesItAndKeepsOthers)
     EXPECT_EQ(countOf(readFile(path_), "\"Lesson\""), 1u);
 }
 
+// ---- Values waiting in an open key ----------------------------------------
+
+TEST_F(RegistryTest, ValuesSetThroughAnOpenKeyReachTheFileTogetherWhenItIsClosed)
+{
+    HKEY first = create(kAppKey);
+    ASSERT_EQ(set(first, u"Lesson", REG_DWORD, dword(1)), ERROR_SUCCESS);
+    const std::string before = readFile(path_);
+
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kAppKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, u"Lesson", 0, REG_DWORD, dword(2).data(), 4), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, u"Flags", 0, REG_DWORD, dword(7).data(), 4), ERROR_SUCCESS);
+    const std::vector<BYTE> marks = {3, 0, 5, 0, 0, 0};
+    ASSERT_EQ(RegSetValueExW(key, u"Bookmarks", 0, REG_BINARY, marks.data(), 6), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, u"lesson", 0, REG_DWORD, dword(3).data(), 4), ERROR_SUCCESS);
+    EXPECT_EQ(readFile(path_), before) << "nothing is written while the key is open";
+
+    // The process reads them at once, through this handle and any other.
+    EXPECT_EQ(query(key, u"Lesson"), (Stored{REG_DWORD, dword(3)}));
+    EXPECT_EQ(query(first, u"FLAGS"), (Stored{REG_DWORD, dword(7)}));
+    HKEY reader = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"software\\quillmark\\TAVREL (Selvandor)", 0, KEY_READ, &reader), ERROR_SUCCESS);
+    EXPECT_EQ(query(reader, u"Bookmarks"), (Stored{REG_BINARY, marks}));
+    // Closing another handle of the key writes nothing of this one's.
+    EXPECT_EQ(RegCloseKey(reader), ERROR_SUCCESS);
+    EXPECT_EQ(readFile(path_), before);
+
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    const std::string after = readFile(path_);
+    EXPECT_TRUE(contains(after, "\"Lesson\"=dword:00000003")) << after;
+    EXPECT_TRUE(contains(after, "\"Flags\"=dword:00000007")) << after;
+    EXPECT_TRUE(contains(after, "\"Bookmarks\"=hex:03,00,05,00,00,00")) << after;
+    EXPECT_EQ(countOf(after, "\"Lesson\""), 1u) << "the name keeps the case first written";
+    reload();
+    EXPECT_EQ(query(first, u"Lesson"), (Stored{REG_DWORD, dword(3)}));
+}
+
+TEST_F(RegistryTest, FlushWritesWhatWaitsAndKeepsTheKeyOpen)
+{
+    HKEY key = create(kAppKey);
+    ASSERT_EQ(RegSetValueExW(key, u"Lesson", 0, REG_DWORD, dword(4).data(), 4), ERROR_SUCCESS);
+    EXPECT_FALSE(contains(readFile(path_), "Lesson"));
+    ASSERT_EQ(RegFlushKey(key), ERROR_SUCCESS);
+    EXPECT_TRUE(contains(readFile(path_), "\"Lesson\"=dword:00000004"));
+    // Nothing waits: a second flush writes nothing.
+    const std::string once = readFile(path_);
+    const struct stat before = [&] {
+        struct stat st {};
+        ::stat(path_.c_str(), &st);
+        return st;
+    }();
+    ASSERT_EQ(RegFlushKey(key), ERROR_SUCCESS);
+    struct stat again {};
+    ::stat(path_.c_str(), &again);
+    EXPECT_EQ(again.st_ino, before.st_ino) << "the file was not replaced";
+    // The handle is still good for more.
+    ASSERT_EQ(RegSetValueExW(key, u"Flags", 0, REG_DWORD, dword(5).data(), 4), ERROR_SUCCESS);
+    ASSERT_EQ(RegFlushKey(key), ERROR_SUCCESS);
+    EXPECT_TRUE(contains(readFile(path_), "\"Flags\"=dword:00000005"));
+    EXPECT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+    HKEY notAKey = reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x1234));
+    EXPECT_EQ(RegFlushKey(notAKey), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(RegistryTest, AFailedCloseReportsTheErrorDropsWhatWaitedAndStillClosesTheKey)
+{
+    HKEY first = create(kAppKey);
+    ASSERT_EQ(set(first, u"Lesson", REG_DWORD, dword(1)), ERROR_SUCCESS);
+    const std::string before = readFile(path_);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kAppKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, u"Lesson", 0, REG_DWORD, dword(2).data(), 4), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, u"Flags", 0, REG_DWORD, dword(3).data(), 4), ERROR_SUCCESS);
+
+    // A folder where the lock file belongs makes every write fail.
+    const std::string lock = path_ + ".lock";
+    ASSERT_TRUE(std::filesystem::remove(lock));
+    ASSERT_TRUE(std::filesystem::create_directory(lock));
+    EXPECT_EQ(RegCloseKey(key), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE) << "closed all the same";
+    EXPECT_EQ(query(first, u"Lesson"), (Stored{REG_DWORD, dword(1)}));
+    EXPECT_FALSE(query(first, u"Flags").has_value());
+    EXPECT_EQ(readFile(path_), before);
+}
+
 // ---- Names ---------------------------------------------------------------
 
 TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheCaseFirstWritten)

@@ -68,7 +68,8 @@ HKEY RegistryTest::create(const char16_t* path, REGSAM access)
 
 LONG RegistryTest::set(HKEY key, const char16_t* name, DWORD type, const std::vector<BYTE>& data)
 {
-    return RegSetValueExW(key, name, 0, type, data.data(), static_cast<DWORD>(data.size()));
+    const LONG status = RegSetValueExW(key, name, 0, type, data.data(), static_cast<DWORD>(data.size()));
+    return status == ERROR_SUCCESS ? RegFlushKey(key) : status;
 }
 
 std::optional<Stored> RegistryTest::query(HKEY key, const char16_t* name)

@@ -35,6 +35,7 @@ protected:
 
     // Creates (or opens) a key below HKEY_CURRENT_USER; the fixture closes it.
     HKEY create(const char16_t* path, REGSAM access = KEY_ALL_ACCESS);
+    // Sets the value and writes it at once (RegFlushKey): the result of both.
     LONG set(HKEY key, const char16_t* name, DWORD type, const std::vector<BYTE>& data);
     // The value as the registry reports it now, or nothing when it is missing.
     std::optional<Stored> query(HKEY key, const char16_t* name);

@@ -1,5 +1,7 @@
 // The scroll bar control: the codes each part of the bar sends, the thumb
 // drag, the wheel, and how a position, range and page are kept in bounds.
+#include <climits>
+
 #include "scripted_screen.h"
 
 namespace {
@@ -194,3 +196,22 @@ TEST_F(ScrollBars, AlignedStylesTakeTheSystemWidth)
 }
 
 }  // namespace
+
+TEST_F(ScrollBars, ABarAsLongAsAnIntReachesPaintsWithoutOverflow)
+{
+    // A parent may place a bar anywhere and make it as long as it likes (a
+    // stored gutter of 0x7FFFFFFF once did): the arrow at its far end lies
+    // near INT_MAX, and its middle must not overflow.
+    for (int length : {INT_MAX, INT_MAX - 1, INT_MAX / 2 + 7}) {
+        MoveWindow(bar_, BarX, 0, 13, length, TRUE);
+        InvalidateRect(bar_, nullptr, TRUE);
+        drain();
+        RECT r;
+        GetWindowRect(bar_, &r);
+        EXPECT_EQ(r.top, 0);
+        // The near arrow is drawn where it always is.
+        tap(Mid, 6);
+        drain();
+        EXPECT_EQ(codes(), (Codes{{SB_LINEUP, 0}, {SB_ENDSCROLL, 0}})) << "length " << length;
+    }
+}

@@ -23,6 +23,10 @@ public:
     // waits on that fd together with the watches, so that a watch (a signal)
     // is served while the source has nothing to say.
     void setInputFd(std::function<int()> inputFd) { inputFd_ = std::move(inputFd); }
+    // That fd now, or -1 (no such source, or an event at hand). The source
+    // itself asks before every read it is not sure of: a read that would
+    // wait must go back to the pump instead.
+    int inputFd() const { return inputFd_ ? inputFd_() : -1; }
     EventSink* sink() const { return sink_; }
 
     void present(int, int, int, int) override { }
