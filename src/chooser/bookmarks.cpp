@@ -14,12 +14,15 @@ void Bookmarks_Init()
 
 // The stored array is trusted only as far as its size: a value that lacks
 // its 0 entry (or has an odd byte) is copied into a block with room for the
-// count's entries and a 0, so no walk reads past it.
+// count's entries and a 0, so no walk reads past it. The count is 16-bit:
+// a longer list keeps its first MostBookmarks entries, and the save writes
+// them back with their 0.
 void Bookmarks_Load()
 {
     uint32_t size = 0;
     auto* stored = static_cast<uint8_t*>(ReadSettingBlob(u"Bookmarks", nullptr, &size));
-    const uint32_t count = size / 2 == 0 ? 0 : size / 2 - 1;
+    uint32_t count = size / 2 == 0 ? 0 : size / 2 - 1;
+    if (count > MostBookmarks) count = MostBookmarks;
     uint16_t* list = nullptr;
     if (stored) {
         list = static_cast<uint16_t*>(std::malloc((count + 1) * sizeof(uint16_t)));
@@ -67,7 +70,8 @@ int Bookmarks_Contains()
 
 void Bookmarks_Add()
 {
-    if (Bookmarks_Contains()) return;
+    // A full list stays as it is, as when memory runs out.
+    if (Bookmarks_Contains() || appState.bookmarkCount >= MostBookmarks) return;
     auto* list = static_cast<uint16_t*>(std::malloc((appState.bookmarkCount + 2u) * sizeof(uint16_t)));
     if (!list) return;
     if (appState.bookmarkCount) std::memcpy(list, appState.bookmarks, appState.bookmarkCount * sizeof(uint16_t));

@@ -7,6 +7,13 @@
 
 #include "chooser/index_text.h"
 
+// The most bookmarks the list holds: bookmarkCount is 16-bit. A stored list
+// that is longer keeps its first 65535 entries (the rest is dropped and the
+// list is written back with them and its 0), and Add leaves a full list as
+// it is. The reader never makes such a list itself: it holds each lesson
+// once.
+constexpr uint32_t MostBookmarks = 0xFFFF;
+
 void Bookmarks_Init();
 void Bookmarks_Load();
 void Bookmarks_Save();

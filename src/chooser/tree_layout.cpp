@@ -17,8 +17,6 @@ namespace {
 
 constexpr uint16_t RowGrowth = 128;
 constexpr uint16_t MostRows = 0xFFFF;
-constexpr int32_t DefaultSmallHeight = 14;
-constexpr int32_t DefaultLargeHeight = 20;
 constexpr uint8_t Space = 0x20;
 
 // Grows the table by 128 rows (at most to the 16-bit limit). False when it
@@ -48,9 +46,9 @@ HFONT MakeStyleFont(const FontSpec& spec, int style)
 {
     LOGFONTW lf;
     std::memset(&lf, 0, sizeof lf);
-    lf.lfHeight = spec.size;
-    if (style & StyleLarge) lf.lfHeight = spec.size ? spec.size * 5 / 4 : DefaultLargeHeight;
-    else if (style & StyleSmall) lf.lfHeight = spec.size ? spec.size * 6 / 8 : DefaultSmallHeight;
+    // The stored size may be any 32-bit value: the reading panes' own
+    // computation scales it without overflow and keeps it drawable.
+    lf.lfHeight = StyleFontHeight(spec.size, style);
     lf.lfWeight = (style & StyleBold) ? FW_BOLD : FW_NORMAL;
     lf.lfCharSet = HEBREW_CHARSET;  // book text
     if (spec.faceName[0]) {

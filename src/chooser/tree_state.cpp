@@ -17,6 +17,24 @@ bool HasRows(const TreeList* list) { return list && list->index && list->rows; }
 
 bool IsVisible(const TreeRow* row) { return (row->flags & RowVisible) != 0; }
 
+// Clears the open bit of row's record in the list's own index. Every layout
+// gives the rows their record's stored flags back, and the chooser lays the
+// list out again at once (the full-screen resize of its opening, and any
+// later size change): without this a group that the reveal showed closed
+// would come back open, drawn "−" over a hidden child, and the first tap
+// would close it and hide the lesson. The index is the chooser's copy, made
+// afresh at every opening. An attribute that is the open bit alone keeps it,
+// as 0 would end the index.
+void KeepClosed(TreeList* list, const TreeRow* row)
+{
+    for (uint8_t* record = list->index; !IndexRecord_IsEnd(record); record += IndexRecord_Next(record) - record) {
+        const size_t title = static_cast<size_t>(IndexRecord_Title(record) - list->index);
+        if (row->textOffset < title || row->textOffset > title + IndexRecord_TitleLength(record)) continue;
+        if (record[2] & ~RowOpen) record[2] = static_cast<uint8_t>(record[2] & ~RowOpen);
+        return;
+    }
+}
+
 }  // namespace
 
 TreeSnapshot* TreeList_SaveState(TreeList* list)
@@ -65,15 +83,20 @@ void TreeList_ShowRecord(TreeList* list, TreeRow* row, int step)
     if (!HasRows(list) || !row) return;
     const uint16_t key = row->key;
     const TreeRow* end = list->rows + list->rowCount;
+    const TreeRow* closed = nullptr;
     while (row >= list->rows && row < end && row->flags && row->key == key) {
         if (!IsVisible(row)) {
             row->flags |= RowVisible;
             ++list->visibleRows;
-            if (key & KeyGroup) row->flags &= static_cast<uint8_t>(~RowOpen);
+            if (key & KeyGroup) {
+                row->flags &= static_cast<uint8_t>(~RowOpen);
+                closed = row;
+            }
         }
         if (step < 0 && row == list->rows) break;
         row += step;
     }
+    if (closed) KeepClosed(list, closed);
 }
 
 void TreeList_Reveal(TreeList* list, uint16_t lesson)

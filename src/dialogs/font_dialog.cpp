@@ -197,7 +197,8 @@ int FaceEnumProc(const LOGFONTW* logFont, const TEXTMETRICW* textMetric, DWORD, 
 
 void SetPreviewText(HWND dialog, int base)
 {
-    for (int i = 0; i < PreviewLetters; ++i) previewText[i] = static_cast<WCHAR>(base + PreviewLetters - 1 - i);
+    // The mode is a stored value and may be anything: added in 64 bits.
+    for (int i = 0; i < PreviewLetters; ++i) previewText[i] = static_cast<WCHAR>(int64_t{base} + PreviewLetters - 1 - i);
     previewText[PreviewLetters] = 0;
     SetDlgItemTextW(dialog, PreviewControl, previewText);
 }

@@ -10,6 +10,9 @@
 // mode 224, the book codes themselves in mode 97.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "platform/platform.h"
 
 // The search box of the search dialog.
@@ -35,6 +38,14 @@ int KeyboardKeyAt(int x, int y);
 // a number that is no key.
 WCHAR KeyboardKeyCharacter(int key);
 
+// The picture's top left corner in the dialog's client area, where the hit
+// test looks for it: 7 and 71 dialog units, truncated to whole pixels.
+POINT KeyboardOrigin();
+
+// Moves the dialog's picture (its bitmap static control) to KeyboardOrigin,
+// so that every key stands where the hit test finds it.
+void KeyboardPlacePicture(HWND dialog);
+
 // A tap at x, y in the dialog's client area: inserts the character of the
 // key under it into the search box and returns 0, or returns 1 when the tap
 // missed the keys.
@@ -45,8 +56,23 @@ int KeyboardHitTest(HWND dialog, int x, int y);
 // tapped in reading order build the text from right to left.
 void KeyboardInsert(HWND dialog, int key);
 
+// The unit of the first letter code ("a") for the keys and the search box:
+// FontAsciiBase, the mapping mode in use (1488, 224 or 97), or 224 for a
+// stored mode from which the 27 letters would not all be UTF-16 units.
+int32_t SearchLetterBase();
+
 // Converts the search box's text (0-terminated UTF-16) into searchString:
 // characters of the mapping mode's 27 letters become the letter codes,
 // every other unit keeps its low 8 bits, and of a run of spaces only the
 // last is kept. At most 33 bytes are stored.
 void SearchTextToBookCode(const WCHAR* text);
+
+// The search box's text for searchString, into text (capacity units with
+// the 0): the inverse of SearchTextToBookCode in every mode, so that a
+// string shown and taken back with OK stays as it was. Letter codes become
+// the characters their keys insert, any other code the unit of its value
+// (or 256 above it where that unit is a letter of the mode). The text is
+// in stored order whatever the Reverse option says: the box builds it from
+// right to left as the book stores its records, so that is the order the
+// search compares.
+void SearchStringToText(WCHAR* text, size_t capacity);

@@ -8,7 +8,9 @@
 // So the search box puts a typed character to the left of the one typed
 // before it, as a tapped key does, and Backspace removes the character typed
 // last (the one right of the caret); typing a word gives the same
-// searchString as tapping its keys.
+// searchString as tapping its keys. The box opens with the stored string
+// converted by the inverse of what OK does (SearchStringToText), in stored
+// order in every mode, so open and OK leave it as it was.
 #include "search/search_dialog.h"
 
 #include <cstdlib>
@@ -40,8 +42,10 @@ void DeleteBoxFont()
 
 void SearchDialogInit(HWND dialog)
 {
-    const auto* codes = reinterpret_cast<const uint8_t*>(appState.searchString);
-    WCHAR* text = BookCodeToUnicode(codes, nullptr, static_cast<int32_t>(std::strlen(appState.searchString)), nullptr);
+    // The stored string as OK would take it back (not BookCodeToUnicode,
+    // whose code page letters in mode 97 and reversal are not undone by OK).
+    WCHAR text[SearchTextCapacity] = {};
+    SearchStringToText(text, SearchTextCapacity);
 
     const LONG base = GetDialogBaseUnits();
     searchDialog.baseUnitX = LOWORD(base);
@@ -49,21 +53,20 @@ void SearchDialogInit(HWND dialog)
 
     const FontSpec& spec = appState.topView ? appState.topView->font : appState.font;
     LOGFONTW lf = {};
-    lf.lfHeight = spec.size;
-    lf.lfCharSet = HEBREW_CHARSET;  // the search box shows book text
+    lf.lfHeight = StyleFontHeight(spec.size, 0);  // any stored size, as the panes take it
+    lf.lfCharSet = HEBREW_CHARSET;                // the search box shows book text
     std::memcpy(lf.lfFaceName, spec.faceName, sizeof lf.lfFaceName);
     DeleteBoxFont();
     searchDialog.boxFont = CreateFontIndirectW(&lf);
     SendDlgItemMessageW(dialog, SearchBoxId, WM_SETFONT, reinterpret_cast<WPARAM>(searchDialog.boxFont), TRUE);
     SendDlgItemMessageW(dialog, SearchBoxId, EM_LIMITTEXT, SearchBoxLimit, 0);
 
+    KeyboardPlacePicture(dialog);
     if (HWND box = GetDlgItem(dialog, SearchBoxId)) {
         searchDialog.boxProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(box, GWL_WNDPROC));
         SetWindowLongPtrW(box, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&SearchBoxProc));
     }
-    // A failed conversion leaves the box empty.
-    SetDlgItemTextW(dialog, SearchBoxId, text ? text : u"");
-    std::free(text);
+    SetDlgItemTextW(dialog, SearchBoxId, text);
 }
 
 void CloseSearchDialog(HWND dialog, int result)
@@ -84,6 +87,7 @@ void SearchDialogOk(HWND dialog)
         return;
     }
     if (SearchAgain(dialog) == 1) {
+        searchDialog.hitShown = true;
         CloseSearchDialog(dialog, IDOK);
         return;
     }
@@ -149,9 +153,15 @@ INT_PTR SearchDialog_Open(HWND owner)
     HRSRC resource = FindResourceW(appState.instance, MAKEINTRESOURCEW(SearchDialogResource), RT_DIALOG);
     if (!resource) return -1;
     open = true;
+    searchDialog.hitShown = false;
     const auto* dialogTemplate = static_cast<LPCDLGTEMPLATEW>(LoadResource(appState.instance, resource));
     const INT_PTR result = DialogBoxIndirectParamW(appState.instance, dialogTemplate, owner, &SearchDialogProc, 0);
     DeleteBoxFont();
     open = false;
+    // The hit was shown while the dialog stood over the panes, and the paint
+    // that its closing brings would take the title box away: it is drawn
+    // again once that paint is done.
+    if (searchDialog.hitShown) ShowTitleBoxAgain(owner);
+    searchDialog.hitShown = false;
     return result;
 }

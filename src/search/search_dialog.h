@@ -18,6 +18,7 @@ struct SearchDialogState {
     int baseUnitX;
     int baseUnitY;
     WNDPROC boxProc;  // the search box's own procedure, under ours
+    bool hitShown;    // OK found and showed a hit (its title box is drawn again after the dialog)
 };
 extern SearchDialogState searchDialog;
 

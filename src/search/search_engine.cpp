@@ -55,6 +55,12 @@ void ShowHit(HWND window, TextView* view, uint16_t anchor, int length)
 
 }  // namespace
 
+void ShowTitleBoxAgain(HWND window)
+{
+    if (window) UpdateWindow(window);
+    if (TextView* view = ActiveView()) TextView_DrawTitleBox(view);
+}
+
 uint16_t SearchLessonText(const LessonText* text, uint16_t start, int* length)
 {
     int patternLength = 0;

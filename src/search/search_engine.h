@@ -19,6 +19,12 @@ extern const WCHAR NotFoundText[];
 // nothing on screen changes).
 int SearchAgain(HWND window);
 
+// After a hit shown under a window that has gone since (the search dialog,
+// whose OK searched): repaints what that window covered now, and draws the
+// title box of the active pane again over it, so the hit shows as Search
+// Again shows it. A paint draws the panes without the title box.
+void ShowTitleBoxAgain(HWND window);
+
 // Makes the pane of the found lesson active and loads the other pane of its
 // pair when the pair is not the one on screen when the search began.
 // sameText is 1 when the hit lies in the text the active pane shows.

@@ -211,9 +211,14 @@ const uint8_t* MatchBelow(const uint8_t* lowest, const uint8_t* pattern, int cou
         const uint16_t g = FoldTable[q];
         if (g == WildcardRun || (g != WildcardOne && f != g && q == WildcardRun)) {
             // The part before the star, anchored at or below t. When it is
-            // nowhere, no lower anchor can match either.
+            // nowhere, no lower anchor can match either. Stars that stand
+            // together are one star: the part ends before the first of
+            // them (OnlyRunsUpTo above has taken a run that starts the
+            // pattern), so none of them becomes a literal last byte.
+            int end = k;
+            while (end > 0 && pattern[end - 1] == WildcardRun) --end;
             int partLength = 0;
-            const uint8_t* part = WildcardFind(lowest, pattern, k, t, &partLength);
+            const uint8_t* part = WildcardFind(lowest, pattern, end, t, &partLength);
             if (!part) {
                 *stop = true;
                 return nullptr;

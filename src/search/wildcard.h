@@ -8,7 +8,10 @@
 // with a point or dagesh matches the bare letter. Text codes that fold to 0
 // (the vowel points, codes 124 to 127) are passed over inside a match and
 // below its lowest matched code, and count in its length. "?" stands for
-// one code that does not fold to 0, "*" for a run of any length.
+// one code that does not fold to 0, "*" for a run of any length; stars that
+// stand together (anywhere but as the last byte, which is always literal)
+// are one star, and a star (or run of stars) that begins the pattern adds
+// nothing.
 #pragma once
 
 #include <cstdint>

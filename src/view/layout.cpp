@@ -5,7 +5,8 @@
 // continuation record shifts the one its predecessor reached instead), a
 // rule becomes one line of its own, and a text record is cut into lines:
 // leading spaces are dropped, the first word of a record with a hanging part
-// goes into the hanging column, as many codes as fit the room left are
+// goes into the hanging column (widened to the word and a space when they do
+// not fit the Part's width), as many codes as fit the room left are
 // measured, and when the fit ends inside a word the line moves back to the
 // last space (dropped) or hyphen (kept) after its first code. A line always
 // takes at least one code with the points that follow it, even when that is
@@ -93,6 +94,27 @@ void Measure(Layout& layout, bool reversed, const uint8_t* codes, int32_t* width
     else MeasureBookText(layout.view->dc, codes, width, count);
 }
 
+// The width of a record's hanging column. The Part's column, (h + 1) x the
+// font's widest character / 2, was made for the handheld's faces; a
+// headword of a proportional face is often as wide or wider, and would
+// touch the first line's text. The column keeps that width when the
+// headword and one space fit in it, and otherwise becomes the headword's
+// width and one space (the record's further lines are indented by the
+// same width, as the running indent grows by the column). It never grows
+// past the room the line has, so a headword wider than the pane is cut as
+// before.
+int HangingColumn(Layout& layout, bool reversed, const uint8_t* word, int count, int hang, int room)
+{
+    int32_t wordWidth = UnlimitedWidth, wordCount = count;
+    Measure(layout, reversed, word, &wordWidth, &wordCount);
+    static const uint8_t Space[] = {SpaceCode, 0};
+    int32_t spaceWidth = UnlimitedWidth, spaceCount = 1;
+    Measure(layout, reversed, Space, &spaceWidth, &spaceCount);
+    const int wanted = wordWidth + spaceWidth;
+    if (wanted <= hang || room <= hang) return hang;
+    return wanted < room ? wanted : room;
+}
+
 bool LayTextRecord(Layout& layout, const uint8_t* record, int hangPart)
 {
     TextView* view = layout.view;
@@ -152,6 +174,7 @@ bool LayTextRecord(Layout& layout, const uint8_t* record, int hangPart)
         if (hang) {
             int q = p;
             while (work[q] != 0 && work[q] != SpaceCode) ++q;
+            hang = HangingColumn(layout, reversed, work + p, q - p, hang, avail);
             while (work[q] == SpaceCode) ++q;
             hangStart = p;
             hangSpan = q - p;

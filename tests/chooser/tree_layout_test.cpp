@@ -120,8 +120,28 @@ TEST_F(TreeLayout, StyleFontsSetRowHeightsAndKeepTheContextsFont)
         int height;
     };
     const Case cases[] = {
-        {16, 0x01, 16}, {16, 0x04, 20}, {16, 0x02, 12}, {16, 0x06, 20},                                 // large wins over small
-        {16, 0x0C, 20}, {16, 0x11, 16}, {0, 0x01, 12},  {0, 0x04, 20},  {0, 0x02, 14}, {18, 0x02, 13},  // 18 x 6 / 8 truncates
+        {16, 0x01, 16},
+        {16, 0x04, 20},
+        {16, 0x02, 12},
+        {16, 0x06, 20},  // large wins over small
+        {16, 0x0C, 20},
+        {16, 0x11, 16},
+        {0, 0x01, 12},
+        {0, 0x04, 20},
+        {0, 0x02, 14},
+        {18, 0x02, 13},  // 18 x 6 / 8 truncates
+        // Any stored size: scaled without overflow and brought to 1 to 1000
+        // pixels, as the reading panes take it (StyleFontHeight).
+        {INT32_MAX, 0x04, 1000},
+        {INT32_MAX, 0x02, 1000},
+        {INT32_MAX, 0x01, 1000},
+        {429496730, 0x04, 1000},
+        {400000000, 0x02, 1000},
+        {INT32_MIN, 0x04, 1000},
+        {INT32_MIN, 0x02, 1000},
+        {-INT32_MAX, 0x04, 1000},
+        {800, 0x04, 1000},
+        {1, 0x02, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("size " + std::to_string(c.size) + " style " + std::to_string(c.style));
@@ -129,8 +149,11 @@ TEST_F(TreeLayout, StyleFontsSetRowHeightsAndKeepTheContextsFont)
         index.record(Entry(1), Shown, 0, "ab").record(Entry(2), static_cast<uint8_t>(0x80 | c.style), 0, "ab");
         HGDIOBJ before = CurrentFont();
         TreeList* list = MakeList(index, RECT{0, 0, 240, 320}, c.size);
-        ASSERT_EQ(list->rowCount, 2);
-        EXPECT_EQ(list->rows[1].rowHeight, c.height);
+        // At the largest sizes each letter takes a row of its own.
+        ASSERT_GE(list->rowCount, 2);
+        const TreeRow& last = list->rows[list->rowCount - 1];
+        ASSERT_EQ(last.key, Entry(2));
+        EXPECT_EQ(last.rowHeight, c.height);
         EXPECT_EQ(CurrentFont(), before) << "the layout selects the context's font back";
     }
 }

@@ -114,6 +114,76 @@ TEST_F(TreeState, RevealShowsTheLessonTheNextRecordAndClosedAncestors)
     EXPECT_EQ(VisibleBits(list), "10111011");
 }
 
+// A group that the reveal makes visible is shown closed, also when it is
+// stored open (0x41) and hidden, and it stays closed when the list is laid
+// out again with a snapshot, as the chooser does at once when it goes full
+// screen: the first tap then opens it and never hides the lesson.
+TEST_F(TreeState, AGroupTheRevealShowsStaysClosedThroughANewLayout)
+{
+    constexpr uint8_t HiddenOpen = 0x41;
+    struct Case {
+        uint16_t lesson;
+        std::string visible;  // after the reveal and after the new layout
+        std::string open;
+    };
+    // Rows:
+    //   0 group 1, open            level 0
+    //   1   group 2, closed        level 1
+    //   2     group 3 (0x41)       level 2
+    //   3       entry 5 (hidden)   level 3
+    //   4       entry 7 (hidden)   level 3
+    //   5       entry 9 (hidden)   level 3
+    //   6     group 4 (0x42)       level 2
+    //   7       entry 11 (hidden)  level 3
+    //   8 entry 13                 level 0
+    const Case cases[] = {
+        {5, "111110001", "o-----o--"},   // group 3 shown closed; entry 9 stays hidden
+        {7, "111011001", "o-----o--"},   // the next record is entry 9
+        {11, "110000111", "o-o------"},  // group 4, stored open in style 2, shown closed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("lesson " + std::to_string(c.lesson));
+        Index index;
+        index.record(Group(1), ShownOpen, 0, "aa")
+            .record(Group(2), Shown, 1, "bb")
+            .record(Group(3), HiddenOpen, 2, "cc")
+            .record(Entry(5), Hidden, 3, "dd")
+            .record(Entry(7), Hidden, 3, "ee")
+            .record(Entry(9), Hidden, 3, "ff")
+            .record(Group(4), 0x42, 2, "gg")
+            .record(Entry(11), Hidden, 3, "hh")
+            .record(Entry(13), Shown, 0, "ii");
+        TreeList* list = MakeList(index);
+        TreeList_Reveal(list, c.lesson);
+        EXPECT_EQ(VisibleBits(list), c.visible);
+        EXPECT_EQ(OpenBits(list), c.open);
+
+        // The chooser's resize: snapshot, a new layout, the snapshot back.
+        TreeSnapshot* snapshot = TreeList_SaveState(list);
+        ASSERT_EQ(TreeList_Resize(list, 200, 300), 0);
+        TreeList_RestoreState(list, snapshot);
+        std::free(snapshot);
+        EXPECT_EQ(VisibleBits(list), c.visible) << "after a new layout";
+        EXPECT_EQ(OpenBits(list), c.open) << "after a new layout";
+    }
+
+    // The first tap on the revealed group opens it and shows its children.
+    TreeList* list = MakeList(Index()
+                                  .record(Group(1), ShownOpen, 0, "aa")
+                                  .record(Group(3), HiddenOpen, 1, "cc")
+                                  .record(Entry(5), Hidden, 2, "dd")
+                                  .record(Entry(7), Hidden, 2, "ee")
+                                  .record(Entry(9), Hidden, 2, "ff"));
+    TreeList_Reveal(list, 5);
+    TreeSnapshot* snapshot = TreeList_SaveState(list);
+    TreeList_Resize(list, 200, 300);
+    TreeList_RestoreState(list, snapshot);
+    std::free(snapshot);
+    EXPECT_EQ(TreeList_Toggle(list, &list->rows[1]), -3);
+    EXPECT_EQ(VisibleBits(list), "11111");
+    EXPECT_EQ(OpenBits(list), "oo---");
+}
+
 TEST_F(TreeState, ASnapshotCarriesTheOpenStateAcrossANewLayout)
 {
     TreeList* list = MakeList(SampleIndex());

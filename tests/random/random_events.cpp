@@ -5,7 +5,11 @@
 //   random_events check FILE [NAME=VALUE]  checks the registry file after a
 //                                          run; NAME=VALUE are dwords that
 //                                          must be there as given, or as one
-//                                          of NAME=VALUE|OTHER|...
+//                                          of NAME=VALUE|OTHER|...;
+//                                          Bookmarks=repeated lets the
+//                                          bookmarks hold a lesson many times
+//                                          (a stored list longer than the
+//                                          reader's 65535 entries)
 //
 // The script is made by a small generator of its own (no library
 // distribution, whose results differ between standard libraries), so a seed
@@ -156,21 +160,24 @@ int Check(const std::string& file, const std::vector<std::string>& expected)
         if (!Dword(Find(*key, name), v) || v > 0xFFFF) return Problem(file, "a position is missing or too large");
     if (!Dword(Find(*key, u"Flags"), v)) return Problem(file, "Flags is missing");
 
+    const bool repeated = std::find(expected.begin(), expected.end(), "Bookmarks=repeated") != expected.end();
     const Value* marks = Find(*key, u"Bookmarks");
     if (!marks || marks->type != REG_BINARY || marks->data.size() < 2 || marks->data.size() % 2 != 0)
         return Problem(file, "Bookmarks is missing or not 16-bit numbers");
     std::set<unsigned> seen;
     const size_t count = marks->data.size() / 2;
+    if (count > 65536) return Problem(file, "Bookmarks holds more than 65535 lessons");
     for (size_t i = 0; i < count; ++i) {
         const unsigned lesson = marks->data[2 * i] | marks->data[2 * i + 1] << 8;
         if (i + 1 == count) {
             if (lesson != 0) return Problem(file, "Bookmarks does not end with 0");
-        } else if (lesson < 1 || lesson > 36 || !seen.insert(lesson).second) {
+        } else if (lesson < 1 || lesson > 36 || (!seen.insert(lesson).second && !repeated)) {
             return Problem(file, "Bookmarks holds a lesson twice or one outside 1 to 36");
         }
     }
 
     for (const std::string& pair : expected) {
+        if (pair == "Bookmarks=repeated") continue;
         const size_t equals = pair.find('=');
         if (equals == std::string::npos) return Problem(file, "bad expectation " + pair);
         // NAME=STORED|OTHER|...: the stored value, or one the user may

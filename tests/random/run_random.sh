@@ -30,11 +30,18 @@ registry=$work/registry.reg
 # start) or without. Both stored starts also hold metrics out of any sane
 # range, which the reader must clamp where it reads them: a surrounding
 # gutter of the shared key that doubles past INT_MAX, and positions beyond
-# any lesson's end. The font size and mode may only have become what the
+# any lesson's end. Two more start from sizes no font can have (scaled for
+# the styles without overflow), once with more bookmarks than the list
+# holds (65535: the first ones are kept, each lesson may come many times)
+# and once in mode 97. The font size and mode may only have become what the
 # font chooser offers.
 sizes='10|11|12|14|16|18|20|22|24|26|28|32|52|72'
 expect=()
-case $((seed % 3)) in
+# A "Bookmarks" line of N entries, the lessons 1 to 36 over and over, and the 0.
+long_bookmarks() {
+  awk -v n="$1" 'BEGIN { printf "\"Bookmarks\"=hex:"; for (i = 0; i < n; i++) printf "%02x,00,", i % 36 + 1; print "00,00" }'
+}
+case $((seed % 5)) in
   1)
     printf '%s\n' 'Windows Registry Editor Version 5.00' '' \
       '[HKEY_CURRENT_USER\Software\Quillmark\Tavrel (Selvandor)]' \
@@ -53,6 +60,22 @@ case $((seed % 3)) in
       '[HKEY_CURRENT_USER\Software\Quillmark]' \
       '"SurroundingGutter"=dword:3fffffff' '"FullScreen"=dword:00000001' > "$registry"
     expect=("FontSize=9|$sizes" "FontAsciiBase=1488|224")
+    ;;
+  3)
+    { printf '%s\n' 'Windows Registry Editor Version 5.00' '' \
+        '[HKEY_CURRENT_USER\Software\Quillmark\Tavrel (Selvandor)]' \
+        '"FontName"="DejaVu Sans"' \
+        '"FontSize"=dword:7fffffff' '"BottomSection"=dword:00000022' '"Lesson"=dword:0000000b'
+      long_bookmarks 70000; } > "$registry"
+    expect=("FontSize=0x7fffffff|$sizes" "FontAsciiBase=1488|224" "Bookmarks=repeated")
+    ;;
+  4)
+    { printf '%s\n' 'Windows Registry Editor Version 5.00' '' \
+        '[HKEY_CURRENT_USER\Software\Quillmark\Tavrel (Selvandor)]' \
+        '"FontName"="Test Fixed"' \
+        '"FontSize"=dword:17d78400' '"BottomSection"=dword:0000000c' '"Lesson"=dword:00000005' \
+        '"FontAsciiBase"=dword:00000061' '"Bookmarks"=hex:05,00,0b,00,00,00'; } > "$registry"
+    expect=("FontSize=400000000|$sizes" "FontAsciiBase=97|1488|224")
     ;;
 esac
 

@@ -5,6 +5,8 @@
 
 #include "chooser/chooser.h"
 #include "content/lesson_loader.h"
+#include "platform/entry.h"
+#include "platform/runtime.h"
 #include "reader_session.h"
 #include "resources/resource_ids.h"
 #include "shell/app_state.h"
@@ -240,6 +242,36 @@ TEST_F(ChooserDialog, ResizingKeepsOpenGroupsOpenAndReturnsToTheTopWhenAllFits)
     EXPECT_TRUE(entriesShown);
     EXPECT_EQ(topWhenAllFits, 0);
     EXPECT_EQ(rangeWhenAllFits, 0);
+}
+
+// The built-in book at Lesson 11: the group "האותיות" (stored open, hidden
+// under the closed second gate) is revealed with the lesson and shown
+// closed, through the relayout of the dialog's full-screen resize.
+TEST_F(ChooserDialog, TheBuiltInBookShowsTheGroupOfTheCurrentLessonClosed)
+{
+    char error[256] = {};
+    ASSERT_TRUE(Platform_InstallBookPack(EmbeddedBookPack, EmbeddedBookPackSize, error, sizeof error)) << error;
+    PutDword(u"Lesson", 11);
+    int entry = -1, group = -1;
+    uint8_t entryFlags = 0, groupFlags = 0;
+    uint16_t groupKey = 0;
+    Run({OpenIndex(), [&] {
+             const TreeList* list = List();
+             for (int i = 0; i < list->rowCount && entry < 0; ++i)
+                 if (list->rows[i].key == Entry(11)) entry = i;
+             if (entry > 0) {
+                 group = entry - 1;
+                 entryFlags = list->rows[entry].flags;
+                 groupFlags = list->rows[group].flags;
+                 groupKey = list->rows[group].key;
+             }
+             PostMessageW(Dialog(), WM_COMMAND, IDCANCEL, 0);
+         }});
+    ASSERT_GT(entry, 0);
+    EXPECT_NE(groupKey & KeyGroup, 0) << "the row above the lesson's is its group's";
+    EXPECT_NE(entryFlags & RowVisible, 0);
+    EXPECT_NE(groupFlags & RowVisible, 0) << "the lesson's group is shown";
+    EXPECT_EQ(groupFlags & RowOpen, 0) << "and closed";
 }
 
 TEST_F(ChooserDialog, ActivatingItInFullScreenHidesTheTaskBarAgain)

@@ -197,4 +197,68 @@ TEST(Keyboard, TheSearchBoxTextBecomesBookCode)
     std::memset(appState.searchString, 0, sizeof appState.searchString);
 }
 
+// The search box opens with SearchStringToText and OK stores its text with
+// SearchTextToBookCode: the two are inverses in every mode, for every code
+// a stored string can hold (a run of spaces and the 0 byte aside, which OK
+// never stores).
+TEST(Keyboard, TheStoredStringComesBackIntoTheBoxAsOkTakesIt)
+{
+    struct Case {
+        int32_t mode;
+        std::string stored;
+        std::u16string box;
+    };
+    const Case cases[] = {
+        {1488, "cba", u"\u05D2\u05D1\u05D0"},
+        {224, "cba", u"\u00E2\u00E1\u00E0"},
+        {97, "cba", u"cba"},  // not the code page letters BookCodeToUnicode gives
+        {224, "\xE0\xFA\xFB", u"\u01E0\u01FA\u00FB"},
+        {97, "a*b? ", u"a*b? "},
+        {1488,
+         "\x10\x59"
+         "A",
+         u"\u0010\u0059A"},
+        {0, "a", u"\u00E0"},  // modes no chooser sets take mode 224's letters
+        {0x7FFFFFFF, "a{", u"\u00E0\u00FA"},
+        {0xFFE5, "a{", u"\uFFE5\uFFFF"},
+        {0xFFE6, "a", u"\u00E0"},
+        {1488, std::string(33, 'a'), std::u16string(33, u'\u05D0')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + " \"" + c.stored + "\"");
+        appState.font.FontAsciiBase = c.mode;
+        std::memset(appState.searchString, 0, sizeof appState.searchString);
+        std::memcpy(appState.searchString, c.stored.data(), c.stored.size());
+        WCHAR box[34] = {};
+        SearchStringToText(box, 34);
+        EXPECT_EQ(std::u16string(box), c.box);
+        SearchTextToBookCode(box);
+        EXPECT_EQ(std::string(appState.searchString), c.stored);
+    }
+    // Every code alone and among letters, in the three modes and beyond.
+    for (int32_t mode : {1488, 224, 97, 0, -1, 1, 0x7FFFFFFF, 0xFFE5, 0xFF00}) {
+        appState.font.FontAsciiBase = mode;
+        for (int code = 1; code < 256; ++code) {
+            const std::string stored = "a" + std::string(1, static_cast<char>(code)) + "z";
+            std::memset(appState.searchString, 0, sizeof appState.searchString);
+            std::memcpy(appState.searchString, stored.data(), stored.size());
+            WCHAR box[34] = {};
+            SearchStringToText(box, 34);
+            SearchTextToBookCode(box);
+            EXPECT_EQ(std::string(appState.searchString), stored) << "mode " << mode << " code " << code;
+        }
+        // And a key's character, typed into the box, comes back as itself.
+        for (int key = 1; key <= LastKey; ++key) {
+            const WCHAR typed[2] = {KeyboardKeyCharacter(key), 0};
+            SearchTextToBookCode(typed);
+            WCHAR box[34] = {};
+            SearchStringToText(box, 34);
+            EXPECT_EQ(box[0], typed[0]) << "mode " << mode << " key " << key;
+            EXPECT_EQ(appState.searchString[0], KeyOrder[key - 1]) << "mode " << mode << " key " << key;
+        }
+    }
+    appState.font.FontAsciiBase = 0;
+    std::memset(appState.searchString, 0, sizeof appState.searchString);
+}
+
 }  // namespace

@@ -111,6 +111,17 @@ TEST(Wildcard, FindsWhatTheModelFindsFromEveryStart)
         {"qqaqqbqq", "a*b"},
         {"bbbab", "*ab"},  // a leading star adds nothing
         {"abab", "**ab"},
+        // Stars that stand together are one star, wherever they stand.
+        {"abc", "**c"},
+        {"abc", "a**c"},
+        {"axyzc", "a***c"},
+        {"ac", "a**c"},
+        {"axbyycz", "a**b*c**z"},
+        {"cxbxc", "a**c"},
+        {"x*y", "***"},  // the last byte is a literal star, the run before it one star
+        {"xy", "***"},
+        {"ab*", "a**"},
+        {"a*", "a**"},
         {"a\x7C"
          "b",
          "ab"},  // codes 124 to 127 are passed over
@@ -138,7 +149,7 @@ TEST(Wildcard, FindsWhatTheModelFindsInLongTexts)
             seed = seed * 1103515245u + 12345u;
             text += alphabet[(seed >> 16) % sizeof alphabet];
         }
-        for (const char* pattern : {"abc", "ba", "a*cb", "b?a", "Eab", "cc", "c*c*c"}) {
+        for (const char* pattern : {"abc", "ba", "a*cb", "b?a", "Eab", "cc", "c*c*c", "a**c***b"}) {
             for (int from : {149, 120, 77, 16, 15})
                 EXPECT_EQ(Find(text, pattern, from), ModelFind(text, pattern, from))
                     << "\"" << pattern << "\" from " << from << " in round " << round;

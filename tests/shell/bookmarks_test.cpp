@@ -51,6 +51,57 @@ TEST_F(Bookmarks, StoredValuesLoadWithinTheirSize)
     }
 }
 
+// The count is 16-bit: a stored list of up to 65535 entries comes back
+// exactly; a longer one keeps its first 65535 entries and is written back
+// with them and its 0, so nothing below the limit is lost and the value
+// stays well formed.
+TEST_F(Bookmarks, LongStoredListsWriteBackTheirFirst65535EntriesAndTheZero)
+{
+    struct Case {
+        uint32_t entries;
+        bool terminated;
+        uint32_t kept;
+    };
+    const Case cases[] = {
+        {65534, true, 65534},  {65535, true, 65535}, {65535, false, 65534}, {65536, true, 65535},
+        {65536, false, 65535}, {65537, true, 65535}, {70000, true, 65535},  {70000, false, 65535},
+    };
+    auto lesson = [](uint32_t i) { return static_cast<uint16_t>(i % 36 + 1); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.entries) + (c.terminated ? " entries and 0" : " entries"));
+        std::vector<uint8_t> stored;
+        for (uint32_t i = 0; i < c.entries; ++i) stored.insert(stored.end(), {static_cast<uint8_t>(lesson(i)), 0});
+        if (c.terminated) stored.insert(stored.end(), {0, 0});
+        Put(u"Bookmarks", REG_BINARY, stored.data(), static_cast<DWORD>(stored.size()));
+        Bookmarks_Init();
+        EXPECT_EQ(appState.bookmarkCount, c.kept);
+        EXPECT_EQ(List().size(), c.kept);
+        Bookmarks_Save();
+        std::vector<uint8_t> expected(stored.begin(), stored.begin() + 2 * c.kept);
+        expected.insert(expected.end(), {0, 0});
+        EXPECT_TRUE(Stored() == expected) << "written back " << Stored().size() << " bytes, expected " << expected.size();
+        Bookmarks_Free();
+    }
+
+    // A full list takes no more (as when memory runs out), and still gives
+    // up a bookmark that is removed.
+    std::vector<uint8_t> full;
+    for (uint32_t i = 0; i < 65535; ++i) full.insert(full.end(), {static_cast<uint8_t>(lesson(i)), 0});
+    full.insert(full.end(), {0, 0});
+    Put(u"Bookmarks", REG_BINARY, full.data(), static_cast<DWORD>(full.size()));
+    Bookmarks_Init();
+    appState.Lesson = 37;
+    Bookmarks_Add();
+    EXPECT_EQ(appState.bookmarkCount, 65535);
+    EXPECT_EQ(Bookmarks_Contains(), 0);
+    appState.Lesson = 1;
+    Bookmarks_Remove();
+    EXPECT_EQ(appState.bookmarkCount, 65535 - 1821) << "every entry of lesson 1 goes";
+    Bookmarks_Save();
+    EXPECT_EQ(Stored().size(), 2u * (65535 - 1821 + 1));
+    EXPECT_EQ(Stored()[Stored().size() - 2], 0);
+}
+
 TEST_F(Bookmarks, AddRemoveAndSave)
 {
     Bookmarks_Init();

@@ -232,35 +232,84 @@ TEST_F(LayoutTest, HangingWordsAndContinuationRecords)
 {
     Lesson lesson;
     const int first = lesson.nextStringOffset();
-    lesson.record(0x01, 0x44, "ab cdefg hijkl");  // hanging part 1, indent 4
+    lesson.record(0x01, 0xC4, "a cdefg hijkl");  // hanging part 3, indent 4
     const int second = lesson.nextStringOffset();
     lesson.record(0x01, 0x46, " mn op");  // continues, indent 6
     lesson.record(0x01, 0x02, "qr");      // an ordinary record sets its own indent
     TextView* view = Laid(lesson, 12, 60);
     ASSERT_EQ(view->lineCount, 4) << DescribeLines(view);
-    // The hanging column is (1 + 1) x 6 / 2 = 6 wide.
+    // The hanging column is (3 + 1) x 6 / 2 = 12 wide: "a" and a space fit.
     const LineRecord& a = view->lines[0];
     EXPECT_EQ(a.start, first);  // the hanging word
-    EXPECT_EQ(a.length, 5);     // "cdefg": 60 - 4 - 6 leaves room for 8 codes
-    EXPECT_EQ(a.hang, 6);
-    EXPECT_EQ(a.x, 4 + 6);
+    EXPECT_EQ(a.length, 5);     // "cdefg": 60 - 4 - 12 leaves room for 7 codes
+    EXPECT_EQ(a.hang, 12);
+    EXPECT_EQ(a.x, 4 + 12);
     EXPECT_EQ(a.width, 30);
     EXPECT_EQ(a.flags, 0x01 & 0x7F);
     const LineRecord& b = view->lines[1];
-    EXPECT_EQ(b.start, first + 9);
+    EXPECT_EQ(b.start, first + 8);
     EXPECT_EQ(b.hang, 0);
-    EXPECT_EQ(b.x, 10);  // further lines keep the hanging column's indent
+    EXPECT_EQ(b.x, 16);  // further lines keep the hanging column's indent
     const LineRecord& c = view->lines[2];
     EXPECT_EQ(c.start, second + 1);
     EXPECT_EQ(c.length, 5);
     EXPECT_EQ(c.hang, 0);
-    EXPECT_EQ(c.x, 10 + 6 - 4);
+    EXPECT_EQ(c.x, 16 + 6 - 4);
     EXPECT_EQ(view->lines[3].x, 2);
 
     // Right-aligned, the hanging column lies left of the text.
-    view = Laid(Lesson().record(0x21, 0xC0, "ab cd"), 12, 60);
+    view = Laid(Lesson().record(0x21, 0xC0, "a cd"), 12, 60);
     EXPECT_EQ(view->lines[0].hang, 12);
     EXPECT_EQ(view->lines[0].x, 60 - 12 - 12);
+}
+
+// The Part's column, (h + 1) x the widest character / 2, is kept when the
+// headword and one space fit in it; otherwise it becomes the headword's
+// width and one space, and the record's further lines (and a continuation
+// record after it) are indented by that width. In the test face a letter
+// and a space are 6 pixels each.
+TEST_F(LayoutTest, AHeadwordWiderThanItsColumnWidensItByASpace)
+{
+    struct Case {
+        uint8_t attribute;
+        uint8_t parameter;
+        std::string text;  // stored order
+        int hang;          // the first line's column
+        int firstX;        // the first line's x
+        int furtherX;      // the record's second line's x
+    };
+    // Pane 60 wide; "xxxxx" takes a line of its own after the first.
+    const Case cases[] = {
+        // Left-aligned, hanging part 3 (column 12), indent 2.
+        {0x01, 0xC2, "a bc xxxxx", 12, 2 + 12, 2 + 12},                        // a letter and a space fit: kept
+        {0x01, 0xC2, "ab cd xxxxx", 18, 2 + 18, 2 + 18},                       // the word fits, its space does not
+        {0x01, 0xC2, "abc de xxxxx", 24, 2 + 24, 2 + 24},                      // one letter wider than the column
+        {0x01, 0x42, "ab cd xxxxx", 18, 2 + 18, 2 + 18},                       // hanging part 1: column 6
+        {0x21, 0xC2, "abc de xxxxx", 24, 60 - 2 - 24 - 12, 60 - 2 - 24 - 30},  // right-aligned
+        // Reversed (read "abc de xxxxx" and "a bc xxxxx"): measured by widths.
+        {0x31, 0xC2, "xxxxx ed cba", 24, 60 - 2 - 24 - 12, 60 - 2 - 24 - 30},
+        {0x31, 0xC2, "xxxxx cb a", 12, 60 - 2 - 12 - 12, 60 - 2 - 12 - 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + " attribute " + std::to_string(c.attribute) + " parameter " + std::to_string(c.parameter));
+        TextView* view = Laid(Lesson().record(c.attribute, c.parameter, c.text), 12, 60);
+        ASSERT_EQ(view->lineCount, 2) << DescribeLines(view);
+        EXPECT_EQ(view->lines[0].hang, c.hang);
+        EXPECT_EQ(view->lines[0].x, c.firstX);
+        EXPECT_EQ(view->lines[1].hang, 0);
+        EXPECT_EQ(view->lines[1].x, c.furtherX);
+    }
+
+    // A continuation record goes on at the widened indent.
+    Lesson lesson;
+    lesson.record(0x01, 0xC2, "abc de").record(0x01, 0x44, " fg");
+    TextView* view = Laid(lesson, 12, 60);
+    ASSERT_EQ(view->lineCount, 2) << DescribeLines(view);
+    EXPECT_EQ(view->lines[1].x, 2 + 24 + (4 - 2));
+
+    // A headword wider than the whole line takes the line's room and no more.
+    view = Laid(Lesson().record(0x01, 0xC2, "abcdefghij k"), 12, 60);
+    EXPECT_EQ(view->lines[0].hang, 58);
 }
 
 TEST_F(LayoutTest, ReversedRecordsFillLinesFromTheStringsEnd)
@@ -282,13 +331,14 @@ TEST_F(LayoutTest, ReversedRecordsFillLinesFromTheStringsEnd)
     // With a hanging word: the line's codes come first in the stored string.
     Lesson hanging;
     const int at = hanging.nextStringOffset();
+    // "abc" is wider than the column of 12: it widens to 18 and a space.
     hanging.record(0x31, 0xC0, "ed  cba");
     view = Laid(hanging, 12, 60);
     ASSERT_EQ(view->lineCount, 1);
     EXPECT_EQ(view->lines[0].start, at);
     EXPECT_EQ(view->lines[0].length, 2);
-    EXPECT_EQ(view->lines[0].hang, 12);
-    EXPECT_EQ(view->lines[0].x, 60 - 12 - 12);
+    EXPECT_EQ(view->lines[0].hang, 24);
+    EXPECT_EQ(view->lines[0].x, 60 - 24 - 12);
 }
 
 TEST_F(LayoutTest, MaxTopRowIsTheLastRowThatStillFillsThePane)

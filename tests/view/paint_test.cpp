@@ -91,24 +91,36 @@ TEST_F(PaintTest, ARuleIsOnePixelAcrossTheMiddleOfItsRow)
     EXPECT_EQ(GetTextColor(dc_), RGB(255, 0, 0));
 }
 
-TEST_F(PaintTest, HangingWordsStandInTheirColumns)
+TEST_F(PaintTest, HangingWordsStandInTheirColumnsASpaceFromTheirText)
 {
-    // Ordinary: "ab" in the 12-pixel column at the left, "cd" after it.
-    TextView* view = Laid(Lesson().record(0x01, 0xC0, "ab cd"));
-    EXPECT_EQ(TextView_Paint(view, 1), 0);
-    EXPECT_EQ(Row(4, 0, 26), "#####.#####.#####.#####...");
-    // Reversed and right-aligned: stored "dc ba", read "ab cd", with "ab"
-    // in the column at the right.
-    Clear();
-    view = Laid(Lesson().record(0x31, 0xC0, "dc ba"));
-    EXPECT_EQ(TextView_Paint(view, 0), 0);
-    EXPECT_EQ(Row(4, 212, 240), "....#####.#####.#####.#####.");
-    // A reversed record that is only its hanging word still shows it.
-    Clear();
-    view = Laid(Lesson().record(0x31, 0xC0, "ba"));
-    ASSERT_EQ(view->lines[0].length, 0);
-    EXPECT_EQ(TextView_Paint(view, 0), 0);
-    EXPECT_EQ(Row(4, 224, 240), "....#####.#####.");
+    // The column of hanging part 3 is 12 wide; a headword that does not
+    // fit in it with a space widens it to the word and a space, so it is
+    // drawn whole and stands apart from its text.
+    struct Case {
+        uint8_t attribute;
+        std::string text;  // stored order
+        int x0;            // where the row below starts
+        std::string row;   // y 4 from x0
+    };
+    const Case cases[] = {
+        // Ordinary: "ab" in the column at the left, "cd" after it.
+        {0x01, "ab cd", 0, "#####.#####.......#####.#####..."},
+        // One letter wider than the column: "abc", then "de".
+        {0x01, "abc de", 0, "#####.#####.#####.......#####.#####..."},
+        // Reversed and right-aligned: stored "dc ba", read "ab cd", with
+        // "ab" in the column at the right.
+        {0x31, "dc ba", 206, "....#####.#####.......#####.#####."},
+        {0x31, "ed cba", 200, "....#####.#####.......#####.#####.#####."},
+        // A reversed record that is only its hanging word still shows it.
+        {0x31, "ba", 224, "....#####.#####."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Clear();
+        TextView* view = Laid(Lesson().record(c.attribute, 0xC0, c.text));
+        EXPECT_EQ(TextView_Paint(view, 0), 0);
+        EXPECT_EQ(Row(4, c.x0, c.x0 + static_cast<int>(c.row.size())), c.row);
+    }
 }
 
 TEST_F(PaintTest, UnicodeModeDrawsLetterByLetterFromTheRight)
@@ -173,7 +185,7 @@ TEST_F(PaintTest, NoMarkNoHighlightAndMarksAcrossAHangingWord)
     view->markStart = 3;
     view->markEnd = 6;
     EXPECT_EQ(TextView_Paint(view, 1), 0);
-    EXPECT_EQ(Row(4, 0, 26), "#####.bbbbbybbbbby#####...");
+    EXPECT_EQ(Row(4, 0, 32), "#####.bbbbby......bbbbby#####...");
     // In a reversed record only the marked code of the hanging word: stored
     // "dc ba", with "b" at offset 5.
     view = Laid(Lesson().record(0x31, 0xC0, "dc ba"));
@@ -181,7 +193,7 @@ TEST_F(PaintTest, NoMarkNoHighlightAndMarksAcrossAHangingWord)
     view->markEnd = 6;
     Clear();
     EXPECT_EQ(TextView_Paint(view, 0), 0);
-    EXPECT_EQ(Row(4, 212, 240), "....#####.#####.bbbbby#####.");
+    EXPECT_EQ(Row(4, 206, 240), "....#####.#####.......bbbbby#####.");
     view->topRow = 0;
     EXPECT_EQ(TextView_ScrollToOffset(view, 6), 1);
     EXPECT_EQ(TextView_PaintHighlight(nullptr), -1);
