@@ -58,9 +58,8 @@ void FirstStartToMappedWindow(benchmark::State& state, bool managed)
         }
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        kill(reader, SIGTERM);
-        int status = 0;
-        waitpid(reader, &status, 0);
+        // The reader and whatever it started, by its process group.
+        tavrel::test::EndChild(reader, std::chrono::seconds(5));
         if (!shown) {
             state.SkipWithError("the window did not appear");
             break;

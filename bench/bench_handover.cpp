@@ -64,13 +64,13 @@ void SecondStart(benchmark::State& state, std::vector<std::string> args)
         const pid_t second = tavrel::test::StartReader(args, server.name(), runtime);
         int status = 0;
         waitpid(second, &status, 0);
+        tavrel::test::ForgetChild(second);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failures;
     }
     if (failures) state.SkipWithError("a second start did not exit 0");
 
-    kill(first, SIGTERM);
-    waitpid(first, nullptr, 0);
+    tavrel::test::EndChild(first, std::chrono::seconds(5));
     XCloseDisplay(display);
     std::filesystem::remove_all(dir);
 }

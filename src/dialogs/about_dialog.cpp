@@ -4,6 +4,9 @@
 // centred on the screen.
 #include "dialogs/about_dialog.h"
 
+#include <algorithm>
+#include <string>
+
 #include "dialogs/web_links.h"
 #include "resources/resource_ids.h"
 #include "shell/app_state.h"
@@ -65,6 +68,41 @@ HFONT SetupLinkButton(HWND dialog)
     return font;
 }
 
+void FitTextLines(HWND dialog)
+{
+    RECT client;
+    if (!GetClientRect(dialog, &client)) return;
+    for (HWND control = GetWindow(dialog, GW_CHILD); control; control = GetWindow(control, GW_HWNDNEXT)) {
+        WCHAR className[16];
+        const int classLength = GetClassNameW(control, className, 16);
+        const bool isStatic = classLength == 6 && std::u16string(className, 6) == u"STATIC";
+        const LONG style = GetWindowLongW(control, GWL_STYLE);
+        if (!isStatic || (style & SS_TYPEMASK) != SS_LEFT) continue;
+        WCHAR text[LinkTextCapacity];
+        const int n = GetWindowTextW(control, text, LinkTextCapacity);
+        if (n <= 0) continue;
+        HDC dc = GetDC(control);
+        if (!dc) continue;
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+        RECT needed{0, 0, 0, 0};
+        DrawTextW(dc, text, n, &needed, DT_CALCRECT | DT_SINGLELINE | ((style & SS_NOPREFIX) ? DT_NOPREFIX : 0));
+        if (old) SelectObject(dc, old);
+        ReleaseDC(control, dc);
+        // The control's place in the dialog's client area.
+        RECT place;
+        GetWindowRect(control, &place);
+        POINT topLeft{place.left, place.top};
+        ScreenToClient(dialog, &topLeft);
+        const int width = place.right - place.left, height = place.bottom - place.top;
+        const int roomX = std::max(width, static_cast<int>(client.right - topLeft.x));
+        const int roomY = std::max(height, static_cast<int>(client.bottom - topLeft.y));
+        const int wantX = std::min(std::max(width, static_cast<int>(needed.right - needed.left)), roomX);
+        const int wantY = std::min(std::max(height, static_cast<int>(needed.bottom - needed.top)), roomY);
+        if (wantX != width || wantY != height)
+            SetWindowPos(control, nullptr, 0, 0, wantX, wantY, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
 void DrawLinkButton(HWND dialog, int controlId, const DRAWITEMSTRUCT* drawItem)
 {
     if (!drawItem) return;
@@ -83,7 +121,11 @@ void DrawLinkButton(HWND dialog, int controlId, const DRAWITEMSTRUCT* drawItem)
 BOOL AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_INITDIALOG: aboutFont = SetupLinkButton(dialog); return FALSE;
+    case WM_INITDIALOG:
+        aboutFont = SetupLinkButton(dialog);
+        // The version line shows whole in any user-interface font.
+        FitTextLines(dialog);
+        return FALSE;
     case WM_DRAWITEM:
         DrawLinkButton(dialog, static_cast<int>(wParam), reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return FALSE;

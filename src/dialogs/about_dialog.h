@@ -17,3 +17,8 @@ BOOL AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // plus an edge on each side; returns the font, or null when none was made.
 HFONT SetupLinkButton(HWND dialog);
 void DrawLinkButton(HWND dialog, int controlId, const DRAWITEMSTRUCT* drawItem);
+// Widens (and heightens) every left-aligned text static of the dialog that
+// is too small for its one line of text in its own font, up to the dialog's
+// client area, so that the version line shows whole with any user-interface
+// font rather than the template's fixed 45 x 8 units.
+void FitTextLines(HWND dialog);

@@ -154,4 +154,136 @@ TEST_F(AboutBox, HelpWhileTheBoxIsOpenOpensNoSecondBox)
     EXPECT_EQ(aboutFont, nullptr);
 }
 
+// What a text static holds and where it shows it, measured in its own font.
+struct TextLine {
+    std::u16string text;
+    RECT shown{};       // the control, in the dialog's client area
+    SIZE needed{};      // the text's one line
+    int roomRight = 0;  // the dialog's client width
+};
+
+std::vector<TextLine> TextLines(HWND dialog)
+{
+    std::vector<TextLine> lines;
+    RECT client;
+    GetClientRect(dialog, &client);
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        WCHAR name[16] = {}, text[100] = {};
+        GetClassNameW(c, name, 16);
+        const int n = GetWindowTextW(c, text, 100);
+        if (std::u16string(name) != u"STATIC" || n == 0 || text[0] == u'#') continue;
+        TextLine line;
+        line.text.assign(text, static_cast<size_t>(n));
+        GetWindowRect(c, &line.shown);
+        POINT topLeft{line.shown.left, line.shown.top}, bottomRight{line.shown.right, line.shown.bottom};
+        ScreenToClient(dialog, &topLeft);
+        ScreenToClient(dialog, &bottomRight);
+        line.shown = RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+        HDC dc = GetDC(c);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(c, WM_GETFONT, 0, 0)));
+        GetTextExtentPoint32W(dc, text, n, &line.needed);
+        SelectObject(dc, old);
+        ReleaseDC(c, dc);
+        line.roomRight = client.right;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Whether the line shows whole: as wide as its text (or, for a text wider
+// than the box, as the box allows) and as tall.
+void ExpectWhole(const TextLine& line)
+{
+    const std::string text = Utf8(line.text);
+    const int width = line.shown.right - line.shown.left;
+    EXPECT_GE(width, std::min(static_cast<int>(line.needed.cx), static_cast<int>(line.roomRight - line.shown.left)))
+        << "\"" << text << "\" needs " << line.needed.cx << " pixels, has " << width;
+    EXPECT_LE(line.shown.right, line.roomRight) << text << ": within the box";
+    EXPECT_GE(line.shown.bottom - line.shown.top, line.needed.cy) << text << ": one line, not cut";
+}
+
+// The version line of the real box, in the user-interface font the desktop
+// gives "System" (8 points): with DejaVu Sans, as with most, the 45 x 8
+// units of the template (67 x 13 pixels) cut "1.84a" off.
+TEST_F(AboutBox, TheVersionLineShowsWhole)
+{
+    UseFullBook(5);
+    std::vector<TextLine> lines;
+    Run({[] { PostMessageW(appState.mainWindow, WM_COMMAND, 40004, 0); },
+         [&] {
+             lines = TextLines(Box());
+             PostMessageW(Box(), WM_COMMAND, IDOK, 0);
+         }});
+    const auto version = std::find_if(lines.begin(), lines.end(), [](const TextLine& l) { return l.text == u"Version 1.84a"; });
+    ASSERT_NE(version, lines.end());
+    for (const TextLine& line : lines) ExpectWhole(line);
+}
+
+// The same box laid out with other user-interface faces and sizes: every
+// text line shows whole, growing to the box's width at most.
+TEST_F(AboutBox, EveryTextLineShowsWholeWithAnyUserInterfaceFont)
+{
+    UseFullBook(5);
+    const struct {
+        const char16_t* face;
+        WORD points;
+    } fonts[] = {{u"System", 8},      {u"DejaVu Sans", 8}, {u"DejaVu Sans", 11},     {u"DejaVu Serif", 10}, {u"Test Fixed", 8},
+                 {u"Test Fixed", 12}, {u"Nimbus Sans", 9}, {u"DejaVu Sans Mono", 9}, {u"DejaVu Sans", 20}};
+    for (const auto& font : fonts) {
+        SCOPED_TRACE(Utf8(font.face) + " " + std::to_string(font.points));
+        // Dialog 103's template, in that font.
+        std::vector<uint8_t> t;
+        auto word = [&](WORD w) {
+            t.push_back(static_cast<uint8_t>(w));
+            t.push_back(static_cast<uint8_t>(w >> 8));
+        };
+        auto dword = [&](DWORD d) {
+            word(static_cast<WORD>(d));
+            word(static_cast<WORD>(d >> 16));
+        };
+        auto text = [&](const std::u16string& s) {
+            word(static_cast<WORD>(s.size()));
+            for (char16_t c : s) word(c);
+        };
+        dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_CENTER | DS_SETFONT);
+        dword(0);
+        word(3);
+        for (short v : {0, 0, 130, 85}) word(static_cast<WORD>(v));
+        text(u"Tavrel (Selvandor)");
+        word(font.points);
+        text(font.face);
+        const struct {
+            const char16_t* text;
+            short x, y, cx, cy;
+        } statics[] = {{u"Version 1.84a", 7, 24, 45, 8}, {u"Shared for study", 7, 41, 80, 8}, {u"", 7, 7, 81, 8}};
+        for (const auto& st : statics) {
+            dword(WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT);
+            dword(0);
+            for (short v : {st.x, st.y, st.cx, st.cy}) word(static_cast<WORD>(v));
+            word(0xFFFF);
+            text(u"STATIC");
+            text(st.text);
+        }
+        static std::vector<TextLine>* seen = nullptr;
+        std::vector<TextLine> lines;
+        seen = &lines;
+        Run({[&] {
+            DialogBoxIndirectParamW(
+                appState.instance, reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), appState.mainWindow,
+                [](HWND d, UINT m, WPARAM w, LPARAM l) -> BOOL {
+                    const BOOL r = AboutProc(d, m, w, l);
+                    if (m == WM_INITDIALOG) {
+                        *seen = TextLines(d);
+                        EndDialog(d, IDOK);
+                    }
+                    return r;
+                },
+                0);
+        }});
+        seen = nullptr;
+        ASSERT_EQ(lines.size(), 2u);
+        for (const TextLine& line : lines) ExpectWhole(line);
+    }
+}
+
 }  // namespace

@@ -10,12 +10,15 @@
 //                                          bookmarks hold a lesson many times
 //                                          (a stored list longer than the
 //                                          reader's 65535 entries)
+//   random_events log FILE                 checks a run's log: no dialog
+//                                          ever opened over another
 //
 // The script is made by a small generator of its own (no library
 // distribution, whose results differ between standard libraries), so a seed
 // gives the same lines everywhere. Events are taps and drags anywhere on the
 // screen and a little beyond, keys, typed text, every menu and bar command,
-// answers for the next message boxes, messages other programs send, and
+// answers for the next message boxes, messages other programs send, bursts
+// of commands and sent messages while a dialog, a box or a menu is open, and
 // screen size changes; a `dump` every DumpEvery events shows in the log how
 // far the run got. The run ends with one of the ways a reader is closed,
 // often right after a command that may leave a message box up.
@@ -72,6 +75,12 @@ constexpr const char* Texts[] = {"a", "שלום", "hello world", "123", "\xF0\x9
 constexpr int Sizes[][2] = {{240, 320}, {320, 240}, {480, 640}, {240, 240}, {100, 80}, {1, 1}, {30, 400}, {800, 60}};
 // Messages other programs send the reader: WM_HELP and WM_COMMAND.
 constexpr int SentMessages[] = {0x53, 0x111};
+// What opens a dialog, a message box (the second Bookmark's question) or a
+// menu (a tap on the bar's first menu), for the commands and messages sent
+// while it is up, which must all be refused (logged as busy): a dialog never
+// opens over another.
+constexpr const char* Openers[] = {"command 119",    "command 116",    "command 40006", "command 40004",           "send 83 0 0",
+                                   "send 273 119 0", "send 273 116 0", "tap 12 12",     "command 123\ncommand 123"};
 
 void WriteScript(uint64_t seed, uint64_t run, long events, std::ostream& out)
 {
@@ -95,8 +104,19 @@ void WriteScript(uint64_t seed, uint64_t run, long events, std::ostream& out)
             out << "command " << random.pick(Commands) << '\n';
         } else if (kind < 88) {
             out << "text " << random.pick(Texts) << '\n';
-        } else if (kind < 93) {
+        } else if (kind < 91) {
             out << "send " << random.pick(SentMessages) << ' ' << random.pick(Commands) << " 0\n";
+        } else if (kind < 95) {
+            // Commands, and messages as --send delivers them, while a dialog,
+            // a box or a menu is open; now and then 1023, which closes the
+            // reader under it. The dialog is often left up for what follows.
+            out << random.pick(Openers) << '\n';
+            for (int n = random.between(1, 4); n > 0; --n) {
+                if (random.below(3) == 0) out << "command " << random.pick(Commands) << '\n';
+                else out << "send " << random.pick(SentMessages) << ' ' << random.pick(Commands) << " 0\n";
+            }
+            if (random.below(25) == 0) out << "send 1023 0 0\n";
+            if (random.below(2)) out << "key ESCAPE\n";
         } else {
             if (random.below(2)) {
                 const auto& size = random.pick(Sizes);
@@ -197,10 +217,30 @@ int Check(const std::string& file, const std::vector<std::string>& expected)
     return 0;
 }
 
+// The log of a run: a dialog never opens while another is open (commands
+// and messages that arrive under one are refused).
+int CheckLog(const std::string& file)
+{
+    std::ifstream in(file);
+    if (!in) return Problem(file, "cannot be read");
+    int open = 0;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (line.rfind("dialog \"", 0) != 0) continue;
+        if (line.find("\" -> ") != std::string::npos) {
+            --open;
+        } else if (++open > 1) {
+            return Problem(file, "line " + std::to_string(number) + ": a dialog opened over another: " + line);
+        }
+    }
+    return 0;
+}
+
 int Usage()
 {
     std::fputs("usage: random_events script SEED RUN EVENTS\n"
-               "       random_events check FILE [NAME=VALUE ...]\n",
+               "       random_events check FILE [NAME=VALUE ...]\n"
+               "       random_events log FILE\n",
                stderr);
     return 2;
 }
@@ -215,5 +255,6 @@ int main(int argc, char** argv)
         return 0;
     }
     if (argc >= 3 && std::strcmp(argv[1], "check") == 0) return Check(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+    if (argc == 3 && std::strcmp(argv[1], "log") == 0) return CheckLog(argv[2]);
     return Usage();
 }

@@ -8,7 +8,8 @@
 # (a random tap on Exit) is followed by more runs until EVENTS events have
 # been handled; the log's dumps, one every 50 events, tell how far a run got.
 # Every run must end with exit code 0 and nothing on stderr from the
-# sanitizers, and leave a registry file that reads back undamaged with sane
+# sanitizers, never open a dialog over another (the commands and messages
+# sent while one is open are refused), and leave a registry file that reads back undamaged with sane
 # values, the stored font size among them, and no temporary files beside it.
 # On a failure the folder with the scripts, logs and registry is kept and
 # named, so the failing run can be repeated by hand.
@@ -105,6 +106,7 @@ while [ "$handled" -lt "$events" ]; do
     fail "sanitizer report: $(head -c 4000 "$work/run$run.stderr")"
   fi
   "$generator" check "$registry" "${expect[@]}" || fail "the settings are not sane"
+  "$generator" log "$work/run$run.log" || fail "a dialog opened over another"
   leftovers=$(find "$work" -maxdepth 1 -name 'registry.reg*' ! -name registry.reg ! -name registry.reg.lock)
   [ -z "$leftovers" ] || fail "files left beside the registry: $leftovers"
   dumps=$(grep -c "$main_dump" "$work/run$run.log")

@@ -11,6 +11,7 @@
 #include "resources/resource_ids.h"
 #include "shell/app_state.h"
 #include "shell/startup.h"
+#include "startup/runtime.h"
 #include "support/index_builder.h"
 
 namespace {
@@ -272,6 +273,59 @@ TEST_F(ChooserDialog, TheBuiltInBookShowsTheGroupOfTheCurrentLessonClosed)
     EXPECT_NE(entryFlags & RowVisible, 0);
     EXPECT_NE(groupFlags & RowVisible, 0) << "the lesson's group is shown";
     EXPECT_EQ(groupFlags & RowOpen, 0) << "and closed";
+// The screen changing size (a script's size line, the desktop's window
+// resized) reaches the chooser: it covers the new screen, lays the list out
+// for it with its WM_SIZE, and keeps its open groups and its scroll position.
+TEST_F(ChooserDialog, AScreenSizeChangeResizesItToTheNewScreenKeepingGroupsAndScroll)
+{
+    // Where every row fits, the list goes back to its top.
+    const struct {
+        int width, height, topRow;
+    } sizes[] = {{300, 400, 6}, {320, 240, 6}, {240, 320, 6}, {480, 1200, 0}};
+    struct Seen {
+        RECT dialog{};
+        int listWidth = 0, listHeight = 0;
+        bool groupOpen = false, entriesShown = false;
+        int topRow = -1, barPos = -1;
+    };
+    std::vector<Seen> seen;
+    std::vector<Step> steps{OpenIndex(), [] {
+                                // Open the closed second group (its row is the fourth) and scroll.
+                                TreeList_Toggle(List(), &List()->rows[3]);
+                                SendMessageW(Dialog(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 6), 0);
+                            }};
+    for (const auto& size : sizes) {
+        steps.push_back([size] { platform::startup::RunningScreen()->resize(size.width, size.height); });
+        steps.push_back([&seen] {
+            Seen s;
+            GetWindowRect(Dialog(), &s.dialog);
+            s.listWidth = List()->width;
+            s.listHeight = List()->height;
+            s.groupOpen = (List()->rows[3].flags & RowOpen) != 0;
+            s.entriesShown = (List()->rows[4].flags & RowVisible) && (List()->rows[5].flags & RowVisible);
+            s.topRow = List()->topRow;
+            s.barPos = Bar().nPos;
+            seen.push_back(s);
+        });
+    }
+    steps.push_back([] { PostMessageW(Dialog(), WM_COMMAND, IDCANCEL, 0); });
+    Run(steps);
+    ASSERT_EQ(seen.size(), std::size(sizes));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(std::to_string(sizes[i].width) + "x" + std::to_string(sizes[i].height));
+        const Seen& s = seen[i];
+        EXPECT_EQ(s.dialog.left, 0);
+        EXPECT_EQ(s.dialog.top, 0);
+        EXPECT_EQ(s.dialog.right, sizes[i].width) << "the chooser covers the new screen";
+        EXPECT_EQ(s.dialog.bottom, sizes[i].height);
+        EXPECT_GT(s.listWidth, sizes[i].width / 2) << "the list was laid out for the new width";
+        EXPECT_GT(s.listHeight, sizes[i].height / 2);
+        EXPECT_TRUE(s.groupOpen) << "the opened group stays open";
+        EXPECT_TRUE(s.entriesShown);
+        EXPECT_EQ(s.topRow, sizes[i].topRow) << "the scroll position stays";
+        EXPECT_EQ(s.barPos, sizes[i].topRow);
+    }
+    EXPECT_EQ(Count("dialog \"Choose Section\" -> 2"), 1u);
 }
 
 TEST_F(ChooserDialog, ActivatingItInFullScreenHidesTheTaskBarAgain)

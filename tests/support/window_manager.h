@@ -17,6 +17,8 @@
 #include <string>
 #include <thread>
 
+#include "support/child_process.h"
+
 namespace tavrel::test {
 
 // The window named by a WINDOW property of the given window, or 0.
@@ -56,12 +58,9 @@ public:
             return false;
         }
         configDir_ = config;
-        pid_ = fork();
-        if (pid_ < 0) {
-            error = "fork failed";
-            return false;
-        }
-        if (pid_ == 0) {
+        // In a process group of its own that ends with the test, however
+        // the test ends (support/child_process.h).
+        pid_ = SpawnChild([&] {
             int null = open("/dev/null", O_RDWR);
             if (null >= 0) {
                 dup2(null, 0);
@@ -74,6 +73,11 @@ public:
             setenv("XDG_CONFIG_HOME", configDir_.c_str(), 1);
             execl("/usr/bin/openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
             _exit(127);
+        });
+        if (pid_ < 0) {
+            error = "fork failed";
+            stop();
+            return false;
         }
         Display* x = XOpenDisplay(display.c_str());
         if (!x) {
@@ -87,6 +91,7 @@ public:
             ready = WindowProperty(x, DefaultRootWindow(x), "_NET_SUPPORTING_WM_CHECK") != 0;
             if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(20));
             if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                ForgetChild(pid_);
                 pid_ = -1;
                 break;
             }
@@ -107,16 +112,7 @@ public:
     void stop()
     {
         if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (waitpid(pid_, nullptr, WNOHANG) == 0) {
-                if (std::chrono::steady_clock::now() > deadline) {
-                    kill(pid_, SIGKILL);
-                    waitpid(pid_, nullptr, 0);
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
+            EndChild(pid_, std::chrono::seconds(5));
             pid_ = -1;
         }
         if (!configDir_.empty()) {

@@ -1,5 +1,6 @@
 // A private Xvfb server for tests: started on a display number it picks
-// itself (-displayfd) and stopped when the object goes away.
+// itself (-displayfd) and stopped when the object goes away, or with the
+// test process however that ends.
 #pragma once
 
 #include <fcntl.h>
@@ -13,6 +14,8 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+
+#include "support/child_process.h"
 
 namespace tavrel::test {
 
@@ -47,12 +50,9 @@ public:
             return false;
         }
         fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-        pid_ = fork();
-        if (pid_ < 0) {
-            error = "fork failed";
-            return false;
-        }
-        if (pid_ == 0) {
+        // In a process group of its own that ends with the test, however
+        // the test ends (support/child_process.h).
+        pid_ = SpawnChild([&] {
             close(fds[0]);
             int null = open("/dev/null", O_RDWR);
             if (null >= 0) {
@@ -65,6 +65,12 @@ public:
             execl(path.c_str(), "Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
                   static_cast<char*>(nullptr));
             _exit(127);
+        });
+        if (pid_ < 0) {
+            close(fds[0]);
+            close(fds[1]);
+            error = "fork failed";
+            return false;
         }
         close(fds[1]);
         std::string number;
@@ -96,16 +102,7 @@ public:
     void stop()
     {
         if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (waitpid(pid_, nullptr, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, nullptr, 0);
-                break;
-            }
-            std::this_thread::sleep_for(5ms);
-        }
+        EndChild(pid_, 5s);
         pid_ = -1;
     }
 

@@ -33,6 +33,7 @@
 #include "platform/runtime.h"
 #include "shell/app_state.h"
 #include "startup/runtime.h"
+#include "support/child_process.h"
 #include "support/xvfb_server.h"
 #include "view/text_view.h"
 
@@ -99,10 +100,7 @@ protected:
 
     void TearDown() override
     {
-        for (pid_t pid : children_) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
+        for (pid_t pid : children_) tavrel::test::EndChild(pid);
         for (TextView* view : views_) {
             std::free(view->text);
             delete view;
@@ -158,13 +156,11 @@ protected:
         std::ofstream(file, std::ios::binary) << data;
         Atom clipboard = XInternAtom(display_, "CLIPBOARD", False);
         const Window before = XGetSelectionOwner(display_, clipboard);
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
+        const pid_t pid = tavrel::test::SpawnChild([&] {
             execl(xclip_.c_str(), "xclip", "-quiet", "-selection", "clipboard", "-t", target.c_str(), "-i", file.c_str(),
                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        });
+        ASSERT_GE(pid, 0);
         children_.push_back(pid);
         const auto deadline = std::chrono::steady_clock::now() + 5s;
         while (XGetSelectionOwner(display_, clipboard) == before || XGetSelectionOwner(display_, clipboard) == None) {
@@ -343,13 +339,11 @@ TEST_F(ClipboardClients, AClipboardManagerKeepsTheCopyAfterTheProgramEnds)
 {
     const std::string manager = FindTool("csd-clipboard");
     if (manager.empty()) GTEST_SKIP() << "csd-clipboard (cinnamon-settings-daemon) is not installed";
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
+    const pid_t pid = tavrel::test::SpawnChild([&] {
         freopen("/dev/null", "w", stderr);
         execl(manager.c_str(), "csd-clipboard", static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    });
+    ASSERT_GE(pid, 0);
     children_.push_back(pid);
     const Atom managerAtom = XInternAtom(display_, "CLIPBOARD_MANAGER", False);
     const auto deadline = std::chrono::steady_clock::now() + 10s;

@@ -7,11 +7,18 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,6 +28,7 @@
 
 #include "support/reader_process.h"
 #include "support/window_manager.h"
+#include "support/x11_windows.h"
 #include "support/xvfb_server.h"
 
 namespace {
@@ -69,10 +77,8 @@ protected:
     }
     void TearDown() override
     {
-        for (pid_t p : running_) {
-            kill(p, SIGKILL);
-            waitpid(p, nullptr, 0);
-        }
+        // Each reader and whatever it started, by its process group.
+        for (pid_t p : running_) tavrel::test::EndChild(p, 0ms, SIGKILL);
         if (display_) XCloseDisplay(display_);
         manager_.stop();
         server_.stop();
@@ -92,6 +98,7 @@ protected:
         int status = 0;
         for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;) {
             if (waitpid(pid, &status, WNOHANG) == pid) {
+                tavrel::test::ForgetChild(pid);
                 std::erase(running_, pid);
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             }
@@ -157,6 +164,28 @@ protected:
         return w;
     }
 
+    // How many pixels of the window are of the colour (0xRRGGBB).
+    int pixelsOf(Window w, unsigned long colour)
+    {
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(display_, w, &a)) return -1;
+        XImage* image =
+            XGetImage(display_, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+        if (!image) return -1;
+        int count = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                if ((XGetPixel(image, x, y) & 0xFFFFFF) == colour) ++count;
+        XDestroyImage(image);
+        return count;
+    }
+    size_t countIn(const std::string& text, const std::string& what)
+    {
+        size_t count = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+        return count;
+    }
+
     XvfbServer server_;
     WindowManager manager_;
     Display* display_ = nullptr;
@@ -218,7 +247,9 @@ TEST_F(InstanceTest, HeadlessRunsNeverTakePart)
     const std::string log = dir_ + "/first.log";
     ASSERT_NE(startFirstReader(log), 0u);
     const std::string script = dir_ + "/next.script";
-    std::ofstream(script) << "command 109\nquit\n";
+    // A first start: Escape cancels its font chooser first, as a command
+    // under a dialog is refused.
+    std::ofstream(script) << "key ESCAPE\ncommand 109\nquit\n";
     const std::string headlessRegistry = dir_ + "/headless.reg";
     EXPECT_EQ(run({"--headless", "--registry", headlessRegistry, "--script", script, "--log", "/dev/null"}), 0);
     EXPECT_NE(ReadFile(headlessRegistry).find("\"Lesson\"=dword:00000003"), std::string::npos)
@@ -251,6 +282,180 @@ TEST_F(InstanceTest, SendTurnsThePageAndClosesTheReader)
         << ReadFile(registry_);
     // Nobody listens now: the socket is gone.
     EXPECT_EQ(run({"--send", "1023", "0", "0"}), 1);
+}
+
+// While the reader has a dialog open it takes no command from outside:
+// --send says it is busy and exits 3, and nothing happens; 1023 still closes
+// it, cancelling the dialog first and saving the settings.
+TEST_F(InstanceTest, SendUnderADialogIsRefusedAsBusyAndOnly1023GetsThrough)
+{
+    const std::string log = dir_ + "/first.log";
+    ASSERT_NE(startFirstReader(log), 0u);
+    EXPECT_EQ(run({"--send", "83", "0", "0"}), 0);
+    ASSERT_TRUE(waitUntil([&] { return ReadFile(log).find("dialog \"Tavrel (Selvandor)\"\n") != std::string::npos; }, 5s))
+        << "About did not open:\n"
+        << ReadFile(log);
+    const struct {
+        std::vector<std::string> args;
+        const char* logged;
+    } refused[] = {
+        {{"--send", "273", "116", "0"}, "busy 273 116 0"},      // Search
+        {{"--send", "273", "119", "0"}, "busy 273 119 0"},      // the Index
+        {{"--send", "83", "0", "0"}, "busy 83 0 0"},            // About again
+        {{"--send", "273", "109", "0"}, "busy 273 109 0"},      // Next Article
+        {{"--send", "273", "40005", "0"}, "busy 273 40005 0"},  // Exit is a command too
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(run(r.args), 3) << r.logged;
+        EXPECT_TRUE(waitUntil([&] { return ReadFile(log).find(r.logged) != std::string::npos; }, 2s)) << r.logged;
+    }
+    // A second start under the dialog hands over without opening anything.
+    EXPECT_EQ(run({"--registry", registry_}), 0);
+    std::this_thread::sleep_for(200ms);
+    const std::string text = ReadFile(log);
+    EXPECT_EQ(countIn(text, "dialog \""), 1u) << "no dialog opened over About:\n" << text;
+    EXPECT_EQ(wait(first_, 100ms), -1) << "the reader runs on";
+
+    EXPECT_EQ(run({"--send", "1023", "0", "0"}), 0);
+    EXPECT_EQ(wait(first_), 0) << "1023 closes the reader under the dialog";
+    EXPECT_NE(ReadFile(log).find("dialog \"Tavrel (Selvandor)\" -> 2"), std::string::npos) << "About was cancelled first";
+    EXPECT_NE(ReadFile(registry_).find("\"Lesson\"=dword:00000001"), std::string::npos) << "saved, and no page was turned:\n"
+                                                                                        << ReadFile(registry_);
+}
+
+// A second start while another program is in front brings forward the
+// window the user can act on: the reader's open dialog, not its disabled
+// main window drawn over the dialog.
+TEST_F(InstanceTest, AHandOverUnderADialogBringsTheDialogForward)
+{
+    const Window reader = startFirstReader("/dev/null");
+    ASSERT_NE(reader, 0u);
+    EXPECT_EQ(run({"--send", "83", "0", "0"}), 0);
+    // The About box's caption bar is the one thing of that dark blue.
+    constexpr unsigned long CaptionBlue = 0x0A246A;
+    ASSERT_TRUE(waitUntil([&] { return pixelsOf(reader, CaptionBlue) > 1000; }, 5s)) << "About did not show";
+    const Window other = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 300, 200, 0, 0, 0xFFFFFF);
+    XMapRaised(display_, other);
+    XFlush(display_);
+    ASSERT_TRUE(waitUntil([&] { return ActiveWindow(display_) == other; })) << "the other window did not become active";
+
+    EXPECT_EQ(run({"--registry", registry_, "--log", dir_ + "/second.log"}), 0);
+    EXPECT_TRUE(waitUntil([&] { return ActiveWindow(display_) == reader; }, 5s)) << "the reader did not come to the front";
+    // Give a main window drawn over the box the time to show.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_GT(pixelsOf(reader, CaptionBlue), 1000) << "the About box is still in front of the main window";
+}
+
+// The take-over: a second start that finds the first reader gone in the
+// middle of the hand-over becomes a first start. The state it opens its
+// screen with must live for the whole run (under the sanitizers a stale one
+// is a stack-use-after-scope). First with a stand-in for the first reader
+// that ends exactly there, then with real readers killed at random moments
+// of a second start.
+TEST_F(InstanceTest, ASecondStartWhoseFirstReaderEndsMidHandOverTakesOver)
+{
+    // The claim's files for the test's display (DisplayKey of ":N" is ":N").
+    const std::string folder = runtime_ + "/tavrel";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string lockPath = folder + "/" + server_.name() + ".lock";
+    const std::string socketPath = folder + "/" + server_.name() + ".socket";
+    const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+
+    const std::string errors = dir_ + "/second.stderr";
+    const pid_t second =
+        tavrel::test::StartReader({"--registry", registry_, "--log", "/dev/null"}, server_.name(), runtime_, -1, errors);
+    running_.push_back(second);
+    // The second start connects and asks for the main window...
+    pollfd waiting{listener, POLLIN, 0};
+    ASSERT_EQ(poll(&waiting, 1, 5000), 1) << "the second start did not connect";
+    const int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(connection, 0);
+    std::string request;
+    for (char c = 0; request.find('\n') == std::string::npos;) {
+        pollfd readable{connection, POLLIN, 0};
+        ASSERT_EQ(poll(&readable, 1, 5000), 1) << "no request";
+        ASSERT_EQ(read(connection, &c, 1), 1);
+        request += c;
+    }
+    EXPECT_EQ(request, "MAIN\n");
+    // ... and the "first reader" ends before it answers: claim given up,
+    // then the connection closed.
+    close(listener);
+    unlink(socketPath.c_str());
+    close(lock);
+    close(connection);
+    EXPECT_TRUE(waitUntil([&] { return readerWindows().size() == 1; })) << "the second start took over with a window of its own";
+    EXPECT_EQ(wait(second, 300ms), -1) << "and keeps running";
+    const int status = tavrel::test::EndChild(second, 10s);
+    std::erase(running_, second);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "ended well by SIGTERM:\n" << ReadFile(errors);
+    EXPECT_EQ(ReadFile(errors).find("Sanitizer"), std::string::npos) << ReadFile(errors);
+    EXPECT_EQ(ReadFile(errors).find("runtime error"), std::string::npos) << ReadFile(errors);
+
+    // The real race, repeated: the first reader killed while a second start
+    // hands over to it. Whatever the moment, the second one either handed
+    // over and ended, or took over and runs; never a crash.
+    // How long a whole hand-over takes here (much longer under the
+    // sanitizers): the kills are spread over that time.
+    ASSERT_TRUE(waitUntil([&] { return readerWindows().empty(); }));
+    const pid_t timed = start({"--registry", registry_, "--log", "/dev/null"});
+    ASSERT_TRUE(waitUntil([&] { return readerWindows().size() == 1; }));
+    const auto handOverStart = std::chrono::steady_clock::now();
+    ASSERT_EQ(run({"--registry", registry_, "--log", "/dev/null"}), 0);
+    const auto handOverTime =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - handOverStart).count();
+    kill(timed, SIGKILL);
+    ASSERT_NE(wait(timed), -1);
+
+    unsigned seed = 12345;
+    int tookOver = 0, handedOver = 0;
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(waitUntil([&] { return readerWindows().empty(); }));
+        const pid_t first = start({"--registry", registry_, "--log", "/dev/null"});
+        ASSERT_TRUE(waitUntil([&] { return readerWindows().size() == 1; })) << "the first reader's window";
+        const std::string roundErrors = dir_ + "/round" + std::to_string(round) + ".stderr";
+        const pid_t next =
+            tavrel::test::StartReader({"--registry", registry_, "--log", "/dev/null"}, server_.name(), runtime_, -1, roundErrors);
+        running_.push_back(next);
+        seed = seed * 1103515245u + 12345u;
+        std::this_thread::sleep_for(std::chrono::microseconds((seed >> 8) % static_cast<unsigned>(handOverTime + 1)));
+        kill(first, round % 2 ? SIGKILL : SIGTERM);
+        ASSERT_NE(wait(first), -1);
+        // It either handed over and ends, or took over and shows its window.
+        int handed = -1;
+        waitUntil([&] {
+            int status = 0;
+            if (waitpid(next, &status, WNOHANG) == next) {
+                tavrel::test::ForgetChild(next);
+                std::erase(running_, next);
+                handed = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                return true;
+            }
+            return tavrel::test::ShowsWindow(display_, next);
+        });
+        if (handed == -1) {
+            EXPECT_TRUE(tavrel::test::ShowsWindow(display_, next)) << "it took over with a window of its own";
+            const int code = tavrel::test::EndChild(next, 10s);
+            std::erase(running_, next);
+            EXPECT_TRUE(WIFEXITED(code) && WEXITSTATUS(code) == 0) << ReadFile(roundErrors);
+            ++tookOver;
+        } else {
+            EXPECT_EQ(handed, 0) << ReadFile(roundErrors);
+            ++handedOver;
+        }
+        EXPECT_EQ(ReadFile(roundErrors).find("Sanitizer"), std::string::npos) << ReadFile(roundErrors);
+        EXPECT_EQ(ReadFile(roundErrors).find("runtime error"), std::string::npos) << ReadFile(roundErrors);
+    }
+    std::printf("(the second start took over %d times and handed over %d times)\n", tookOver, handedOver);
 }
 
 TEST_F(InstanceTest, SendWithNobodyListeningExitsOne)

@@ -106,10 +106,8 @@ TEST(ReaderWindow, AppearsWithItsTitleAndClosesWhenTheWindowManagerAsks)
         done = waitpid(reader, &status, WNOHANG);
         if (!done) std::this_thread::sleep_for(20ms);
     }
-    if (!done) {
-        kill(reader, SIGKILL);
-        waitpid(reader, &status, 0);
-    }
+    if (!done) tavrel::test::EndChild(reader, 0ms, SIGKILL);
+    else tavrel::test::ForgetChild(reader);
     XCloseDisplay(display);
     ASSERT_TRUE(done) << "the reader did not end after the close request";
     ASSERT_TRUE(WIFEXITED(status));
@@ -180,9 +178,7 @@ TEST(ReaderWindow, FullScreenCoversTheScreenWithAndWithoutAWindowManager)
         EXPECT_TRUE(covers) << "the window is " << seen << ", the screen " << root.width << "x" << root.height
                             << ", bottom right pixel " << corner;
 
-        kill(reader, SIGTERM);
-        int status = -1;
-        waitpid(reader, &status, 0);
+        const int status = tavrel::test::EndChild(reader, 10s);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         XCloseDisplay(display);
         std::filesystem::remove_all(dir);

@@ -72,10 +72,8 @@ class ReaderProcess {
 public:
     ~ReaderProcess()
     {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
+        // The reader and whatever it started, by its process group.
+        if (pid_ > 0) tavrel::test::EndChild(pid_, std::chrono::milliseconds(0), SIGKILL);
         if (input_ >= 0) close(input_);
     }
 
@@ -104,6 +102,7 @@ public:
     {
         int status = 0;
         if (!WaitFor([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, limit)) return -1;
+        tavrel::test::ForgetChild(pid_);
         pid_ = -1;
         return status;
     }

@@ -195,6 +195,9 @@ int GetDlgCtrlID(HWND window);
 BOOL SetWindowTextW(HWND window, LPCWSTR text);
 int GetWindowTextW(HWND window, LPWSTR buffer, int capacity);
 int GetWindowTextLengthW(HWND window);
+// The window's class name, as registered ("STATIC", "Dialog", ...), cut to
+// capacity - 1 units; its length, or 0 for no window.
+int GetClassNameW(HWND window, LPWSTR buffer, int capacity);
 LONG GetWindowLongW(HWND window, int index);
 LONG SetWindowLongW(HWND window, int index, LONG value);
 // Pointer-sized variants for procedures and user data.

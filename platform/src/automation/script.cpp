@@ -227,11 +227,13 @@ void Script::run(const std::string& line)
             for (char32_t c : unicode::Utf8ToCodePoints(rest)) sink->character(c);
     } else if (verb == "command") {
         if (!numbers(1, n)) return fail("command needs ID");
-        if (HWND main = user::MainWindow()) PostMessageW(main, WM_COMMAND, static_cast<WPARAM>(n[0]), 0);
+        // As from another program: refused while a dialog, a message box or
+        // a menu is open (the log says "busy").
+        if (HWND main = user::MainWindow()) user::PostFromOutside(main, WM_COMMAND, static_cast<WPARAM>(n[0]), 0);
     } else if (verb == "send") {
         if (!numbers(3, n)) return fail("send needs MSG WPARAM LPARAM");
         if (HWND main = user::MainWindow())
-            PostMessageW(main, static_cast<UINT>(n[0]), static_cast<WPARAM>(n[1]), static_cast<LPARAM>(n[2]));
+            user::PostFromOutside(main, static_cast<UINT>(n[0]), static_cast<WPARAM>(n[1]), static_cast<LPARAM>(n[2]));
     } else if (verb == "answer") {
         if (args.size() != 1) return fail("answer needs ID");
         auto it = AnswerNames().find(args[0]);

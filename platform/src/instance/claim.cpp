@@ -41,6 +41,12 @@ std::string DisplayKey(std::string_view display)
         // The screen number does not matter: one reader serves the display.
         const size_t dot = d.find('.', colon);
         if (dot != std::string::npos) d.erase(dot);
+        // The display number as Xlib reads it (strtoul, kept as an int):
+        // ":0159", ":159" and ": +159" name one display, so one claim.
+        const std::string number = d.substr(colon + 1);
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(number.c_str(), &end, 10);
+        if (end != number.c_str() && *end == 0) d = d.substr(0, colon + 1) + std::to_string(static_cast<int>(value));
         if (d.compare(0, colon, "unix") == 0) d.erase(0, colon);
     }
     static const char hexDigits[] = "0123456789ABCDEF";

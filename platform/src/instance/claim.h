@@ -12,7 +12,8 @@
 namespace platform::instance {
 
 // $DISPLAY as a file name: "host:N.S" becomes "host:N", "unix:N" becomes
-// ":N", and any byte outside [A-Za-z0-9._:-] is written as %XX.
+// ":N", the number N is written as the integer Xlib reads (":0159" is
+// ":159"), and any byte outside [A-Za-z0-9._:-] is written as %XX.
 std::string DisplayKey(std::string_view display);
 
 // The folder of the claims: $XDG_RUNTIME_DIR/tavrel, or /tmp/tavrel-UID when

@@ -270,6 +270,10 @@ int Instance_Send(const char* display, UINT message, WPARAM wParam, LPARAM lPara
                                 a);
         if (r == ExchangeResult::Answered && a.kind == AnswerKind::Ok) return 0;
     }
+    if (r == ExchangeResult::Answered && a.kind == AnswerKind::Error && a.text == "busy") {
+        fail("the reader on display " + name + " is busy (a dialog, a message box or a menu is open); nothing was done");
+        return 2;
+    }
     if (r == ExchangeResult::Answered && a.kind == AnswerKind::Error) return fail("the reader refused: " + a.text);
     if (r == ExchangeResult::Answered) return fail("the reader on display " + name + " has no window");
     if (r == ExchangeResult::Late) return fail("the reader on display " + name + " does not answer");

@@ -32,6 +32,7 @@ void Instance_Serve();
 void Instance_End();
 
 // Delivers a message other programs may send to the main window of the
-// reader running on display. 0: delivered; 1: no reader answered (why
-// says what happened).
+// reader running on display. 0: delivered; 1: no reader answered; 2: the
+// reader is busy (a dialog, a message box or a menu is open) and refused
+// it. why says what happened.
 int Instance_Send(const char* display, UINT message, WPARAM wParam, LPARAM lParam, char* why, size_t whySize);

@@ -6,10 +6,15 @@
 //   PARENT n                  -> WINDOW m   n's parent or owner (0: none)
 //   ACTIVATE n                -> OK r       brings n's window to the front
 //   SEND n MSG WPARAM LPARAM  -> OK 0       posts the message to n
+//                             -> ERR busy   a dialog, a message box or a menu
+//                                           is open: nothing but closing
+//                                           (1023) is taken then
 //   any refused request       -> ERR text   (the connection stays open)
 //
-// Window numbers are small numbers the server hands out for one connection;
-// no address ever crosses the socket. Numbers are decimal or 0x hexadecimal,
+// Window numbers are small numbers the server hands out for one connection,
+// never one number for two windows on it (a number whose window is gone
+// names none); no address ever crosses the socket. A connection lasts at
+// most about a second. Numbers are decimal or 0x hexadecimal,
 // at most 32 bits, without sign. SEND carries only the messages other
 // programs may send (1023, WM_HELP, WM_COMMAND), with LPARAM 0. A line that
 // is not one of these closes the connection.

@@ -3,9 +3,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/user.h"
+#include "user/window_manager.h"
 
 namespace platform::instance {
 
@@ -37,13 +39,18 @@ void Server::acceptClients()
         socklen_t size = sizeof credentials;
         const bool sameUser = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
                               size == sizeof credentials && credentials.uid == ::geteuid();
-        // A client over the limit is closed at once rather than left waiting.
+        // Slots held by clients that have had their time are freed first; a
+        // client over the limit then is closed at once rather than left
+        // waiting.
+        if (sameUser && clients_.size() >= limits_.maxClients) dropExpired();
         if (!sameUser || clients_.size() >= limits_.maxClients) {
             ::close(fd);
             continue;
         }
         Client& client = clients_[fd];
-        client.deadline = Clock::now() + std::chrono::milliseconds(limits_.idleMs);
+        const Clock::time_point now = Clock::now();
+        client.deadline = now + std::chrono::milliseconds(limits_.idleMs);
+        client.end = now + std::chrono::milliseconds(limits_.lifeMs);
         screen_.watch(fd, [this, fd] { serve(fd); }, [this, fd] { return wakeAfter(fd); });
     }
 }
@@ -52,8 +59,19 @@ int Server::wakeAfter(int fd) const
 {
     auto it = clients_.find(fd);
     if (it == clients_.end()) return -1;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(it->second.deadline - Clock::now()).count();
-    return left <= 0 ? 0 : static_cast<int>(left);
+    const Clock::time_point due = std::min(it->second.deadline, it->second.end);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now()).count();
+    // Rounded up, so that the wake-up finds the time over.
+    return left < 0 ? 0 : static_cast<int>(left) + 1;
+}
+
+void Server::dropExpired()
+{
+    const Clock::time_point now = Clock::now();
+    std::vector<int> over;
+    for (const auto& [fd, client] : clients_)
+        if (expired(client, now)) over.push_back(fd);
+    for (int fd : over) drop(fd);
 }
 
 void Server::drop(int fd)
@@ -67,7 +85,7 @@ void Server::serve(int fd)
 {
     auto it = clients_.find(fd);
     if (it == clients_.end()) return;
-    if (Clock::now() >= it->second.deadline) {
+    if (expired(it->second, Clock::now())) {
         drop(fd);
         return;
     }
@@ -108,14 +126,17 @@ bool Server::numberFor(Client& client, HWND window, uint32_t& number)
 {
     number = 0;
     if (!window) return true;
+    const uint64_t serial = user::WindowSerial(window);
     for (size_t i = 0; i < client.windows.size(); ++i) {
-        if (client.windows[i] == window) {
+        if (client.windows[i].window == window && client.windows[i].serial == serial) {
             number = static_cast<uint32_t>(i + 1);
             return true;
         }
     }
+    // A new window gets a new number, even at a gone window's address: the
+    // table only grows for the connection's life.
     if (client.windows.size() >= limits_.maxWindows) return false;
-    client.windows.push_back(window);
+    client.windows.push_back(Numbered{window, serial});
     number = static_cast<uint32_t>(client.windows.size());
     return true;
 }
@@ -123,8 +144,8 @@ bool Server::numberFor(Client& client, HWND window, uint32_t& number)
 HWND Server::windowFor(const Client& client, uint32_t number) const
 {
     if (number == 0 || number > client.windows.size()) return nullptr;
-    HWND window = client.windows[number - 1];
-    return IsWindow(window) ? window : nullptr;
+    const Numbered& n = client.windows[number - 1];
+    return IsWindow(n.window) && user::WindowSerial(n.window) == n.serial ? n.window : nullptr;
 }
 
 std::string Server::answer(Client& client, const Request& request)
@@ -150,8 +171,15 @@ std::string Server::answer(Client& client, const Request& request)
         if (!MessageAcceptedFromOutside(request.message)) return "ERR message not accepted";
         if (request.lParam != 0) return "ERR lParam must be 0";
         // Posted, not sent: the reader's loop handles it, and the answer does
-        // not wait for whatever the message opens (the Index, About).
-        return PostMessageW(target, request.message, request.wParam, 0) ? "OK 0" : "ERR no such window";
+        // not wait for whatever the message opens (the Index, About). While
+        // a dialog, a message box or a menu is open only closing goes
+        // through.
+        switch (user::PostFromOutside(target, request.message, request.wParam, 0)) {
+        case user::OutsideDelivery::Posted: return "OK 0";
+        case user::OutsideDelivery::Busy: return "ERR busy";
+        case user::OutsideDelivery::NoWindow: return "ERR no such window";
+        }
+        return "ERR no such window";
     }
     case RequestKind::Invalid: break;
     }

@@ -2,11 +2,16 @@
 // client are watched by the screen, so requests are served by the reader's
 // own message loop (modal loops included) and never block it: reads and
 // writes do not wait, a line has a length limit, only so many clients are
-// served at once, and a client that stays silent past its deadline, sends
-// garbage or does not take its answers is dropped.
+// served at once, and a client that stays silent past its deadline, has
+// been connected for its whole life, sends garbage or does not take its
+// answers is dropped. A client that comes while every slot is taken is
+// refused only when none of the slots is held by a client that has had its
+// time. Window numbers are never reused on a connection: a number names the
+// one window it was given for, and once that window is gone it names none.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +26,10 @@ struct ServerLimits {
     size_t maxClients = 8;
     // How long a client may stay silent before it is dropped.
     int idleMs = 2000;
+    // How long a connection may last however much it talks: a hand-over or
+    // a --send is done in well under a second (the peer gives up after
+    // 350 ms), so a client still there after this is dropped.
+    int lifeMs = 1000;
     // Window numbers one connection may hold.
     size_t maxWindows = 16;
 };
@@ -38,15 +47,25 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+    // A window as numbered for a client: its handle and its serial, so that
+    // a later window at the same address is not taken for it.
+    struct Numbered {
+        HWND window = nullptr;
+        uint64_t serial = 0;
+    };
     struct Client {
         std::string input;
-        std::vector<HWND> windows;  // number n is windows[n - 1]
-        Clock::time_point deadline;
+        std::vector<Numbered> windows;  // number n is windows[n - 1]; only grows
+        Clock::time_point deadline;     // of silence
+        Clock::time_point end;          // of the connection's life
     };
 
     void acceptClients();
     void serve(int fd);
     void drop(int fd);
+    // Drops the clients whose silence or life is over.
+    void dropExpired();
+    static bool expired(const Client& client, Clock::time_point now) { return now >= client.deadline || now >= client.end; }
     int wakeAfter(int fd) const;
     // The answer line to a parsed request.
     std::string answer(Client& client, const Request& request);

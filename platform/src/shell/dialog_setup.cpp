@@ -3,7 +3,8 @@
 // and which sends IDOK to the dialog.
 //
 // The screen has no task bar, so a dialog sized to the screen starts at its
-// top edge. SHIDIF_SIZEDLG alone leaves the strip of a menu bar free at the
+// top edge; when the screen changes size (a script's size line, the window
+// resized on the desktop) the dialog is sized to it again. SHIDIF_SIZEDLG alone leaves the strip of a menu bar free at the
 // bottom; with SHIDIF_SIZEDLGFULLSCREEN or SHIDIF_FULLSCREENNOMENUBAR the
 // dialog takes the whole screen. SHIDIF_SIPDOWN has nothing to do, as there
 // is no input panel.
@@ -25,7 +26,11 @@ BOOL SHInitDialog(PSHINITDLGINFO info)
     if (flags & (SHIDIF_SIZEDLG | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_FULLSCREENNOMENUBAR)) {
         const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
         const bool whole = (flags & (SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_FULLSCREENNOMENUBAR)) != 0;
-        MoveWindow(dialog, 0, 0, sw, whole ? sh : sh - ButtonBar::Height, TRUE);
+        // The dialog follows later changes of the screen's size the same way
+        // (ScreenResized), with a WM_SIZE each time.
+        dialog->fitsScreen = true;
+        dialog->screenGap = whole ? 0 : ButtonBar::Height;
+        MoveWindow(dialog, 0, 0, sw, sh - dialog->screenGap, TRUE);
     }
     return TRUE;
 }

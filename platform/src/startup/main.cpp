@@ -49,7 +49,11 @@ constexpr char Usage[] = "Usage: tavrel [options] [/today]\n"
                          "                      deliver a message to the reader running on this display and\n"
                          "                      exit: 1023 closes it, 83 opens About, 273 with a command\n"
                          "                      number as WPARAM runs that command (273 109 0 turns to the\n"
-                         "                      next article); numbers decimal or 0x..., LPARAM 0\n"
+                         "                      next article); numbers decimal or 0x..., LPARAM 0.\n"
+                         "                      Exit codes: 0 delivered, 1 no reader runs, 2 refused\n"
+                         "                      (bad arguments), 3 the reader is busy: a dialog, a\n"
+                         "                      message box or a menu is open, so nothing but 1023\n"
+                         "                      is taken and nothing was done\n"
                          "  --help              show this help\n"
                          "  --version           show the version\n";
 
@@ -194,7 +198,10 @@ bool ParseSendNumbers(char** words, Options& o)
            ParseProtocolNumber(words[2], o.sendLParam);
 }
 
-// --send: 0 delivered, 1 no reader to deliver to, 2 refused.
+// --send: 0 delivered, 1 no reader to deliver to, 2 refused, 3 the reader
+// is busy with a dialog, a message box or a menu.
+constexpr int SendBusyExitCode = 3;
+
 int Send(const Options& o)
 {
     if (o.headless || !o.script.empty()) return Refuse("--send cannot be combined with --headless or --script");
@@ -203,9 +210,10 @@ int Send(const Options& o)
                       std::to_string(o.sendMessage));
     if (o.sendLParam != 0) return Refuse("--send needs LPARAM 0");
     char why[512] = {0};
-    if (Instance_Send(std::getenv("DISPLAY"), o.sendMessage, o.sendWParam, o.sendLParam, why, sizeof why) != 0) {
+    const int sent = Instance_Send(std::getenv("DISPLAY"), o.sendMessage, o.sendWParam, o.sendLParam, why, sizeof why);
+    if (sent != 0) {
         std::cerr << "tavrel: " << why << "\n";
-        return 1;
+        return sent == 2 ? SendBusyExitCode : 1;
     }
     return 0;
 }
@@ -269,6 +277,10 @@ int main(int argc, char** argv)
     if (!o.registry.empty()) Registry_SetPath(o.registry);
 
     std::ofstream logFile;
+    // What a take-over opens, kept for the whole run: a peer's hand-over
+    // inside WinMain may find the first reader gone and become a first start
+    // through it long after the claim was made.
+    DesktopRun run{&o, &logFile};
     std::unique_ptr<platform::startup::FdInput> stdinBuffer;
     std::unique_ptr<platform::automation::Script> script;
     if (o.headless) {
@@ -300,7 +312,6 @@ int main(int argc, char** argv)
                          "To run without a display: tavrel --headless [--script FILE]\n";
             return 2;
         }
-        DesktopRun run{&o, &logFile};
         const InstanceRole role = Instance_Claim(display, ProgramTitle, &TakeOver, &run);
         // A reader that holds the display without answering has been told
         // about on stderr; there is nothing else to do.

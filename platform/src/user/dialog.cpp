@@ -249,7 +249,10 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
     if (ours() && !run.done) {
         if (focusFirst) FocusControl(first ? first : dialog, first != nullptr);
         ShowWindow(dialog, SW_SHOW);
-        if (ours() && !GetFocus()) SetFocus(dialog);
+        // The keyboard goes to the new dialog: a focus left in another
+        // window (a dialog underneath, when the procedure set none of its
+        // own) would send Enter and Escape there.
+        if (ours() && !IsDescendant(dialog, GetFocus())) SetFocus(dialog);
     }
     // However the loop ends (answered, cut because the owner goes, the quit
     // message, the dialog destroyed under it), the run's state is on this

@@ -1,6 +1,7 @@
 // Input from the screen: the pen goes to the window under it (which keeps
 // it until the pen is lifted), or to the window that holds the capture,
-// keys and characters to the focused window or else the active one.
+// keys and characters to the focused window or else the active one, and
+// while a modal loop runs only to its window or the focus inside it.
 // Everything is posted, so it is handled in order by whichever message loop
 // runs. A tap activates the window tapped unless it has WS_EX_NOACTIVATE
 // (bars, pop-up menus, tooltips). Pointer moves without the pen down (a
@@ -88,9 +89,18 @@ public:
     }
 
 private:
+    // The focused window, or else the active one; while a modal loop runs,
+    // always a window of the innermost one: the keyboard never reaches a
+    // window under the dialog, message box or menu the user has in front.
     static HWND target()
     {
-        if (HWND f = GetFocus()) return f;
+        HWND f = GetFocus();
+        if (HWND modal = InnermostModalWindow()) {
+            for (HWND w = f; w; w = w->parent)
+                if (w == modal) return f;
+            return modal;
+        }
+        if (f) return f;
         return GetActiveWindow();
     }
     // The window that gets the pen's moves and its lifting: the capture

@@ -193,6 +193,38 @@ void CloseFromOutside()
     }
 }
 
+HWND InnermostModalWindow()
+{
+    for (auto it = g_modalStack.rbegin(); it != g_modalStack.rend(); ++it)
+        if (!(*it)->gone && IsWindow((*it)->window)) return (*it)->window;
+    return nullptr;
+}
+
+std::vector<HWND> ModalWindowsOwnedBy(HWND owner)
+{
+    std::vector<HWND> owned;
+    for (const ModalFrame* f : g_modalStack)
+        if (!f->gone && IsWindow(f->window) && OwnedBy(f->window, owner)) owned.push_back(f->window);
+    return owned;
+}
+
+OutsideDelivery PostFromOutside(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!IsWindow(window)) return OutsideDelivery::NoWindow;
+    const bool closes = message == CloseProgramMessage || message == WM_CLOSE;
+    // The main window is disabled under a dialog, and a menu's loop is
+    // waiting for its answer: a command now would open a second dialog over
+    // the first (or act under the menu), so it is refused. Closing goes
+    // through: it ends the dialogs first, as the close box does.
+    if (!g_modalStack.empty() && !closes && window != InnermostModalWindow()) {
+        platform::Log("busy " + std::to_string(message) + " " + std::to_string(wParam) + " " +
+                      std::to_string(static_cast<long long>(lParam)));
+        return OutsideDelivery::Busy;
+    }
+    PostInternal(window, message, wParam, lParam);
+    return OutsideDelivery::Posted;
+}
+
 ModalEnd RunModalLoop(HWND window, const bool& done)
 {
     // A window on its way out gets no new loop.

@@ -81,6 +81,7 @@ std::vector<HWND>& TopLevelWindows()
 }
 
 bool IsLive(HWND window) { return window && Live().count(window) != 0; }
+uint64_t WindowSerial(HWND window) { return IsLive(window) ? window->serial : 0; }
 
 void SetRemoteWindows(RemoteWindows* remote) { g_remote = remote; }
 RemoteWindows* CurrentRemoteWindows() { return g_remote; }
@@ -172,6 +173,8 @@ void ScreenResized(int width, int height)
         if (!IsLive(w)) continue;
         if (w == MainWindow()) {
             MoveWindow(w, 0, 0, width, height, TRUE);
+        } else if (w->fitsScreen) {
+            MoveWindow(w, 0, 0, width, std::max(0, height - w->screenGap), TRUE);
         } else {
             const int ww = w->rect.right - w->rect.left, wh = w->rect.bottom - w->rect.top;
             MoveWindow(w, std::max(0, (width - ww) / 2), std::max(0, (height - wh) / 2), ww, wh, TRUE);
@@ -234,7 +237,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     if (!cls) return nullptr;
     if ((style & WS_CHILD) && !IsLive(parent)) return nullptr;
 
+    static uint64_t lastSerial = 0;
     auto* w = new PlatformWindow;
+    w->serial = ++lastSerial;
     w->className = cls->name;
     w->proc = cls->info.lpfnWndProc;
     w->background = cls->info.hbrBackground;
@@ -514,6 +519,21 @@ BOOL SetForegroundWindow(HWND window)
     // the one that gets the keys once the screen is in front.
     if (backend::Screen* screen = gdi::CurrentScreen()) screen->bringToFront();
     RaiseTopLevel(window);
+    // The window the user can act on comes forward: a window under a dialog
+    // or a message box is disabled, so the windows of the modal loops it
+    // owns go over it, the innermost last and active (a menu only in front,
+    // as it never takes the activation).
+    HWND active = nullptr;
+    for (HWND modal : ModalWindowsOwnedBy(TopLevelOf(window))) {
+        auto& list = TopLevelWindows();
+        list.erase(std::find(list.begin(), list.end(), modal));
+        list.insert(list.begin(), modal);
+        InvalidateWhole(modal, true);
+        for (HWND c : modal->children) InvalidateWhole(c, true);
+        if (!(modal->exStyle & WS_EX_NOACTIVATE)) active = modal;
+    }
+    gdi::GeometryChanged();
+    if (active) ActivateTopLevel(active);
     return TRUE;
 }
 
@@ -576,6 +596,15 @@ int GetWindowTextW(HWND window, LPWSTR buffer, int capacity)
 {
     if (!IsWindow(window) || !buffer || capacity <= 0) return 0;
     return static_cast<int>(SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(capacity), reinterpret_cast<LPARAM>(buffer)));
+}
+
+int GetClassNameW(HWND window, LPWSTR buffer, int capacity)
+{
+    if (!IsWindow(window) || !buffer || capacity <= 0) return 0;
+    const size_t n = std::min(static_cast<size_t>(capacity - 1), window->className.size());
+    std::copy_n(window->className.begin(), n, buffer);
+    buffer[n] = 0;
+    return static_cast<int>(n);
 }
 
 int GetWindowTextLengthW(HWND window)

@@ -9,6 +9,7 @@
 // the title and, where the style asks for it, an OK button and a close box.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,13 @@ struct PlatformWindow {
     // bar, the mark that it belongs to the frame rather than the client area.
     PlatformWindow* ownVScroll = nullptr;
     bool nonClient = false;
+    // Names this window for the process's whole life (see WindowSerial).
+    uint64_t serial = 0;
+    // A dialog the shell sized to the screen (SHInitDialog) keeps covering
+    // it when the screen changes size: the whole screen, less screenGap
+    // pixels at the bottom.
+    bool fitsScreen = false;
+    int screenGap = 0;
 };
 
 namespace platform::user {
@@ -59,6 +67,10 @@ constexpr int CaptionHeight = 20;
 constexpr int BorderWidth = 1;
 
 bool IsLive(HWND window);
+// A number given to one window only, for the process's whole life: a later
+// window never gets it, even when its handle is the address a window that
+// has gone had. 0 for a window that is not alive.
+uint64_t WindowSerial(HWND window);
 std::vector<HWND>& TopLevelWindows();
 HWND MainWindow();
 
@@ -102,6 +114,25 @@ enum class ModalEnd {
 // window: when input ends for good it receives WM_CLOSE. The caller keeps
 // its state (and done) in its own frame, never only in the window.
 ModalEnd RunModalLoop(HWND window, const bool& done);
+// The innermost running modal loop's window (a dialog, a message box, a
+// pop-up menu), or null when none runs. The keyboard goes to it.
+HWND InnermostModalWindow();
+
+// The windows of the running modal loops that owner owns (directly or
+// through other owned windows), outermost first.
+std::vector<HWND> ModalWindowsOwnedBy(HWND owner);
+
+// The message other programs send to close the program.
+constexpr UINT CloseProgramMessage = 1023;
+// A message from outside the program's own input: a script's command and
+// send lines, another program's SEND through the instance socket. While a
+// dialog, a message box or a menu is open (a modal loop runs) only the
+// messages that close the program (CloseProgramMessage, WM_CLOSE) and
+// messages for the innermost modal window itself are posted; any other is
+// refused as Busy, logged as "busy MSG WPARAM LPARAM", and nothing happens.
+enum class OutsideDelivery { Posted, Busy, NoWindow };
+OutsideDelivery PostFromOutside(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 // For DestroyWindow: when a running modal loop belongs to a window that
 // window owns, cuts the loops and puts the destruction off until they have
 // returned; true when it was put off (or already is).
@@ -116,6 +147,8 @@ void ForgetWindow(HWND window);
 void ActivateTopLevel(HWND window);
 // Puts the window's top-level window above the others and activates it,
 // inside the process only (SetForegroundWindow also asks the desktop).
+// SetForegroundWindow then raises the windows of the modal loops the window
+// owns over it, so that the innermost one is in front and active.
 void RaiseTopLevel(HWND window);
 
 // The desktop asks the program to end (a signal): the innermost dialog is
@@ -123,7 +156,9 @@ void RaiseTopLevel(HWND window);
 // box. Message boxes end when their owner goes.
 void CloseFromOutside();
 
-// Called when the screen changed size.
+// Called when the screen changed size: the main window and the dialogs sized
+// to the screen take the new size (and their WM_SIZE), other windows are
+// centred again.
 void ScreenResized(int width, int height);
 // Destroys every window; ResetWindowManager also forgets queued messages
 // and message box answers.

@@ -32,6 +32,20 @@ TEST(DisplayKey, NamesOneFilePerDisplay)
         {"..", "%.."},
         {"", "%"},
         {"a b:1", "a%20b:1"},
+        // The display number as Xlib reads it: an integer, so leading
+        // zeros, a sign or blanks before it name the same display.
+        {":0159", ":159"},
+        {":159", ":159"},
+        {":0159.2", ":159"},
+        {"unix:007", ":7"},
+        {"localhost:010.0", "localhost:10"},
+        {":+3", ":3"},
+        {": 3", ":3"},
+        {":00", ":0"},
+        // What Xlib cannot read as a number stays as written.
+        {":x", ":x"},
+        {":3x", ":3x"},
+        {":", ":"},
     };
     for (const auto& c : cases) EXPECT_EQ(DisplayKey(c.display), c.key) << c.display;
 }

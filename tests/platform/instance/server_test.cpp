@@ -9,9 +9,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "instance/claim.h"
 #include "instance/server.h"
@@ -19,6 +23,7 @@
 #include "platform/platform.h"
 #include "platform/runtime.h"
 #include "startup/runtime.h"
+#include "user/window_manager.h"
 
 namespace {
 
@@ -242,6 +247,149 @@ TEST_F(ServerTest, OnlySoManyWindowNumbersPerConnection)
     EXPECT_EQ(ask(fd, "FOREGROUND\n"), "WINDOW 1");
     EXPECT_EQ(ask(fd, "PARENT 1\n"), "ERR too many windows");
     close(fd);
+}
+
+// A number names the window it was handed out for and no other, for the
+// connection's whole life: once the window is gone the number names none,
+// even when a later window is made at the gone one's address (which the
+// allocator of a release build does at once here).
+TEST_F(ServerTest, AWindowNumberIsNeverReusedForAnotherWindowOnAConnection)
+{
+    startServer();
+    const int fd = connectClient();
+    std::vector<uint32_t> dialogNumbers;
+    HWND previous = nullptr;
+    int reusedAddresses = 0;
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE("dialog " + std::to_string(i));
+        // The About box, then the font chooser, ...: one dialog at a time.
+        HWND dialog =
+            CreateWindowExW(0, Title, u"Dialog", WS_VISIBLE | WS_POPUP, 0, 0, 100, 100, main_, nullptr, nullptr, nullptr);
+        ASSERT_NE(dialog, nullptr);
+        drainMessages();
+        if (dialog == previous) ++reusedAddresses;
+        // The dialog is the foreground; its owner, the main window, gets
+        // number 2 the first time and keeps it.
+        const uint32_t expected = i == 0 ? 1 : static_cast<uint32_t>(i + 2);
+        EXPECT_EQ(ask(fd, "FOREGROUND\n"), "WINDOW " + std::to_string(expected)) << "a new window, a new number";
+        EXPECT_EQ(ask(fd, "PARENT " + std::to_string(expected) + "\n"), "WINDOW 2");
+        // The numbers of the dialogs before it name nothing: not this one.
+        for (uint32_t n : dialogNumbers)
+            EXPECT_EQ(ask(fd, "SEND " + std::to_string(n) + " 273 2 0\n"), "ERR no such window") << "number " << n;
+        dialogNumbers.push_back(expected);
+        previous = dialog;
+        DestroyWindow(dialog);
+        drainMessages();
+        EXPECT_EQ(ask(fd, "ACTIVATE " + std::to_string(expected) + "\n"), "ERR no such window");
+    }
+    EXPECT_EQ(ask(fd, "MAIN\n"), "WINDOW 2");
+    MSG m{};
+    EXPECT_FALSE(PeekMessageW(&m, nullptr, WM_COMMAND, WM_COMMAND, PM_REMOVE)) << "no command reached any window";
+    std::printf("(%d of 5 dialogs were made at the address of the one before)\n", reusedAddresses);
+    close(fd);
+}
+
+// While a dialog, a message box or a menu runs its modal loop, a SEND is
+// refused with "ERR busy" (nothing is posted) unless it closes the reader
+// (1023) or is for the innermost modal window itself.
+TEST_F(ServerTest, UnderAModalLoopOnlyClosingIsTakenAndTheSenderHearsBusy)
+{
+    startServer();
+    const int fd = connectClient();
+    ASSERT_EQ(ask(fd, "MAIN\n"), "WINDOW 1");
+    EXPECT_EQ(ask(fd, "SEND 1 273 119 0\n"), "OK 0") << "with nothing open, a command goes through";
+    drainMessages();
+
+    static std::function<void()> inLoop;
+    static bool done = false;
+    done = false;
+    std::vector<std::string> answers;
+    std::vector<MSG> posted;
+    inLoop = [&] {
+        for (const char* line :
+             {"SEND 1 273 119 0\n", "SEND 1 83 0 0\n", "FOREGROUND\n", "SEND 2 273 2 0\n", "SEND 1 1023 0 0\n"})
+            answers.push_back(ask(fd, line));
+        MSG m{};
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE) && m.message != WM_PAINT) {
+            PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE);
+            posted.push_back(m);
+        }
+        done = true;
+    };
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_USER + 9) {
+            inLoop();
+            return 0;
+        }
+        return DefWindowProcW(w, m, wp, lp);
+    };
+    wc.lpszClassName = u"ServerTestModal";
+    RegisterClassW(&wc);
+    HWND modal =
+        CreateWindowExW(0, u"ServerTestModal", u"Modal", WS_VISIBLE | WS_POPUP, 0, 0, 100, 100, main_, nullptr, nullptr, nullptr);
+    ASSERT_NE(modal, nullptr);
+    PostMessageW(modal, WM_USER + 9, 0, 0);
+    platform::user::RunModalLoop(modal, done);
+    DestroyWindow(modal);
+    UnregisterClassW(u"ServerTestModal", nullptr);
+    inLoop = nullptr;
+
+    EXPECT_EQ(answers, (std::vector<std::string>{"ERR busy", "ERR busy", "WINDOW 2", "OK 0", "OK 0"}));
+    std::vector<UINT> messages;
+    for (const MSG& m : posted) messages.push_back(m.message);
+    EXPECT_EQ(messages, (std::vector<UINT>{WM_COMMAND, 1023})) << "only the modal window's command and the close were posted";
+    close(fd);
+}
+
+// A connection's whole life is bounded: clients that talk all the time are
+// dropped when it is over, and a new client is never refused while a slot
+// is held by a client that has had its time, even before that client was
+// dropped.
+TEST_F(ServerTest, ChattyClientsHaveABoundedLifeAndNeverLockOthersOut)
+{
+    {
+        SCOPED_TRACE("chatty clients, talking all the time");
+        ServerLimits limits;
+        limits.maxClients = 2;
+        limits.lifeMs = 300;
+        startServer(limits);
+        const int a = connectClient(), b = connectClient();
+        bool aDropped = false, bDropped = false;
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < 1500ms && !(aDropped && bDropped)) {
+            if (!aDropped) aDropped = ask(a, "MAIN\n") != "WINDOW 1";
+            if (!bDropped) bDropped = ask(b, "MAIN\n") != "WINDOW 1";
+            std::this_thread::sleep_for(20ms);
+        }
+        EXPECT_TRUE(aDropped && bDropped) << "dropped at the end of their life however much they talk";
+        EXPECT_GE(std::chrono::steady_clock::now() - start, 250ms) << "not before";
+        const int c = connectClient();
+        EXPECT_EQ(ask(c, "MAIN\n"), "WINDOW 1") << "a new client is served";
+        for (int fd : {a, b, c}) close(fd);
+        server_.reset();
+    }
+    {
+        // The reader's own limits: eight clients that asked once and were
+        // not yet dropped (the reader did not look at the socket since)
+        // give their slots to a new one once their time is over.
+        SCOPED_TRACE("the default limits");
+        const ServerLimits limits;
+        ASSERT_LE(limits.lifeMs, 1000) << "a hand-over needs well under a second";
+        startServer();
+        std::vector<int> fds;
+        for (size_t i = 0; i < limits.maxClients; ++i) {
+            fds.push_back(connectClient());
+            EXPECT_EQ(ask(fds.back(), "MAIN\n"), "WINDOW 1");
+        }
+        EXPECT_EQ(server_->clientCount(), limits.maxClients);
+        std::this_thread::sleep_for(std::chrono::milliseconds(limits.lifeMs + 50));
+        const int late = ConnectToSocket(claim_.socketPath());
+        ASSERT_GE(late, 0);
+        EXPECT_EQ(ask(late, "MAIN\n"), "WINDOW 1") << "the late client got a slot";
+        fds.push_back(late);
+        for (int fd : fds) close(fd);
+    }
 }
 
 TEST_F(ServerTest, AnotherUserIsTurnedAwayEvenWhenTheFolderLetsThemIn)

@@ -4,6 +4,7 @@
 // away while they run.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,9 @@ private:
     int count_ = 0;
 };
 
+// A message of the test's own, posted to a dialog from inside its loop.
+constexpr UINT DialogTestAppMessage = WM_USER + 0x100;
+
 constexpr DWORD Captioned = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_CENTER | DS_SETFONT;
 
 // What the test dialog procedure saw and does.
@@ -85,6 +89,8 @@ struct ProcState {
     HDC erasedWith = nullptr;
     bool fullScreen = false;
     int destroyed = 0;
+    // Run when the dialog gets DialogTestAppMessage (a test posts it from inside the loop).
+    std::function<void(HWND)> onApp;
 };
 ProcState g_proc;
 
@@ -119,6 +125,30 @@ BOOL TestProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         ++g_proc.destroyed;
         if (g_proc.keptDc) ReleaseDC(dialog, g_proc.keptDc);
         g_proc.keptDc = nullptr;
+        return TRUE;
+    case DialogTestAppMessage:
+        if (g_proc.onApp) g_proc.onApp(dialog);
+        return TRUE;
+    default: return FALSE;
+    }
+}
+
+// A second dialog, opened over the first: it has no controls and sets no
+// focus (WM_INITDIALOG says FALSE), as the Index has and does.
+struct NestedState {
+    std::vector<int> commands;
+    std::vector<WPARAM> keys;
+};
+NestedState g_nested;
+
+BOOL NestedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    switch (message) {
+    case WM_INITDIALOG: return FALSE;
+    case WM_KEYDOWN: g_nested.keys.push_back(wParam); return FALSE;
+    case WM_COMMAND:
+        g_nested.commands.push_back(LOWORD(wParam));
+        EndDialog(dialog, LOWORD(wParam));
         return TRUE;
     default: return FALSE;
     }
@@ -365,6 +395,150 @@ TEST_F(DialogTest, FullScreenSetUpReportsTheNewClientSizeAndTheKeptDcFollows)
     EXPECT_EQ(g_proc.sizes.back().y, 299);
     EXPECT_EQ(drawn, RGB(255, 0, 0)) << "the context taken before the move draws at the new place";
     EXPECT_NE(g_proc.erasedWith, nullptr);
+}
+
+// A dialog sized to the screen by the shell's set-up follows the screen when
+// it changes size (a script's size line, the desktop's window resized) and
+// hears of it in WM_SIZE; a centred dialog is centred again.
+TEST_F(DialogTest, AScreenSizedDialogFollowsTheScreenAndACentredOneIsCentredAgain)
+{
+    struct Seen {
+        RECT full{}, centred{};
+        POINT size{};
+    };
+    const struct {
+        int width, height;
+    } sizes[] = {{480, 640}, {320, 240}, {240, 320}};
+    for (const auto& screen : sizes) {
+        SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+        g_proc = ProcState{};
+        g_proc.fullScreen = true;
+        TemplateBuilder full(Captioned, WS_EX_CAPTIONOKBTN, 160, 160, u"Choose Section");
+        TemplateBuilder centred = twoButtons();
+        Seen seen;
+        g_proc.onApp = [&](HWND fullDialog) {
+            // The centred one opens over the full-screen one, so both are up
+            // when the screen changes.
+            const HWND main = GetWindow(fullDialog, GW_OWNER);
+            DialogBoxIndirectParamW(nullptr, centred.get(), main, &NestedProc, 0);
+        };
+        then([] { PostMessageW(dialog(), DialogTestAppMessage, 0, 0); });
+        then([&] {
+            screen_->resize(screen.width, screen.height);
+            HWND front = FindWindowW(u"Dialog", u"Two"), back = FindWindowW(u"Dialog", u"Choose Section");
+            GetWindowRect(back, &seen.full);
+            GetWindowRect(front, &seen.centred);
+            if (!g_proc.sizes.empty()) seen.size = g_proc.sizes.back();
+            key(VK_ESCAPE);
+        });
+        then([] { key(VK_ESCAPE); });
+        HWND main = makeMainWindow();
+        g_proc.sizes.clear();
+        EXPECT_EQ(DialogBoxIndirectParamW(nullptr, full.get(), main, &TestProc, 0), IDCANCEL);
+        EXPECT_EQ(seen.full.left, 0);
+        EXPECT_EQ(seen.full.top, 0);
+        EXPECT_EQ(seen.full.right, screen.width) << "the full-screen dialog covers the new screen";
+        EXPECT_EQ(seen.full.bottom, screen.height);
+        EXPECT_EQ(seen.size.x, screen.width - 2) << "and its WM_SIZE says so";
+        EXPECT_EQ(seen.size.y, screen.height - 21);
+        EXPECT_EQ(seen.centred.right - seen.centred.left, 152) << "the centred one keeps its size";
+        EXPECT_EQ(seen.centred.left, (screen.width - 152) / 2);
+        EXPECT_EQ(seen.centred.top, (screen.height - 102) / 2);
+        DestroyWindow(main);
+        drain();
+    }
+}
+
+// The keyboard goes to the innermost modal window: a dialog opened over
+// another, one that sets no focus of its own, takes the keys from it.
+TEST_F(DialogTest, ADialogOpenedOverAnotherTakesTheKeys)
+{
+    HWND main = makeMainWindow();
+    TemplateBuilder outer = twoButtons();
+    TemplateBuilder inner(Captioned, 0, 100, 50, u"Inner");
+    g_nested = NestedState{};
+    INT_PTR innerResult = 0;
+    std::vector<int> outerCommandsWhileInner;
+    g_proc.onApp = [&](HWND) { innerResult = DialogBoxIndirectParamW(nullptr, inner.get(), main, &NestedProc, 0); };
+    then([] { PostMessageW(dialog(), DialogTestAppMessage, 0, 0); });
+    // Escape, then Enter: the inner dialog's; the outer one hears nothing.
+    then([] { key(VK_RETURN); });
+    then([&] {
+        outerCommandsWhileInner = g_proc.commands;
+        key(VK_ESCAPE);
+    });
+    EXPECT_EQ(DialogBoxIndirectParamW(nullptr, outer.get(), main, &TestProc, 0), IDCANCEL);
+    EXPECT_EQ(innerResult, IDOK) << "Enter reached the inner dialog";
+    EXPECT_EQ(g_nested.commands, (std::vector<int>{IDOK}));
+    EXPECT_TRUE(outerCommandsWhileInner.empty()) << "the outer dialog under it got no key";
+    EXPECT_EQ(g_proc.commands, (std::vector<int>{IDCANCEL})) << "once the inner one is gone the keys are the outer one's";
+}
+
+// Bringing a window forward (the hand-over of a second start) brings the
+// window the user can act on: the innermost modal window the window owns,
+// in front and active; a menu comes in front without being activated.
+TEST_F(DialogTest, BringingTheOwnerForwardBringsItsInnermostModalWindow)
+{
+    struct Case {
+        const char* what;
+        // What opens over the dialog, from inside its loop; null: nothing.
+        std::function<void(HWND dialog)> open;
+        const char16_t* frontClass;
+        const char16_t* activeClass;
+    };
+    const Case cases[] = {
+        {"a dialog", nullptr, u"Dialog", u"Dialog"},
+        {"a message box over the dialog", [](HWND d) { MessageBoxW(d, u"Sure?", u"Question", MB_OKCANCEL); }, u"#MessageBox",
+         u"#MessageBox"},
+        {"a menu over the dialog",
+         [](HWND d) {
+             HMENU menu = CreatePopupMenu();
+             AppendMenuW(menu, MF_STRING, 7, u"Item");
+             TrackPopupMenuEx(menu, TPM_RETURNCMD, 10, 10, d, nullptr);
+             DestroyMenu(menu);
+         },
+         u"#PopupMenu", u"Dialog"},
+    };
+    auto className = [](HWND w) {
+        WCHAR name[32] = {};
+        GetClassNameW(w, name, 32);
+        return std::u16string(name);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_proc = ProcState{};
+        HWND main = makeMainWindow();
+        HWND other = CreateWindowExW(0, u"Recorder", u"Other", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
+        TemplateBuilder t = twoButtons();
+        std::u16string front, active;
+        bool mainEnabled = true;
+        auto check = [&] {
+            // Another window in front, then the hand-over brings the main
+            // window forward.
+            SetForegroundWindow(other);
+            SetForegroundWindow(main);
+            front = className(GetWindow(main, GW_HWNDFIRST));
+            active = className(GetActiveWindow());
+            mainEnabled = IsWindowEnabled(main);
+        };
+        if (c.open) {
+            g_proc.onApp = c.open;
+            then([] { PostMessageW(dialog(), DialogTestAppMessage, 0, 0); });
+        }
+        then([&] {
+            check();
+            key(VK_ESCAPE);
+        });
+        // The dialog's own Escape, once what was over it has gone.
+        if (c.open) then([] { key(VK_ESCAPE); });
+        DialogBoxIndirectParamW(nullptr, t.get(), main, &TestProc, 0);
+        EXPECT_EQ(front, c.frontClass) << "the innermost modal window is in front";
+        EXPECT_EQ(active, c.activeClass) << "the innermost one that takes the activation is active";
+        EXPECT_FALSE(mainEnabled);
+        DestroyWindow(other);
+        DestroyWindow(main);
+        drain();
+    }
 }
 
 TEST_F(DialogTest, OwnScrollBarTakesItsWidthFromTheClientAreaAndReportsMoves)

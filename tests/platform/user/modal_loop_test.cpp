@@ -5,6 +5,8 @@
 // loop itself reports how it ended.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,9 @@ using uitest::ScriptedScreen;
 
 constexpr UINT OpenBoxMessage = WM_USER + 1;
 constexpr UINT DestroyBoxMessage = WM_USER + 2;
+constexpr UINT RunStepMessage = WM_USER + 3;
+// What the owner runs when it gets RunStepMessage (inside whatever loop).
+std::function<void()> g_ownerStep;
 
 // What happened, in order, to the owner and the boxes it opened.
 std::vector<std::string> g_events;
@@ -41,6 +46,9 @@ LRESULT OwnerProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
         return 0;
     }
     case DestroyBoxMessage: DestroyWindow(FrontBox()); return 0;
+    case RunStepMessage:
+        if (g_ownerStep) g_ownerStep();
+        return 0;
     default: return DefWindowProcW(w, m, wp, lp);
     }
 }
@@ -149,6 +157,119 @@ TEST_F(ModalLoopTest, APopupMenuEndsBeforeItsOwnerGoes)
     drain();
     EXPECT_FALSE(IsWindow(owner_));
     DestroyMenu(menu);
+}
+
+// Messages from outside (a script's command and send lines, another
+// program's SEND) while a modal loop runs: only closing goes through, and
+// what the innermost modal window is sent itself; everything else is
+// refused as busy, logged, and never posted. With no loop, all go through.
+TEST_F(ModalLoopTest, MessagesFromOutsideAreRefusedWhileADialogABoxOrAMenuIsOpen)
+{
+    using platform::user::OutsideDelivery;
+    using platform::user::PostFromOutside;
+    static std::vector<std::string> log;
+    log.clear();
+    Platform_SetLogSink([](const char* line, void*) { log.push_back(line); }, nullptr);
+    HWND bystander = CreateWindowExW(0, u"Recorder", u"Bystander", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    struct Delivery {
+        const char* what;
+        UINT message;
+        WPARAM wParam;
+        bool toModal;  // sent to the innermost modal window itself
+        bool goesThroughUnderALoop;
+    };
+    const Delivery deliveries[] = {
+        {"a command", WM_COMMAND, 116, false, false},
+        {"WM_HELP", WM_HELP, 0, false, false},
+        {"another message", WM_USER + 5, 0, false, false},
+        {"1023", 1023, 0, false, true},
+        {"WM_CLOSE", WM_CLOSE, 0, false, true},
+        {"a command to the modal window itself", WM_COMMAND, IDCANCEL, true, true},
+    };
+    struct Loop {
+        const char* what;
+        // Runs a loop that Escape or done ends.
+        std::function<void(HWND owner, bool& done)> run;
+    };
+    const Loop loops[] = {{"a message box", [](HWND o, bool&) { MessageBoxW(o, u"Sure?", u"Question", MB_OKCANCEL); }},
+                          {"a pop-up menu",
+                           [](HWND o, bool&) {
+                               HMENU menu = CreatePopupMenu();
+                               AppendMenuW(menu, MF_STRING, 7, u"Item");
+                               TrackPopupMenuEx(menu, TPM_RETURNCMD, 10, 10, o, nullptr);
+                               DestroyMenu(menu);
+                           }},
+                          {"a modal window", [](HWND o, bool& done) {
+                               HWND modal = CreateWindowExW(0, u"Recorder", u"Modal", WS_POPUP | WS_VISIBLE, 20, 20, 100, 100, o,
+                                                            nullptr, nullptr, nullptr);
+                               platform::user::RunModalLoop(modal, done);
+                               DestroyWindow(modal);
+                           }}};
+    for (const Loop& loop : loops) {
+        for (const Delivery& d : deliveries) {
+            SCOPED_TRACE(std::string(loop.what) + ", " + d.what);
+            log.clear();
+            OutsideDelivery result = OutsideDelivery::NoWindow;
+            HWND modalSeen = nullptr;
+            bool done = false;
+            then([&] {
+                modalSeen = platform::user::InnermostModalWindow();
+                // Closing messages go to a bystander, so the loop goes on.
+                HWND target = d.toModal ? modalSeen : (d.goesThroughUnderALoop ? bystander : owner_);
+                result = PostFromOutside(target, d.message, d.wParam, 0);
+                platform::user::RemoveMessagesFor(target);
+                key(VK_ESCAPE);
+                done = true;
+            });
+            loop.run(owner_, done);
+            ASSERT_NE(modalSeen, nullptr);
+            EXPECT_EQ(result, d.goesThroughUnderALoop ? OutsideDelivery::Posted : OutsideDelivery::Busy);
+            const std::string busy = "busy " + std::to_string(d.message) + " " + std::to_string(d.wParam) + " 0";
+            EXPECT_EQ(std::count(log.begin(), log.end(), busy), d.goesThroughUnderALoop ? 0 : 1) << "logged once when refused";
+            drain();
+        }
+    }
+    // No loop: everything is posted.
+    log.clear();
+    EXPECT_EQ(PostFromOutside(owner_, WM_COMMAND, 116, 0), OutsideDelivery::Posted);
+    EXPECT_EQ(PostFromOutside(owner_, WM_HELP, 0, 0), OutsideDelivery::Posted);
+    platform::user::RemoveMessagesFor(owner_);
+    EXPECT_TRUE(log.empty());
+    DestroyWindow(bystander);
+    Platform_SetLogSink(nullptr, nullptr);
+}
+
+// The keyboard goes to the innermost modal window even where the focus was
+// left in a window under it (here a box's button).
+TEST_F(ModalLoopTest, KeysGoToTheInnermostModalWindowNotToTheFocusUnderIt)
+{
+    HWND modal = nullptr, focusUnder = nullptr;
+    std::vector<HWND> keyTargets;
+    // A box is up with the focus on its button; its owner then runs a modal
+    // loop over it for a window that does not take the focus.
+    g_ownerStep = [&] {
+        bool done = false;
+        modal =
+            CreateWindowExW(0, u"Recorder", u"Modal", WS_POPUP | WS_VISIBLE, 20, 20, 100, 100, owner_, nullptr, nullptr, nullptr);
+        focusUnder = GetFocus();
+        then([&] {
+            uitest::Seen().clear();
+            key(VK_RETURN);
+            drain();
+            for (const MSG& m : uitest::Seen())
+                if (m.message == WM_KEYDOWN) keyTargets.push_back(m.hwnd);
+            done = true;
+        });
+        platform::user::RunModalLoop(modal, done);
+        DestroyWindow(modal);
+    };
+    then([this] { PostMessageW(owner_, RunStepMessage, 0, 0); });
+    then([] { key(VK_ESCAPE); });
+    runOuterBox();
+    g_ownerStep = nullptr;
+    ASSERT_NE(focusUnder, nullptr) << "the box's button had the focus";
+    ASSERT_NE(modal, nullptr);
+    EXPECT_EQ(keyTargets, (std::vector<HWND>{modal})) << "the key went to the modal window, not to the focus under it";
 }
 
 // A bare modal window for the loop's own results.
