@@ -273,6 +273,8 @@ TEST_F(ChooserDialog, TheBuiltInBookShowsTheGroupOfTheCurrentLessonClosed)
     EXPECT_NE(entryFlags & RowVisible, 0);
     EXPECT_NE(groupFlags & RowVisible, 0) << "the lesson's group is shown";
     EXPECT_EQ(groupFlags & RowOpen, 0) << "and closed";
+}
+
 // The screen changing size (a script's size line, the desktop's window
 // resized) reaches the chooser: it covers the new screen, lays the list out
 // for it with its WM_SIZE, and keeps its open groups and its scroll position.
