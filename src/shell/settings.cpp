@@ -20,7 +20,6 @@ void DeleteIcon(HBITMAP& icon)
     icon = nullptr;
 }
 
-
 // The values SaveSettings writes, in the order it always has.
 void WriteAll()
 {

@@ -300,7 +300,8 @@ TEST_F(Settings, AnExitSaveKilledAtAnyMomentLeavesTheOldSettingsOrTheNewNeverAMi
         EXPECT_EQ(ReadWhole(file), newText) << "every whole save leaves the same file";
     }
     ASSERT_NE(newText, oldText);
-    for (const char* part : {"New Face", "\"Lesson\"=dword:00000007", "\"BottomSection\"=dword:00000017", "hex:07,00,03,00,00,00"})
+    for (const char* part :
+         {"New Face", "\"Lesson\"=dword:00000007", "\"BottomSection\"=dword:00000017", "hex:07,00,03,00,00,00"})
         EXPECT_NE(newText.find(part), std::string::npos) << part << " in\n" << newText;
 
     // Kills at random moments from the start of the save to a little past

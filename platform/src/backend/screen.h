@@ -90,6 +90,12 @@ public:
     // Called when another program took the desktop clipboard.
     void setClipboardLostHandler(std::function<void()> handler) { clipboardLost_ = std::move(handler); }
 
+    // The program is closing on the desktop's request (a signal): waits for
+    // other programs (another clipboard owner's data) give up at once from
+    // now on.
+    void endWaits() { waitsEnded_ = true; }
+    bool waitsEnded() const { return waitsEnded_; }
+
     // Whether the screen is the desktop's active window, the one that gets
     // the keys. A screen that is the whole display (headless) always is.
     virtual bool inFront() { return true; }
@@ -126,6 +132,7 @@ private:
         std::function<int()> wakeAfterMs;
     };
     std::vector<Watch> watches_;
+    bool waitsEnded_ = false;
 
     int width_ = 0;
     int height_ = 0;

@@ -3,7 +3,8 @@
 // input, and reading it asks the windows to close from the message loop.
 // Both ends of the pipe are non-blocking and close on exec: a full pipe loses
 // no signal that matters (one close request is as good as many), and started
-// programs (a browser) inherit nothing. The pipe lives as long as the process
+// programs (a browser) inherit nothing. A signal also ends the screen's waits
+// for other programs (see Screen::endWaits). The pipe lives as long as the process
 // so that a signal arriving after the screen is gone still finds somewhere to
 // write; a second signal while the program closes changes nothing.
 #include "startup/close_signals.h"
@@ -36,7 +37,8 @@ void OnSignal(int)
     errno = saved;
 }
 
-void OnPipeReadable()
+// Empties the pipe; true when a signal came.
+bool DrainPipe()
 {
     char buffer[64];
     bool any = false;
@@ -49,7 +51,7 @@ void OnPipeReadable()
         if (got < 0 && errno == EINTR) continue;
         break;
     }
-    if (any) user::CloseFromOutside();
+    return any;
 }
 
 }  // namespace
@@ -71,7 +73,14 @@ bool InstallCloseSignals(backend::Screen& screen)
     action.sa_flags = SA_RESTART;
     for (int s : Signals)
         if (sigaction(s, &action, nullptr) != 0) return false;
-    screen.watch(g_readEnd, &OnPipeReadable);
+    // A wait for another program (the desktop clipboard's) that serves the
+    // watches meanwhile ends at once, and the windows close.
+    backend::Screen* watching = &screen;
+    screen.watch(g_readEnd, [watching] {
+        if (!DrainPipe()) return;
+        watching->endWaits();
+        user::CloseFromOutside();
+    });
     return true;
 }
 

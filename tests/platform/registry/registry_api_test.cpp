@@ -159,12 +159,12 @@ TEST_F(RegistryTest, FlushWritesWhatWaitsAndKeepsTheKeyOpen)
     // Nothing waits: a second flush writes nothing.
     const std::string once = readFile(path_);
     const struct stat before = [&] {
-        struct stat st {};
+        struct stat st { };
         ::stat(path_.c_str(), &st);
         return st;
     }();
     ASSERT_EQ(RegFlushKey(key), ERROR_SUCCESS);
-    struct stat again {};
+    struct stat again { };
     ::stat(path_.c_str(), &again);
     EXPECT_EQ(again.st_ino, before.st_ino) << "the file was not replaced";
     // The handle is still good for more.

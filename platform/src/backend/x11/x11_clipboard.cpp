@@ -1,19 +1,29 @@
 // The CLIPBOARD selection for the program's clipboard.
 //
-// Owning: whenever the program's clipboard changes, the bridge keeps a copy
-// of what the desktop should see and takes the selection (or gives it up
-// when nothing is left). It answers TARGETS, TIMESTAMP and MULTIPLE, Unicode
-// text as UTF8_STRING and text/plain;charset=utf-8, and the RTF document as
-// text/rtf and application/rtf. Data larger than one request goes through
-// INCR: the property gets the INCR type and the size, and each deletion of
-// the property by the requestor brings the next chunk, then an empty one.
-// Losing the selection to another program empties the program's clipboard.
+// Owning: whenever the program's clipboard changes, the bridge keeps one
+// immutable copy of what the desktop should see and takes the selection (or
+// gives it up when nothing is left). It answers TARGETS, TIMESTAMP and
+// MULTIPLE, Unicode text as UTF8_STRING and text/plain;charset=utf-8, and the
+// RTF document as text/rtf and application/rtf. Data larger than one request
+// goes through INCR: the property gets the INCR type and the size, and each
+// deletion of the property by the requestor brings the next chunk, then an
+// empty one. Every transfer shares the one copy; there are at most a few per
+// requestor window and a few dozen in all (Limits), one whose requestor has
+// not asked for more for a few seconds is dropped, and requests beyond the
+// limits are refused, as are the pairs of a MULTIPLE request beyond its
+// limit. The bridge hears a requestor's deletions by adding PropertyChangeMask
+// to what it selects on that window, never replacing the rest, and takes it
+// away again when the window's last transfer ends; a request that names the
+// program's own windows as the requestor is refused and never touches their
+// event masks. Losing the selection to another program empties the
+// program's clipboard.
 //
-// Reading: for an append the bridge asks the current owner for the format,
-// waits for the answer on its own window for a bounded time, and follows
-// INCR transfers chunk by chunk; it reads nothing while it owns the
-// selection itself, and refuses data beyond MaxDataSize or of a format
-// other than 8 bits.
+// Reading: for an append the bridge asks the current owner for the format and
+// follows INCR transfers chunk by chunk, all within one deadline
+// (FetchDeadline) whatever the owner does; while it waits, the screen's other
+// sources (the socket, the signal pipe) are served, and a signal ends the
+// wait at once. It reads nothing while it owns the selection itself, and
+// refuses data beyond MaxDataSize or of a format other than 8 bits.
 //
 // At exit, when a clipboard manager owns CLIPBOARD_MANAGER, the bridge asks
 // it to save its targets (SAVE_TARGETS) and answers the manager's requests
@@ -33,6 +43,24 @@
 
 namespace platform::backend::x11 {
 namespace {
+
+int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+// The attributes of a window that may not exist, without a word about it
+// when it does not.
+bool QuietWindowAttributes(Display* display, Window window, XWindowAttributes& attributes)
+{
+    XSync(display, False);
+    auto* previous = XSetErrorHandler(IgnoreError);
+    const Status found = XGetWindowAttributes(display, window, &attributes);
+    XSetErrorHandler(previous);
+    return found != 0;
+}
 
 struct Match {
     Window window;
@@ -74,9 +102,10 @@ Bool MatchHandOver(Display*, XEvent* event, XPointer argument)
 
 }  // namespace
 
-bool ClipboardBridge::open(Display* display, Window root)
+bool ClipboardBridge::open(Display* display, Window root, Window own)
 {
     display_ = display;
+    own_ = own;
     XSetWindowAttributes attributes{};
     attributes.event_mask = PropertyChangeMask;
     window_ = XCreateWindow(display_, root, -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &attributes);
@@ -127,28 +156,34 @@ void ClipboardBridge::close()
     if (display_ && window_) XDestroyWindow(display_, window_);
     window_ = 0;
     display_ = nullptr;
+    transfers_ = OutgoingTransfers{Limits};
+    watched_.clear();
 }
 
-Time ClipboardBridge::serverTime()
+Time ClipboardBridge::serverTime(Clock::time_point deadline)
 {
     // A zero-length append changes nothing but brings a PropertyNotify with
     // the server's time.
     XChangeProperty(display_, window_, timeProperty_, XA_STRING, 8, PropModeAppend, nullptr, 0);
     XEvent event;
     Match match{window_, PropertyNotify, timeProperty_};
-    if (waitFor(event, MatchEvent, reinterpret_cast<XPointer>(&match), AnswerTimeout)) return event.xproperty.time;
+    deadline = std::min(deadline, Clock::now() + std::chrono::milliseconds(AnswerTimeout));
+    if (waitFor(event, MatchEvent, reinterpret_cast<XPointer>(&match), deadline, false)) return event.xproperty.time;
     return CurrentTime;
 }
 
-bool ClipboardBridge::waitFor(XEvent& event, Bool (*predicate)(Display*, XEvent*, XPointer), XPointer argument, int milliseconds)
+bool ClipboardBridge::waitFor(XEvent& event, Bool (*predicate)(Display*, XEvent*, XPointer), XPointer argument,
+                              Clock::time_point deadline, bool serveOthers)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     XFlush(display_);
     for (;;) {
         if (XCheckIfEvent(display_, &event, predicate, argument)) return true;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return false;
+        if (serveOthers && waitElsewhere) {
+            if (!waitElsewhere(static_cast<int>(left))) return false;
+            continue;
+        }
         pollfd connection{ConnectionNumber(display_), POLLIN, 0};
         if (poll(&connection, 1, static_cast<int>(left)) < 0 && errno != EINTR) return false;
         if (connection.revents & (POLLHUP | POLLERR | POLLNVAL)) return false;
@@ -158,45 +193,53 @@ bool ClipboardBridge::waitFor(XEvent& event, Bool (*predicate)(Display*, XEvent*
 std::vector<Atom> ClipboardBridge::targets() const
 {
     std::vector<Atom> list{targets_, timestamp_, multiple_};
-    if (contents_.hasText) {
+    if (text_) {
         list.push_back(utf8String_);
         list.push_back(textPlainUtf8_);
     }
-    if (contents_.hasRtf) {
+    if (rtf_) {
         list.push_back(textRtf_);
         list.push_back(applicationRtf_);
     }
     return list;
 }
 
-bool ClipboardBridge::dataFor(Atom target, std::string& data) const
+std::shared_ptr<const std::string> ClipboardBridge::dataFor(Atom target) const
 {
-    if (contents_.hasText && (target == utf8String_ || target == textPlainUtf8_)) {
-        data = contents_.text;
-        return true;
-    }
-    if (contents_.hasRtf && (target == textRtf_ || target == applicationRtf_)) {
-        data = contents_.rtf;
-        return true;
-    }
-    return false;
+    if (text_ && (target == utf8String_ || target == textPlainUtf8_)) return text_;
+    if (rtf_ && (target == textRtf_ || target == applicationRtf_)) return rtf_;
+    return nullptr;
 }
 
 void ClipboardBridge::publish(const ClipboardContents& contents)
 {
     if (!display_) return;
-    contents_ = contents;
-    if (contents_.empty()) {
+    expire();
+    // Transfers under way keep the copy they started with.
+    text_ = contents.hasText ? std::make_shared<const std::string>(contents.text) : nullptr;
+    rtf_ = contents.hasRtf ? std::make_shared<const std::string>(contents.rtf) : nullptr;
+    if (contents.empty()) {
         if (owner_ && XGetSelectionOwner(display_, clipboard_) == window_)
             XSetSelectionOwner(display_, clipboard_, None, ownedSince_);
         owner_ = false;
         XFlush(display_);
         return;
     }
-    ownedSince_ = serverTime();
+    ownedSince_ = serverTime(Clock::now() + std::chrono::milliseconds(AnswerTimeout));
     XSetSelectionOwner(display_, clipboard_, window_, ownedSince_);
     owner_ = XGetSelectionOwner(display_, clipboard_) == window_;
     XFlush(display_);
+}
+
+void ClipboardBridge::expire()
+{
+    for (XId requestor : transfers_.expire(NowMs())) unwatchRequestor(requestor);
+}
+
+int ClipboardBridge::msUntilExpiry() const
+{
+    const int64_t left = transfers_.msUntilExpiry(NowMs());
+    return left < 0 ? -1 : static_cast<int>(std::min<int64_t>(left, 1 << 30));
 }
 
 bool ClipboardBridge::handleEvent(const XEvent& event)
@@ -215,12 +258,8 @@ bool ClipboardBridge::handleEvent(const XEvent& event)
     case PropertyNotify:
         if (event.xproperty.window == window_) return true;
         if (event.xproperty.state != PropertyDelete) return false;
-        for (const Transfer& t : transfers_) {
-            if (t.requestor == event.xproperty.window && t.property == event.xproperty.atom) {
-                continueTransfer(t.requestor, t.property);
-                return true;
-            }
-        }
+        if (continueTransfer(event.xproperty.window, event.xproperty.atom)) return true;
+        expire();
         return false;
     default: return false;
     }
@@ -228,6 +267,10 @@ bool ClipboardBridge::handleEvent(const XEvent& event)
 
 void ClipboardBridge::handleRequest(const XSelectionRequestEvent& request)
 {
+    expire();
+    // The program's own windows never ask: such a request is a trick to
+    // have the bridge touch them, and gets no answer at all.
+    if (isOwnWindow(request.requestor)) return;
     XSelectionEvent reply{};
     reply.type = SelectionNotify;
     reply.display = display_;
@@ -264,23 +307,56 @@ bool ClipboardBridge::convert(Window requestor, Atom target, Atom property)
                         reinterpret_cast<const unsigned char*>(&time), 1);
         return true;
     }
-    std::string data;
-    if (!dataFor(target, data)) return false;
-    if (data.size() > chunk_) {
-        // Too large for one request: announce the size and send it in chunks.
-        XSelectInput(display_, requestor, PropertyChangeMask);
-        long size = static_cast<long>(data.size());
-        XChangeProperty(display_, requestor, property, incr_, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&size),
-                        1);
-        transfers_.erase(std::remove_if(transfers_.begin(), transfers_.end(),
-                                        [&](const Transfer& t) { return t.requestor == requestor && t.property == property; }),
-                         transfers_.end());
-        transfers_.push_back({requestor, property, target, std::move(data), 0});
-        return true;
-    }
+    std::shared_ptr<const std::string> data = dataFor(target);
+    if (!data) return false;
+    // Too large for one request: announce the size and send it in chunks.
+    if (data->size() > chunk_) return startTransfer(requestor, target, property, std::move(data));
     XChangeProperty(display_, requestor, property, target, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+                    reinterpret_cast<const unsigned char*>(data->data()), static_cast<int>(data->size()));
     return true;
+}
+
+bool ClipboardBridge::startTransfer(Window requestor, Atom type, Atom property, std::shared_ptr<const std::string> data)
+{
+    // Over the limits the request is refused before the window is looked at.
+    const TransferLimits& limits = transfers_.limits();
+    if (!transfers_.has(requestor, property) &&
+        (transfers_.count() >= limits.total || transfers_.countFor(requestor) >= limits.perRequestor))
+        return false;
+    // A window that does not exist could never read the data.
+    if (!watchRequestor(requestor)) return false;
+    const long size = static_cast<long>(data->size());
+    if (!transfers_.start(requestor, property, type, std::move(data), NowMs())) return false;
+    XChangeProperty(display_, requestor, property, incr_, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&size), 1);
+    return true;
+}
+
+// Adds PropertyChangeMask to what this client selects on the requestor's
+// window (for a foreign window, your_event_mask is exactly that), so that
+// its deletions are heard; the rest of the mask stays. False when the window
+// does not exist.
+bool ClipboardBridge::watchRequestor(Window requestor)
+{
+    if (isOwnWindow(requestor)) return false;
+    XWindowAttributes attributes{};
+    if (!QuietWindowAttributes(display_, requestor, attributes)) return false;
+    if (!(attributes.your_event_mask & PropertyChangeMask)) {
+        XSelectInput(display_, requestor, attributes.your_event_mask | PropertyChangeMask);
+        if (std::find(watched_.begin(), watched_.end(), requestor) == watched_.end()) watched_.push_back(requestor);
+    }
+    return true;
+}
+
+// Takes away what watchRequestor added, once the window has no transfer left.
+void ClipboardBridge::unwatchRequestor(Window requestor)
+{
+    if (transfers_.countFor(requestor) != 0) return;
+    auto it = std::find(watched_.begin(), watched_.end(), requestor);
+    if (it == watched_.end()) return;
+    watched_.erase(it);
+    XWindowAttributes attributes{};
+    if (QuietWindowAttributes(display_, requestor, attributes))
+        XSelectInput(display_, requestor, attributes.your_event_mask & ~PropertyChangeMask);
 }
 
 bool ClipboardBridge::convertMultiple(Window requestor, Atom property)
@@ -293,33 +369,35 @@ bool ClipboardBridge::convertMultiple(Window requestor, Atom property)
                            &raw) != Success ||
         !raw)
         return false;
-    bool done = false;
-    if (format == 32 && count % 2 == 0) {
-        auto* pairs = reinterpret_cast<long*>(raw);  // format 32 arrives as longs
-        for (unsigned long i = 0; i < count; i += 2) {
-            const Atom target = static_cast<Atom>(pairs[i]);
-            const Atom pairProperty = static_cast<Atom>(pairs[i + 1]);
-            if (target == multiple_ || !pairProperty || !convert(requestor, target, pairProperty)) pairs[i + 1] = None;
+    auto* items = reinterpret_cast<long*>(raw);  // format 32 arrives as longs
+    std::vector<AtomPair> pairs;
+    const bool done = ReadMultiplePairs(format, items, count, pairs);
+    if (done) {
+        // Pairs beyond the limit, and those that fail, are refused: None in
+        // place of their property.
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            const AtomPair& pair = pairs[i];
+            const bool served = i < Limits.multiplePairs && pair.target != multiple_ && pair.property != None &&
+                                convert(requestor, static_cast<Atom>(pair.target), static_cast<Atom>(pair.property));
+            if (!served) items[2 * i + 1] = None;
         }
         XChangeProperty(display_, requestor, property, type, 32, PropModeReplace, raw, static_cast<int>(count));
-        done = true;
     }
     XFree(raw);
     return done;
 }
 
-void ClipboardBridge::continueTransfer(Window requestor, Atom property)
+bool ClipboardBridge::continueTransfer(Window requestor, Atom property)
 {
-    auto it = std::find_if(transfers_.begin(), transfers_.end(),
-                           [&](const Transfer& t) { return t.requestor == requestor && t.property == property; });
-    if (it == transfers_.end()) return;
-    const size_t size = std::min(chunk_, it->data.size() - it->offset);
-    XChangeProperty(display_, requestor, property, it->type, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(it->data.data() + it->offset), static_cast<int>(size));
-    it->offset += size;
-    // The empty chunk ends the transfer.
-    if (size == 0) transfers_.erase(it);
+    std::string_view bytes;
+    XId type = 0;
+    if (!transfers_.next(requestor, property, chunk_, NowMs(), bytes, type)) return false;
+    XChangeProperty(display_, requestor, property, static_cast<Atom>(type), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    // The empty chunk ended it.
+    if (bytes.empty()) unwatchRequestor(requestor);
     XFlush(display_);
+    return true;
 }
 
 bool ClipboardBridge::readProperty(Atom property, Atom& type, int& format, std::string& data)
@@ -337,39 +415,32 @@ bool ClipboardBridge::readProperty(Atom property, Atom& type, int& format, std::
     return fits;
 }
 
-bool ClipboardBridge::receive(Atom target, std::string& out)
+bool ClipboardBridge::receive(Atom target, std::string& out, Clock::time_point deadline)
 {
     XDeleteProperty(display_, window_, property_);
-    XConvertSelection(display_, clipboard_, target, property_, window_, serverTime());
+    XConvertSelection(display_, clipboard_, target, property_, window_, serverTime(deadline));
     XEvent event;
     Match answer{window_, SelectionNotify, clipboard_};
-    if (!waitFor(event, MatchEvent, reinterpret_cast<XPointer>(&answer), AnswerTimeout)) return false;
+    if (!waitFor(event, MatchEvent, reinterpret_cast<XPointer>(&answer), deadline, true)) return false;
     if (event.xselection.property == None) return false;
 
     Atom type = None;
     int format = 0;
     std::string data;
     if (!readProperty(property_, type, format, data)) return false;
-    if (type != incr_) {
-        if (format != 8) return false;
-        out = std::move(data);
-        return true;
-    }
+    IncomingData incoming(MaxDataSize);
+    IncomingData::Step step = incoming.answer(type, format, data, incr_);
     // INCR: the deletion above asked for the first chunk; each chunk is
     // read and deleted, and an empty one ends the data.
-    out.clear();
     Match chunk{window_, PropertyNotify, property_};
-    for (;;) {
-        if (!waitFor(event, MatchEvent, reinterpret_cast<XPointer>(&chunk), AnswerTimeout)) return false;
+    while (step == IncomingData::Step::More) {
+        if (!waitFor(event, MatchEvent, reinterpret_cast<XPointer>(&chunk), deadline, true)) return false;
         if (!readProperty(property_, type, format, data)) return false;
-        // The notice of the INCR property itself may still be queued: the
-        // property is gone by now, and the chunk is yet to come.
-        if (type == None) continue;
-        if (format != 8) return false;
-        if (data.empty()) return true;
-        if (data.size() > MaxDataSize - out.size()) return false;
-        out += data;
+        step = incoming.chunk(type, format, data);
     }
+    if (step != IncomingData::Step::Done) return false;
+    out = std::move(incoming.data());
+    return true;
 }
 
 // Whether the bridge owns the selection. A loss whose SelectionClear is
@@ -380,7 +451,8 @@ bool ClipboardBridge::stillOwner()
     if (!owner_) return false;
     if (XGetSelectionOwner(display_, clipboard_) == window_) return true;
     owner_ = false;
-    contents_ = {};
+    text_.reset();
+    rtf_.reset();
     if (onLost) onLost();
     return false;
 }
@@ -392,8 +464,10 @@ bool ClipboardBridge::fetch(ClipboardKind kind, std::string& out)
     if (owner == None || owner == window_) return false;
     const Atom wanted[2] = {kind == ClipboardKind::Text ? utf8String_ : textRtf_,
                             kind == ClipboardKind::Text ? textPlainUtf8_ : applicationRtf_};
+    // One deadline for everything the owner is asked.
+    const auto deadline = Clock::now() + std::chrono::milliseconds(FetchDeadline);
     for (Atom target : wanted)
-        if (receive(target, out)) return true;
+        if (receive(target, out, deadline)) return true;
     return false;
 }
 
@@ -402,11 +476,12 @@ bool ClipboardBridge::offers(ClipboardKind kind)
     if (!display_ || stillOwner()) return false;
     const Window owner = XGetSelectionOwner(display_, clipboard_);
     if (owner == None || owner == window_) return false;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(AnswerTimeout);
     XDeleteProperty(display_, window_, property_);
-    XConvertSelection(display_, clipboard_, targets_, property_, window_, serverTime());
+    XConvertSelection(display_, clipboard_, targets_, property_, window_, serverTime(deadline));
     XEvent event;
     Match answer{window_, SelectionNotify, clipboard_};
-    if (!waitFor(event, MatchEvent, reinterpret_cast<XPointer>(&answer), AnswerTimeout)) return false;
+    if (!waitFor(event, MatchEvent, reinterpret_cast<XPointer>(&answer), deadline, true)) return false;
     if (event.xselection.property == None) return false;
     unsigned long count = 0, after = 0;
     unsigned char* raw = nullptr;
@@ -416,15 +491,9 @@ bool ClipboardBridge::offers(ClipboardKind kind)
     if (XGetWindowProperty(display_, window_, property_, 0, 4096, True, XA_ATOM, &type, &format, &count, &after, &raw) ==
             Success &&
         raw) {
-        if (format == 32) {
-            const auto* atoms = reinterpret_cast<const long*>(raw);
-            for (unsigned long i = 0; i < count; ++i) {
-                const Atom a = static_cast<Atom>(atoms[i]);
-                if (kind == ClipboardKind::Text ? (a == utf8String_ || a == textPlainUtf8_)
-                                                : (a == textRtf_ || a == applicationRtf_))
-                    found = true;
-            }
-        }
+        const bool text = kind == ClipboardKind::Text;
+        found = ListsTarget(type, format, reinterpret_cast<const long*>(raw), count, XA_ATOM, text ? utf8String_ : textRtf_,
+                            text ? textPlainUtf8_ : applicationRtf_);
         XFree(raw);
     }
     return found;
@@ -432,7 +501,7 @@ bool ClipboardBridge::offers(ClipboardKind kind)
 
 void ClipboardBridge::handOver()
 {
-    if (!display_ || !owner_ || contents_.empty()) return;
+    if (!display_ || !owner_ || (!text_ && !rtf_)) return;
     if (XGetSelectionOwner(display_, manager_) == None) return;
     // The targets worth saving, in the property the manager reads them from.
     std::vector<long> save;
@@ -440,15 +509,13 @@ void ClipboardBridge::handOver()
         if (a != targets_ && a != multiple_ && a != timestamp_) save.push_back(static_cast<long>(a));
     XChangeProperty(display_, window_, property_, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(save.data()), static_cast<int>(save.size()));
-    XConvertSelection(display_, manager_, saveTargets_, property_, window_, serverTime());
-
-    using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(HandOverTimeout);
+    XConvertSelection(display_, manager_, saveTargets_, property_, window_, serverTime(deadline));
+
     HandOverMatch match{window_, manager_};
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         XEvent event;
-        if (left <= 0 || !waitFor(event, MatchHandOver, reinterpret_cast<XPointer>(&match), static_cast<int>(left))) return;
+        if (!waitFor(event, MatchHandOver, reinterpret_cast<XPointer>(&match), deadline, false)) return;
         if (event.type == SelectionNotify && event.xselection.selection == manager_) return;
         handleEvent(event);
     }

@@ -343,9 +343,20 @@ bool X11Screen::open(const ScreenOptions& options, std::string& error)
     if (const long inputMethodEvents = keyboard_.open(display_, window_))
         XSelectInput(display_, window_, EventMask | inputMethodEvents);
 
-    if (clipboard_.open(display_, root_)) {
+    if (clipboard_.open(display_, root_, window_)) {
         clipboard_.onLost = [this] {
             if (clipboardLost_) clipboardLost_();
+        };
+        // While the clipboard waits for another program, the socket and the
+        // signals are still served; a signal, or a lost connection, ends the
+        // wait.
+        clipboard_.waitElsewhere = [this](int milliseconds) {
+            if (lost_ || waitsEnded()) return false;
+            bool handled = false;
+            short revents = 0;
+            if (!waitForInput(ConnectionNumber(display_), milliseconds, handled, revents)) return false;
+            if (revents & (POLLHUP | POLLERR | POLLNVAL)) return false;
+            return !lost_ && !waitsEnded();
         };
     }
 
@@ -483,13 +494,16 @@ bool X11Screen::pump(bool wait)
         if (lost_) return false;
         if (handled || !wait) return true;
 
-        // The display's connection and the watches (sockets, pipes) together.
+        // The display's connection and the watches (sockets, pipes) together,
+        // waking in time to drop clipboard transfers whose requestors went
+        // silent.
         bool watchHandled = false;
         short revents = 0;
-        if (!waitForInput(ConnectionNumber(display_), -1, watchHandled, revents)) {
+        if (!waitForInput(ConnectionNumber(display_), clipboard_.msUntilExpiry(), watchHandled, revents)) {
             lost_ = true;
             return false;
         }
+        clipboard_.expire();
         if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
             // Xlib normally notices the hang-up while reading; should it find
             // nothing to report, the connection is still gone, and polling
