@@ -209,6 +209,12 @@ private:
     // Without a window manager full screen is the window's own doing: the
     // geometry it had before is given back when full screen ends.
     bool coveringRoot_ = false;
+    // The window's size out of full screen, given back when a window
+    // manager ends full screen: a manager that took the window on in full
+    // screen may have no size of its own to give back.
+    bool fullScreen_ = false;
+    unsigned normalWidth_ = 0;
+    unsigned normalHeight_ = 0;
     int savedX_ = 0;
     int savedY_ = 0;
     unsigned savedWidth_ = 0;
@@ -302,6 +308,8 @@ bool X11Screen::open(const ScreenOptions& options, std::string& error)
     // Keep the old picture on resize; the program repaints after resized().
     attributes.bit_gravity = NorthWestGravity;
     attributes.event_mask = EventMask;
+    normalWidth_ = static_cast<unsigned>(width * zoom_);
+    normalHeight_ = static_cast<unsigned>(height * zoom_);
     window_ = XCreateWindow(display_, root_, 0, 0, static_cast<unsigned>(width * zoom_), static_cast<unsigned>(height * zoom_), 0,
                             depth_, InputOutput, visual_, CWBackPixel | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask,
                             &attributes);
@@ -781,6 +789,15 @@ void X11Screen::setFullScreen(bool on)
             XDeleteProperty(display_, window_, netWmState_);
         }
     } else if (managed) {
+        if (on && !fullScreen_) {
+            Window root = 0;
+            int x = 0, y = 0;
+            unsigned width = 0, height = 0, border = 0, depth = 0;
+            if (XGetGeometry(display_, window_, &root, &x, &y, &width, &height, &border, &depth)) {
+                normalWidth_ = width;
+                normalHeight_ = height;
+            }
+        }
         // A mapped window asks the window manager through the root window.
         XEvent event{};
         event.xclient.type = ClientMessage;
@@ -792,7 +809,11 @@ void X11Screen::setFullScreen(bool on)
         event.xclient.data.l[2] = 0;
         event.xclient.data.l[3] = 1;  // the request comes from an application
         XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        // The manager handles the requests in order: out of full screen
+        // first, then back to the size the window had.
+        if (!on && normalWidth_ > 0 && normalHeight_ > 0) XResizeWindow(display_, window_, normalWidth_, normalHeight_);
     }
+    fullScreen_ = on;
     // Without a manager nobody else will: the window covers the root window
     // itself. The framebuffer follows when the ConfigureNotify arrives.
     if (!managed) coverRoot(on);
