@@ -246,9 +246,6 @@ public:
         return s;
     }
 
-    // Whether c is drawn as the missing-glyph box: no installed face has it.
-    bool missing(char32_t c) { return source(c) == this && !has(c) && !IsControl(c) && !IsInvisibleFormat(c); }
-
     // This strike's own glyph for c (the missing-glyph box when its face
     // has none).
     int advance(char32_t c) { return advance(c, slot(c)); }
@@ -264,7 +261,6 @@ public:
         if (!g.rendered) load(c, g, true);
         return g;
     }
-    FaceFile* file() const { return file_; }
     int emboldenPixels() const { return embolden_ ? static_cast<int>(strength_ / 64) : 0; }
     // How many characters this strike has looked for in other faces; each
     // is looked for once.
@@ -449,7 +445,8 @@ public:
                 ++i;
             }
             Strike* source = SourceOf(c, base);
-            if (source->missing(c)) ++g_missingGlyphs;
+            // No installed face has c: it shows as the missing-glyph box.
+            if (source == strike_.get() && !source->has(c) && !IsControl(c) && !IsInvisibleFormat(c)) ++g_missingGlyphs;
             const Glyph& g = source->image(c);
             if (g.width > 0 && g.height > 0)
                 BlendClipped(dc, pen + g.left, baseline - g.top, g.bits.data(), g.width, g.height, g.width, pixel, clip);

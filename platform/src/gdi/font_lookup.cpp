@@ -230,41 +230,37 @@ std::string FindInterfaceFamily()
 }
 
 // The ranking of faces for one family and style, made on first use and
-// kept: fontconfig's sorted set and the faces opened from it so far.
+// kept: fontconfig's sorted set and the faces opened from it so far (a face
+// that cannot be used is kept with no file).
 struct FallbackChain {
     FcFontSet* set = nullptr;
     std::vector<std::optional<Resolved>> faces;  // nullopt: not looked at yet
-    std::vector<bool> usable;
 };
 
 // The face at position i of a chain; null when it cannot be used.
 const Resolved* ChainFace(FallbackChain& chain, int i, bool bold)
 {
-    const size_t at = static_cast<size_t>(i);
-    if (chain.faces[at]) return chain.usable[at] ? &*chain.faces[at] : nullptr;
-    FcPattern* font = chain.set->fonts[i];
-    Resolved r;
-    FcChar8* file = nullptr;
-    FcChar8* name = nullptr;
-    int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-    bool usable = IsOutline(font) && FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch;
-    if (usable) {
-        FcPatternGetInteger(font, FC_INDEX, 0, &index);
-        FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
-        FcPatternGetInteger(font, FC_SLANT, 0, &slant);
-        FcPatternGetString(font, FC_FAMILY, 0, &name);
-        r.face = OpenFace(reinterpret_cast<const char*>(file), index);
-        usable = r.face != nullptr;
+    std::optional<Resolved>& slot = chain.faces[static_cast<size_t>(i)];
+    if (!slot) {
+        FcPattern* font = chain.set->fonts[i];
+        Resolved r;
+        FcChar8* file = nullptr;
+        if (IsOutline(font) && FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch) {
+            FcChar8* name = nullptr;
+            int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+            FcPatternGetInteger(font, FC_INDEX, 0, &index);
+            FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
+            FcPatternGetInteger(font, FC_SLANT, 0, &slant);
+            FcPatternGetString(font, FC_FAMILY, 0, &name);
+            r.face = OpenFace(reinterpret_cast<const char*>(file), index);
+            r.family = unicode::Utf8ToUtf16(name ? reinterpret_cast<const char*>(name) : "");
+            r.boldFace = weight >= FC_WEIGHT_DEMIBOLD;
+            r.embolden = bold && !r.boldFace;
+            r.italic = slant != FC_SLANT_ROMAN;
+        }
+        slot = r;
     }
-    if (usable) {
-        r.family = unicode::Utf8ToUtf16(name ? reinterpret_cast<const char*>(name) : "");
-        r.boldFace = weight >= FC_WEIGHT_DEMIBOLD;
-        r.embolden = bold && !r.boldFace;
-        r.italic = slant != FC_SLANT_ROMAN;
-    }
-    chain.faces[at] = r;
-    chain.usable[at] = usable;
-    return usable ? &*chain.faces[at] : nullptr;
+    return slot->face ? &*slot : nullptr;
 }
 
 }  // namespace
@@ -307,7 +303,6 @@ const Resolved* FindFallback(const std::u16string& family, bool bold, bool itali
         chain.set = SortedCandidates(pattern);
         const size_t n = chain.set ? static_cast<size_t>(chain.set->nfont) : 0;
         chain.faces.resize(n);
-        chain.usable.resize(n);
         it = chains.emplace(key, std::move(chain)).first;
     }
     FallbackChain& chain = it->second;
