@@ -48,7 +48,7 @@ check headless-without-script 0 "" "$tavrel" --headless --registry "$reg/r.reg"
 # --send: only the messages other programs may send, lParam 0, numbers that
 # read whole, and never with a headless run; with nobody to send to, exit 1.
 check send-help 0 "--send MSG WPARAM LPARAM" "$tavrel" --help
-# Its exit codes, the busy reader's 3 among them (tests/x11/instance_test.cpp
+# Its exit codes, the busy reader's 3 among them (tests/x11_desktop/instance_test.cpp
 # sends under a dialog).
 check send-help-busy 0 "3 the reader is busy" "$tavrel" --help
 for args in "12 0 0" "16 0 0" "2 0 0" "1024 0 0" "0x112 0 0"; do
