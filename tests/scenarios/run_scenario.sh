@@ -12,14 +12,26 @@
 #   expected-bad          present when the damaged registry must be kept aside
 #   expected-files/NAME   a file run N must have written (clip-get, shot) as
 #                         NAME; runs work in a copy of the folder
-# Usage: run_scenario.sh TAVREL SCENARIO_DIR
+# With --write, the runs' output replaces the expected logs, registry and
+# files that the folder already has (an empty file asks for one to be
+# written); exit codes and error texts are still checked, never written, and
+# nothing is written once a run has failed one of them.
+# Read what changed (git diff) before keeping it: see README.md.
+# Usage: run_scenario.sh [--write] TAVREL SCENARIO_DIR
 set -u
+write=0
+if [ "${1:-}" = --write ]; then
+  write=1
+  shift
+fi
 tavrel=$1
 dir=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
 fail() { echo "FAIL: $(basename "$dir"): $*"; status=1; }
+# Expectations are written only from runs that passed every other check.
+writing() { [ "$write" = 1 ] && [ "$status" = 0 ]; }
 
 # The fonts come from the test tree's fontconfig file, which ctest names in
 # FONTCONFIG_FILE, so that installing or removing a font package changes
@@ -42,11 +54,12 @@ while [ -f "$dir/run$n.script" ]; do
   want=0
   [ -f "$dir/run$n.exit" ] && want=$(cat "$dir/run$n.exit")
   [ "$code" = "$want" ] || fail "run $n exited with $code, expected $want: $(cat "$work/run$n.stderr")"
-  if [ -f "$dir/run$n.log" ]; then
-    diff -u "$dir/run$n.log" "$work/run$n.log" || fail "run $n log differs"
-  fi
   if [ -f "$dir/run$n.stderr" ]; then
     grep -qF -- "$(cat "$dir/run$n.stderr")" "$work/run$n.stderr" || fail "run $n stderr lacks: $(cat "$dir/run$n.stderr")"
+  fi
+  if [ -f "$dir/run$n.log" ]; then
+    writing && cp "$work/run$n.log" "$dir/run$n.log"
+    diff -u "$dir/run$n.log" "$work/run$n.log" || fail "run $n log differs"
   fi
   n=$((n + 1))
 done
@@ -54,10 +67,12 @@ done
 
 if [ -f "$dir/expected.reg" ]; then
   grep -v '^"Program Path"=' "$work/registry.reg" > "$work/actual.reg" 2>/dev/null
+  writing && cp "$work/actual.reg" "$dir/expected.reg"
   diff -u "$dir/expected.reg" "$work/actual.reg" || fail "registry differs"
 fi
 for expected in "$dir"/expected-files/*; do
   [ -f "$expected" ] || continue
+  writing && [ -f "$work/files/$(basename "$expected")" ] && cp "$work/files/$(basename "$expected")" "$expected"
   cmp -s "$expected" "$work/files/$(basename "$expected")" || fail "$(basename "$expected") differs from expected-files"
 done
 if [ -f "$dir/expected-bad" ]; then

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The scenario runner itself, on a scenario folder made here: it fails when a
+# log, the registry or a written file differs from the folder's, and --write
+# rewrites exactly the expectations the folder has, from passing runs only.
+# Usage: run_scenario_test.sh TAVREL RUN_SCENARIO
+set -u
+tavrel=$1
+runner=$2
+status=0
+fail() { echo "FAIL: $*"; status=1; }
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# runs NAME WANT_CODE ARGS...: runs the runner, keeps its output in $out.
+runs() {
+  local name=$1 want=$2
+  shift 2
+  out=$("$runner" "$@" 2>&1)
+  local code=$?
+  [ "$code" = "$want" ] || fail "$name: exit $code, expected $want: $out"
+}
+
+dir=$scratch/made-up
+mkdir -p "$dir/expected-files"
+printf '%s\n' 'Windows Registry Editor Version 5.00' '' \
+  '[HKEY_CURRENT_USER\Software\Quillmark\Tavrel (Selvandor)]' '"FontName"="Test Fixed"' > "$dir/registry.reg"
+printf '%s\n' 'clip-set-text abc' 'clip-get CF_UNICODETEXT clip.txt' 'command 122' 'dump' > "$dir/run1.script"
+printf '%s\n' 'command 122' > "$dir/run2.script"
+# Empty expectations: run 1's log, the registry and the clipboard file; run 2
+# has no log to compare.
+: > "$dir/run1.log"
+: > "$dir/expected.reg"
+: > "$dir/expected-files/clip.txt"
+
+runs "empty expectations" 1 "$tavrel" "$dir"
+for message in "run 1 log differs" "registry differs" "clip.txt differs from expected-files"; do
+  grep -qF "$message" <<< "$out" || fail "empty expectations: no '$message' in: $out"
+done
+
+runs "--write" 0 --write "$tavrel" "$dir"
+grep -qF 'window "Tavrel (Selvandor)"' "$dir/run1.log" || fail "--write: run 1's log has no dump: $(cat "$dir/run1.log")"
+grep -qF '[HKEY_CURRENT_USER\Software\Quillmark\Tavrel (Selvandor)]' "$dir/expected.reg" ||
+  fail "--write: expected.reg: $(cat "$dir/expected.reg")"
+grep -q '^"Program Path"=' "$dir/expected.reg" && fail "--write: expected.reg names the build folder"
+[ "$(iconv -f UTF-16LE -t UTF-8 "$dir/expected-files/clip.txt" | tr -d '\0')" = abc ] ||
+  fail "--write: clip.txt: $(od -c "$dir/expected-files/clip.txt" | head -3)"
+[ -e "$dir/run2.log" ] && fail "--write made run 2's log, which the folder did not ask for"
+[ -e "$dir/clip.txt" ] && fail "--write left the run's own file in the folder"
+
+runs "written expectations" 0 "$tavrel" "$dir"
+
+# Each kind of expectation, once wrong, fails the check again.
+for case in "run1.log|run 1 log differs" "expected.reg|registry differs" \
+            "expected-files/clip.txt|clip.txt differs from expected-files"; do
+  file=${case%%|*} message=${case#*|}
+  cp "$dir/$file" "$scratch/kept"
+  echo wrong >> "$dir/$file"
+  runs "wrong $file" 1 "$tavrel" "$dir"
+  grep -qF "$message" <<< "$out" || fail "wrong $file: no '$message' in: $out"
+  cp "$scratch/kept" "$dir/$file"
+done
+
+# A run that ends with another exit code fails, and --write keeps every
+# expectation as it was.
+cp -r "$dir" "$scratch/before"
+echo 3 > "$dir/run1.exit"
+echo wrong >> "$dir/run1.log"
+runs "--write after a wrong exit code" 1 --write "$tavrel" "$dir"
+grep -qF "run 1 exited with 0, expected 3" <<< "$out" || fail "wrong exit code: $out"
+rm "$dir/run1.exit"
+# Only the line added to run1.log may differ.
+[ "$(tail -n 1 "$dir/run1.log")" = wrong ] || fail "--write rewrote run1.log after a failed run"
+head -n -1 "$dir/run1.log" | cmp -s - "$scratch/before/run1.log" || fail "run1.log changed beyond the added line"
+cmp -s "$dir/expected.reg" "$scratch/before/expected.reg" || fail "--write rewrote expected.reg after a failed run"
+
+[ "$status" = 0 ] && echo "ok: run_scenario.sh"
+exit $status
