@@ -15,7 +15,7 @@
 #include "live_reader.h"
 #include "platform/entry.h"
 #include "registry/registry_path.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 #include "support/reader_run.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include "live_reader.h"
 #include "platform/entry.h"
 #include "reader/paging.h"
-#include "reader/pane_state.h"
 #include "registry/registry_path.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
+#include "state/pane_state.h"
 #include "support/reader_run.h"
 #include "view/text_view.h"
 

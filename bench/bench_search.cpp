@@ -20,7 +20,7 @@
 #include "platform/runtime.h"
 #include "registry/registry_path.h"
 #include "search/search_engine.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 #include "support/reader_run.h"
 
 namespace {

@@ -12,9 +12,9 @@
 
 #include "chooser/bookmarks.h"
 #include "content/lesson_loader.h"
-#include "resources/resource_ids.h"
 #include "shell/menu_bar.h"
 #include "shell/startup.h"
+#include "state/resource_ids.h"
 
 ChooserState chooserState;
 

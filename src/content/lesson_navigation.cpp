@@ -4,8 +4,8 @@
 
 #include "content/lesson_loader.h"
 #include "reader/panes.h"
-#include "shell/app_state.h"
 #include "shell/menu_bar.h"
+#include "state/app_state.h"
 #include "view/text_view.h"
 
 void SetLesson(uint32_t lesson)

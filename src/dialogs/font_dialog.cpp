@@ -16,12 +16,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "reader/pane_state.h"
 #include "reader/panes.h"
-#include "resources/resource_ids.h"
-#include "shell/app_state.h"
 #include "shell/menu_bar.h"
 #include "shell/startup.h"
+#include "state/app_state.h"
+#include "state/pane_state.h"
+#include "state/resource_ids.h"
 #include "view/text_view.h"
 
 FontDialogState fontDialogState;

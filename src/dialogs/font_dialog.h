@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-#include "shell/font_settings.h"
+#include "state/font_settings.h"
 
 // Control identifiers of dialog 105.
 constexpr int FaceListControl = 1001;

@@ -13,8 +13,8 @@
 
 #include "export/plain_text.h"
 #include "export/rtf.h"
-#include "shell/app_state.h"
-#include "shell/safe_alloc.h"
+#include "state/app_state.h"
+#include "state/safe_alloc.h"
 #include "view/text_view.h"
 
 namespace {

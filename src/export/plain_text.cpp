@@ -8,8 +8,8 @@
 // least room, as it always was.
 #include "export/plain_text.h"
 
-#include "shell/app_state.h"
-#include "shell/safe_alloc.h"
+#include "state/app_state.h"
+#include "state/safe_alloc.h"
 #include "view/book_code.h"
 #include "view/glyph_tables.h"
 

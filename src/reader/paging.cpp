@@ -9,7 +9,7 @@
 #include "content/lesson_navigation.h"
 #include "reader/panes.h"
 #include "search/search_engine.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 #include "view/text_view.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "content/lesson_loader.h"
 #include "content/lesson_navigation.h"
-#include "resources/resource_ids.h"
-#include "shell/app_state.h"
 #include "shell/menu_bar.h"
+#include "state/app_state.h"
+#include "state/resource_ids.h"
 #include "view/text_view.h"
 
 ClientSize lastClientSize;

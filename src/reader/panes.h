@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-#include "reader/pane_state.h"
+#include "state/pane_state.h"
 
 // Passed to OnSize instead of a size: lay the panes out again at the last size.
 constexpr LPARAM ReuseLastSize = static_cast<LPARAM>(0xBAADF00Du);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "shell/app_state.h"
+#include "state/app_state.h"
 #include "view/book_code.h"
 
 const char KeyOrder[] = "abcdefghijlkmonqprsutwvxyz{";

@@ -16,11 +16,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "resources/resource_ids.h"
 #include "search/keyboard.h"
 #include "search/search_engine.h"
-#include "shell/app_state.h"
 #include "shell/startup.h"
+#include "state/app_state.h"
+#include "state/resource_ids.h"
 #include "view/book_code.h"
 #include "view/text_view.h"
 

@@ -14,11 +14,11 @@
 
 #include "content/lesson_loader.h"
 #include "content/lesson_navigation.h"
-#include "reader/pane_state.h"
 #include "reader/panes.h"
 #include "search/wildcard.h"
-#include "shell/app_state.h"
 #include "shell/menu_bar.h"
+#include "state/app_state.h"
+#include "state/pane_state.h"
 #include "view/text_view.h"
 
 const WCHAR NotFoundText[] = u"Not Found!";

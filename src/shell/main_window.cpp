@@ -12,15 +12,16 @@
 #include "dialogs/web_links.h"
 #include "export/clipboard_export.h"
 #include "reader/paging.h"
-#include "reader/pane_state.h"
 #include "reader/panes.h"
-#include "resources/resource_ids.h"
 #include "search/search_dialog.h"
 #include "search/search_engine.h"
-#include "shell/app_state.h"
 #include "shell/menu_bar.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
+#include "state/app_state.h"
+#include "state/pane_state.h"
+#include "state/resource_ids.h"
+#include "state/safe_alloc.h"
 #include "view/text_view.h"
 
 namespace {
@@ -116,6 +117,7 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         appState.menuBar = nullptr;
         SaveSettings();
         return 0;
+    case OutOfMemoryMessage: Settings_SaveIfOutOfMemory(); return 0;
     case WM_SIZE: OnSize(window, lParam); return 0;
     case WM_ACTIVATE:
         if (IgnoreActivate) return DefWindowProcW(window, message, wParam, lParam);

@@ -1,9 +1,9 @@
 #include "shell/menu_bar.h"
 
 #include "chooser/bookmarks.h"
-#include "resources/resource_ids.h"
-#include "shell/app_state.h"
 #include "shell/startup.h"
+#include "state/app_state.h"
+#include "state/resource_ids.h"
 
 namespace {
 

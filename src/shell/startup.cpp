@@ -8,11 +8,11 @@
 #include "content/lesson_navigation.h"
 #include "dialogs/font_dialog.h"
 #include "platform/entry.h"
-#include "resources/resource_ids.h"
-#include "shell/app_state.h"
 #include "shell/main_window.h"
-#include "shell/registry_values.h"
 #include "shell/settings.h"
+#include "state/app_state.h"
+#include "state/registry_values.h"
+#include "state/resource_ids.h"
 
 int32_t IgnoreActivate;
 int32_t FullScreen;
@@ -55,6 +55,9 @@ HWND InitInstance(int showCommand)
     InitCommonControls();
     if (taskBarWindow) ShowWindow(taskBarWindow, SW_HIDE);
     LoadSettings();
+    // Settings that could not be read for want of memory end the run: the
+    // quit message is posted now, and the loop stops at it.
+    Settings_SaveIfOutOfMemory();
     SetLesson(0);
     RegisterMainClass(appState.instance, AppTitle);
     HWND window = CreateWindowExW(WS_EX_WINDOWEDGE, AppTitle, AppTitle, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/app_state.h"
+#include "state/app_state.h"
 #include "view/glyph_tables.h"
 #include "view/view_memory.h"
 

@@ -8,7 +8,7 @@
 #include "export/clipboard_export.h"
 #include "export/rtf.h"
 #include "export_fixture.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 
 namespace {
 

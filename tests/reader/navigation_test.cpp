@@ -2,9 +2,9 @@
 #include <cstring>
 
 #include "content/lesson_navigation.h"
-#include "reader/pane_state.h"
 #include "reader_session.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
+#include "state/pane_state.h"
 #include "view/text_view.h"
 
 namespace {

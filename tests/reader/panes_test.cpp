@@ -5,8 +5,8 @@
 
 #include "reader/panes.h"
 #include "reader_session.h"
-#include "shell/app_state.h"
 #include "shell/menu_bar.h"
+#include "state/app_state.h"
 #include "view/text_view.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "platform/runtime.h"
-#include "reader/pane_state.h"
 #include "reader_session.h"
-#include "resources/resource_ids.h"
 #include "search/search_engine.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
+#include "state/pane_state.h"
+#include "state/resource_ids.h"
 #include "view/text_view.h"
 
 namespace {
