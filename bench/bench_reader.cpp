@@ -11,9 +11,9 @@
 #include <functional>
 #include <string>
 
-#include "content/lesson_navigation.h"
 #include "live_reader.h"
 #include "platform/entry.h"
+#include "reader/lesson_navigation.h"
 #include "reader/paging.h"
 #include "registry/registry_path.h"
 #include "state/app_state.h"

@@ -20,7 +20,6 @@
 #include "platform/resources.h"
 #include "platform/user.h"
 #include "state/app_state.h"
-#include "state/resource_ids.h"
 
 namespace {
 

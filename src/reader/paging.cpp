@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "content/lesson_navigation.h"
+#include "reader/lesson_navigation.h"
 #include "reader/panes.h"
 #include "search/search_engine.h"
 #include "state/app_state.h"

@@ -7,7 +7,7 @@
 #include "reader/panes.h"
 
 #include "content/lesson_loader.h"
-#include "content/lesson_navigation.h"
+#include "reader/lesson_navigation.h"
 #include "shell/menu_bar.h"
 #include "state/app_state.h"
 #include "state/resource_ids.h"

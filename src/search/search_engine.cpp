@@ -12,8 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "content/book_facts.h"
 #include "content/lesson_loader.h"
-#include "content/lesson_navigation.h"
+#include "reader/lesson_navigation.h"
 #include "reader/panes.h"
 #include "search/wildcard.h"
 #include "shell/menu_bar.h"
@@ -25,7 +26,6 @@ const WCHAR NotFoundText[] = u"Not Found!";
 
 namespace {
 
-constexpr int LessonCount = 36;
 // BottomSection below this: the bottom pane is hidden.
 constexpr int32_t FirstShownSection = 10;
 

@@ -6,11 +6,11 @@
 
 #include "chooser/bookmarks.h"
 #include "chooser/chooser.h"
-#include "content/lesson_navigation.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/font_dialog.h"
 #include "dialogs/web_links.h"
 #include "export/clipboard_export.h"
+#include "reader/lesson_navigation.h"
 #include "reader/paging.h"
 #include "reader/panes.h"
 #include "search/search_dialog.h"

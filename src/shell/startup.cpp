@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "content/lesson_navigation.h"
 #include "dialogs/font_dialog.h"
 #include "platform/entry.h"
+#include "reader/lesson_navigation.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
 #include "state/app_state.h"

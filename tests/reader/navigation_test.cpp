@@ -1,7 +1,7 @@
 // Moving through the ring of articles, and what a missing lesson does.
 #include <cstring>
 
-#include "content/lesson_navigation.h"
+#include "reader/lesson_navigation.h"
 #include "reader_session.h"
 #include "state/app_state.h"
 #include "state/pane_state.h"
