@@ -13,6 +13,7 @@
 
 #include "dialogs/font_dialog.h"
 #include "live_reader.h"
+#include "reader/reading_window.h"
 #include "platform/entry.h"
 #include "registry/registry_path.h"
 #include "state/app_state.h"

@@ -4,8 +4,8 @@
 
 #include "content/book_facts.h"
 #include "content/lesson_loader.h"
+#include "reader/menu_checks.h"
 #include "reader/panes.h"
-#include "shell/menu_bar.h"
 #include "state/app_state.h"
 #include "view/text_view.h"
 
@@ -40,8 +40,8 @@ int GoToLesson(HWND window, uint32_t lesson)
         std::free(text);  // no pane to take it
     }
     if (lesson != KeepCurrentLesson) LoadCommentary(window);
-    RedrawPanes(window, RedrawAll);
-    UpdateBookmarkCheck(window, 1);
+    RedrawPanes(RedrawAll);
+    UpdateBookmarkCheck(1);
     return 0;
 }
 

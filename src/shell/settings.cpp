@@ -4,6 +4,7 @@
 
 #include "chooser/bookmarks.h"
 #include "reader/panes.h"
+#include "reader/reading_window.h"
 #include "state/app_state.h"
 #include "state/pane_state.h"
 #include "state/registry_values.h"
@@ -89,15 +90,7 @@ void SaveSettings()
         SettingsWrite write;
         WriteAll();
     }
-    if (appState.topView) {
-        TextView_Destroy(appState.topView, 1);
-        appState.topView = nullptr;
-    }
-    if (paneState.bottomView) {
-        TextView_Destroy(paneState.bottomView, 1);
-        paneState.bottomView = nullptr;
-    }
-    paneState.activeView = nullptr;
+    ReadingWindow_ReleaseViews();
     Bookmarks_Free();
     PostQuitMessage(0);
 }

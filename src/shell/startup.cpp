@@ -5,19 +5,16 @@
 
 #include <cstring>
 
+#include "dialogs/dialog_screen.h"
 #include "dialogs/font_dialog.h"
 #include "platform/entry.h"
 #include "reader/lesson_navigation.h"
+#include "reader/reading_window.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
 #include "state/app_state.h"
 #include "state/registry_values.h"
 #include "state/resource_ids.h"
-
-int32_t IgnoreActivate;
-int32_t FullScreen;
-int32_t AllowSipInHebrewSearch;
-HWND taskBarWindow;
 
 namespace {
 
@@ -36,11 +33,6 @@ bool IsTodayCommand(LPCWSTR commandLine)
 }
 
 }  // namespace
-
-// Moves the window's top edge to 0 and leaves its bottom edge where rect had
-// it: the rectangle's right and bottom are passed as width and height, as the
-// full-screen set-up has always done.
-void MoveTopEdgeToZero(HWND window, const RECT& rect) { MoveWindow(window, rect.left, 0, rect.right, rect.bottom, FALSE); }
 
 HWND InitInstance(int showCommand)
 {

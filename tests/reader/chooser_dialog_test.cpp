@@ -3,7 +3,7 @@
 // second start that opens it.
 #include <algorithm>
 
-#include "chooser/chooser.h"
+#include "dialogs/chooser_dialog.h"
 #include "content/lesson_loader.h"
 #include "platform/entry.h"
 #include "platform/runtime.h"

@@ -2,9 +2,9 @@
 // two kinds of menu bar and the close box.
 #include <algorithm>
 
+#include "reader/menu_checks.h"
 #include "reader/panes.h"
 #include "reader_session.h"
-#include "shell/menu_bar.h"
 #include "state/app_state.h"
 #include "view/text_view.h"
 

@@ -9,7 +9,7 @@
 #include "platform/platform.h"
 #include "platform/runtime.h"
 #include "resources/keyboard_picture.h"
-#include "search/keyboard.h"
+#include "dialogs/keyboard.h"
 #include "state/app_state.h"
 #include "state/resource_ids.h"
 

@@ -10,8 +10,8 @@
 
 #include "platform/runtime.h"
 #include "reader_session.h"
-#include "search/keyboard.h"
-#include "search/search_dialog.h"
+#include "dialogs/keyboard.h"
+#include "dialogs/search_dialog.h"
 #include "startup/runtime.h"
 #include "state/app_state.h"
 #include "state/resource_ids.h"

@@ -8,6 +8,7 @@
 
 #include "platform/runtime.h"
 #include "reader_session.h"
+#include "reader/reading_window.h"
 #include "search/search_engine.h"
 #include "state/app_state.h"
 #include "state/pane_state.h"
@@ -370,11 +371,9 @@ TEST(SearchStart, GoesOnFromTheTopLineOrPastTheHighlight)
         view.maxTopRow = c.maxTopRow;
         view.markStart = c.markStart;
         view.markEnd = c.markEnd;
-        appState.topView = &view;
-        paneState.activeView = nullptr;
-        EXPECT_EQ(SearchStartOffset(), c.expected) << c.what;
+        EXPECT_EQ(SearchStartOffset(&view), c.expected) << c.what;
     }
-    appState.topView = nullptr;
+    EXPECT_EQ(SearchStartOffset(nullptr), 0);
 }
 
 TEST(SearchLesson, CoversTheRestOfTheStartRecordThenEveryLaterRecord)
@@ -382,7 +381,6 @@ TEST(SearchLesson, CoversTheRestOfTheStartRecordThenEveryLaterRecord)
     // Records at 0 ("xyzab", 2-6), 8 ("abxyz", 10-14) and 16 ("xyz", 18-20).
     const std::string source = std::string("\x21\0xyzab\0\x21\0abxyz\0\x21\0xyz\0\0", 24);
     const auto* text = reinterpret_cast<const LessonText*>(source.data());
-    SetSearchString("xyz");
     struct Case {
         int start;
         int anchor;
@@ -391,13 +389,15 @@ TEST(SearchLesson, CoversTheRestOfTheStartRecordThenEveryLaterRecord)
     for (const Case& c : {Case{0, 4}, Case{6, 4}, Case{4, 4}, Case{3, 14}, Case{7, 4}, Case{1, 14}, Case{14, 14}, Case{13, 20},
                           Case{9, 20}, Case{21, 20}, Case{17, 0}, Case{22, 0}, Case{0xFFFF, 0}}) {
         int length = -1;
-        const int anchor = SearchLessonText(text, static_cast<uint16_t>(c.start), &length);
+        const int anchor = SearchLessonText(text, static_cast<uint16_t>(c.start), "xyz", &length);
         EXPECT_EQ(anchor, c.anchor) << "from " << c.start;
         if (anchor) {
             EXPECT_EQ(length, 3) << "from " << c.start;
         }
     }
-    SetSearchString("");
+    int length = -1;
+    EXPECT_EQ(SearchLessonText(text, 0, "", &length), 0) << "an empty pattern finds nothing";
+    EXPECT_EQ(length, -1);
 }
 
 }  // namespace

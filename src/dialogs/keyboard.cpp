@@ -1,6 +1,6 @@
 // The keyboard picture's keys, the characters they insert and the search
 // box's text turned into book code.
-#include "search/keyboard.h"
+#include "dialogs/keyboard.h"
 
 #include <cstring>
 #include <iterator>
