@@ -15,8 +15,8 @@
 #include "content/lesson_loader.h"
 #include "platform/entry.h"
 #include "platform/runtime.h"
-#include "resources/resource_ids.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
+#include "state/resource_ids.h"
 
 namespace {
 

@@ -13,9 +13,10 @@
 
 #include "dialogs/font_dialog.h"
 #include "live_reader.h"
+#include "reader/reading_window.h"
 #include "platform/entry.h"
 #include "registry/registry_path.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 #include "support/reader_run.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "export/clipboard_export.h"
 #include "platform/entry.h"
 #include "platform/runtime.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 #include "view/text_view.h"
 
 namespace {

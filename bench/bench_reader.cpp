@@ -11,13 +11,13 @@
 #include <functional>
 #include <string>
 
-#include "content/lesson_navigation.h"
 #include "live_reader.h"
 #include "platform/entry.h"
+#include "reader/lesson_navigation.h"
 #include "reader/paging.h"
-#include "reader/pane_state.h"
 #include "registry/registry_path.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
+#include "state/pane_state.h"
 #include "support/reader_run.h"
 #include "view/text_view.h"
 

@@ -18,9 +18,10 @@
 #include "live_reader.h"
 #include "platform/entry.h"
 #include "platform/runtime.h"
+#include "reader/reading_window.h"
 #include "registry/registry_path.h"
 #include "search/search_engine.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 #include "support/reader_run.h"
 
 namespace {
@@ -70,7 +71,7 @@ void BM_ScanLessons(benchmark::State& state)
         for (int lesson = 2; lesson <= 36; ++lesson) texts.push_back(LoadLesson(lesson, nullptr));
         for (auto _ : state) {
             int length = 0;
-            for (uint8_t* text : texts) benchmark::DoNotOptimize(SearchLessonText(text, 0, &length));
+            for (uint8_t* text : texts) benchmark::DoNotOptimize(SearchLessonText(text, 0, appState.searchString, &length));
         }
         for (uint8_t* text : texts) std::free(text);
     });

@@ -16,11 +16,11 @@
 #include "chooser/bookmarks.h"
 #include "platform/platform.h"
 #include "platform/runtime.h"
-#include "reader/pane_state.h"
 #include "registry/registry_path.h"
-#include "shell/app_state.h"
-#include "shell/registry_values.h"
 #include "shell/settings.h"
+#include "state/app_state.h"
+#include "state/pane_state.h"
+#include "state/registry_values.h"
 
 namespace {
 

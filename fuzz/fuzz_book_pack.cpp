@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr int LessonCount = 36;
-constexpr int IndexLesson = 31767;  // resource 32767
-
 size_t g_messageBoxes = 0;
 
 void CountMessageBoxes(const char* line, void*)

@@ -14,7 +14,7 @@
 #include "chooser/bookmarks.h"
 #include "chooser/tree_list.h"
 #include "platform/runtime.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/app_state.h"
-#include "shell/registry_values.h"
+#include "state/app_state.h"
+#include "state/registry_values.h"
 
 void Bookmarks_Init()
 {

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "chooser/tree_list.h"
-#include "shell/safe_alloc.h"
+#include "state/safe_alloc.h"
 
 namespace {
 

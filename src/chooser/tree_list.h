@@ -23,7 +23,7 @@
 #include <cstdint>
 
 #include "chooser/index_text.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 #include "view/text_view.h"
 
 // One drawn line. A record whose title wraps has several consecutive rows

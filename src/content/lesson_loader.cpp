@@ -19,8 +19,7 @@
 
 #include "platform/resources.h"
 #include "platform/user.h"
-#include "resources/resource_ids.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 
 namespace {
 

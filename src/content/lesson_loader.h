@@ -2,7 +2,7 @@
 //
 // Lesson n is the RT_RCDATA resource LessonResourceBase (1000) + n; the index
 // is resource IndexResource (32767), which lesson IndexLesson (31767) reaches
-// (both named in resources/resource_ids.h). A lesson resource is, with every
+// (both named in content/book_facts.h). A lesson resource is, with every
 // multi-byte field big-endian:
 //
 //   offset 0   u16 payload length: the bytes after this 6-byte header
@@ -42,6 +42,8 @@
 #pragma once
 
 #include <cstdint>
+
+#include "content/book_facts.h"
 
 // The error codes above, as stored through errorSlot.
 constexpr int32_t LoadErrorNoResource = 1;

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "dialogs/web_links.h"
-#include "resources/resource_ids.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
+#include "state/resource_ids.h"
 
 HFONT aboutFont;
 

@@ -16,12 +16,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "reader/pane_state.h"
-#include "reader/panes.h"
-#include "resources/resource_ids.h"
-#include "shell/app_state.h"
-#include "shell/menu_bar.h"
-#include "shell/startup.h"
+#include "dialogs/dialog_screen.h"
+#include "state/app_state.h"
+#include "state/resource_ids.h"
+#include "state/shell_switches.h"
 #include "view/text_view.h"
 
 FontDialogState fontDialogState;
@@ -318,12 +316,4 @@ INT_PTR FontDialog_Open(HWND owner, FontSpec* fontSpec)
     FaceList_Free();
     open = false;
     return result;
-}
-
-void ApplyFontToPanes(HWND window)
-{
-    TextView_SetFont(appState.topView, &appState.font);
-    TextView_SetFont(paneState.bottomView, &appState.font);
-    UpdateScrollBars();
-    InvalidateRect(window, nullptr, FALSE);
 }

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-#include "shell/font_settings.h"
+#include "state/font_settings.h"
 
 // Control identifiers of dialog 105.
 constexpr int FaceListControl = 1001;
@@ -48,8 +48,6 @@ extern FontDialogState fontDialogState;
 // Runs dialog 105 modally over owner on fontSpec; returns what the dialog
 // ended with (IDOK, IDCANCEL, or -1 when it could not be shown).
 INT_PTR FontDialog_Open(HWND owner, FontSpec* fontSpec);
-// Gives both panes AppState's font: new fonts, a new layout, a repaint.
-void ApplyFontToPanes(HWND window);
 
 BOOL FontDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 void FontDialogInit(HWND dialog, FontSpec* fontSpec);

@@ -13,8 +13,9 @@
 
 #include "export/plain_text.h"
 #include "export/rtf.h"
-#include "shell/app_state.h"
-#include "shell/safe_alloc.h"
+#include "state/app_state.h"
+#include "state/safe_alloc.h"
+#include "view/book_code.h"
 #include "view/text_view.h"
 
 namespace {
@@ -55,20 +56,25 @@ void PutBlock(UINT format, HLOCAL block)
 
 }  // namespace
 
-void ExportLesson(TextView* view, int append)
+WCHAR* Export_RenderView(const TextView* view, bool reversed, int* result)
 {
-    const uint32_t flags = appState.Flags;
-    if (!view || !view->text) return;
+    *result = PlainTextDone;
+    if (!view || !view->text) return nullptr;
     size_t size = 0;
     WCHAR* buffer = PlainTextAlloc(view->text, &size);
-    if (!buffer) return;
-    if (IsRtfMode()) appState.Flags ^= FlagReverse;
-    const int rendered = RenderPlainTextQuiet(view->text, buffer, size);
-    // The option is back before the message box below lets the panes repaint.
-    appState.Flags = flags;
-    if (rendered == PlainTextDone) ClipboardPutText(buffer, append);
-    else if (rendered == PlainTextOverflow) MessageBoxW(appState.mainWindow, PlainTextOverflowMessage, nullptr, MB_OK);
+    if (!buffer) return nullptr;
+    *result = PlainText_Render(view->text, buffer, size, reversed);
+    return buffer;
+}
+
+int ExportLesson(const TextView* view, int append)
+{
+    const uint32_t flags = IsRtfMode() ? appState.Flags ^ FlagReverse : appState.Flags;
+    int rendered = PlainTextDone;
+    WCHAR* buffer = Export_RenderView(view, ReversingRunsWith(flags), &rendered);
+    if (buffer && rendered == PlainTextDone) ClipboardPutText(buffer, append);
     std::free(buffer);
+    return rendered;
 }
 
 void ClipboardPutText(const WCHAR* text, int append)

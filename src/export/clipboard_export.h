@@ -20,11 +20,18 @@ struct TextView;
 // The export mode: RTF above this FontAsciiBase, Unicode text otherwise.
 constexpr int32_t RtfExportAbove = 256;
 
+// The lesson of view as plain text, rendered with its runs reversed when
+// reversed says so: a block from SafeAlloc that the caller frees, or null.
+// result gets what the rendering reported (PlainTextDone, PlainTextOverflow
+// or PlainTextNoMemory); null with PlainTextDone when there is no view, no
+// text or no memory for the buffer.
+WCHAR* Export_RenderView(const TextView* view, bool reversed, int* result);
+
 // Copy (append 0) or Append (append 1) the lesson of view. In the Unicode
-// mode the Reverse option is turned the other way for the rendering and
-// put back before anything else happens. Nothing happens without a view
-// or a text.
-void ExportLesson(TextView* view, int append);
+// mode the lesson is rendered with the Reverse option the other way. Nothing
+// happens without a view or a text. Returns what the rendering reported:
+// on PlainTextOverflow the command shows PlainTextOverflowMessage.
+int ExportLesson(const TextView* view, int append);
 
 // Puts the 0-terminated text on the clipboard as Unicode text, appended to
 // the old text when append is not 0; in the Unicode mode hands it to

@@ -8,8 +8,8 @@
 // least room, as it always was.
 #include "export/plain_text.h"
 
-#include "shell/app_state.h"
-#include "shell/safe_alloc.h"
+#include "state/app_state.h"
+#include "state/safe_alloc.h"
 #include "view/book_code.h"
 #include "view/glyph_tables.h"
 
@@ -85,6 +85,11 @@ WCHAR* WriteRule(const uint8_t* record, WCHAR* out)
 
 int RenderPlainTextQuiet(const LessonText* text, WCHAR* buffer, size_t size)
 {
+    return PlainText_Render(text, buffer, size, ReversingRuns());
+}
+
+int PlainText_Render(const LessonText* text, WCHAR* buffer, size_t size, bool reversed)
+{
     const size_t room = size / sizeof(WCHAR);
     size_t at = 0;
     // Whether count more units fit, leaving room for the final 0.
@@ -97,7 +102,7 @@ int RenderPlainTextQuiet(const LessonText* text, WCHAR* buffer, size_t size)
         } else {
             const uint8_t* codes = Record_String(record);
             int32_t extra = 0;
-            const WCHAR* units = BookCodeToUnicode(codes, &ConversionScratch, Record_StringLength(record), &extra);
+            const WCHAR* units = BookCodeToUnicodeAs(codes, &ConversionScratch, Record_StringLength(record), &extra, reversed);
             if (!units) return PlainTextNoMemory;
             for (; *units; ++units) {
                 if (!fits(1)) return PlainTextOverflow;

@@ -44,3 +44,6 @@ constexpr int PlainTextNoMemory = 2;
 int RenderPlainText(const LessonText* text, WCHAR* buffer, size_t size);
 // The same without the message; it tells overflow from a failed conversion.
 int RenderPlainTextQuiet(const LessonText* text, WCHAR* buffer, size_t size);
+// RenderPlainTextQuiet with the runs reversed when reversed says so, whatever
+// the Reverse option is.
+int PlainText_Render(const LessonText* text, WCHAR* buffer, size_t size, bool reversed);

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "shell/safe_alloc.h"
+#include "state/safe_alloc.h"
 
 const WCHAR RtfFormatName[] = u"Rich Text Format";
 

@@ -6,21 +6,19 @@
 
 #include <cstdlib>
 
-#include "content/lesson_navigation.h"
+#include "reader/lesson_navigation.h"
 #include "reader/panes.h"
-#include "search/search_engine.h"
-#include "shell/app_state.h"
+#include "reader/reading_window.h"
+#include "state/app_state.h"
 #include "view/text_view.h"
 
 namespace {
 
-TextView* ActiveView() { return paneState.activeView ? paneState.activeView : appState.topView; }
-
-void ScrollActive(HWND window, int delta)
+void ScrollActive(int delta)
 {
-    TextView* view = ActiveView();
+    TextView* view = ReadingWindow_ActiveView();
     if (TextView_Scroll(view, delta, 0, 1) != 1)
-        RedrawPanes(window, view == appState.topView ? RedrawEraseTop | RedrawTop : RedrawEraseTop | RedrawBottom);
+        RedrawPanes(view == appState.topView ? RedrawEraseTop | RedrawTop : RedrawEraseTop | RedrawBottom);
     UpdateScrollBar(paneState.currentScrollBar);
 }
 
@@ -35,7 +33,7 @@ int PageStep(uint32_t mode, const TextView* view)
 
 LRESULT OnKeyDown(HWND window, WPARAM key)
 {
-    TextView* view = ActiveView();
+    TextView* view = ReadingWindow_ActiveView();
     const uint32_t mode = KeyPageMode(appState.Flags);
     switch (key) {
     case VK_RETURN:
@@ -43,18 +41,18 @@ LRESULT OnKeyDown(HWND window, WPARAM key)
         return 0;
     case VK_LEFT: PreviousArticle(window); return 0;
     case VK_RIGHT: NextArticle(window); return 0;
-    case VK_UP: ScrollActive(window, -1); return 0;
-    case VK_DOWN: ScrollActive(window, 1); return 0;
-    case VK_PRIOR: ScrollActive(window, -PageStep(mode, view)); return 0;
-    case VK_NEXT: ScrollActive(window, PageStep(mode, view)); return 0;
+    case VK_UP: ScrollActive(-1); return 0;
+    case VK_DOWN: ScrollActive(1); return 0;
+    case VK_PRIOR: ScrollActive(-PageStep(mode, view)); return 0;
+    case VK_NEXT: ScrollActive(PageStep(mode, view)); return 0;
     case VK_HOME: {
         const int row = view ? view->topRow : 0;
-        ScrollActive(window, row ? -row : -PageStep(mode, view));
+        ScrollActive(row ? -row : -PageStep(mode, view));
         return 0;
     }
     case VK_END: {
         const int last = view ? view->maxTopRow : 0;
-        ScrollActive(window, last ? last : PageStep(mode, view));
+        ScrollActive(last ? last : PageStep(mode, view));
         return 0;
     }
     default: return 1;
@@ -68,15 +66,13 @@ LRESULT OnVScroll(HWND window, WPARAM wParam, HWND bar)
     TextView* view;
     int flags;
     if (bar && bar == paneState.bottomScrollBar) {
-        paneState.currentScrollBar = paneState.bottomScrollBar;
-        view = paneState.bottomView;
+        ReadingWindow_SetActivePane(PaneBottom);
         flags = RedrawTop | RedrawBottom;
     } else {
-        paneState.currentScrollBar = paneState.topScrollBar;
-        view = appState.topView;
+        ReadingWindow_SetActivePane(PaneTop);
         flags = RedrawEraseTop | RedrawTop;
     }
-    paneState.activeView = view;
+    view = paneState.activeView;
     int delta = 0;
     if (view) {
         switch (code) {
@@ -92,7 +88,7 @@ LRESULT OnVScroll(HWND window, WPARAM wParam, HWND bar)
         default: delta = 0; break;
         }
     }
-    if (delta && TextView_Scroll(view, delta, 0, 1) != 1) RedrawPanes(window, flags);
+    if (delta && TextView_Scroll(view, delta, 0, 1) != 1) RedrawPanes(flags);
     DefWindowProcW(window, WM_VSCROLL, wParam, reinterpret_cast<LPARAM>(bar));
     if (delta) UpdateScrollBar(paneState.currentScrollBar);
     return 1;
@@ -105,11 +101,10 @@ int PaneHitTest(const TextView* view, int x, int y)
     return view->x - g <= x && x <= view->x + view->width + g && view->y - g <= y && y <= view->y + view->height;
 }
 
-int TapPage(HWND, TextView* view, int x, int y, int paint)
+int TapPage(TextView* view, int x, int y, int paint)
 {
     if (!PaneHitTest(view, x, y)) return 0;
-    paneState.activeView = view;
-    paneState.currentScrollBar = view == paneState.bottomView ? paneState.bottomScrollBar : paneState.topScrollBar;
+    ReadingWindow_SetActivePane(view == paneState.bottomView ? PaneBottom : PaneTop);
     if (!(appState.Flags & FlagTapPaging)) return 0;
     int c, middle;
     if (appState.Flags & FlagTapHalvesVertical) {
@@ -125,10 +120,9 @@ int TapPage(HWND, TextView* view, int x, int y, int paint)
     return 1;
 }
 
-void OnTap(HWND window, WPARAM, LPARAM lParam)
+void OnTap(HWND, WPARAM, LPARAM lParam)
 {
     if (!appState.topView) return;
     const int x = LOWORD(lParam), y = HIWORD(lParam);
-    if (!TapPage(window, appState.topView, x, y, 1) && TapPage(window, paneState.bottomView, x, y, 0))
-        RedrawPanes(window, RedrawBottom);
+    if (!TapPage(appState.topView, x, y, 1) && TapPage(paneState.bottomView, x, y, 0)) RedrawPanes(RedrawBottom);
 }

@@ -12,5 +12,5 @@ LRESULT OnKeyDown(HWND window, WPARAM key);
 LRESULT OnVScroll(HWND window, WPARAM wParam, HWND bar);
 void OnTap(HWND window, WPARAM wParam, LPARAM lParam);
 int PaneHitTest(const TextView* view, int x, int y);
-int TapPage(HWND window, TextView* view, int x, int y, int paint);
+int TapPage(TextView* view, int x, int y, int paint);
 int PageStep(uint32_t mode, const TextView* view);

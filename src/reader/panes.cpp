@@ -7,29 +7,26 @@
 #include "reader/panes.h"
 
 #include "content/lesson_loader.h"
-#include "content/lesson_navigation.h"
-#include "resources/resource_ids.h"
-#include "shell/app_state.h"
-#include "shell/menu_bar.h"
+#include "reader/lesson_navigation.h"
+#include "reader/menu_checks.h"
+#include "reader/reading_window.h"
+#include "state/app_state.h"
+#include "state/resource_ids.h"
 #include "view/text_view.h"
 
-ClientSize lastClientSize;
-
 namespace {
-
-HDC panesDc = nullptr;
 
 const COLORREF BottomColour = RGB(238, 255, 255);
 const COLORREF DividerColour = RGB(255, 0, 0);
 
 }  // namespace
 
-HDC PanesDc() { return panesDc; }
+HDC PanesDc() { return readingWindow.dc; }
 
-void ReleasePanesDc(HWND window)
+void ReleasePanesDc()
 {
-    if (panesDc) ReleaseDC(window, panesDc);
-    panesDc = nullptr;
+    if (readingWindow.dc) ReleaseDC(readingWindow.window, readingWindow.dc);
+    readingWindow.dc = nullptr;
 }
 
 int32_t ValidBottomSection(int32_t code)
@@ -41,7 +38,9 @@ int32_t ValidBottomSection(int32_t code)
 
 int CreatePanes(HWND window)
 {
-    panesDc = GetDC(window);
+    readingWindow.window = window;
+    readingWindow.dc = GetDC(window);
+    HDC panesDc = readingWindow.dc;
     RECT box;
     GetClientRect(window, &box);
     if (appState.MenuBarOnBottom) box.bottom -= appState.menuBarHeight;
@@ -71,8 +70,7 @@ int CreatePanes(HWND window)
 void CreateBottomPane(HWND window, HDC dc, RECT box)
 {
     paneState.bottomRect = RECT{box.left, 0, box.right, 0};
-    CheckMenuRadioItem(CommandMenu(MenuBarBottomButton), CommandSplitFirst, CommandSplitLast,
-                       CommandSplitBase + paneState.BottomSection, MF_BYCOMMAND);
+    UpdateSplitCheck();
     paneState.bottomView = TextView_Create(dc, &paneState.bottomRect, &appState.font, 100);
     if (!paneState.bottomView) return;
     const DWORD style = WS_CHILD | WS_VISIBLE | SBS_VERT | SBS_LEFTALIGN;
@@ -116,16 +114,16 @@ void LayoutPanes(int& width, int& height)
     ShowWindow(paneState.bottomScrollBar, b > 0 ? SW_SHOWNA : SW_HIDE);
 }
 
-void OnSize(HWND, LPARAM size)
+void OnSize(LPARAM size)
 {
     int w, h;
     if (size == ReuseLastSize) {
-        w = lastClientSize.width;
-        h = lastClientSize.height;
+        w = readingWindow.lastSize.width;
+        h = readingWindow.lastSize.height;
     } else {
         w = LOWORD(size);
         h = HIWORD(size);
-        lastClientSize = ClientSize{w, h};
+        readingWindow.lastSize = ClientSize{w, h};
     }
     const int g = appState.SurroundingGutter;
     if (w > 2 * g) w -= 2 * g;
@@ -149,9 +147,9 @@ void PaintPanes(HDC dc, HWND window, int flags)
     if (cycle) EndPaint(window, &paint);
 }
 
-void RedrawPanes(HWND window, int flags)
+void RedrawPanes(int flags)
 {
-    if (!window) window = appState.mainWindow;
+    HWND window = readingWindow.window;
     HDC dc = GetDC(window);
     PaintPanes(dc, window, flags);
     ReleaseDC(window, dc);
@@ -184,10 +182,10 @@ void PaintBottomPane(HDC dc)
     SetBkMode(bottom->dc, oldMode);
 }
 
-void UpdateScrollBar(HWND bar)
+void UpdateScrollBarOf(HWND bar, const TextView* view)
 {
     if (!(appState.Flags & FlagScrollBars)) return;
-    TextView* view = paneState.activeView ? paneState.activeView : appState.topView;
+    if (!view) view = appState.topView;
     if (!view) return;
     SCROLLINFO info = {};
     info.cbSize = sizeof info;
@@ -199,12 +197,10 @@ void UpdateScrollBar(HWND bar)
     SendMessageW(bar, SBM_SETSCROLLINFO, TRUE, reinterpret_cast<LPARAM>(&info));
 }
 
+void UpdateScrollBar(HWND bar) { UpdateScrollBarOf(bar, ReadingWindow_ActiveView()); }
+
 void UpdateScrollBars()
 {
-    TextView* remembered = paneState.activeView;
-    paneState.activeView = appState.topView;
-    UpdateScrollBar(paneState.topScrollBar);
-    paneState.activeView = paneState.bottomView;
-    UpdateScrollBar(paneState.bottomScrollBar);
-    paneState.activeView = remembered;
+    UpdateScrollBarOf(paneState.topScrollBar, appState.topView);
+    UpdateScrollBarOf(paneState.bottomScrollBar, paneState.bottomView);
 }

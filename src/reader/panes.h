@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-#include "reader/pane_state.h"
+#include "state/pane_state.h"
+
+struct TextView;
 
 // Passed to OnSize instead of a size: lay the panes out again at the last size.
 constexpr LPARAM ReuseLastSize = static_cast<LPARAM>(0xBAADF00Du);
@@ -20,13 +22,6 @@ constexpr int RedrawEraseTop = 0x100;
 constexpr int RedrawAll = 0x1FF;
 constexpr int RedrawAllAfterSplit = 0x3FF;
 
-// The width and height the last WM_SIZE reported.
-struct ClientSize {
-    int32_t width;
-    int32_t height;
-};
-extern ClientSize lastClientSize;
-
 // The split code to use for a stored one: codes that would divide by zero
 // or give the bottom pane the whole height or more (leaving the top pane no
 // room) become the default 12. Codes below 10 hide the bottom pane.
@@ -36,13 +31,18 @@ int CreatePanes(HWND window);
 void CreateBottomPane(HWND window, HDC dc, RECT box);
 int BottomPaneHeight(int height);
 void LayoutPanes(int& width, int& height);
-void OnSize(HWND window, LPARAM size);
+void OnSize(LPARAM size);
 void PaintPanes(HDC dc, HWND window, int flags);
-void RedrawPanes(HWND window, int flags);
+// Paints the panes at once through the reading window's device context.
+void RedrawPanes(int flags);
 void PaintBottomPane(HDC dc);
+// Sets bar's range and position from view (the top view when view is null).
+void UpdateScrollBarOf(HWND bar, const TextView* view);
+// The same from the active view.
 void UpdateScrollBar(HWND bar);
+// Both bars from their own panes.
 void UpdateScrollBars();
 
 // The device context the panes were created with; given back at WM_DESTROY.
 HDC PanesDc();
-void ReleasePanesDc(HWND window);
+void ReleasePanesDc();

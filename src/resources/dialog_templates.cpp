@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/runtime.h"
-#include "resources/resource_ids.h"
+#include "state/resource_ids.h"
 #include "web_addresses.h"
 
 namespace {

@@ -15,18 +15,20 @@
 #include <iterator>
 #include <vector>
 
+#include "dialogs/keyboard.h"
 #include "platform/platform.h"
 #include "platform/runtime.h"
-#include "resources/resource_ids.h"
+#include "state/resource_ids.h"
 
 namespace {
 
-constexpr int PictureWidth = 154;
-constexpr int PictureHeight = 95;
-constexpr int CellWidth = 17;
-constexpr int CellHeight = 25;
-constexpr int Columns = 9;
-constexpr int LetterRows = 3;
+// The picture's size and its grid of keys are the hit test's.
+constexpr int PictureWidth = KeyboardWidth;
+constexpr int PictureHeight = KeyboardHeight;
+constexpr int CellWidth = KeyWidth;
+constexpr int CellHeight = KeyHeight;
+constexpr int Columns = KeyboardColumns;
+constexpr int LetterRows = KeyboardLetterRows;
 // A letter's baseline, from the top of its cell: the body of ten rows
 // stands in rows 8 to 17 of the cell's 25.
 constexpr int Baseline = 18;

@@ -8,7 +8,7 @@
 
 #include "platform/platform.h"
 #include "platform/runtime.h"
-#include "resources/resource_ids.h"
+#include "state/resource_ids.h"
 
 namespace {
 

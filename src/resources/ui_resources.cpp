@@ -19,7 +19,7 @@
 
 #include "platform/platform.h"
 #include "platform/runtime.h"
-#include "resources/resource_ids.h"
+#include "state/resource_ids.h"
 
 extern const unsigned char ToolbarBitmap[];
 extern const size_t ToolbarBitmapSize;

@@ -1,5 +1,5 @@
 // The reader's user-interface resources, compiled into the program, under
-// the numbers resources/resource_ids.h names:
+// the numbers state/resource_ids.h names:
 //
 //   RT_MENU 102     MenuResource: pop-ups "&Go" and "&Bottom"
 //   RT_RCDATA 102   MenuBarResource: the "Go" and "Bottom" buttons

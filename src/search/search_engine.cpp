@@ -1,7 +1,7 @@
-// The search engine: the first try in the active pane's text from where the
+// The search engine: the first try in the start pane's text from where the
 // reader is, the sweep over the other lessons (only the main-text lessons
-// while the bottom pane is hidden) with the wrap from 36 to 1, the whole
-// start lesson last, and showing the hit.
+// while the bottom pane is hidden) with the wrap from the last lesson to the
+// first, and the whole start lesson last.
 //
 // A hit is an anchor (its highest position) and a length; positions are
 // 16-bit offsets into the lesson text. The scan runs downward within a
@@ -12,60 +12,33 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "content/book_facts.h"
 #include "content/lesson_loader.h"
-#include "content/lesson_navigation.h"
-#include "reader/pane_state.h"
-#include "reader/panes.h"
 #include "search/wildcard.h"
-#include "shell/app_state.h"
-#include "shell/menu_bar.h"
+#include "state/app_state.h"
 #include "view/text_view.h"
 
 const WCHAR NotFoundText[] = u"Not Found!";
 
 namespace {
 
-constexpr int LessonCount = 36;
-// BottomSection below this: the bottom pane is hidden.
-constexpr int32_t FirstShownSection = 10;
+// The longest pattern: what the stored search string holds.
+constexpr size_t PatternLongest = sizeof AppState::searchString - 1;
 
-TextView* ActiveView() { return paneState.activeView ? paneState.activeView : appState.topView; }
+int PatternLength(const char* pattern) { return pattern ? static_cast<int>(strnlen(pattern, PatternLongest)) : 0; }
 
-bool BottomHidden() { return paneState.BottomSection < FirstShownSection; }
-
-int SearchString(int* patternLength)
+SearchHit Found(int lesson, LessonText* text, uint16_t anchor, int length, int fromLesson)
 {
-    *patternLength = static_cast<int>(strnlen(appState.searchString, sizeof appState.searchString - 1));
-    return *patternLength;
-}
-
-void ShowHit(HWND window, TextView* view, uint16_t anchor, int length)
-{
-    TextView_ScrollToOffset(view, anchor);
-    // The last hit's highlight goes before the pane is drawn again, so that
-    // it cannot stay behind under the new one.
-    view->markStart = view->markEnd = 0;
-    RedrawPanes(nullptr, RedrawAll);
-    view->markStart = static_cast<uint16_t>(anchor - length + 1);
-    view->markEnd = static_cast<uint16_t>(anchor + 1);
-    RedrawPanes(nullptr, RedrawAll & ~RedrawEraseTop);
-    UpdateBookmarkCheck(window, 1);
-    TextView_DrawTitleBox(view);
+    return SearchHit{true, lesson, (lesson & 1) ? HitPaneTop : HitPaneBottom, text, anchor, length, fromLesson};
 }
 
 }  // namespace
 
-void ShowTitleBoxAgain(HWND window)
+uint16_t SearchLessonText(const LessonText* text, uint16_t start, const char* pattern, int* length)
 {
-    if (window) UpdateWindow(window);
-    if (TextView* view = ActiveView()) TextView_DrawTitleBox(view);
-}
-
-uint16_t SearchLessonText(const LessonText* text, uint16_t start, int* length)
-{
-    int patternLength = 0;
-    if (!text || !SearchString(&patternLength)) return 0;
-    const auto* pattern = reinterpret_cast<const uint8_t*>(appState.searchString);
+    const int patternLength = PatternLength(pattern);
+    if (!text || !patternLength) return 0;
+    const auto* codes = reinterpret_cast<const uint8_t*>(pattern);
     const uint8_t* p = text + start;
     RecordSpan* first = BuildRecordSpans(text);
     uint16_t anchor = 0;
@@ -78,7 +51,7 @@ uint16_t SearchLessonText(const LessonText* text, uint16_t start, int* length)
         if (p == span->record + 1) continue;
         const uint8_t* from = p >= lowest && p < span->end ? p : span->end - 1;
         int found = 0;
-        const uint8_t* hit = WildcardFind(lowest, pattern, patternLength, from, &found);
+        const uint8_t* hit = WildcardFind(lowest, codes, patternLength, from, &found);
         if (hit) {
             anchor = static_cast<uint16_t>(hit - text);
             if (length) *length = found;
@@ -89,9 +62,8 @@ uint16_t SearchLessonText(const LessonText* text, uint16_t start, int* length)
     return anchor;
 }
 
-uint16_t SearchStartOffset()
+uint16_t SearchStartOffset(const TextView* view)
 {
-    const TextView* view = ActiveView();
     if (!view || !view->text || !view->lines || !view->lines[0].flags) return 0;
     // The top line: the entry reached when the rows above topRow are used up.
     const LineRecord* top = view->lines;
@@ -116,86 +88,35 @@ uint16_t SearchStartOffset()
     return static_cast<uint16_t>(next < 0 ? 0 : next);
 }
 
-void SelectHitPane(HWND window, int startLesson, int sameText)
+SearchHit Search_FindNext(const char* pattern, const SearchFrom& from)
 {
-    int lesson = appState.Lesson;
-    if (sameText == 1 && paneState.activeView && paneState.activeView == paneState.bottomView) {
-        lesson = appState.Lesson + 1;
-        appState.Lesson = static_cast<uint16_t>(lesson);
-    }
-    if (lesson & 1) {
-        paneState.activeView = appState.topView;
-        paneState.currentScrollBar = paneState.topScrollBar;
-        if (startLesson != lesson && startLesson != lesson + 1) LoadCommentary(window);
-    } else {
-        paneState.activeView = paneState.bottomView;
-        paneState.currentScrollBar = paneState.bottomScrollBar;
-        appState.Lesson = static_cast<uint16_t>(lesson - 1);
-        if (startLesson != lesson - 1 && startLesson != lesson) GoToLesson(window, KeepCurrentLesson);
-    }
-}
-
-int SearchAgain(HWND window)
-{
-    int patternLength = 0;
-    if (!SearchString(&patternLength)) return 0;
-    // A hidden bottom pane cannot show a hit: the search goes on from the top
-    // pane, and so over the main-text lessons only, once round.
-    if (BottomHidden() && paneState.activeView && paneState.activeView == paneState.bottomView) {
-        paneState.activeView = appState.topView;
-        paneState.currentScrollBar = paneState.topScrollBar;
-    }
-    TextView* view = ActiveView();
-    const bool onBottom = paneState.activeView && paneState.activeView == paneState.bottomView;
-    const int startLesson = appState.Lesson + (onBottom ? 1 : 0);
+    SearchHit none{};
+    none.fromLesson = from.lesson;
+    if (!PatternLength(pattern)) return none;
     int length = 0;
-    uint16_t anchor = 0;
-
-    if (view && view->text) {
-        anchor = SearchLessonText(view->text, SearchStartOffset(), &length);
-        if (anchor) {
-            SelectHitPane(window, startLesson, 1);
-            ShowHit(window, ActiveView(), anchor, length);
-            return 1;
-        }
+    if (from.text) {
+        const uint16_t anchor = SearchLessonText(from.text, from.offset, pattern, &length);
+        if (anchor) return Found(from.lesson, nullptr, anchor, length, from.lesson);
     }
 
     // Every other lesson once, from the one after the start round to the one
     // before it. Counting the steps ends the round even when the start
     // lesson is one the sweep passes over (an even lesson in the top pane
     // while the bottom pane is hidden).
-    const int first = (startLesson - 1) % LessonCount + 1;
+    const int first = (from.lesson - 1) % LessonCount + 1;
     for (int step = 1; step < LessonCount; ++step) {
         const int i = (first - 1 + step) % LessonCount + 1;
-        if (BottomHidden() && (i & 1) == 0) continue;
+        if (!from.bottomShown && (i & 1) == 0) continue;
         auto* text = reinterpret_cast<LessonText*>(LoadLesson(i, nullptr));
         if (!text) continue;
-        anchor = SearchLessonText(text, 0, &length);
-        if (!anchor) {
-            std::free(text);
-            continue;
-        }
-        SetLesson(static_cast<uint32_t>(i));
-        SelectHitPane(window, startLesson, 0);
-        TextView* shown = ActiveView();
-        if (!shown) {
-            std::free(text);  // no pane to show it in
-            break;
-        }
-        TextView_SetText(shown, text, 1);
-        ShowHit(window, shown, anchor, length);
-        return 1;
+        const uint16_t anchor = SearchLessonText(text, 0, pattern, &length);
+        if (anchor) return Found(i, text, anchor, length, from.lesson);
+        std::free(text);
     }
 
-    view = ActiveView();
-    if (view && view->text) {
-        anchor = SearchLessonText(view->text, 0, &length);
-        if (anchor) {
-            SelectHitPane(window, startLesson, 1);
-            ShowHit(window, ActiveView(), anchor, length);
-            return 1;
-        }
+    if (from.text) {
+        const uint16_t anchor = SearchLessonText(from.text, 0, pattern, &length);
+        if (anchor) return Found(from.lesson, nullptr, anchor, length, from.lesson);
     }
-    MessageBoxW(window, NotFoundText, AppTitle, MB_OK);
-    return 0;
+    return none;
 }

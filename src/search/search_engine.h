@@ -1,9 +1,9 @@
-// The search: SearchAgain finds the stored search string (appState's
-// searchString) from the place the active pane shows, on through the other
-// lessons in turn and back to the one it started from, and shows the hit
-// scrolled to the top of its pane and highlighted, with the lesson's title
-// box. It keeps no state between calls: where to go on is worked out each
-// time from the active pane's highlight and scroll position.
+// The search engine: it finds a pattern in the book from a given start and
+// returns the hit. The first try is in the text the start pane shows, from
+// the start position on; then every other lesson in turn (only the
+// main-text lessons while the bottom pane is hidden), wrapping from the last
+// lesson to the first; the whole start text last. It keeps no state between
+// calls and changes nothing: the caller shows the hit, or says "Not Found!".
 #pragma once
 
 #include <cstdint>
@@ -11,29 +11,52 @@
 #include "platform/platform.h"
 #include "view/lesson_records.h"
 
-// The caption of the "Not Found!" box.
+struct TextView;
+
+// The text of the "Not Found!" box that the command which searched shows.
 extern const WCHAR NotFoundText[];
 
-// 1 when a hit was found and shown; 0 when the search string is empty or
-// nothing was found ("Not Found!" is then shown, owned by window, and
-// nothing on screen changes).
-int SearchAgain(HWND window);
+// Where a search starts: the lesson the start pane shows, its text (null
+// when the pane has none) and the position of the first try in that text,
+// and whether the bottom pane is shown (when it is not, only the main-text
+// lessons are searched).
+struct SearchFrom {
+    int lesson;
+    const LessonText* text;
+    uint16_t offset;
+    bool bottomShown;
+};
 
-// After a hit shown under a window that has gone since (the search dialog,
-// whose OK searched): repaints what that window covered now, and draws the
-// title box of the active pane again over it, so the hit shows as Search
-// Again shows it. A paint draws the panes without the title box.
-void ShowTitleBoxAgain(HWND window);
+// The panes a hit belongs in: main-text lessons are odd, commentaries even.
+constexpr int HitPaneTop = 0;
+constexpr int HitPaneBottom = 1;
 
-// Makes the pane of the found lesson active and loads the other pane of its
-// pair when the pair is not the one on screen when the search began.
-// sameText is 1 when the hit lies in the text the active pane shows.
-void SelectHitPane(HWND window, int startLesson, int sameText);
+// What a search found. The hit lies in lesson (shown in pane), at anchor
+// (its highest position) and length bytes below it. text is the lesson,
+// loaded and owned by the caller, when the hit lies outside the start text;
+// null when it lies in the start text itself. fromLesson is the start's
+// lesson, which the caller needs to tell which panes change.
+struct SearchHit {
+    bool found;
+    int lesson;
+    int pane;
+    LessonText* text;
+    uint16_t anchor;
+    int length;
+    int fromLesson;
+};
 
-// Where the first try in the active pane's text begins.
-uint16_t SearchStartOffset();
+// The next hit of the 0-terminated pattern (at most its first 33 bytes)
+// from from; found is false when there is none or the pattern is empty.
+SearchHit Search_FindNext(const char* pattern, const SearchFrom& from);
 
-// Searches text downward from position start: the rest of start's record
-// from start, then every later record whole. Returns the anchor (the hit's
-// highest position) and stores its length, or returns 0 when there is none.
-uint16_t SearchLessonText(const LessonText* text, uint16_t start, int* length);
+// Where the first try in view's text begins: the top line's highest
+// position, or just past the highlighted hit when that is on the top line
+// or the view is on its last page.
+uint16_t SearchStartOffset(const TextView* view);
+
+// Searches text downward from position start for the pattern: the rest of
+// start's record from start, then every later record whole. Returns the
+// anchor (the hit's highest position) and stores its length, or returns 0
+// when there is none.
+uint16_t SearchLessonText(const LessonText* text, uint16_t start, const char* pattern, int* length);

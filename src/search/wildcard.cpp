@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/safe_alloc.h"
+#include "state/safe_alloc.h"
 #include "view/glyph_tables.h"
 
 namespace {

@@ -4,38 +4,53 @@
 // on activation and closes itself on a few requests from outside.
 #include "shell/main_window.h"
 
+#include <cstdlib>
+
 #include "chooser/bookmarks.h"
-#include "chooser/chooser.h"
-#include "content/lesson_navigation.h"
 #include "dialogs/about_dialog.h"
+#include "dialogs/chooser_dialog.h"
 #include "dialogs/font_dialog.h"
+#include "dialogs/search_dialog.h"
 #include "dialogs/web_links.h"
 #include "export/clipboard_export.h"
+#include "export/plain_text.h"
+#include "reader/lesson_navigation.h"
+#include "reader/menu_checks.h"
 #include "reader/paging.h"
-#include "reader/pane_state.h"
 #include "reader/panes.h"
-#include "resources/resource_ids.h"
-#include "search/search_dialog.h"
-#include "search/search_engine.h"
-#include "shell/app_state.h"
+#include "reader/reading_window.h"
 #include "shell/menu_bar.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
-#include "view/text_view.h"
+#include "state/app_state.h"
+#include "state/resource_ids.h"
+#include "state/safe_alloc.h"
 
 namespace {
 
 // Message that other programs send to close the reader.
 constexpr UINT CloseReaderMessage = 1023;
 
-void ChangeSplit(HWND window, int32_t code)
+// Command 116: the search dialog, and the hit it found shown. The dialog
+// has gone when it returns; what it uncovered is painted first, so that the
+// hit and its title box come last, as Search Again shows them.
+void SearchFromDialog(HWND window)
 {
-    if (code == paneState.BottomSection) return;
-    paneState.BottomSection = code;
-    OnSize(window, ReuseLastSize);
-    RedrawPanes(window, RedrawAllAfterSplit);
-    CheckMenuRadioItem(CommandMenu(MenuBarBottomButton), CommandSplitFirst, CommandSplitLast,
-                       CommandSplitBase + paneState.BottomSection, MF_BYCOMMAND);
+    SearchHit hit{};
+    SearchDialog_Open(appState.mainWindow, &ReadingWindow_SearchFrom, &hit);
+    if (!hit.found) return;
+    if (!IsWindow(window)) {
+        std::free(hit.text);
+        return;
+    }
+    UpdateWindow(window);
+    ReadingWindow_ShowHit(window, hit);
+}
+
+void ExportActivePane(HWND window, int append)
+{
+    if (ExportLesson(ReadingWindow_ActiveView(), append) == PlainTextOverflow)
+        MessageBoxW(window, PlainTextOverflowMessage, nullptr, MB_OK);
 }
 
 }  // namespace
@@ -66,31 +81,29 @@ int DoCommand(HWND window, WPARAM wParam)
     case CommandNextArticle: NextArticle(window); return 0;
     case CommandPreviousArticle: PreviousArticle(window); return 0;
     case CommandReverse:
-        UpdateReverseCheck(window, 0);
-        RedrawPanes(window, RedrawAll);
+        UpdateReverseCheck(0);
+        RedrawPanes(RedrawAll);
         return 0;
     case CommandBookmark:
         Bookmarks_Toggle(Bookmarks_Contains());
-        UpdateBookmarkCheck(window, 1);
+        UpdateBookmarkCheck(1);
         return 0;
     case CommandSplitNone:
     case CommandSplitHalf:
     case CommandSplitThird:
     case CommandSplitQuarter:
     case CommandSplitTwoThirds:
-    case CommandSplitThreeQuarters: ChangeSplit(window, command - CommandSplitBase); return 0;
+    case CommandSplitThreeQuarters: ReadingWindow_ChangeSplit(command - CommandSplitBase); return 0;
     case CommandExit: DestroyWindow(window); return 0;
     case CommandCopy:
-    case CommandAppend:
-        ExportLesson(paneState.activeView ? paneState.activeView : appState.topView, command == CommandAppend);
-        return 0;
+    case CommandAppend: ExportActivePane(appState.mainWindow, command == CommandAppend); return 0;
     case CommandSearchAgain: SearchAgain(appState.mainWindow); return 0;
     case CommandFont:
         if (FontDialog_Open(appState.mainWindow, &appState.font) == IDOK && IsWindow(window)) ApplyFontToPanes(window);
         return 0;
     case CommandAbout: AboutBox_Open(window); return 0;
     case CommandCheckForUpdates: CheckForUpdates(appState.mainWindow); return 0;
-    case CommandSearch: SearchDialog_Open(appState.mainWindow); return 0;
+    case CommandSearch: SearchFromDialog(window); return 0;
     case CommandIndexAlias:
     case CommandIndex: {
         const uint16_t current = appState.Lesson;
@@ -107,16 +120,17 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_CREATE:
         OnCreate(window);
-        UpdateReverseCheck(window, 1);
-        UpdateBookmarkCheck(window, 1);
+        UpdateReverseCheck(1);
+        UpdateBookmarkCheck(1);
         return 0;
     case WM_DESTROY:
-        ReleasePanesDc(window);
+        ReleasePanesDc();
         DestroyWindow(appState.menuBar);
         appState.menuBar = nullptr;
         SaveSettings();
         return 0;
-    case WM_SIZE: OnSize(window, lParam); return 0;
+    case OutOfMemoryMessage: Settings_SaveIfOutOfMemory(); return 0;
+    case WM_SIZE: OnSize(lParam); return 0;
     case WM_ACTIVATE:
         if (IgnoreActivate) return DefWindowProcW(window, message, wParam, lParam);
         if (LOWORD(wParam) != WA_INACTIVE)

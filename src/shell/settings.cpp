@@ -3,11 +3,13 @@
 #include <cstdlib>
 
 #include "chooser/bookmarks.h"
-#include "reader/pane_state.h"
 #include "reader/panes.h"
-#include "resources/resource_ids.h"
-#include "shell/app_state.h"
-#include "shell/registry_values.h"
+#include "reader/reading_window.h"
+#include "state/app_state.h"
+#include "state/pane_state.h"
+#include "state/registry_values.h"
+#include "state/resource_ids.h"
+#include "state/safe_alloc.h"
 #include "view/text_view.h"
 
 namespace {
@@ -40,6 +42,7 @@ void WriteAll()
 void LoadSettings()
 {
     settingsSaved = false;
+    SafeAlloc_TakeFailure();  // a new run: a failure of an earlier one is not this one's
     WCHAR path[MAX_PATH];
     if (GetModuleFileNameW(appState.instance, path, MAX_PATH) && path[0]) WriteSettingString(u"Program Path", path);
 
@@ -69,9 +72,9 @@ void LoadSettings()
     Bookmarks_Init();
 }
 
-// SaveSettings may run from SafeAlloc while a window procedure is still at
-// work, and WM_DESTROY would run it again: the first run does the work, and
-// everything it releases is forgotten at once so nothing reaches it later.
+// SaveSettings runs after an allocation failed and again when the window is
+// destroyed: the first run does the work, and everything it releases is
+// forgotten at once so nothing reaches it later.
 void SaveSettings()
 {
     if (settingsSaved) return;
@@ -87,15 +90,14 @@ void SaveSettings()
         SettingsWrite write;
         WriteAll();
     }
-    if (appState.topView) {
-        TextView_Destroy(appState.topView, 1);
-        appState.topView = nullptr;
-    }
-    if (paneState.bottomView) {
-        TextView_Destroy(paneState.bottomView, 1);
-        paneState.bottomView = nullptr;
-    }
-    paneState.activeView = nullptr;
+    ReadingWindow_ReleaseViews();
     Bookmarks_Free();
     PostQuitMessage(0);
+}
+
+bool Settings_SaveIfOutOfMemory()
+{
+    if (!SafeAlloc_TakeFailure()) return false;
+    SaveSettings();
+    return true;
 }

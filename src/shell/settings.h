@@ -7,3 +7,7 @@ void LoadSettings();
 // Writes every setting, releases the views, icons and bookmarks and posts
 // the quit message. Runs once; later calls do nothing.
 void SaveSettings();
+// After an allocation failed (SafeAlloc has told the user): saves the
+// settings and posts the quit message, and returns true; false, doing
+// nothing, when nothing failed.
+bool Settings_SaveIfOutOfMemory();

@@ -5,19 +5,16 @@
 
 #include <cstring>
 
-#include "content/lesson_navigation.h"
+#include "dialogs/dialog_screen.h"
 #include "dialogs/font_dialog.h"
 #include "platform/entry.h"
-#include "resources/resource_ids.h"
-#include "shell/app_state.h"
+#include "reader/lesson_navigation.h"
+#include "reader/reading_window.h"
 #include "shell/main_window.h"
-#include "shell/registry_values.h"
 #include "shell/settings.h"
-
-int32_t IgnoreActivate;
-int32_t FullScreen;
-int32_t AllowSipInHebrewSearch;
-HWND taskBarWindow;
+#include "state/app_state.h"
+#include "state/registry_values.h"
+#include "state/resource_ids.h"
 
 namespace {
 
@@ -37,11 +34,6 @@ bool IsTodayCommand(LPCWSTR commandLine)
 
 }  // namespace
 
-// Moves the window's top edge to 0 and leaves its bottom edge where rect had
-// it: the rectangle's right and bottom are passed as width and height, as the
-// full-screen set-up has always done.
-void MoveTopEdgeToZero(HWND window, const RECT& rect) { MoveWindow(window, rect.left, 0, rect.right, rect.bottom, FALSE); }
-
 HWND InitInstance(int showCommand)
 {
     HWND existing = FindWindowW(AppTitle, AppTitle);
@@ -55,6 +47,9 @@ HWND InitInstance(int showCommand)
     InitCommonControls();
     if (taskBarWindow) ShowWindow(taskBarWindow, SW_HIDE);
     LoadSettings();
+    // Settings that could not be read for want of memory end the run: the
+    // quit message is posted now, and the loop stops at it.
+    Settings_SaveIfOutOfMemory();
     SetLesson(0);
     RegisterMainClass(appState.instance, AppTitle);
     HWND window = CreateWindowExW(WS_EX_WINDOWEDGE, AppTitle, AppTitle, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/app_state.h"
+#include "state/app_state.h"
 #include "view/glyph_tables.h"
 #include "view/view_memory.h"
 
@@ -100,9 +100,16 @@ WCHAR Mirror(WCHAR unit)
 
 int32_t CurrentMappingMode() { return appState.font.FontAsciiBase; }
 
-bool ReversingRuns() { return CurrentMappingMode() != MappingCodePageStraight && (appState.Flags & FlagReverse) != 0; }
+bool ReversingRunsWith(uint32_t flags) { return CurrentMappingMode() != MappingCodePageStraight && (flags & FlagReverse) != 0; }
+
+bool ReversingRuns() { return ReversingRunsWith(appState.Flags); }
 
 WCHAR* BookCodeToUnicode(const uint8_t* codes, UnitBuffer* scratch, int32_t count, int32_t* extra)
+{
+    return BookCodeToUnicodeAs(codes, scratch, count, extra, ReversingRuns());
+}
+
+WCHAR* BookCodeToUnicodeAs(const uint8_t* codes, UnitBuffer* scratch, int32_t count, int32_t* extra, bool reversing)
 {
     if (count < 0) count = 0;
     WCHAR* units = nullptr;
@@ -118,7 +125,7 @@ WCHAR* BookCodeToUnicode(const uint8_t* codes, UnitBuffer* scratch, int32_t coun
     if (extra) *extra = produced - converted;
     // The units produced are reversed, which is count + extra of them unless
     // a 0 code ended the run early.
-    if (count > 0 && produced > 0 && ReversingRuns()) ReverseRun(units, produced);
+    if (count > 0 && produced > 0 && reversing) ReverseRun(units, produced);
     return units;
 }
 

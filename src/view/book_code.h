@@ -55,6 +55,9 @@ extern UnitBuffer ConversionScratch;
 // the units produced minus the codes converted. Returns null when a buffer
 // cannot be allocated (a scratch then keeps its old buffer).
 WCHAR* BookCodeToUnicode(const uint8_t* codes, UnitBuffer* scratch, int32_t count, int32_t* extra);
+// The same with the run reversed when reversing says so, whatever the
+// Reverse option is.
+WCHAR* BookCodeToUnicodeAs(const uint8_t* codes, UnitBuffer* scratch, int32_t count, int32_t* extra, bool reversing);
 
 // Reverses n units in place, exchanging the round, square and curly
 // brackets with their partners. Returns 0.
@@ -98,3 +101,6 @@ int FillBox(HDC dc, const Box* box, int stockBrush);
 // The mapping mode in use and whether converted runs are reversed.
 int32_t CurrentMappingMode();
 bool ReversingRuns();
+// Whether runs are reversed in the mapping mode in use under the option
+// word flags.
+bool ReversingRunsWith(uint32_t flags);

@@ -25,7 +25,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-#include "shell/font_settings.h"
+#include "state/font_settings.h"
 #include "view/book_code.h"
 #include "view/lesson_records.h"
 

@@ -16,7 +16,7 @@
 #include "book_pack.h"
 #include "index_source.h"
 #include "lesson_source.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 #include "view/book_code.h"
 #include "view/text_view.h"
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "chooser/tree_list.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 #include "support/index_builder.h"
 
 class TreeFixture : public ::testing::Test {

@@ -5,7 +5,7 @@
 
 #include "platform/runtime.h"
 #include "registry/registry_path.h"
-#include "shell/safe_alloc.h"
+#include "state/safe_alloc.h"
 #include "tree_fixture.h"
 
 namespace {

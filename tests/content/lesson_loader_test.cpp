@@ -10,7 +10,7 @@
 
 #include "content/lesson_loader.h"
 #include "headless_session.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 #include "support/fixture_book.h"
 #include "support/palmdoc_writer.h"
 #include "token_bytes.h"

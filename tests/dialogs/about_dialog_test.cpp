@@ -7,7 +7,7 @@
 #include "dialogs/about_dialog.h"
 #include "dialogs/web_links.h"
 #include "reader_session.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 #include "web_addresses.h"
 
 namespace {

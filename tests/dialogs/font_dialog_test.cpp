@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "dialogs/font_dialog.h"
-#include "reader/pane_state.h"
 #include "reader_session.h"
 #include "registry/registry_path.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
+#include "state/pane_state.h"
 #include "support/reader_run.h"
 #include "view/text_view.h"
 

@@ -2,13 +2,15 @@
 // document kept in front of the new lesson, the Reverse option turned only
 // for the rendering, and old clipboard data of any shape read within its
 // block.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "export/clipboard_export.h"
+#include "export/plain_text.h"
 #include "export/rtf.h"
 #include "export_fixture.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 
 namespace {
 
@@ -32,6 +34,43 @@ std::string Document(const std::u16string& text)
     std::string document = std::string(RtfHeader) + body + "}\r\n" + std::string(3, '\0');
     std::free(body);
     return document;
+}
+
+// The rendering alone: the view's lesson with its runs reversed or not as
+// asked, whatever the option says, which stays as it was; the clipboard is
+// not touched.
+TEST_F(ClipboardExport, AViewRendersWithTheReversalItIsGiven)
+{
+    const std::string mixed = std::string("ab(c") + '\x10' + "d";
+    ExportTest::Lesson lesson;
+    lesson.add(Text | End, 0, mixed).add(Text, 2, "xyz");
+    struct Case {
+        bool optionReversed;
+        bool asked;
+    };
+    for (const Case& c : {Case{false, false}, Case{false, true}, Case{true, false}, Case{true, true}}) {
+        SCOPED_TRACE(std::string("option ") + (c.optionReversed ? "on" : "off") + ", asked " + (c.asked ? "on" : "off"));
+        UseMode(1488, c.asked);
+        const std::u16string expected = Render(lesson);
+        UseMode(1488, c.optionReversed);
+        const uint32_t flags = appState.Flags;
+        int result = -1;
+        WCHAR* text = Export_RenderView(viewOf(lesson), c.asked, &result);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(result, PlainTextDone);
+        EXPECT_EQ(std::u16string(text), expected);
+        std::free(text);
+        EXPECT_EQ(appState.Flags, flags);
+    }
+    UseMode(1488);
+    const std::u16string straight = Render(lesson);
+    UseMode(1488, true);
+    EXPECT_NE(Render(lesson), straight) << "the lesson reads differently reversed";
+    int result = -1;
+    EXPECT_EQ(Export_RenderView(nullptr, true, &result), nullptr);
+    EXPECT_EQ(result, PlainTextDone);
+    EXPECT_TRUE(log_.empty());
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT));
 }
 
 TEST_F(ClipboardExport, CopyInACodePageModeLeavesOnlyTheText)

@@ -5,7 +5,7 @@
 
 #include "clipboard/clipboard_internal.h"
 #include "export/plain_text.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "export/plain_text.h"
 #include "export_fixture.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 
 namespace {
 

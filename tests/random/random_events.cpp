@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "registry/registry_file.h"
-#include "shell/registry_values.h"
+#include "state/registry_values.h"
 
 namespace {
 

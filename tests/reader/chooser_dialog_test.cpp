@@ -3,15 +3,15 @@
 // second start that opens it.
 #include <algorithm>
 
-#include "chooser/chooser.h"
+#include "dialogs/chooser_dialog.h"
 #include "content/lesson_loader.h"
 #include "platform/entry.h"
 #include "platform/runtime.h"
 #include "reader_session.h"
-#include "resources/resource_ids.h"
-#include "shell/app_state.h"
 #include "shell/startup.h"
 #include "startup/runtime.h"
+#include "state/app_state.h"
+#include "state/resource_ids.h"
 #include "support/index_builder.h"
 
 namespace {

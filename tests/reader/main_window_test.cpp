@@ -2,10 +2,14 @@
 // two kinds of menu bar and the close box.
 #include <algorithm>
 
+#include "reader/menu_checks.h"
+#include "export/clipboard_export.h"
+#include "platform/runtime.h"
 #include "reader/panes.h"
 #include "reader_session.h"
-#include "shell/app_state.h"
-#include "shell/menu_bar.h"
+#include "state/app_state.h"
+#include "state/pane_state.h"
+#include "state/safe_alloc.h"
 #include "view/text_view.h"
 
 namespace {
@@ -83,6 +87,41 @@ TEST_F(MainWindow, OutsideRequestsCloseTheReaderWithTheSettingsSaved)
         EXPECT_EQ(stillOpen, !c.closes) << "message " << c.message << " flags " << std::hex << c.flags;
         EXPECT_EQ(GetDword(u"Lesson"), 3u) << "saved either way";
     }
+}
+
+void* NoMemory(size_t) { return nullptr; }
+
+// A command that runs out of memory keeps its panes: the user is told at
+// once, and the settings are saved and the run ended by the main window
+// when the command is over, not under it.
+TEST_F(MainWindow, RunningOutOfMemoryLeavesThePanesToTheCommandAndEndsTheRunAfterIt)
+{
+    UseFullBook(5);
+    const TextView* held = nullptr;
+    const TextView *topAfter = nullptr, *bottomAfter = nullptr;
+    bool textReadable = false;
+    Run({[&] { Key(VK_RIGHT); },
+         [&] {
+             held = appState.topView;
+             Platform_QueueMessageBoxAnswer(IDOK);
+             SetSafeAllocFunction(&NoMemory);
+             ExportLesson(held, 0);
+             SetSafeAllocFunction(nullptr);
+             topAfter = appState.topView;
+             bottomAfter = paneState.bottomView;
+             textReadable = topAfter == held && held->text && held->text[0] != 0;
+         },
+         [] { ADD_FAILURE() << "the run goes on after it ran out of memory"; }},
+        true);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(topAfter, held) << "the view the command holds is still there";
+    EXPECT_NE(bottomAfter, nullptr);
+    EXPECT_TRUE(textReadable);
+    EXPECT_NE(std::find(log_.begin(), log_.end(), "messagebox \"There is not enough memory, aborting\" \"Error\" -> 1"),
+              log_.end());
+    EXPECT_EQ(GetDword(u"Lesson"), 3u) << "the settings were saved";
+    EXPECT_EQ(appState.topView, nullptr) << "and the views released, once the command was over";
+    EXPECT_EQ(stepsRun_, 2u);
 }
 
 TEST_F(MainWindow, TheSystemVersionChoosesTheMenuBar)

@@ -1,10 +1,10 @@
 // Moving through the ring of articles, and what a missing lesson does.
 #include <cstring>
 
-#include "content/lesson_navigation.h"
-#include "reader/pane_state.h"
+#include "reader/lesson_navigation.h"
 #include "reader_session.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
+#include "state/pane_state.h"
 #include "view/text_view.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "reader/paging.h"
 #include "reader/panes.h"
 #include "reader_session.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 #include "view/text_view.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <climits>
 #include <string>
 
+#include "reader/menu_checks.h"
 #include "reader/panes.h"
 #include "reader_session.h"
-#include "shell/app_state.h"
-#include "shell/menu_bar.h"
+#include "state/app_state.h"
 #include "view/text_view.h"
 
 namespace {
@@ -94,7 +94,7 @@ TEST_F(Panes, AStoredGutterOfAnySizeIsClampedWhereItIsRead)
             topBar = WindowRect(paneState.topScrollBar);
             bottomBar = WindowRect(paneState.bottomScrollBar);
             // Painting goes through every use of the gutter.
-            RedrawPanes(Main(), RedrawTop | RedrawEraseTop | RedrawBottom);
+            RedrawPanes(RedrawTop | RedrawEraseTop | RedrawBottom);
         }});
         const int g = c.used, s = GetSystemMetrics(SM_CXVSCROLL);
         EXPECT_EQ(gutter, g);

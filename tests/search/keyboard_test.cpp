@@ -9,9 +9,9 @@
 #include "platform/platform.h"
 #include "platform/runtime.h"
 #include "resources/keyboard_picture.h"
-#include "resources/resource_ids.h"
-#include "search/keyboard.h"
-#include "shell/app_state.h"
+#include "dialogs/keyboard.h"
+#include "state/app_state.h"
+#include "state/resource_ids.h"
 
 namespace {
 

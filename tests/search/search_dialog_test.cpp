@@ -10,11 +10,11 @@
 
 #include "platform/runtime.h"
 #include "reader_session.h"
-#include "resources/resource_ids.h"
-#include "search/keyboard.h"
-#include "search/search_dialog.h"
-#include "shell/app_state.h"
+#include "dialogs/keyboard.h"
+#include "dialogs/search_dialog.h"
 #include "startup/runtime.h"
+#include "state/app_state.h"
+#include "state/resource_ids.h"
 #include "support/reader_run.h"
 
 namespace {

@@ -1,17 +1,19 @@
 // The search engine: where a search goes on from, the order of the sweep
 // over the lessons, which pane shows a hit, and "Not Found!".
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/runtime.h"
-#include "reader/pane_state.h"
 #include "reader_session.h"
-#include "resources/resource_ids.h"
+#include "reader/reading_window.h"
 #include "search/search_engine.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
+#include "state/pane_state.h"
+#include "state/resource_ids.h"
 #include "view/text_view.h"
 
 namespace {
@@ -83,6 +85,71 @@ std::map<int, std::vector<uint8_t>> Book(int records, const std::map<int, std::m
         lessons[lesson] = Lesson(records, w == words.end() ? std::map<int, std::string>{} : w->second);
     }
     return lessons;
+}
+
+// The engine alone, without a window: from a given start it returns the
+// hit (the lesson, its pane, the lesson's text when it is not the start
+// text, the anchor and the length), or none.
+TEST_F(Search, FindNextReturnsTheHitFromAGivenStart)
+{
+    const auto book = Book(30, {{8, {{12, "xyz"}}}, {21, {{3, "xyz"}}}, {5, {{2, "xyz"}, {20, "xyz"}}}});
+    UseBook(book);
+    const std::vector<uint8_t>& five = book.at(5);
+    auto at = [&](int lesson, int n = 0) { return Offset(book.at(lesson), "xyz", n) + 2; };
+    const int belowFirst = at(5) - 3;  // just under the first hit of lesson 5
+    // In the last record, below everything: the start text is used up.
+    auto pastAll = [&](int lesson) { return static_cast<int>(book.at(lesson).size()) - 3; };
+    struct Case {
+        const char* what;
+        int lesson;
+        const LessonText* text;
+        int offset;
+        bool bottomShown;
+        int hitLesson, pane, anchor;
+        bool loaded;
+    };
+    const Case cases[] = {
+        {"in the start text, from the start position down", 5, five.data(), at(5, 1) + 10, true, 5, HitPaneTop, at(5, 1),
+         false},
+        {"on through the later records of the start text", 5, five.data(), belowFirst, true, 5, HitPaneTop, at(5, 1), false},
+        {"the start text used up: the next lesson with a hit", 5, five.data(), pastAll(5), true, 8, HitPaneBottom, at(8),
+         true},
+        {"with the bottom pane hidden, main texts only", 5, five.data(), pastAll(5), false, 21, HitPaneTop, at(21), true},
+        {"round the ring, without a start text", 22, nullptr, 0, false, 5, HitPaneTop, at(5), true},
+        {"from a commentary", 8, book.at(8).data(), pastAll(8), true, 21, HitPaneTop, at(21), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SearchFrom from{c.lesson, c.text, static_cast<uint16_t>(c.offset), c.bottomShown};
+        const SearchHit hit = Search_FindNext("xyz", from);
+        ASSERT_TRUE(hit.found);
+        EXPECT_EQ(hit.lesson, c.hitLesson);
+        EXPECT_EQ(hit.pane, c.pane);
+        EXPECT_EQ(hit.anchor, c.anchor);
+        EXPECT_EQ(hit.length, 3);
+        EXPECT_EQ(hit.fromLesson, c.lesson);
+        EXPECT_EQ(hit.text != nullptr, c.loaded);
+        if (hit.text) {
+            EXPECT_EQ(std::memcmp(hit.text, book.at(c.hitLesson).data(), book.at(c.hitLesson).size()), 0);
+        }
+        std::free(hit.text);
+    }
+    // The start text comes round last: from below its last hit, the sweep
+    // finds the other lessons' hits first, and with none of them the start
+    // text's first hit.
+    const auto alone = Book(30, {{5, {{2, "xyz"}}}});
+    UseBook(alone);
+    const SearchHit last = Search_FindNext("xyz", SearchFrom{5, alone.at(5).data(), static_cast<uint16_t>(belowFirst), true});
+    EXPECT_TRUE(last.found);
+    EXPECT_EQ(last.lesson, 5);
+    EXPECT_EQ(last.text, nullptr) << "the start text is not loaded again";
+    EXPECT_EQ(last.anchor, Offset(alone.at(5), "xyz") + 2);
+    for (const char* pattern : {"qqq", ""}) {
+        const SearchHit none = Search_FindNext(pattern, SearchFrom{5, alone.at(5).data(), 0, true});
+        EXPECT_FALSE(none.found) << '"' << pattern << '"';
+        EXPECT_EQ(none.text, nullptr);
+    }
+    EXPECT_TRUE(log_.empty());
 }
 
 TEST_F(Search, TheSweepShowsAHitInTheCommentaryOfAnotherArticle)
@@ -370,11 +437,9 @@ TEST(SearchStart, GoesOnFromTheTopLineOrPastTheHighlight)
         view.maxTopRow = c.maxTopRow;
         view.markStart = c.markStart;
         view.markEnd = c.markEnd;
-        appState.topView = &view;
-        paneState.activeView = nullptr;
-        EXPECT_EQ(SearchStartOffset(), c.expected) << c.what;
+        EXPECT_EQ(SearchStartOffset(&view), c.expected) << c.what;
     }
-    appState.topView = nullptr;
+    EXPECT_EQ(SearchStartOffset(nullptr), 0);
 }
 
 TEST(SearchLesson, CoversTheRestOfTheStartRecordThenEveryLaterRecord)
@@ -382,7 +447,6 @@ TEST(SearchLesson, CoversTheRestOfTheStartRecordThenEveryLaterRecord)
     // Records at 0 ("xyzab", 2-6), 8 ("abxyz", 10-14) and 16 ("xyz", 18-20).
     const std::string source = std::string("\x21\0xyzab\0\x21\0abxyz\0\x21\0xyz\0\0", 24);
     const auto* text = reinterpret_cast<const LessonText*>(source.data());
-    SetSearchString("xyz");
     struct Case {
         int start;
         int anchor;
@@ -391,13 +455,15 @@ TEST(SearchLesson, CoversTheRestOfTheStartRecordThenEveryLaterRecord)
     for (const Case& c : {Case{0, 4}, Case{6, 4}, Case{4, 4}, Case{3, 14}, Case{7, 4}, Case{1, 14}, Case{14, 14}, Case{13, 20},
                           Case{9, 20}, Case{21, 20}, Case{17, 0}, Case{22, 0}, Case{0xFFFF, 0}}) {
         int length = -1;
-        const int anchor = SearchLessonText(text, static_cast<uint16_t>(c.start), &length);
+        const int anchor = SearchLessonText(text, static_cast<uint16_t>(c.start), "xyz", &length);
         EXPECT_EQ(anchor, c.anchor) << "from " << c.start;
         if (anchor) {
             EXPECT_EQ(length, 3) << "from " << c.start;
         }
     }
-    SetSearchString("");
+    int length = -1;
+    EXPECT_EQ(SearchLessonText(text, 0, "", &length), 0) << "an empty pattern finds nothing";
+    EXPECT_EQ(length, -1);
 }
 
 }  // namespace

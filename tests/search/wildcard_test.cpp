@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "search/wildcard.h"
-#include "shell/safe_alloc.h"
+#include "state/safe_alloc.h"
 
 namespace {
 

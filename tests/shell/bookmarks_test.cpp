@@ -4,7 +4,7 @@
 #include "chooser/bookmarks.h"
 #include "platform/runtime.h"
 #include "registry_fixture.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 
 namespace {
 

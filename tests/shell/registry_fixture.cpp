@@ -6,7 +6,7 @@
 
 #include "platform/runtime.h"
 #include "registry/registry_path.h"
-#include "shell/registry_values.h"
+#include "state/registry_values.h"
 #include "support/reader_run.h"
 
 void RegistryFixture::SetUp()

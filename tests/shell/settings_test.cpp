@@ -16,13 +16,13 @@
 #include <thread>
 
 #include "platform/runtime.h"
-#include "reader/pane_state.h"
 #include "registry/registry_text.h"
 #include "registry_fixture.h"
-#include "shell/app_state.h"
-#include "shell/registry_values.h"
-#include "shell/safe_alloc.h"
 #include "shell/settings.h"
+#include "state/app_state.h"
+#include "state/pane_state.h"
+#include "state/registry_values.h"
+#include "state/safe_alloc.h"
 
 namespace {
 
@@ -181,6 +181,9 @@ TEST_F(Settings, OutOfMemoryTellsTheUserSavesOnceAndQuits)
     SetSafeAllocFunction(nullptr);
     ASSERT_FALSE(log_.empty());
     EXPECT_EQ(log_.back(), "messagebox \"There is not enough memory, aborting\" \"Error\" -> 1");
+    EXPECT_EQ(GetDword(u"Lesson"), 0xDEADBEEFu) << "nothing is saved under the reader that saw the failure";
+    // What the main window does with the message the failure posts.
+    EXPECT_TRUE(Settings_SaveIfOutOfMemory());
     EXPECT_EQ(GetDword(u"Lesson"), 5u) << "the settings were saved";
     EXPECT_EQ(appState.bookmarks, nullptr) << "what was released is forgotten";
 

@@ -3,8 +3,8 @@
 #include "platform/entry.h"
 #include "platform/runtime.h"
 #include "registry_fixture.h"
-#include "shell/app_state.h"
-#include "shell/registry_values.h"
+#include "state/app_state.h"
+#include "state/registry_values.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "platform/entry.h"
 #include "platform/platform.h"
 #include "platform/runtime.h"
-#include "shell/app_state.h"
-#include "shell/registry_values.h"
+#include "state/app_state.h"
+#include "state/registry_values.h"
 #include "support/step_screen.h"
 
 // Runs WinMain until the reader ends; returns its exit code. Every step

@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "platform/runtime.h"
-#include "reader/pane_state.h"
 #include "registry/registry_path.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
+#include "state/pane_state.h"
 #include "support/palmdoc_writer.h"
 #include "support/reader_run.h"
 #include "user/window_manager.h"

@@ -15,7 +15,7 @@
 #include "content/lesson_loader.h"
 #include "platform/entry.h"
 #include "platform/runtime.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 #include "view/text_view.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/app_state.h"
+#include "state/app_state.h"
 #include "view/text_view.h"
 
 // A lesson text built record by record.

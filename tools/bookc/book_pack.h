@@ -21,9 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "content/book_facts.h"
+
 namespace bookc {
 
-constexpr int LessonCount = 36;
+using ::LessonCount;
 constexpr uint16_t FirstLessonId = 1001;
 constexpr uint16_t IndexId = 32767;
 constexpr uint16_t IndexHeaderFirst = 1;

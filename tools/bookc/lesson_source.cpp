@@ -12,17 +12,14 @@
 #include <optional>
 
 #include "bidi.h"
+#include "view/lesson_records.h"
 
 namespace bookc {
 namespace {
 
-constexpr uint8_t Reversed = 0x10;
-constexpr uint8_t ParagraphEnd = 0x80;
 constexpr uint8_t AlignLeft = 0x00;
-constexpr uint8_t AlignRight = 0x20;
 constexpr uint8_t AlignCenter = 0x40;
 constexpr uint8_t AlignLeft2 = 0x60;
-constexpr uint8_t RuleBits = 0x07;
 constexpr size_t DumpWidth = 72;
 
 struct AlignName {
@@ -194,7 +191,7 @@ LessonRecord CompileBlock(const Block& block, size_t index, bool afterTitle)
         if (const Attribute* other = Find(group, {"indent", "hang", "cont"}))
             throw SourceError(other->at, "a rule's parameter is its length; it takes no '" + other->name + "'");
         record.attribute =
-            static_cast<uint8_t>(RuleBits | spec.align.value_or(AlignCenter) | (spec.end.value_or(true) ? ParagraphEnd : 0));
+            static_cast<uint8_t>(RuleMask | spec.align.value_or(AlignCenter) | (spec.end.value_or(true) ? ParagraphEnd : 0));
         record.parameter = static_cast<uint8_t>(spec.ruleLength);
         record.text = StoredText(units, spec.rtl.value_or(true), spec.visual, false, at);
     } else {
@@ -202,7 +199,7 @@ LessonRecord CompileBlock(const Block& block, size_t index, bool afterTitle)
         const int hang = spec.hang.value_or(spec.cont ? 1 : 0);
         record.attribute =
             static_cast<uint8_t>((spec.end.value_or(true) ? ParagraphEnd : 0) |
-                                 spec.align.value_or(rtl ? AlignRight : AlignLeft) | (rtl ? Reversed : 0) | spec.style);
+                                 spec.align.value_or(rtl ? AlignRight : AlignLeft) | (rtl ? ReversedBit : 0) | spec.style);
         record.parameter = static_cast<uint8_t>(spec.indent.value_or(0) | hang << 6);
         const bool raw = spec.attr || spec.param;
         if (!raw) {
@@ -327,7 +324,7 @@ std::string DumpRecord(const LessonRecord& record, size_t index, bool afterTitle
         tokens.push_back(p <= 160 ? "rule=" + std::to_string(p) + "px" : "rule=" + std::to_string((p - 160) * 2) + "%");
         described = (a & 0x18) == 0;
     } else {
-        rtl = (a & Reversed) != 0;
+        rtl = (a & ReversedBit) != 0;
         if (!rtl) tokens.push_back("ltr");
         const uint8_t defaultAlign = rtl ? AlignRight : AlignLeft;
         for (const AlignName& align : AlignNames)

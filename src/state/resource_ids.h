@@ -31,11 +31,8 @@ constexpr int EntryIconResource = 203;
 constexpr int GoStringResource = 302;
 constexpr int BottomStringResource = 304;
 
-// Lesson n is the raw-data resource LessonResourceBase + n. The index is
-// resource 32767, which is asked for as lesson 31767.
-constexpr int LessonResourceBase = 1000;
-constexpr int IndexResource = 32767;
-constexpr int IndexLesson = IndexResource - LessonResourceBase;
+// The lessons and the index are raw-data resources: their numbers are
+// among the book's facts (content/book_facts.h).
 
 // --- Commands ----------------------------------------------------------------
 

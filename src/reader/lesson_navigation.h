@@ -1,6 +1,7 @@
 // The current lesson and moves between lessons. Odd lessons hold the main
 // text (top pane), the lesson after each its commentary (bottom pane); the
-// 18 articles form a ring.
+// articles form a ring (content/book_facts.h). window owns the error box of
+// a lesson that cannot be loaded.
 #pragma once
 
 #include <cstdint>

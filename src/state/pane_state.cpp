@@ -1,3 +1,3 @@
-#include "reader/pane_state.h"
+#include "state/pane_state.h"
 
 PaneState paneState = {nullptr, nullptr, nullptr, nullptr, nullptr, {0, 0, 0, 0}, 12, 0};

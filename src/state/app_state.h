@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-#include "shell/font_settings.h"
+#include "state/font_settings.h"
 
 struct TextView;
 
@@ -50,5 +50,6 @@ constexpr uint32_t FlagTapPaging = 0x80000000u;
 inline uint32_t KeyPageMode(uint32_t flags) { return (flags >> 20) & 7; }
 inline uint32_t TapPageMode(uint32_t flags) { return (flags >> 24) & 7; }
 
-// The program's title: the main window's class name and text.
-extern const WCHAR AppTitle[];
+// The program's title (ProgramTitle, which the platform shows too): the
+// main window's class name and text.
+extern const WCHAR* const AppTitle;

@@ -11,16 +11,16 @@
 // searchString as tapping its keys. The box opens with the stored string
 // converted by the inverse of what OK does (SearchStringToText), in stored
 // order in every mode, so open and OK leave it as it was.
-#include "search/search_dialog.h"
+#include "dialogs/search_dialog.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "resources/resource_ids.h"
-#include "search/keyboard.h"
+#include "dialogs/keyboard.h"
 #include "search/search_engine.h"
-#include "shell/app_state.h"
-#include "shell/startup.h"
+#include "state/app_state.h"
+#include "state/resource_ids.h"
+#include "state/shell_switches.h"
 #include "view/book_code.h"
 #include "view/text_view.h"
 
@@ -86,12 +86,15 @@ void SearchDialogOk(HWND dialog)
         CloseSearchDialog(dialog, IDOK);
         return;
     }
-    if (SearchAgain(dialog) == 1) {
-        searchDialog.hitShown = true;
+    const SearchFrom from = searchDialog.from ? searchDialog.from() : SearchFrom{};
+    const SearchHit hit = Search_FindNext(appState.searchString, from);
+    if (hit.found) {
+        searchDialog.hit = hit;
         CloseSearchDialog(dialog, IDOK);
         return;
     }
     // Not found: the box's text selected, to be typed over or tried again.
+    MessageBoxW(dialog, NotFoundText, AppTitle, MB_OK);
     if (IsWindow(dialog)) SendDlgItemMessageW(dialog, SearchBoxId, EM_SETSEL, 0, -1);
 }
 
@@ -143,8 +146,9 @@ BOOL SearchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-INT_PTR SearchDialog_Open(HWND owner)
+INT_PTR SearchDialog_Open(HWND owner, SearchFromFunction from, SearchHit* hit)
 {
+    *hit = SearchHit{};
     // One dialog at a time: the box's font is one global handle, and a
     // second dialog asked for while one is open (command 116 from another
     // program) would take it from the first.
@@ -153,15 +157,14 @@ INT_PTR SearchDialog_Open(HWND owner)
     HRSRC resource = FindResourceW(appState.instance, MAKEINTRESOURCEW(SearchDialogResource), RT_DIALOG);
     if (!resource) return -1;
     open = true;
-    searchDialog.hitShown = false;
+    searchDialog.from = from;
+    searchDialog.hit = SearchHit{};
     const auto* dialogTemplate = static_cast<LPCDLGTEMPLATEW>(LoadResource(appState.instance, resource));
     const INT_PTR result = DialogBoxIndirectParamW(appState.instance, dialogTemplate, owner, &SearchDialogProc, 0);
     DeleteBoxFont();
     open = false;
-    // The hit was shown while the dialog stood over the panes, and the paint
-    // that its closing brings would take the title box away: it is drawn
-    // again once that paint is done.
-    if (searchDialog.hitShown) ShowTitleBoxAgain(owner);
-    searchDialog.hitShown = false;
+    *hit = searchDialog.hit;
+    searchDialog.hit = SearchHit{};
+    searchDialog.from = nullptr;
     return result;
 }

@@ -5,16 +5,16 @@
 // resize lays the list out again, carrying the open state across in a
 // snapshot. Nothing survives the dialog but the lesson it returns; while it
 // is up, a request for another chooser is refused.
-#include "chooser/chooser.h"
+#include "dialogs/chooser_dialog.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "chooser/bookmarks.h"
 #include "content/lesson_loader.h"
-#include "resources/resource_ids.h"
-#include "shell/menu_bar.h"
-#include "shell/startup.h"
+#include "dialogs/dialog_screen.h"
+#include "state/resource_ids.h"
+#include "state/shell_switches.h"
 
 ChooserState chooserState;
 

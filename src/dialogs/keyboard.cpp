@@ -1,11 +1,11 @@
 // The keyboard picture's keys, the characters they insert and the search
 // box's text turned into book code.
-#include "search/keyboard.h"
+#include "dialogs/keyboard.h"
 
 #include <cstring>
 #include <iterator>
 
-#include "shell/app_state.h"
+#include "state/app_state.h"
 #include "view/book_code.h"
 
 const char KeyOrder[] = "abcdefghijlkmonqprsutwvxyz{";

@@ -4,11 +4,16 @@
 // letters tapped in reading order build the word from right to left; letters
 // typed on the keyboard do the same, and Backspace takes back the one typed
 // last. OK (the caption's button) turns the box's text into searchString and
-// searches: found, the dialog closes; not found, it stays open with its text
-// selected. Cancel leaves searchString as it was.
+// searches from the start its caller gives: found, the dialog closes and
+// hands the hit to its caller, who shows it; not found, it says so and
+// stays open with its text selected. Cancel leaves searchString as it was.
 #pragma once
 
 #include "platform/platform.h"
+#include "search/search_engine.h"
+
+// Where a search from the dialog starts, asked for when OK searches.
+typedef SearchFrom (*SearchFromFunction)();
 
 // The dialog's globals: the search box's font (from the top pane's font
 // settings, made at start and deleted when the dialog goes) and the
@@ -17,15 +22,17 @@ struct SearchDialogState {
     HFONT boxFont;
     int baseUnitX;
     int baseUnitY;
-    WNDPROC boxProc;  // the search box's own procedure, under ours
-    bool hitShown;    // OK found and showed a hit (its title box is drawn again after the dialog)
+    WNDPROC boxProc;          // the search box's own procedure, under ours
+    SearchFromFunction from;  // where OK searches from
+    SearchHit hit;            // what OK found
 };
 extern SearchDialogState searchDialog;
 
 // Runs dialog 115 modally, owned by the main window (command 116); its
 // result is IDOK or IDCANCEL, -1 when the template is missing. While one
-// is open a second request is turned away (IDCANCEL).
-INT_PTR SearchDialog_Open(HWND owner);
+// is open a second request is turned away (IDCANCEL). hit gets what OK
+// found (found false when nothing); a hit's loaded text is the caller's.
+INT_PTR SearchDialog_Open(HWND owner, SearchFromFunction from, SearchHit* hit);
 BOOL SearchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The search box's procedure over the edit control's: typed characters and
 // Backspace follow the right-to-left rule of the keyboard picture.

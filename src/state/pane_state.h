@@ -15,10 +15,13 @@ struct PaneState {
     TextView* bottomView;
     TextView* activeView;
     RECT bottomRect;
-    // 10 x numerator + denominator of the bottom pane's share; below 10 the
-    // bottom pane is hidden.
+    // 10 x numerator + denominator of the bottom pane's share; below
+    // FirstShownSection the bottom pane is hidden.
     int32_t BottomSection;
     uint16_t BottomSectionLastPosition;
 };
 
 extern PaneState paneState;
+
+// The least BottomSection with which the bottom pane is shown.
+constexpr int32_t FirstShownSection = 10;

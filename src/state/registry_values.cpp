@@ -1,10 +1,10 @@
-#include "shell/registry_values.h"
+#include "state/registry_values.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/safe_alloc.h"
+#include "state/safe_alloc.h"
 
 const WCHAR ApplicationKey[] = u"Software\\Quillmark\\Tavrel (Selvandor)";
 const WCHAR SharedKey[] = u"software\\Quillmark";

@@ -1,11 +1,12 @@
-#include "content/lesson_navigation.h"
+#include "reader/lesson_navigation.h"
 
 #include <cstdlib>
 
+#include "content/book_facts.h"
 #include "content/lesson_loader.h"
+#include "reader/menu_checks.h"
 #include "reader/panes.h"
-#include "shell/app_state.h"
-#include "shell/menu_bar.h"
+#include "state/app_state.h"
 #include "view/text_view.h"
 
 void SetLesson(uint32_t lesson)
@@ -39,8 +40,8 @@ int GoToLesson(HWND window, uint32_t lesson)
         std::free(text);  // no pane to take it
     }
     if (lesson != KeepCurrentLesson) LoadCommentary(window);
-    RedrawPanes(window, RedrawAll);
-    UpdateBookmarkCheck(window, 1);
+    RedrawPanes(RedrawAll);
+    UpdateBookmarkCheck(1);
     return 0;
 }
 
@@ -56,12 +57,9 @@ int LoadCommentary(HWND window)
 
 int StepLesson(HWND window, int step)
 {
-    int n = static_cast<int>(appState.Lesson) + step;
-    if (n > 36) n = 1;
-    else if (n < 1) n = 35;
-    return GoToLesson(window, static_cast<uint32_t>(n));
+    return GoToLesson(window, static_cast<uint32_t>(Book_StepLesson(appState.Lesson, step)));
 }
 
-int NextArticle(HWND window) { return StepLesson(window, 2); }
+int NextArticle(HWND window) { return StepLesson(window, ArticleStep); }
 
-int PreviousArticle(HWND window) { return StepLesson(window, -2); }
+int PreviousArticle(HWND window) { return StepLesson(window, -ArticleStep); }

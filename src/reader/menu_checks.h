@@ -1,0 +1,16 @@
+// The check marks of the menu that follow the reading window: the bookmark
+// of the current lesson, the Reverse option and the split's radio mark.
+#pragma once
+
+#include "platform/platform.h"
+
+// The menu in which a command is looked up: the sub-menu of the "Go"
+// (MenuBarGoButton) or "Bottom" (MenuBarBottomButton) button of the shell
+// menu bar, or the command bar's whole menu.
+HMENU CommandMenu(int button);
+// Sets (set non-zero) or toggles the item's check mark; returns its new state.
+int SetMenuCheck(HMENU menu, int set, UINT command, int checked);
+int UpdateBookmarkCheck(int set);
+void UpdateReverseCheck(int set);
+// Puts the radio mark on the split paneState.BottomSection names.
+void UpdateSplitCheck();

@@ -1,0 +1,133 @@
+// The reading window's verbs: the active pane, the split, searches shown,
+// the font applied, and the views released at the end.
+//
+// A hit is shown in two paints: the pane is drawn once without any
+// highlight, so that the last hit's highlight cannot stay behind under the
+// new one, and once with the new highlight; the lesson's title box is drawn
+// last, over the pane.
+#include "reader/reading_window.h"
+
+#include <cstdlib>
+
+#include "reader/lesson_navigation.h"
+#include "reader/menu_checks.h"
+#include "reader/panes.h"
+#include "state/app_state.h"
+#include "state/pane_state.h"
+#include "view/text_view.h"
+
+ReadingWindow readingWindow;
+
+namespace {
+
+bool BottomActive() { return paneState.activeView && paneState.activeView == paneState.bottomView; }
+
+void ShowHitIn(TextView* view, uint16_t anchor, int length)
+{
+    TextView_ScrollToOffset(view, anchor);
+    view->markStart = view->markEnd = 0;
+    RedrawPanes(RedrawAll);
+    view->markStart = static_cast<uint16_t>(anchor - length + 1);
+    view->markEnd = static_cast<uint16_t>(anchor + 1);
+    RedrawPanes(RedrawAll & ~RedrawEraseTop);
+    UpdateBookmarkCheck(1);
+    TextView_DrawTitleBox(view);
+}
+
+}  // namespace
+
+TextView* ReadingWindow_ActiveView() { return paneState.activeView ? paneState.activeView : appState.topView; }
+
+void ReadingWindow_SetActivePane(int pane)
+{
+    if (pane == PaneBottom) {
+        paneState.activeView = paneState.bottomView;
+        paneState.currentScrollBar = paneState.bottomScrollBar;
+    } else {
+        paneState.activeView = appState.topView;
+        paneState.currentScrollBar = paneState.topScrollBar;
+    }
+}
+
+void ReadingWindow_ChangeSplit(int32_t code)
+{
+    if (code == paneState.BottomSection) return;
+    paneState.BottomSection = code;
+    OnSize(ReuseLastSize);
+    RedrawPanes(RedrawAllAfterSplit);
+    UpdateSplitCheck();
+}
+
+SearchFrom ReadingWindow_SearchFrom()
+{
+    const bool bottomShown = paneState.BottomSection >= FirstShownSection;
+    if (!bottomShown && BottomActive()) ReadingWindow_SetActivePane(PaneTop);
+    const TextView* view = ReadingWindow_ActiveView();
+    SearchFrom from{};
+    from.lesson = appState.Lesson + (BottomActive() ? 1 : 0);
+    from.text = view ? view->text : nullptr;
+    from.offset = from.text ? SearchStartOffset(view) : 0;
+    from.bottomShown = bottomShown;
+    return from;
+}
+
+void SelectHitPane(HWND window, int startLesson, int hitLesson)
+{
+    if (hitLesson & 1) {
+        ReadingWindow_SetActivePane(PaneTop);
+        if (startLesson != hitLesson && startLesson != hitLesson + 1) LoadCommentary(window);
+    } else {
+        ReadingWindow_SetActivePane(PaneBottom);
+        appState.Lesson = static_cast<uint16_t>(hitLesson - 1);
+        if (startLesson != hitLesson - 1 && startLesson != hitLesson) GoToLesson(window, KeepCurrentLesson);
+    }
+}
+
+int ReadingWindow_ShowHit(HWND window, const SearchHit& hit)
+{
+    // A hit in the start text keeps the lesson's position; a lesson newly
+    // loaded starts at its top.
+    if (hit.text) SetLesson(static_cast<uint32_t>(hit.lesson));
+    else appState.Lesson = static_cast<uint16_t>(hit.lesson);
+    SelectHitPane(window, hit.fromLesson, hit.lesson);
+    TextView* view = ReadingWindow_ActiveView();
+    if (hit.text) {
+        if (!view) {
+            std::free(hit.text);  // no pane to show it in
+            return 0;
+        }
+        TextView_SetText(view, hit.text, 1);
+    }
+    ShowHitIn(view, hit.anchor, hit.length);
+    return 1;
+}
+
+int SearchAgain(HWND window)
+{
+    if (!appState.searchString[0]) return 0;
+    const SearchHit hit = Search_FindNext(appState.searchString, ReadingWindow_SearchFrom());
+    if (hit.found && ReadingWindow_ShowHit(window, hit)) return 1;
+    MessageBoxW(window, NotFoundText, AppTitle, MB_OK);
+    return 0;
+}
+
+void ApplyFontToPanes(HWND window)
+{
+    TextView_SetFont(appState.topView, &appState.font);
+    TextView_SetFont(paneState.bottomView, &appState.font);
+    UpdateScrollBars();
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+void ReadingWindow_ReleaseViews()
+{
+    if (appState.topView) {
+        TextView_Destroy(appState.topView, 1);
+        appState.topView = nullptr;
+    }
+    if (paneState.bottomView) {
+        TextView_Destroy(paneState.bottomView, 1);
+        paneState.bottomView = nullptr;
+    }
+    paneState.activeView = nullptr;
+}

@@ -1,0 +1,74 @@
+// The reading window: the main window's two panes as one object.
+//
+// It owns the two views (appState.topView and paneState.bottomView, where
+// the settings find their positions), the pane state and the split, and it
+// is the only code that puts lessons into the panes, scrolls and marks them,
+// repaints them and keeps the menu's check marks and the scroll bars in
+// step. Its parts live beside this file: the panes' layout and painting
+// (panes), keys, scroll bars and taps (paging), the moves between lessons
+// (lesson_navigation) and the check marks (menu_checks). The verbs that
+// other code calls are here.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "search/search_engine.h"
+
+struct TextView;
+
+// The width and height the last WM_SIZE reported.
+struct ClientSize {
+    int32_t width;
+    int32_t height;
+};
+
+// The window the panes draw in, the device context both views draw through
+// (taken when the panes are made, given back when the window goes) and the
+// size of the last WM_SIZE.
+struct ReadingWindow {
+    HWND window;
+    HDC dc;
+    ClientSize lastSize;
+};
+extern ReadingWindow readingWindow;
+
+// The two panes, as ReadingWindow_SetActivePane takes them.
+constexpr int PaneTop = 0;
+constexpr int PaneBottom = 1;
+
+// The pane keys, taps and searches act on: the one the user last tapped or
+// scrolled, or the top one.
+TextView* ReadingWindow_ActiveView();
+// Makes the pane active, with its scroll bar the one that follows it.
+void ReadingWindow_SetActivePane(int pane);
+
+// Gives the bottom pane the share code names (see ValidBottomSection), lays
+// the panes out again, repaints them and moves the split's radio mark.
+void ReadingWindow_ChangeSplit(int32_t code);
+
+// Where a search from the active pane starts. A hidden bottom pane cannot
+// show a hit, so while it is hidden the top pane becomes the active one.
+SearchFrom ReadingWindow_SearchFrom();
+// Shows a hit: the lesson in its pane (and the other pane of its pair when
+// the pair changed), scrolled to the hit, highlighted, with the lesson's
+// title box; window owns any error box. The hit's text is taken over.
+// Returns 1, or 0 when there is no pane to show it in.
+int ReadingWindow_ShowHit(HWND window, const SearchHit& hit);
+
+// Forgets both views after freeing them; the active pane goes with them.
+void ReadingWindow_ReleaseViews();
+
+// Finds the stored search string from the active pane on and shows the
+// hit: 1 when one was shown; 0 when the string is empty or nothing was
+// found ("Not Found!" is then shown, owned by window, and nothing on screen
+// changes).
+int SearchAgain(HWND window);
+// Makes the pane of the hit's lesson active and loads the other pane of its
+// pair when the pair is not the one on screen when the search began (from
+// startLesson); window owns an error box.
+void SelectHitPane(HWND window, int startLesson, int hitLesson);
+
+// Gives both panes AppState's font: new fonts, a new layout, a repaint of
+// window (the main window).
+void ApplyFontToPanes(HWND window);
