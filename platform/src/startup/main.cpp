@@ -191,7 +191,8 @@ int Send(const Options& o)
 {
     if (o.headless || !o.script.empty()) return Refuse("--send cannot be combined with --headless or --script");
     if (!platform::instance::MessageAcceptedFromOutside(o.sendMessage))
-        return Refuse("--send accepts only the messages 1023 (close), 83 (About) and 273 (a command), not " +
+        return Refuse("--send accepts only the messages " + std::to_string(WM_CLOSEPROGRAM) + " (close), " +
+                      std::to_string(WM_HELP) + " (About) and " + std::to_string(WM_COMMAND) + " (a command), not " +
                       std::to_string(o.sendMessage));
     if (o.sendLParam != 0) return Refuse("--send needs LPARAM 0");
     char why[512] = {0};

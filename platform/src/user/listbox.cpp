@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "gdi/gdi_internal.h"
+#include "kernel/unicode.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/kernel.h"
@@ -52,18 +53,11 @@ ListState& StateOf(HWND w)
     return *slot;
 }
 
-char16_t Fold(char16_t c)
-{
-    if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c - u'A' + u'a');
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 0x20);
-    return c;
-}
-
 int CompareNoCase(const std::u16string& a, const std::u16string& b)
 {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        const char16_t x = Fold(a[i]), y = Fold(b[i]);
+        const char16_t x = unicode::FoldChar(a[i]), y = unicode::FoldChar(b[i]);
         if (x != y) return x < y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
@@ -73,7 +67,7 @@ bool StartsWithNoCase(const std::u16string& item, const std::u16string& prefix)
 {
     if (prefix.size() > item.size()) return false;
     for (size_t i = 0; i < prefix.size(); ++i)
-        if (Fold(item[i]) != Fold(prefix[i])) return false;
+        if (unicode::FoldChar(item[i]) != unicode::FoldChar(prefix[i])) return false;
     return true;
 }
 

@@ -52,7 +52,7 @@ struct BoxState {
 
 std::vector<Button> ButtonsFor(UINT type)
 {
-    switch (type & 0x0F) {
+    switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL: return {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
     case MB_YESNOCANCEL: return {{IDYES, u"Yes"}, {IDNO, u"No"}, {IDCANCEL, u"Cancel"}};
     case MB_YESNO: return {{IDYES, u"Yes"}, {IDNO, u"No"}};

@@ -122,12 +122,10 @@ HWND InnermostModalWindow();
 // through other owned windows), outermost first.
 std::vector<HWND> ModalWindowsOwnedBy(HWND owner);
 
-// The message other programs send to close the program.
-constexpr UINT CloseProgramMessage = 1023;
 // A message from outside the program's own input: a script's command and
 // send lines, another program's SEND through the instance socket. While a
 // dialog, a message box or a menu is open (a modal loop runs) only the
-// messages that close the program (CloseProgramMessage, WM_CLOSE) and
+// messages that close the program (WM_CLOSEPROGRAM, WM_CLOSE) and
 // messages for the innermost modal window itself are posted; any other is
 // refused as Busy, logged as "busy MSG WPARAM LPARAM", and nothing happens.
 enum class OutsideDelivery { Posted, Busy, NoWindow };
