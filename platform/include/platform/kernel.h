@@ -17,8 +17,8 @@ struct OSVERSIONINFOW {
 // The program file's full path; returns the number of units copied (without
 // the 0), or 0 on failure. The path is cut to capacity - 1 units.
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD capacity);
-// Version 3.0 unless the environment variable TAVREL_OS_VERSION says
-// "major.minor".
+// Version 3.0 unless the program's environment variable PREFIX_OS_VERSION
+// (see platform/program.h) says "major.minor".
 BOOL GetVersionExW(OSVERSIONINFOW* info);
 
 // Local memory blocks. The handle is always a pointer to the block's bytes,

@@ -47,6 +47,10 @@
 #define WM_GETDLGCODE 0x0087
 #define WM_USER 0x0400
 
+// The message other programs send to a program to close it, as its close box
+// would; the program never sends it itself.
+#define WM_CLOSEPROGRAM 0x03FF
+
 // WM_ACTIVATE states.
 #define WA_INACTIVE 0
 #define WA_ACTIVE 1

@@ -16,7 +16,7 @@ void Platform_Stop();
 // The program's module handle, for resource lookups.
 HINSTANCE Platform_ModuleInstance();
 
-// Installs a book pack (the TVRLBOOK format) as the program's raw-data
+// Installs a book pack (the format of platform/program.h's book-pack magic) as the program's raw-data
 // resources, replacing any installed before. On failure returns FALSE,
 // installs nothing and writes a message into error.
 BOOL Platform_InstallBookPack(const void* data, size_t size, char* error, size_t errorCapacity);

@@ -68,6 +68,7 @@ typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 #define DWL_USER 8
 
 // Message box styles.
+#define MB_TYPEMASK 0x0000000FL  // the buttons: one of the four below
 #define MB_OK 0x00000000L
 #define MB_OKCANCEL 0x00000001L
 #define MB_YESNOCANCEL 0x00000003L

@@ -8,16 +8,20 @@
 // A clipboard FORMAT with spaces is written in double quotes.
 // Empty lines and lines starting with '#' are skipped. A line that cannot be
 // understood is reported on stderr with its number and makes the run fail.
+// Each verb is one function, found by name in the table Verbs.
 #include "automation/script.h"
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "automation/png_writer.h"
 #include "automation/window_dump.h"
@@ -74,6 +78,216 @@ bool SplitFormatAndFile(const std::string& rest, std::string& format, std::strin
     file = rest.substr(from);
     return !format.empty();
 }
+
+// One line as its verb's handler sees it.
+struct Step {
+    std::string verb;
+    std::vector<std::string> args;  // the words after the verb
+    std::string rest;               // the rest of the line after the verb, for texts and file names
+    backend::HeadlessScreen& screen;
+    backend::EventSink* sink;
+
+    // The words as exactly count numbers; false when they are not.
+    bool numbers(size_t count, std::vector<long long>& out) const
+    {
+        out.clear();
+        if (args.size() != count) return false;
+        for (const auto& a : args) {
+            long long v;
+            if (!ParseNumber(a, v)) return false;
+            out.push_back(v);
+        }
+        return true;
+    }
+};
+
+// A verb's handler returns what was wrong with the line, or nothing when it
+// was carried out.
+using Problem = std::string;
+
+Problem Tap(const Step& step)
+{
+    std::vector<long long> n;
+    if (!step.numbers(2, n)) return "tap needs X Y";
+    if (step.sink) {
+        step.sink->penDown(static_cast<int>(n[0]), static_cast<int>(n[1]));
+        step.sink->penUp(static_cast<int>(n[0]), static_cast<int>(n[1]));
+    }
+    return {};
+}
+
+Problem Drag(const Step& step)
+{
+    std::vector<long long> n;
+    if (!step.numbers(4, n)) return "drag needs X1 Y1 X2 Y2";
+    if (step.sink) {
+        step.sink->penDown(static_cast<int>(n[0]), static_cast<int>(n[1]));
+        step.sink->penMove(static_cast<int>(n[2]), static_cast<int>(n[3]));
+        step.sink->penUp(static_cast<int>(n[2]), static_cast<int>(n[3]));
+    }
+    return {};
+}
+
+// A named key, or one character; SHIFT+NAME holds Shift down around it.
+Problem Key(const Step& step)
+{
+    if (step.args.size() != 1) return "key needs one NAME";
+    std::string name = step.args[0];
+    const bool shift = name.size() > 6 && name.compare(0, 6, "SHIFT+") == 0;
+    if (shift) name = name.substr(6);
+    auto it = KeyNames().find(name);
+    std::u32string chars;
+    if (it == KeyNames().end()) {
+        chars = unicode::Utf8ToCodePoints(name);
+        if (chars.size() != 1) return "unknown key " + step.args[0];
+    }
+    backend::EventSink* sink = step.sink;
+    if (shift && sink) sink->key(VK_SHIFT, true);
+    if (it != KeyNames().end()) {
+        if (sink) {
+            sink->key(it->second, true);
+            if (it->second == VK_RETURN) sink->character(U'\r');
+            else if (it->second == VK_ESCAPE) sink->character(0x1B);
+            else if (it->second == VK_SPACE) sink->character(U' ');
+            else if (it->second == VK_BACK) sink->character(0x08);
+            else if (it->second == VK_TAB) sink->character(U'\t');
+            sink->key(it->second, false);
+        }
+    } else {
+        char32_t c = chars[0];
+        unsigned vk = 0;
+        if (c >= 'a' && c <= 'z') vk = static_cast<unsigned>(c - 'a' + 'A');
+        else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) vk = static_cast<unsigned>(c);
+        if (sink) {
+            if (vk) sink->key(vk, true);
+            sink->character(c);
+            if (vk) sink->key(vk, false);
+        }
+    }
+    if (shift && sink) sink->key(VK_SHIFT, false);
+    return {};
+}
+
+Problem Text(const Step& step)
+{
+    if (step.sink)
+        for (char32_t c : unicode::Utf8ToCodePoints(step.rest)) step.sink->character(c);
+    return {};
+}
+
+// As from another program: refused while a dialog, a message box or a menu
+// is open (the log says "busy").
+Problem Command(const Step& step)
+{
+    std::vector<long long> n;
+    if (!step.numbers(1, n)) return "command needs ID";
+    if (HWND main = user::MainWindow()) user::PostFromOutside(main, WM_COMMAND, static_cast<WPARAM>(n[0]), 0);
+    return {};
+}
+
+Problem Send(const Step& step)
+{
+    std::vector<long long> n;
+    if (!step.numbers(3, n)) return "send needs MSG WPARAM LPARAM";
+    if (HWND main = user::MainWindow())
+        user::PostFromOutside(main, static_cast<UINT>(n[0]), static_cast<WPARAM>(n[1]), static_cast<LPARAM>(n[2]));
+    return {};
+}
+
+Problem Answer(const Step& step)
+{
+    if (step.args.size() != 1) return "answer needs ID";
+    auto it = AnswerNames().find(step.args[0]);
+    long long v;
+    if (it != AnswerNames().end()) Platform_QueueMessageBoxAnswer(it->second);
+    else if (ParseNumber(step.args[0], v)) Platform_QueueMessageBoxAnswer(static_cast<int>(v));
+    else return "unknown answer " + step.args[0];
+    return {};
+}
+
+Problem Size(const Step& step)
+{
+    std::vector<long long> n;
+    if (!step.numbers(2, n) || n[0] < 1 || n[1] < 1 || n[0] > 8192 || n[1] > 8192) return "size needs W H (1 to 8192)";
+    step.screen.resize(static_cast<int>(n[0]), static_cast<int>(n[1]));
+    return {};
+}
+
+Problem Shot(const Step& step)
+{
+    if (step.rest.empty()) return "shot needs FILE.png";
+    user::PresentDirty();
+    std::string error;
+    if (!WritePng(step.rest, step.screen.pixels(), step.screen.width(), step.screen.height(), error)) return error;
+    return {};
+}
+
+Problem ClipSetText(const Step& step)
+{
+    std::u16string text = unicode::Utf8ToUtf16(step.rest);
+    text.push_back(0);
+    const std::string bytes(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
+    if (!clipboard::SetFromOutside(CF_UNICODETEXT, bytes)) return "cannot set the clipboard";
+    return {};
+}
+
+// The clipboard format and the file of a clip-set or clip-get line.
+Problem FormatAndFile(const Step& step, UINT& format, std::string& file)
+{
+    std::string formatName;
+    if (!SplitFormatAndFile(step.rest, formatName, file)) return step.verb + " needs FORMAT FILE";
+    format = clipboard::FormatFromName(formatName);
+    if (format == 0) return "unknown clipboard format " + formatName;
+    return {};
+}
+
+Problem ClipSet(const Step& step)
+{
+    UINT format = 0;
+    std::string file;
+    if (Problem problem = FormatAndFile(step, format, file); !problem.empty()) return problem;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return "cannot read " + file;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!clipboard::SetFromOutside(format, bytes)) return "cannot set the clipboard";
+    return {};
+}
+
+Problem ClipGet(const Step& step)
+{
+    UINT format = 0;
+    std::string file;
+    if (Problem problem = FormatAndFile(step, format, file); !problem.empty()) return problem;
+    std::string bytes;
+    clipboard::BlockBytes(format, bytes);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) return "cannot write " + file;
+    return {};
+}
+
+Problem Dump(const Step&)
+{
+    for (const std::string& l : DumpWindows()) Log(l);
+    return {};
+}
+
+Problem Quit(const Step&)
+{
+    if (HWND main = user::MainWindow()) PostMessageW(main, WM_CLOSE, 0, 0);
+    return {};
+}
+
+struct Verb {
+    std::string_view name;
+    Problem (*run)(const Step&);
+};
+
+constexpr Verb Verbs[] = {
+    {"tap", &Tap},          {"drag", &Drag},        {"key", &Key},   {"text", &Text}, {"command", &Command},
+    {"send", &Send},        {"answer", &Answer},    {"size", &Size}, {"shot", &Shot}, {"clip-set-text", &ClipSetText},
+    {"clip-set", &ClipSet}, {"clip-get", &ClipGet}, {"dump", &Dump}, {"quit", &Quit},
+};
 
 }  // namespace
 
@@ -154,130 +368,16 @@ void Script::run(const std::string& line)
     in >> verb;
     std::vector<std::string> args;
     for (std::string w; in >> w;) args.push_back(w);
-    // The rest of the line after the verb, for texts and file names.
     std::string rest;
     const size_t gap = line.find_first_of(" \t");
     if (gap != std::string::npos) {
         const size_t from = line.find_first_not_of(" \t", gap);
         if (from != std::string::npos) rest = line.substr(from);
     }
-    backend::EventSink* sink = screen_.sink();
-    auto numbers = [&](size_t count, std::vector<long long>& out) {
-        out.clear();
-        if (args.size() != count) return false;
-        for (const auto& a : args) {
-            long long v;
-            if (!ParseNumber(a, v)) return false;
-            out.push_back(v);
-        }
-        return true;
-    };
-    std::vector<long long> n;
-
-    if (verb == "tap") {
-        if (!numbers(2, n)) return fail("tap needs X Y");
-        if (sink) {
-            sink->penDown(static_cast<int>(n[0]), static_cast<int>(n[1]));
-            sink->penUp(static_cast<int>(n[0]), static_cast<int>(n[1]));
-        }
-    } else if (verb == "drag") {
-        if (!numbers(4, n)) return fail("drag needs X1 Y1 X2 Y2");
-        if (sink) {
-            sink->penDown(static_cast<int>(n[0]), static_cast<int>(n[1]));
-            sink->penMove(static_cast<int>(n[2]), static_cast<int>(n[3]));
-            sink->penUp(static_cast<int>(n[2]), static_cast<int>(n[3]));
-        }
-    } else if (verb == "key") {
-        if (args.size() != 1) return fail("key needs one NAME");
-        // SHIFT+NAME holds Shift down around the key.
-        std::string name = args[0];
-        const bool shift = name.size() > 6 && name.compare(0, 6, "SHIFT+") == 0;
-        if (shift) name = name.substr(6);
-        auto it = KeyNames().find(name);
-        std::u32string chars;
-        if (it == KeyNames().end()) {
-            chars = unicode::Utf8ToCodePoints(name);
-            if (chars.size() != 1) return fail("unknown key " + args[0]);
-        }
-        if (shift && sink) sink->key(VK_SHIFT, true);
-        if (it != KeyNames().end()) {
-            if (sink) {
-                sink->key(it->second, true);
-                if (it->second == VK_RETURN) sink->character(U'\r');
-                else if (it->second == VK_ESCAPE) sink->character(0x1B);
-                else if (it->second == VK_SPACE) sink->character(U' ');
-                else if (it->second == VK_BACK) sink->character(0x08);
-                else if (it->second == VK_TAB) sink->character(U'\t');
-                sink->key(it->second, false);
-            }
-        } else {
-            char32_t c = chars[0];
-            unsigned vk = 0;
-            if (c >= 'a' && c <= 'z') vk = static_cast<unsigned>(c - 'a' + 'A');
-            else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) vk = static_cast<unsigned>(c);
-            if (sink) {
-                if (vk) sink->key(vk, true);
-                sink->character(c);
-                if (vk) sink->key(vk, false);
-            }
-        }
-        if (shift && sink) sink->key(VK_SHIFT, false);
-    } else if (verb == "text") {
-        if (sink)
-            for (char32_t c : unicode::Utf8ToCodePoints(rest)) sink->character(c);
-    } else if (verb == "command") {
-        if (!numbers(1, n)) return fail("command needs ID");
-        // As from another program: refused while a dialog, a message box or
-        // a menu is open (the log says "busy").
-        if (HWND main = user::MainWindow()) user::PostFromOutside(main, WM_COMMAND, static_cast<WPARAM>(n[0]), 0);
-    } else if (verb == "send") {
-        if (!numbers(3, n)) return fail("send needs MSG WPARAM LPARAM");
-        if (HWND main = user::MainWindow())
-            user::PostFromOutside(main, static_cast<UINT>(n[0]), static_cast<WPARAM>(n[1]), static_cast<LPARAM>(n[2]));
-    } else if (verb == "answer") {
-        if (args.size() != 1) return fail("answer needs ID");
-        auto it = AnswerNames().find(args[0]);
-        long long v;
-        if (it != AnswerNames().end()) Platform_QueueMessageBoxAnswer(it->second);
-        else if (ParseNumber(args[0], v)) Platform_QueueMessageBoxAnswer(static_cast<int>(v));
-        else return fail("unknown answer " + args[0]);
-    } else if (verb == "size") {
-        if (!numbers(2, n) || n[0] < 1 || n[1] < 1 || n[0] > 8192 || n[1] > 8192) return fail("size needs W H (1 to 8192)");
-        screen_.resize(static_cast<int>(n[0]), static_cast<int>(n[1]));
-    } else if (verb == "shot") {
-        if (rest.empty()) return fail("shot needs FILE.png");
-        user::PresentDirty();
-        std::string error;
-        if (!WritePng(rest, screen_.pixels(), screen_.width(), screen_.height(), error)) return fail(error);
-    } else if (verb == "clip-set-text") {
-        std::u16string text = unicode::Utf8ToUtf16(rest);
-        text.push_back(0);
-        const std::string bytes(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
-        if (!clipboard::SetFromOutside(CF_UNICODETEXT, bytes)) return fail("cannot set the clipboard");
-    } else if (verb == "clip-set" || verb == "clip-get") {
-        std::string formatName, file;
-        if (!SplitFormatAndFile(rest, formatName, file)) return fail(verb + " needs FORMAT FILE");
-        const UINT format = clipboard::FormatFromName(formatName);
-        if (format == 0) return fail("unknown clipboard format " + formatName);
-        if (verb == "clip-set") {
-            std::ifstream in(file, std::ios::binary);
-            if (!in) return fail("cannot read " + file);
-            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (!clipboard::SetFromOutside(format, bytes)) return fail("cannot set the clipboard");
-        } else {
-            std::string bytes;
-            clipboard::BlockBytes(format, bytes);
-            std::ofstream out(file, std::ios::binary | std::ios::trunc);
-            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            if (!out) return fail("cannot write " + file);
-        }
-    } else if (verb == "dump") {
-        for (const std::string& l : DumpWindows()) Log(l);
-    } else if (verb == "quit") {
-        if (HWND main = user::MainWindow()) PostMessageW(main, WM_CLOSE, 0, 0);
-    } else {
-        fail("unknown line: " + verb);
-    }
+    const auto found = std::find_if(std::begin(Verbs), std::end(Verbs), [&](const Verb& v) { return v.name == verb; });
+    if (found == std::end(Verbs)) return fail("unknown line: " + verb);
+    const Step step{verb, std::move(args), std::move(rest), screen_, screen_.sink()};
+    if (const Problem problem = found->run(step); !problem.empty()) fail(problem);
 }
 
 }  // namespace platform::automation

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/program.h"
+
 namespace platform::instance {
 namespace {
 
@@ -70,7 +72,8 @@ std::string DisplayKey(std::string_view display)
 bool ClaimFolder(bool create, std::string& folder, std::string& why)
 {
     const char* base = std::getenv("XDG_RUNTIME_DIR");
-    folder = IsUsableBase(base) ? std::string(base) + "/tavrel" : "/tmp/tavrel-" + std::to_string(::geteuid());
+    const std::string& name = kernel::Program().name;
+    folder = IsUsableBase(base) ? std::string(base) + "/" + name : "/tmp/" + name + "-" + std::to_string(::geteuid());
     if (create && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         why = "cannot make " + folder + ": " + std::strerror(errno);
         return false;

@@ -16,8 +16,9 @@ namespace platform::instance {
 // ":159"), and any byte outside [A-Za-z0-9._:-] is written as %XX.
 std::string DisplayKey(std::string_view display);
 
-// The folder of the claims: $XDG_RUNTIME_DIR/tavrel, or /tmp/tavrel-UID when
-// XDG_RUNTIME_DIR is unset or not a folder. With create, the folder is made
+// The folder of the claims: $XDG_RUNTIME_DIR/NAME, or /tmp/NAME-UID when
+// XDG_RUNTIME_DIR is unset or not a folder, NAME being the program's name
+// (platform/program.h). With create, the folder is made
 // (mode 0700) when missing. False with a reason when it is missing, or is
 // not a real folder owned by this user with mode 0700.
 bool ClaimFolder(bool create, std::string& folder, std::string& why);

@@ -13,6 +13,7 @@
 #include "instance/claim.h"
 #include "instance/connection.h"
 #include "instance/server.h"
+#include "kernel/program.h"
 #include "startup/runtime.h"
 #include "user/remote_windows.h"
 #include "user/window_manager.h"
@@ -24,7 +25,7 @@ namespace {
 constexpr auto PeerBudget = std::chrono::milliseconds(350);
 constexpr auto RetryPause = std::chrono::milliseconds(5);
 
-void Say(const std::string& text) { std::fprintf(stderr, "tavrel: %s\n", text.c_str()); }
+void Say(const std::string& text) { std::fprintf(stderr, "%s: %s\n", platform::kernel::Program().name.c_str(), text.c_str()); }
 
 enum class Reach { Owner, Lone, Unusable, Connected, Late };
 

@@ -2,12 +2,10 @@
 
 #include <vector>
 
+#include "platform/messages.h"
+
 namespace platform::instance {
 namespace {
-
-constexpr uint32_t CloseMessage = 1023;
-constexpr uint32_t HelpMessage = 0x53;     // WM_HELP
-constexpr uint32_t CommandMessage = 0x111;  // WM_COMMAND
 
 // Words separated by single spaces; an empty word (two spaces, a leading or
 // trailing space) makes the line invalid.
@@ -56,7 +54,7 @@ bool ParseProtocolNumber(std::string_view word, uint32_t& out)
 
 bool MessageAcceptedFromOutside(uint32_t message)
 {
-    return message == CloseMessage || message == HelpMessage || message == CommandMessage;
+    return message == WM_CLOSEPROGRAM || message == WM_HELP || message == WM_COMMAND;
 }
 
 bool AcceptedFromOutside(uint32_t message, uint32_t lParam) { return MessageAcceptedFromOutside(message) && lParam == 0; }

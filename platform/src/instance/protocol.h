@@ -1,4 +1,4 @@
-// The requests a second start (or `tavrel --send`) makes of the running
+// The requests a second start (or `PROGRAM --send`) makes of the running
 // reader, and its answers, as short text lines ending in '\n'.
 //
 //   MAIN                      -> WINDOW n   the reader's main window (0: none)

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/program.h"
 #include "kernel/unicode.h"
 #include "platform/kernel.h"
 
@@ -32,7 +33,7 @@ BOOL GetVersionExW(OSVERSIONINFOW* info)
 {
     if (!info) return FALSE;
     DWORD major = 3, minor = 0;
-    if (const char* v = std::getenv("TAVREL_OS_VERSION")) {
+    if (const char* v = platform::kernel::ProgramEnvironment("OS_VERSION")) {
         char* end = nullptr;
         const unsigned long ma = std::strtoul(v, &end, 10);
         if (end != v) {

@@ -86,9 +86,9 @@ private:
     FileStamp damagedStamp_;
 };
 
-// The file the environment names: `$TAVREL_REGISTRY`, else
-// `$XDG_CONFIG_HOME/tavrel/registry.reg` (XDG_CONFIG_HOME defaults to
-// `$HOME/.config`).
+// The file the environment names: `$PREFIX_REGISTRY`, else
+// `$XDG_CONFIG_HOME/NAME/registry.reg` (XDG_CONFIG_HOME defaults to
+// `$HOME/.config`), with the program's environment prefix and name.
 std::string DefaultPath();
 
 }  // namespace platform::registry

@@ -9,13 +9,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "kernel/program.h"
 #include "registry/registry_file.h"
 
 namespace platform::registry {
 
 std::string DefaultPath()
 {
-    if (const char* file = std::getenv("TAVREL_REGISTRY"); file && *file) return file;
+    if (const char* file = platform::kernel::ProgramEnvironment("REGISTRY"); file && *file) return file;
     std::string base;
     // Relative values of XDG_CONFIG_HOME are to be ignored.
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/') {
@@ -36,7 +37,7 @@ std::string DefaultPath()
         // the current folder.
         base = (home.empty() ? std::string(".") : home) + "/.config";
     }
-    return base + "/tavrel/registry.reg";
+    return base + "/" + platform::kernel::Program().name + "/registry.reg";
 }
 
 }  // namespace platform::registry

@@ -1,9 +1,10 @@
 // Where the registry file lives.
 //
 // The program's command line (`--registry FILE`) calls Registry_SetPath before
-// the first registry call. Without it the file is `$TAVREL_REGISTRY` when that
-// is set, else `$XDG_CONFIG_HOME/tavrel/registry.reg`, where XDG_CONFIG_HOME
-// defaults to `$HOME/.config`.
+// the first registry call. Without it the file is `$PREFIX_REGISTRY` when that
+// is set (PREFIX being the program's environment prefix), else
+// `$XDG_CONFIG_HOME/NAME/registry.reg` (NAME being the program's name), where
+// XDG_CONFIG_HOME defaults to `$HOME/.config`.
 #pragma once
 
 #include <string>

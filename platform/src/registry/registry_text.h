@@ -2,7 +2,7 @@
 //
 //     Windows Registry Editor Version 5.00
 //
-//     [HKEY_CURRENT_USER\Software\Quillmark\Tavrel (Selvandor)]
+//     [HKEY_CURRENT_USER\Software\Maker\Program]
 //     "FontName"="DejaVu Sans"
 //     "Flags"=dword:d1140040
 //     "Bookmarks"=hex:03,00,05,00,00,00

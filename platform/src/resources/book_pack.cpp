@@ -12,11 +12,13 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "kernel/program.h"
+
 namespace platform::resources {
 namespace {
 
-constexpr char Magic[8] = {'T', 'V', 'R', 'L', 'B', 'O', 'O', 'K'};
-constexpr size_t HeaderSize = 12;
+constexpr size_t MagicSize = 8;
+constexpr size_t HeaderSize = MagicSize + 4;
 constexpr size_t EntryHeaderSize = 8;
 
 uint32_t ReadU32(const uint8_t* p)
@@ -53,13 +55,15 @@ bool ParseBookPack(const uint8_t* data, size_t size, std::vector<BookPackEntry>&
     if (size > MaxBookPackSize)
         return Refuse(entries, error,
                       std::to_string(size) + " bytes, more than a book pack can hold (" + std::to_string(MaxBookPackSize) + ")");
-    if (size >= sizeof Magic && std::memcmp(data, Magic, sizeof Magic) != 0)
-        return Refuse(entries, error, "wrong magic (not a TVRLBOOK book pack)");
+    const std::string& magic = kernel::Program().bookPackMagic;
+    if (magic.size() != MagicSize) return Refuse(entries, error, "this program reads no book packs");
+    if (size >= MagicSize && std::memcmp(data, magic.data(), MagicSize) != 0)
+        return Refuse(entries, error, "wrong magic (not a " + magic + " book pack)");
     if (size < HeaderSize)
         return Refuse(entries, error,
                       "truncated header: " + std::to_string(size) + " bytes, the header needs " + std::to_string(HeaderSize));
 
-    const uint32_t count = ReadU32(data + sizeof Magic);
+    const uint32_t count = ReadU32(data + MagicSize);
     const size_t body = size - HeaderSize;
     // Every entry needs at least its own header, which bounds the count before
     // anything is reserved for it.

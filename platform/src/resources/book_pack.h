@@ -1,6 +1,6 @@
 // The book pack: the file format that carries a book's raw-data resources.
 //
-// A pack is the 8 bytes "TVRLBOOK", a u32 entry count, then per entry a u32
+// A pack is the program's 8 magic bytes (see platform/program.h), a u32 entry count, then per entry a u32
 // resource id, a u32 length and that many bytes. All numbers are
 // little-endian. Ids fit in 16 bits and appear once; the last entry ends
 // exactly at the end of the pack.

@@ -1,6 +1,8 @@
 // The process entry: reads the command line, opens the registry, installs
 // the book, opens the screen (a window on the desktop, or headless with an
-// optional script) and calls the program's WinMain.
+// optional script) and calls the program's WinMain. The help text, the
+// version, the name messages are signed with and the window title come from
+// the program's description (platform/program.h), registered before main().
 //
 // On the desktop one reader runs per user and display: a start that finds
 // one running opens no window of its own; WinMain then hands over to the
@@ -24,6 +26,7 @@
 #include "backend/x11/x11_screen.h"
 #include "instance/instance.h"
 #include "instance/protocol.h"
+#include "kernel/program.h"
 #include "kernel/unicode.h"
 #include "platform/entry.h"
 #include "platform/runtime.h"
@@ -34,28 +37,6 @@
 #include "startup/runtime.h"
 
 namespace {
-
-constexpr char Usage[] = "Usage: tavrel [options] [/today]\n"
-                         "\n"
-                         "Options:\n"
-                         "  --headless          run without a display (for tests and automation)\n"
-                         "  --size WxH          screen size (headless default 240x320, desktop 480x640)\n"
-                         "  --zoom N            desktop only: draw each pixel N x N (1 to 8)\n"
-                         "  --registry FILE     keep settings in FILE instead of the default registry file\n"
-                         "  --book FILE         read the book from a book pack instead of the built-in one\n"
-                         "  --script FILE|-     headless: read automation lines from FILE or standard input\n"
-                         "  --log FILE          write the event log to FILE instead of standard output\n"
-                         "  --send MSG WPARAM LPARAM\n"
-                         "                      deliver a message to the reader running on this display and\n"
-                         "                      exit: 1023 closes it, 83 opens About, 273 with a command\n"
-                         "                      number as WPARAM runs that command (273 109 0 turns to the\n"
-                         "                      next article); numbers decimal or 0x..., LPARAM 0.\n"
-                         "                      Exit codes: 0 delivered, 1 no reader runs, 2 refused\n"
-                         "                      (bad arguments), 3 the reader is busy: a dialog, a\n"
-                         "                      message box or a menu is open, so nothing but 1023\n"
-                         "                      is taken and nothing was done\n"
-                         "  --help              show this help\n"
-                         "  --version           show the version\n";
 
 constexpr int MaxScreenSide = 8192;
 constexpr int MaxZoom = 8;
@@ -84,10 +65,15 @@ struct DesktopRun {
     std::ofstream* logFile = nullptr;
 };
 
+const std::string& Name() { return platform::kernel::Program().name; }
+
+// Starts a line on stderr, signed with the program's name.
+std::ostream& Complain() { return std::cerr << Name() << ": "; }
+
 int Refuse(const std::string& message)
 {
-    std::cerr << "tavrel: " << message << "\n"
-              << "Try 'tavrel --help'.\n";
+    Complain() << message << "\n"
+               << "Try '" << Name() << " --help'.\n";
     return 2;
 }
 
@@ -129,7 +115,7 @@ bool IsFolder(const std::string& path)
 void WatchCloseSignals()
 {
     if (!platform::startup::InstallCloseSignals(*platform::startup::RunningScreen()))
-        std::cerr << "tavrel: cannot watch for signals; ending by a signal will not save the settings\n";
+        Complain() << "cannot watch for signals; ending by a signal will not save the settings\n";
 }
 
 void LogToStream(const char* line, void* context) { *static_cast<std::ostream*>(context) << line << "\n" << std::flush; }
@@ -154,7 +140,7 @@ platform::backend::ScreenOptions ScreenOptionsOf(const Options& o)
     screenOptions.width = o.width;
     screenOptions.height = o.height;
     screenOptions.zoom = o.zoom;
-    screenOptions.title = ProgramTitle;
+    screenOptions.title = platform::kernel::Program().title;
     return screenOptions;
 }
 
@@ -166,9 +152,8 @@ int OpenDesktop(const Options& o, std::ofstream& logFile)
     std::string why;
     auto screen = platform::backend::CreateX11Screen(ScreenOptionsOf(o), why);
     if (!screen) {
-        std::cerr << "tavrel: cannot open the display: " << why
-                  << "\n"
-                     "To run without a display: tavrel --headless [--script FILE]\n";
+        Complain() << "cannot open the display: " << why << "\n"
+                   << "To run without a display: " << Name() << " --headless [--script FILE]\n";
         return 2;
     }
     platform::startup::StartScreen(std::move(screen));
@@ -206,13 +191,14 @@ int Send(const Options& o)
 {
     if (o.headless || !o.script.empty()) return Refuse("--send cannot be combined with --headless or --script");
     if (!platform::instance::MessageAcceptedFromOutside(o.sendMessage))
-        return Refuse("--send accepts only the messages 1023 (close), 83 (About) and 273 (a command), not " +
+        return Refuse("--send accepts only the messages " + std::to_string(WM_CLOSEPROGRAM) + " (close), " +
+                      std::to_string(WM_HELP) + " (About) and " + std::to_string(WM_COMMAND) + " (a command), not " +
                       std::to_string(o.sendMessage));
     if (o.sendLParam != 0) return Refuse("--send needs LPARAM 0");
     char why[512] = {0};
     const int sent = Instance_Send(std::getenv("DISPLAY"), o.sendMessage, o.sendWParam, o.sendLParam, why, sizeof why);
     if (sent != 0) {
-        std::cerr << "tavrel: " << why << "\n";
+        Complain() << why << "\n";
         return sent == 2 ? SendBusyExitCode : 1;
     }
     return 0;
@@ -232,10 +218,10 @@ int main(int argc, char** argv)
         };
         std::string v;
         if (a == "--help") {
-            std::cout << Usage;
+            std::cout << platform::kernel::Program().usage;
             return 0;
         } else if (a == "--version") {
-            std::cout << "tavrel " << TAVREL_VERSION << "\n";
+            std::cout << Name() << " " << platform::kernel::Program().version << "\n";
             return 0;
         } else if (a == "--headless") {
             o.headless = true;
@@ -271,7 +257,7 @@ int main(int argc, char** argv)
     const BOOL installed = o.book.empty() ? Platform_InstallBookPack(EmbeddedBookPack, EmbeddedBookPackSize, error, sizeof error)
                                           : Platform_InstallBookPackFile(o.book.c_str(), error, sizeof error);
     if (!installed) {
-        std::cerr << "tavrel: " << error << "\n";
+        Complain() << error << "\n";
         return 2;
     }
     if (!o.registry.empty()) Registry_SetPath(o.registry);
@@ -308,11 +294,11 @@ int main(int argc, char** argv)
     } else {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) {
-            std::cerr << "tavrel: no display to open (DISPLAY is not set).\n"
-                         "To run without a display: tavrel --headless [--script FILE]\n";
+            Complain() << "no display to open (DISPLAY is not set).\n"
+                       << "To run without a display: " << Name() << " --headless [--script FILE]\n";
             return 2;
         }
-        const InstanceRole role = Instance_Claim(display, ProgramTitle, &TakeOver, &run);
+        const InstanceRole role = Instance_Claim(display, platform::kernel::Program().title.c_str(), &TakeOver, &run);
         // A reader that holds the display without answering has been told
         // about on stderr; there is nothing else to do.
         if (role == InstanceUnanswered) return 0;

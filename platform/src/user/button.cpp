@@ -120,7 +120,7 @@ void Paint(HWND window, HDC dc)
     RECT r;
     GetClientRect(window, &r);
     const bool pressed = (window->userData & PressedFlag) != 0;
-    const bool isDefault = (window->style & 0x0F) == BS_DEFPUSHBUTTON;
+    const bool isDefault = KindOf(window) == BS_DEFPUSHBUTTON;
     FillRect(dc, &r, GetStockObject(pressed ? BLACK_BRUSH : WHITE_BRUSH));
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
     HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));

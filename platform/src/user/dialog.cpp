@@ -30,7 +30,6 @@ namespace platform::user {
 namespace {
 
 constexpr char16_t DialogClass[] = u"Dialog";
-constexpr UINT EM_SETSEL_MESSAGE = 0x00B1;
 
 struct DialogRun {
     DLGPROC proc = nullptr;
@@ -76,7 +75,7 @@ bool IsDescendant(HWND ancestor, HWND w)
 bool IsPushButton(HWND w)
 {
     if (!EqualNoCase(w->className, u"BUTTON")) return false;
-    const DWORD kind = w->style & 0x0F;
+    const DWORD kind = w->style & BS_TYPEMASK;
     return kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON;
 }
 
@@ -86,7 +85,7 @@ HWND DefaultButton(HWND dialog, HWND focus)
 {
     if (focus && focus != dialog && IsDescendant(dialog, focus) && IsPushButton(focus)) return focus;
     for (HWND c : dialog->children)
-        if (EqualNoCase(c->className, u"BUTTON") && (c->style & 0x0F) == BS_DEFPUSHBUTTON && IsWindowEnabled(c)) return c;
+        if (EqualNoCase(c->className, u"BUTTON") && (c->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && IsWindowEnabled(c)) return c;
     return nullptr;
 }
 
@@ -132,8 +131,7 @@ void FocusControl(HWND control, bool selectAll)
 {
     if (!control) return;
     SetFocus(control);
-    if (selectAll && (SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))
-        SendMessageW(control, EM_SETSEL_MESSAGE, 0, -1);
+    if (selectAll && (SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)) SendMessageW(control, EM_SETSEL, 0, -1);
 }
 
 // The window (of the dialog's screen area) that would need to be shown for

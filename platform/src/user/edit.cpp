@@ -20,7 +20,6 @@
 // FIXME: no pen selection (dragging) and no clipboard keys.
 #include <algorithm>
 #include <cstdlib>
-#include <map>
 
 #include "gdi/gdi_internal.h"
 #include "platform/controls.h"
@@ -33,19 +32,13 @@ namespace {
 
 constexpr int Margin = 2;
 
-struct EditState {
+struct EditState : ControlState {
     int start = 0;
     int end = 0;
     int firstLine = 0;  // multi-line: the first line shown
     int scrollX = 0;    // single-line: pixels scrolled to the left
     int limit = 0;      // the most units the user may put in; 0: no limit
 };
-
-std::map<HWND, EditState>& Edits()
-{
-    static auto& edits = *new std::map<HWND, EditState>;
-    return edits;
-}
 
 struct Line {
     size_t from;
@@ -285,104 +278,130 @@ int PositionAt(HWND w, const EditState& s, int x)
     return best;
 }
 
+LRESULT OnPaint(HWND w, EditState& s)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(w, &ps);
+    Paint(w, dc, s);
+    EndPaint(w, &ps);
+    return 0;
+}
+
+// A new text starts with the caret at its start; the limit stays.
+LRESULT OnSetText(HWND w, EditState& s, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT r = DefWindowProcW(w, WM_SETTEXT, wParam, lParam);
+    s.start = s.end = s.firstLine = s.scrollX = 0;
+    InvalidateRect(w, nullptr, TRUE);
+    return r;
+}
+
+// A new font or size moves the text under the caret.
+LRESULT OnLayoutChange(HWND w, EditState& s, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT r = DefWindowProcW(w, message, wParam, lParam);
+    KeepCaretInView(w, s);
+    InvalidateRect(w, nullptr, TRUE);
+    return r;
+}
+
+LRESULT OnPenDown(HWND w, LPARAM lParam)
+{
+    SetFocus(w);
+    if (!IsWindow(w)) return 0;
+    // Taking the focus may have run anything; the state is looked up again.
+    EditState& s = ControlStateOf<EditState>(w);
+    // FIXME: in a multi-line control the tap still puts the caret at the end.
+    const int to = Multi(w) ? Length(w) : PositionAt(w, s, static_cast<short>(LOWORD(lParam)));
+    SetSel(w, s, to, to);
+    return 0;
+}
+
+LRESULT OnKeyDown(HWND w, EditState& s, WPARAM wParam, LPARAM lParam)
+{
+    const int n = Length(w);
+    switch (wParam) {
+    case VK_LEFT: {
+        const int to = std::max(0, std::min(s.start, s.end) - (s.start == s.end ? 1 : 0));
+        SetSel(w, s, to, to);
+        break;
+    }
+    case VK_RIGHT: {
+        const int to = std::min(n, std::max(s.start, s.end) + (s.start == s.end ? 1 : 0));
+        SetSel(w, s, to, to);
+        break;
+    }
+    case VK_HOME: SetSel(w, s, 0, 0); break;
+    case VK_END: SetSel(w, s, n, n); break;
+    case VK_DELETE:
+        if (w->style & ES_READONLY) break;
+        if (s.start == s.end) {
+            if (s.end >= n) break;
+            s.end = s.start + 1;
+        }
+        Replace(w, s, u"");
+        Notify(w);
+        break;
+    default:
+        if (HWND parent = GetParent(w)) return SendMessageW(parent, WM_KEYDOWN, wParam, lParam);
+        break;
+    }
+    return 0;
+}
+
+LRESULT OnGetSel(const EditState& s, WPARAM wParam, LPARAM lParam)
+{
+    const int from = std::min(s.start, s.end), to = std::max(s.start, s.end);
+    if (auto* p = reinterpret_cast<DWORD*>(wParam)) *p = static_cast<DWORD>(from);
+    if (auto* p = reinterpret_cast<DWORD*>(lParam)) *p = static_cast<DWORD>(to);
+    return MAKELONG(from, to);
+}
+
+LRESULT OnReplaceSel(HWND w, EditState& s, LPARAM lParam)
+{
+    std::u16string with;
+    if (const auto* p = reinterpret_cast<LPCWSTR>(lParam))
+        for (; *p; ++p) with += *p;
+    Replace(w, s, with, true);
+    return 0;
+}
+
+LRESULT OnGetLineCount(HWND w)
+{
+    HDC dc = GetDC(w);
+    HGDIOBJ old = SelectObject(dc, FontOf(w));
+    const RECT box = TextBox(w);
+    const LRESULT n = static_cast<LRESULT>(Lines(w, dc, box.right - box.left).size());
+    SelectObject(dc, old);
+    ReleaseDC(w, dc);
+    return n;
+}
+
 }  // namespace
 
 LRESULT EditProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_DESTROY) {
-        Edits().erase(w);
+        w->control.reset();
         return DefWindowProcW(w, message, wParam, lParam);
     }
-    EditState& s = Edits()[w];
+    EditState& s = ControlStateOf<EditState>(w);
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(w, &ps);
-        Paint(w, dc, s);
-        EndPaint(w, &ps);
-        return 0;
-    }
-    case WM_SETTEXT: {
-        const LRESULT r = DefWindowProcW(w, message, wParam, lParam);
-        const int limit = s.limit;
-        s = EditState{};
-        s.limit = limit;
-        InvalidateRect(w, nullptr, TRUE);
-        return r;
-    }
+    case WM_PAINT: return OnPaint(w, s);
+    case WM_SETTEXT: return OnSetText(w, s, wParam, lParam);
     case WM_SETFONT:
-    case WM_SIZE: {
-        const LRESULT r = DefWindowProcW(w, message, wParam, lParam);
-        KeepCaretInView(w, s);
-        InvalidateRect(w, nullptr, TRUE);
-        return r;
-    }
+    case WM_SIZE: return OnLayoutChange(w, s, message, wParam, lParam);
     case WM_SETFOCUS:
     case WM_KILLFOCUS: InvalidateRect(w, nullptr, TRUE); return 0;
     case WM_GETDLGCODE: return DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS;
-    case WM_LBUTTONDOWN: {
-        SetFocus(w);
-        if (!IsWindow(w)) return 0;
-        // FIXME: in a multi-line control the tap still puts the caret at the end.
-        const int to = Multi(w) ? Length(w) : PositionAt(w, Edits()[w], static_cast<short>(LOWORD(lParam)));
-        SetSel(w, Edits()[w], to, to);
-        return 0;
-    }
+    case WM_LBUTTONDOWN: return OnPenDown(w, lParam);
     case WM_CHAR: OnChar(w, s, static_cast<char16_t>(wParam)); return 0;
-    case WM_KEYDOWN: {
-        const int n = Length(w);
-        switch (wParam) {
-        case VK_LEFT: {
-            const int to = std::max(0, std::min(s.start, s.end) - (s.start == s.end ? 1 : 0));
-            SetSel(w, s, to, to);
-            break;
-        }
-        case VK_RIGHT: {
-            const int to = std::min(n, std::max(s.start, s.end) + (s.start == s.end ? 1 : 0));
-            SetSel(w, s, to, to);
-            break;
-        }
-        case VK_HOME: SetSel(w, s, 0, 0); break;
-        case VK_END: SetSel(w, s, n, n); break;
-        case VK_DELETE:
-            if (w->style & ES_READONLY) break;
-            if (s.start == s.end) {
-                if (s.end >= n) break;
-                s.end = s.start + 1;
-            }
-            Replace(w, s, u"");
-            Notify(w);
-            break;
-        default:
-            if (HWND parent = GetParent(w)) return SendMessageW(parent, message, wParam, lParam);
-            break;
-        }
-        return 0;
-    }
-    case EM_GETSEL: {
-        const int from = std::min(s.start, s.end), to = std::max(s.start, s.end);
-        if (auto* p = reinterpret_cast<DWORD*>(wParam)) *p = static_cast<DWORD>(from);
-        if (auto* p = reinterpret_cast<DWORD*>(lParam)) *p = static_cast<DWORD>(to);
-        return MAKELONG(from, to);
-    }
+    case WM_KEYDOWN: return OnKeyDown(w, s, wParam, lParam);
+    case EM_GETSEL: return OnGetSel(s, wParam, lParam);
     case EM_SETSEL: SetSel(w, s, static_cast<int>(static_cast<intptr_t>(wParam)), static_cast<int>(lParam)); return 0;
-    case EM_REPLACESEL: {
-        std::u16string with;
-        if (const auto* p = reinterpret_cast<LPCWSTR>(lParam))
-            for (; *p; ++p) with += *p;
-        Replace(w, s, with, true);
-        return 0;
-    }
+    case EM_REPLACESEL: return OnReplaceSel(w, s, lParam);
     case EM_LIMITTEXT: s.limit = static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFF)); return 0;
-    case EM_GETLINECOUNT: {
-        HDC dc = GetDC(w);
-        HGDIOBJ old = SelectObject(dc, FontOf(w));
-        const RECT box = TextBox(w);
-        const LRESULT n = static_cast<LRESULT>(Lines(w, dc, box.right - box.left).size());
-        SelectObject(dc, old);
-        ReleaseDC(w, dc);
-        return n;
-    }
+    case EM_GETLINECOUNT: return OnGetLineCount(w);
     default: return DefWindowProcW(w, message, wParam, lParam);
     }
 }

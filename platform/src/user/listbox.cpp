@@ -13,10 +13,9 @@
 // LBS_NOINTEGRALHEIGHT it keeps the size it was given, and a last row cut by
 // the bottom edge is drawn as far as it shows.
 #include <algorithm>
-#include <map>
-#include <memory>
 
 #include "gdi/gdi_internal.h"
+#include "kernel/unicode.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/kernel.h"
@@ -29,7 +28,7 @@ namespace {
 constexpr int TextMargin = 2;
 constexpr DWORD DoubleTapTime = 500;  // milliseconds
 
-struct ListState {
+struct ListState : ControlState {
     std::vector<std::u16string> items;
     int selected = -1;
     int top = 0;
@@ -39,31 +38,11 @@ struct ListState {
     int lastTapItem = -1;
 };
 
-std::map<HWND, std::unique_ptr<ListState>>& Lists()
-{
-    static auto& lists = *new std::map<HWND, std::unique_ptr<ListState>>;
-    return lists;
-}
-
-ListState& StateOf(HWND w)
-{
-    auto& slot = Lists()[w];
-    if (!slot) slot = std::make_unique<ListState>();
-    return *slot;
-}
-
-char16_t Fold(char16_t c)
-{
-    if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c - u'A' + u'a');
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 0x20);
-    return c;
-}
-
 int CompareNoCase(const std::u16string& a, const std::u16string& b)
 {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        const char16_t x = Fold(a[i]), y = Fold(b[i]);
+        const char16_t x = unicode::FoldChar(a[i]), y = unicode::FoldChar(b[i]);
         if (x != y) return x < y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
@@ -73,7 +52,7 @@ bool StartsWithNoCase(const std::u16string& item, const std::u16string& prefix)
 {
     if (prefix.size() > item.size()) return false;
     for (size_t i = 0; i < prefix.size(); ++i)
-        if (Fold(item[i]) != Fold(prefix[i])) return false;
+        if (unicode::FoldChar(item[i]) != unicode::FoldChar(prefix[i])) return false;
     return true;
 }
 
@@ -261,146 +240,200 @@ void OnScroll(HWND w, ListState& s, WPARAM wParam)
     }
 }
 
+LRESULT OnPaint(HWND w, ListState& s)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(w, &ps);
+    Paint(w, dc, s);
+    EndPaint(w, &ps);
+    return 0;
+}
+
+// A new font or size keeps the top row where it can and the scroll bar true.
+LRESULT OnLayoutChange(HWND w, ListState& s, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SETFONT) {
+        s.itemHeight = 0;
+        DefWindowProcW(w, message, wParam, lParam);
+    }
+    SetTop(w, s, s.top);
+    UpdateScrollBar(w, s);
+    return 0;
+}
+
+// The pen selects the item under it; a second tap on the selected item soon
+// after the first is a double tap.
+LRESULT OnPenDown(HWND w, ListState& s, LPARAM lParam)
+{
+    SetFocus(w);
+    if (!IsWindow(w)) return 0;
+    SetCapture(w);
+    s.tracking = true;
+    const int index = ItemAt(w, s, GET_Y_LPARAM(lParam));
+    if (index < 0) return 0;
+    const DWORD now = GetTickCount();
+    const bool again = index == s.lastTapItem && index == s.selected && now - s.lastTapTime <= DoubleTapTime;
+    s.lastTapItem = index;
+    s.lastTapTime = now;
+    Choose(w, s, index);
+    if (again && IsWindow(w)) {
+        s.lastTapItem = -1;
+        Notify(w, LBN_DBLCLK);
+    }
+    return 0;
+}
+
+// Dragging follows the pen, one row past the edge when it leaves the control.
+LRESULT OnPenMove(HWND w, ListState& s, LPARAM lParam)
+{
+    if (!s.tracking) return 0;
+    const int y = GET_Y_LPARAM(lParam);
+    RECT c;
+    GetClientRect(w, &c);
+    const int n = static_cast<int>(s.items.size());
+    if (n == 0) return 0;
+    int index = y < 0 ? s.top - 1 : (y >= c.bottom ? s.top + VisibleRows(w, s) : ItemAt(w, s, y));
+    if (index < 0 && y >= 0) index = n - 1;
+    Choose(w, s, std::clamp(index, 0, n - 1));
+    return 0;
+}
+
+LRESULT OnPenUp(ListState& s)
+{
+    if (s.tracking) {
+        s.tracking = false;
+        ReleaseCapture();
+    }
+    return 0;
+}
+
+// The moving keys move the selection; the others go to the parent.
+LRESULT OnKeyDown(HWND w, ListState& s, WPARAM wParam, LPARAM lParam)
+{
+    if (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_PRIOR || wParam == VK_NEXT || wParam == VK_HOME || wParam == VK_END)
+        return OnKey(w, s, wParam);
+    if (HWND parent = GetParent(w)) return SendMessageW(parent, WM_KEYDOWN, wParam, lParam);
+    return 0;
+}
+
+// A typed character jumps to the next item that begins with it.
+LRESULT OnChar(HWND w, ListState& s, WPARAM wParam)
+{
+    const char16_t c = static_cast<char16_t>(wParam);
+    if (c < 0x20) return 0;
+    const int index = FindPrefix(s, s.selected, std::u16string(1, c));
+    if (index != LB_ERR) Choose(w, s, index);
+    return 0;
+}
+
+LRESULT OnInsertString(HWND w, ListState& s, WPARAM wParam, LPARAM lParam)
+{
+    const int at = static_cast<int>(wParam) < 0 ? static_cast<int>(s.items.size()) : static_cast<int>(wParam);
+    return AddItem(w, s, TextParam(lParam), at);
+}
+
+LRESULT OnDeleteString(HWND w, ListState& s, WPARAM wParam)
+{
+    const int i = static_cast<int>(wParam);
+    if (i < 0 || i >= static_cast<int>(s.items.size())) return LB_ERR;
+    s.items.erase(s.items.begin() + i);
+    if (s.selected == i) s.selected = -1;
+    else if (s.selected > i) --s.selected;
+    SetTop(w, s, s.top);
+    UpdateScrollBar(w, s);
+    InvalidateRect(w, nullptr, TRUE);
+    return static_cast<LRESULT>(s.items.size());
+}
+
+LRESULT OnResetContent(HWND w, ListState& s)
+{
+    s.items.clear();
+    s.selected = -1;
+    s.top = 0;
+    UpdateScrollBar(w, s);
+    InvalidateRect(w, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT OnSetCurSel(HWND w, ListState& s, WPARAM wParam)
+{
+    const int i = static_cast<int>(static_cast<intptr_t>(wParam));
+    const bool valid = i >= 0 && i < static_cast<int>(s.items.size());
+    Select(w, s, valid ? i : -1);
+    return valid ? i : LB_ERR;
+}
+
+LRESULT OnGetTextLen(const ListState& s, WPARAM wParam)
+{
+    const int i = static_cast<int>(wParam);
+    if (i < 0 || i >= static_cast<int>(s.items.size())) return LB_ERR;
+    return static_cast<LRESULT>(s.items[static_cast<size_t>(i)].size());
+}
+
+// The buffer must hold LB_GETTEXTLEN units and the 0, as on the platform.
+LRESULT OnGetText(const ListState& s, WPARAM wParam, LPARAM lParam)
+{
+    const int i = static_cast<int>(wParam);
+    auto* buffer = reinterpret_cast<LPWSTR>(lParam);
+    if (i < 0 || i >= static_cast<int>(s.items.size()) || !buffer) return LB_ERR;
+    const std::u16string& text = s.items[static_cast<size_t>(i)];
+    std::copy(text.begin(), text.end(), buffer);
+    buffer[text.size()] = 0;
+    return static_cast<LRESULT>(text.size());
+}
+
+LRESULT OnSelectString(HWND w, ListState& s, WPARAM wParam, LPARAM lParam)
+{
+    const int i = FindPrefix(s, static_cast<int>(static_cast<intptr_t>(wParam)), TextParam(lParam));
+    if (i != LB_ERR) Select(w, s, i);
+    return i;
+}
+
+LRESULT OnSetTopIndex(HWND w, ListState& s, WPARAM wParam)
+{
+    const int i = static_cast<int>(wParam);
+    if (i < 0 || i >= std::max<int>(1, static_cast<int>(s.items.size()))) return LB_ERR;
+    SetTop(w, s, i);
+    return 0;
+}
+
 }  // namespace
 
 LRESULT ListBoxProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_DESTROY) {
-        Lists().erase(w);
+        w->control.reset();
         return DefWindowProcW(w, message, wParam, lParam);
     }
-    ListState& s = StateOf(w);
+    ListState& s = ControlStateOf<ListState>(w);
     switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(w, &ps);
-        Paint(w, dc, s);
-        EndPaint(w, &ps);
-        return 0;
-    }
+    case WM_PAINT: return OnPaint(w, s);
     case WM_SETFONT:
-        s.itemHeight = 0;
-        DefWindowProcW(w, message, wParam, lParam);
-        SetTop(w, s, s.top);
-        UpdateScrollBar(w, s);
-        return 0;
-    case WM_SIZE:
-        SetTop(w, s, s.top);
-        UpdateScrollBar(w, s);
-        return 0;
+    case WM_SIZE: return OnLayoutChange(w, s, message, wParam, lParam);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: return 0;
-    case WM_LBUTTONDOWN: {
-        SetFocus(w);
-        if (!IsWindow(w)) return 0;
-        SetCapture(w);
-        s.tracking = true;
-        const int index = ItemAt(w, s, GET_Y_LPARAM(lParam));
-        if (index < 0) return 0;
-        const DWORD now = GetTickCount();
-        const bool again = index == s.lastTapItem && index == s.selected && now - s.lastTapTime <= DoubleTapTime;
-        s.lastTapItem = index;
-        s.lastTapTime = now;
-        Choose(w, s, index);
-        if (again && IsWindow(w)) {
-            s.lastTapItem = -1;
-            Notify(w, LBN_DBLCLK);
-        }
-        return 0;
-    }
-    case WM_MOUSEMOVE: {
-        if (!s.tracking) return 0;
-        const int y = GET_Y_LPARAM(lParam);
-        RECT c;
-        GetClientRect(w, &c);
-        const int n = static_cast<int>(s.items.size());
-        if (n == 0) return 0;
-        int index = y < 0 ? s.top - 1 : (y >= c.bottom ? s.top + VisibleRows(w, s) : ItemAt(w, s, y));
-        if (index < 0 && y >= 0) index = n - 1;
-        Choose(w, s, std::clamp(index, 0, n - 1));
-        return 0;
-    }
-    case WM_LBUTTONUP:
-        if (s.tracking) {
-            s.tracking = false;
-            ReleaseCapture();
-        }
-        return 0;
+    case WM_LBUTTONDOWN: return OnPenDown(w, s, lParam);
+    case WM_MOUSEMOVE: return OnPenMove(w, s, lParam);
+    case WM_LBUTTONUP: return OnPenUp(s);
     case WM_CAPTURECHANGED: s.tracking = false; return 0;
     case WM_MOUSEWHEEL: SetTop(w, s, s.top - 3 * GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA); return 0;
     case WM_VSCROLL: OnScroll(w, s, wParam); return 0;
-    case WM_KEYDOWN:
-        if (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_PRIOR || wParam == VK_NEXT || wParam == VK_HOME ||
-            wParam == VK_END)
-            return OnKey(w, s, wParam);
-        if (HWND parent = GetParent(w)) return SendMessageW(parent, message, wParam, lParam);
-        return 0;
-    case WM_CHAR: {
-        const char16_t c = static_cast<char16_t>(wParam);
-        if (c < 0x20) return 0;
-        const int index = FindPrefix(s, s.selected, std::u16string(1, c));
-        if (index != LB_ERR) Choose(w, s, index);
-        return 0;
-    }
+    case WM_KEYDOWN: return OnKeyDown(w, s, wParam, lParam);
+    case WM_CHAR: return OnChar(w, s, wParam);
     case LB_ADDSTRING: return AddItem(w, s, TextParam(lParam), -1);
-    case LB_INSERTSTRING:
-        return AddItem(w, s, TextParam(lParam),
-                       static_cast<int>(wParam) < 0 ? static_cast<int>(s.items.size()) : static_cast<int>(wParam));
-    case LB_DELETESTRING: {
-        const int i = static_cast<int>(wParam);
-        if (i < 0 || i >= static_cast<int>(s.items.size())) return LB_ERR;
-        s.items.erase(s.items.begin() + i);
-        if (s.selected == i) s.selected = -1;
-        else if (s.selected > i) --s.selected;
-        SetTop(w, s, s.top);
-        UpdateScrollBar(w, s);
-        InvalidateRect(w, nullptr, TRUE);
-        return static_cast<LRESULT>(s.items.size());
-    }
-    case LB_RESETCONTENT:
-        s.items.clear();
-        s.selected = -1;
-        s.top = 0;
-        UpdateScrollBar(w, s);
-        InvalidateRect(w, nullptr, TRUE);
-        return 0;
-    case LB_SETCURSEL: {
-        const int i = static_cast<int>(static_cast<intptr_t>(wParam));
-        const bool valid = i >= 0 && i < static_cast<int>(s.items.size());
-        Select(w, s, valid ? i : -1);
-        return valid ? i : LB_ERR;
-    }
+    case LB_INSERTSTRING: return OnInsertString(w, s, wParam, lParam);
+    case LB_DELETESTRING: return OnDeleteString(w, s, wParam);
+    case LB_RESETCONTENT: return OnResetContent(w, s);
+    case LB_SETCURSEL: return OnSetCurSel(w, s, wParam);
     case LB_GETCURSEL: return s.selected;
     case LB_GETCOUNT: return static_cast<LRESULT>(s.items.size());
-    case LB_GETTEXTLEN: {
-        const int i = static_cast<int>(wParam);
-        if (i < 0 || i >= static_cast<int>(s.items.size())) return LB_ERR;
-        return static_cast<LRESULT>(s.items[static_cast<size_t>(i)].size());
-    }
-    case LB_GETTEXT: {
-        // The buffer must hold LB_GETTEXTLEN units and the 0, as on the platform.
-        const int i = static_cast<int>(wParam);
-        auto* buffer = reinterpret_cast<LPWSTR>(lParam);
-        if (i < 0 || i >= static_cast<int>(s.items.size()) || !buffer) return LB_ERR;
-        const std::u16string& text = s.items[static_cast<size_t>(i)];
-        std::copy(text.begin(), text.end(), buffer);
-        buffer[text.size()] = 0;
-        return static_cast<LRESULT>(text.size());
-    }
+    case LB_GETTEXTLEN: return OnGetTextLen(s, wParam);
+    case LB_GETTEXT: return OnGetText(s, wParam, lParam);
     case LB_FINDSTRING: return FindPrefix(s, static_cast<int>(static_cast<intptr_t>(wParam)), TextParam(lParam));
-    case LB_SELECTSTRING: {
-        const int i = FindPrefix(s, static_cast<int>(static_cast<intptr_t>(wParam)), TextParam(lParam));
-        if (i != LB_ERR) Select(w, s, i);
-        return i;
-    }
+    case LB_SELECTSTRING: return OnSelectString(w, s, wParam, lParam);
     case LB_GETTOPINDEX: return s.top;
-    case LB_SETTOPINDEX: {
-        const int i = static_cast<int>(wParam);
-        if (i < 0 || i >= std::max<int>(1, static_cast<int>(s.items.size()))) return LB_ERR;
-        SetTop(w, s, i);
-        return 0;
-    }
+    case LB_SETTOPINDEX: return OnSetTopIndex(w, s, wParam);
     case LB_GETITEMHEIGHT: return ItemHeight(w, s);
     default: return DefWindowProcW(w, message, wParam, lParam);
     }

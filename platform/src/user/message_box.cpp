@@ -17,7 +17,6 @@
 #include "kernel/log.h"
 #include "platform/controls.h"
 #include "platform/runtime.h"
-#include "user/toolbar.h"
 #include "user/window_manager.h"
 
 namespace platform::user {
@@ -52,7 +51,7 @@ struct BoxState {
 
 std::vector<Button> ButtonsFor(UINT type)
 {
-    switch (type & 0x0F) {
+    switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL: return {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
     case MB_YESNOCANCEL: return {{IDYES, u"Yes"}, {IDNO, u"No"}, {IDCANCEL, u"Cancel"}};
     case MB_YESNO: return {{IDYES, u"Yes"}, {IDNO, u"No"}};
@@ -223,26 +222,6 @@ int RunBox(HWND owner, const std::u16string& text, const std::u16string& caption
 }
 
 }  // namespace
-
-LRESULT ScrollBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-void RegisterCommandBarClass();
-
-void RegisterBuiltinClasses()
-{
-    static bool done = false;
-    if (done) return;
-    done = true;
-    RegisterClassOnce(u"BUTTON", &ButtonProc, GetStockObject(WHITE_BRUSH));
-    RegisterClassOnce(u"SCROLLBAR", &ScrollBarProc);
-    RegisterClassOnce(u"LISTBOX", &ListBoxProc);
-    RegisterClassOnce(u"EDIT", &EditProc);
-    RegisterClassOnce(u"STATIC", &StaticProc);
-    RegisterCommandBarClass();
-    RegisterTooltipClass();
-}
 
 void ResetMessageBoxAnswers() { g_answers.clear(); }
 

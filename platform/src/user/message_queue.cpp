@@ -211,7 +211,7 @@ std::vector<HWND> ModalWindowsOwnedBy(HWND owner)
 OutsideDelivery PostFromOutside(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!IsWindow(window)) return OutsideDelivery::NoWindow;
-    const bool closes = message == CloseProgramMessage || message == WM_CLOSE;
+    const bool closes = message == WM_CLOSEPROGRAM || message == WM_CLOSE;
     // The main window is disabled under a dialog, and a menu's loop is
     // waiting for its answer: a command now would open a second dialog over
     // the first (or act under the menu), so it is refused. Closing goes

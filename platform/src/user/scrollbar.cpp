@@ -20,7 +20,6 @@
 // needs timers, which the message queue does not have yet.
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <memory>
 
 #include "gdi/gdi_internal.h"
@@ -36,7 +35,7 @@ constexpr int MinimumThumb = 8;
 
 enum class Part { None, LineUp, LineDown, PageUp, PageDown, Thumb };
 
-struct ScrollState {
+struct ScrollState : ControlState {
     int min = 0;
     int max = 0;
     UINT page = 0;
@@ -61,19 +60,10 @@ struct Geometry {
     int thumbLength = 0;  // 0: no thumb
 };
 
-// The state of every scroll bar, apart from the window's user data, which
-// belongs to the program.
-std::map<HWND, std::unique_ptr<ScrollState>>& States()
-{
-    static std::map<HWND, std::unique_ptr<ScrollState>> states;
-    return states;
-}
-
-ScrollState* StateOf(HWND w)
-{
-    auto it = States().find(w);
-    return it == States().end() ? nullptr : it->second.get();
-}
+// A scroll bar's state is made when it is created and let go when it is
+// destroyed; in between its messages act on it. (The window's user data
+// belongs to the program.)
+ScrollState* StateOf(HWND w) { return FindControlState<ScrollState>(w); }
 bool Vertical(HWND w) { return (w->style & SBS_VERT) != 0; }
 
 int MaxPos(const ScrollState& s) { return std::max(s.min, s.max - std::max(static_cast<int>(s.page) - 1, 0)); }
@@ -289,7 +279,7 @@ LRESULT ScrollBarProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT ScrollBarProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_CREATE) {
-        States()[w] = std::make_unique<ScrollState>();
+        w->control = std::make_unique<ScrollState>();
         // The aligned styles take the system's thickness on the named side
         // of the rectangle given.
         const int thickness = GetSystemMetrics(Vertical(w) ? SM_CXVSCROLL : SM_CYHSCROLL);
@@ -303,7 +293,7 @@ LRESULT ScrollBarProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
     if (!s) return DefWindowProcW(w, message, wParam, lParam);
     const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     switch (message) {
-    case WM_DESTROY: States().erase(w); return 0;
+    case WM_DESTROY: w->control.reset(); return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(w, &ps);

@@ -8,8 +8,6 @@
 // one, which stays the caller's. It takes no input: without SS_NOTIFY the
 // pen passes through it to its parent (the window manager sees to that),
 // and it never has the focus.
-#include <map>
-
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "platform/resources.h"
@@ -19,16 +17,18 @@
 namespace platform::user {
 namespace {
 
-struct StaticState {
+struct StaticState : ControlState {
     HBITMAP bitmap = nullptr;
     bool owned = false;  // loaded by the control itself
-};
 
-std::map<HWND, StaticState>& Statics()
-{
-    static auto& statics = *new std::map<HWND, StaticState>;
-    return statics;
-}
+    ~StaticState() override { release(); }
+    void release()
+    {
+        if (owned && bitmap) DeleteObject(bitmap);
+        bitmap = nullptr;
+        owned = false;
+    }
+};
 
 bool IsBitmap(HWND w) { return (w->style & SS_TYPEMASK) == SS_BITMAP; }
 
@@ -44,12 +44,6 @@ WORD ResourceNumber(const std::u16string& text)
         if (value > 0xFFFF) return 0;
     }
     return static_cast<WORD>(value);
-}
-
-void Release(StaticState& s)
-{
-    if (s.owned && s.bitmap) DeleteObject(s.bitmap);
-    s = StaticState{};
 }
 
 void Paint(HWND w, HDC dc, StaticState& s)
@@ -90,7 +84,7 @@ LRESULT StaticProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_CREATE:
         if (IsBitmap(w)) {
-            StaticState& s = Statics()[w];
+            StaticState& s = ControlStateOf<StaticState>(w);
             if (const WORD number = ResourceNumber(w->text)) {
                 s.bitmap = LoadBitmapW(w->instance, MAKEINTRESOURCEW(number));
                 s.owned = s.bitmap != nullptr;
@@ -102,15 +96,12 @@ LRESULT StaticProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_DESTROY:
-        if (auto it = Statics().find(w); it != Statics().end()) {
-            Release(it->second);
-            Statics().erase(it);
-        }
+        w->control.reset();  // frees a bitmap the control loaded
         return DefWindowProcW(w, message, wParam, lParam);
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(w, &ps);
-        Paint(w, dc, Statics()[w]);
+        Paint(w, dc, ControlStateOf<StaticState>(w));
         EndPaint(w, &ps);
         return 0;
     }
@@ -121,16 +112,16 @@ LRESULT StaticProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case STM_SETIMAGE: {
         if (wParam != IMAGE_BITMAP || !IsBitmap(w)) return 0;
-        StaticState& s = Statics()[w];
+        StaticState& s = ControlStateOf<StaticState>(w);
         HBITMAP previous = s.owned ? nullptr : s.bitmap;
-        Release(s);
+        s.release();
         s.bitmap = reinterpret_cast<HBITMAP>(lParam);
         InvalidateRect(w, nullptr, TRUE);
         return reinterpret_cast<LRESULT>(previous);
     }
     case STM_GETIMAGE:
         if (wParam != IMAGE_BITMAP) return 0;
-        return reinterpret_cast<LRESULT>(Statics()[w].bitmap);
+        return reinterpret_cast<LRESULT>(ControlStateOf<StaticState>(w).bitmap);
     case WM_GETDLGCODE: return DLGC_STATIC;
     default: return DefWindowProcW(w, message, wParam, lParam);
     }

@@ -36,12 +36,6 @@ constexpr int DefaultSeparator = 6;
 
 constexpr uint32_t ImageBackground = 0xC0C0C0u;
 
-std::map<HWND, std::unique_ptr<ButtonBar>>& Bars()
-{
-    static std::map<HWND, std::unique_ptr<ButtonBar>> bars;
-    return bars;
-}
-
 using gdi::FillSolid;
 
 void Frame(HDC dc, const RECT& r, COLORREF color)
@@ -80,13 +74,9 @@ ButtonBar::~ButtonBar()
     for (HMENU menu : menus_) DestroyMenu(menu);
 }
 
-ButtonBar* ButtonBar::Of(HWND window)
-{
-    auto it = Bars().find(window);
-    return it == Bars().end() ? nullptr : it->second.get();
-}
+ButtonBar* ButtonBar::Of(HWND window) { return FindControlState<ButtonBar>(window); }
 
-void ButtonBar::Attach(HWND window, BarDock dock) { Bars()[window] = std::make_unique<ButtonBar>(window, dock); }
+void ButtonBar::Attach(HWND window, BarDock dock) { window->control = std::make_unique<ButtonBar>(window, dock); }
 
 bool ButtonBar::insertMenu(HMENU menu, size_t position)
 {
@@ -668,7 +658,7 @@ LRESULT ButtonBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     ButtonBar* bar = ButtonBar::Of(window);
     if (!bar) return DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_DESTROY) {
-        Bars().erase(window);
+        window->control.reset();
         return 0;
     }
     bool handled = false;

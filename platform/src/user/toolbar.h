@@ -19,6 +19,7 @@
 #include "platform/commctrl.h"
 #include "platform/menus.h"
 #include "platform/user.h"
+#include "user/window_manager.h"
 
 namespace platform::user {
 
@@ -54,12 +55,12 @@ struct BarImage {
 };
 constexpr uint32_t Transparent = 0xFF000000u;
 
-class ButtonBar {
+class ButtonBar : public ControlState {
 public:
     static constexpr int Height = 26;
 
     ButtonBar(HWND window, BarDock dock);
-    ~ButtonBar();
+    ~ButtonBar() override;
     ButtonBar(const ButtonBar&) = delete;
     ButtonBar& operator=(const ButtonBar&) = delete;
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,14 @@
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/user.h"
+
+// What a control class keeps for one of its windows (a list box's items, an
+// edit control's selection, ...). It hangs off the window's record: made when
+// the control first needs it, let go by the control when it is destroyed,
+// and freed with the record in any case.
+struct ControlState {
+    virtual ~ControlState() = default;
+};
 
 struct PlatformWindow {
     std::u16string className;
@@ -58,6 +67,8 @@ struct PlatformWindow {
     // pixels at the bottom.
     bool fitsScreen = false;
     int screenGap = 0;
+    // The control class's own state; see ControlState.
+    std::unique_ptr<ControlState> control;
 };
 
 namespace platform::user {
@@ -65,6 +76,20 @@ namespace platform::user {
 // Metrics of the non-client frame.
 constexpr int CaptionHeight = 20;
 constexpr int BorderWidth = 1;
+
+// The window's control state when it is a State, else null.
+template <typename State> State* FindControlState(HWND window) { return dynamic_cast<State*>(window->control.get()); }
+
+// The window's control state, made (in place of any other) when the window
+// has no State yet.
+template <typename State> State& ControlStateOf(HWND window)
+{
+    if (State* state = FindControlState<State>(window)) return *state;
+    auto made = std::make_unique<State>();
+    State& state = *made;
+    window->control = std::move(made);
+    return state;
+}
 
 bool IsLive(HWND window);
 // A number given to one window only, for the process's whole life: a later
@@ -122,12 +147,10 @@ HWND InnermostModalWindow();
 // through other owned windows), outermost first.
 std::vector<HWND> ModalWindowsOwnedBy(HWND owner);
 
-// The message other programs send to close the program.
-constexpr UINT CloseProgramMessage = 1023;
 // A message from outside the program's own input: a script's command and
 // send lines, another program's SEND through the instance socket. While a
 // dialog, a message box or a menu is open (a modal loop runs) only the
-// messages that close the program (CloseProgramMessage, WM_CLOSE) and
+// messages that close the program (WM_CLOSEPROGRAM, WM_CLOSE) and
 // messages for the innermost modal window itself are posted; any other is
 // refused as Busy, logged as "busy MSG WPARAM LPARAM", and nothing happens.
 enum class OutsideDelivery { Posted, Busy, NoWindow };

@@ -62,6 +62,18 @@ TEST_F(ClaimFolderTest, MadePrivateInTheRuntimeFolder)
     EXPECT_EQ(st.st_mode & 07777, 0700u);
 }
 
+TEST_F(ClaimFolderTest, NamedAfterTheProgram)
+{
+    platformtest::ProgramScope scope(platformtest::OtherNames);
+    std::string folder, why;
+    ASSERT_TRUE(ClaimFolder(true, folder, why)) << why;
+    EXPECT_EQ(folder, base_ + "/other");
+    // Only looking: nothing is made in /tmp.
+    setenv("XDG_RUNTIME_DIR", "relative/path", 1);
+    ClaimFolder(false, folder, why);
+    EXPECT_EQ(folder, "/tmp/other-" + std::to_string(geteuid()));
+}
+
 TEST_F(ClaimFolderTest, RefusedUnlessARealFolderOfThisUserWithMode0700)
 {
     const std::string folder = base_ + "/tavrel";

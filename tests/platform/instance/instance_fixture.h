@@ -1,4 +1,5 @@
-// A private XDG_RUNTIME_DIR for one test, removed afterwards.
+// A private XDG_RUNTIME_DIR for one test, removed afterwards. The tests run
+// under the reader's names (program_for_tests.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "program_for_tests.h"
 
 namespace instancetest {
 

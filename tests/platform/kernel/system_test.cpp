@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/kernel.h"
+#include "program_for_tests.h"
 
 namespace {
 
@@ -25,6 +26,30 @@ TEST(System, VersionComesFromTheEnvironmentOrIsThreeZero)
         EXPECT_EQ(info.dwMinorVersion, c.minor) << (c.value ? c.value : "unset");
     }
     unsetenv("TAVREL_OS_VERSION");
+}
+
+// The variable is the program's: another program's prefix names another
+// variable, and a program without a prefix reads none.
+TEST(System, VersionVariableIsNamedAfterTheProgram)
+{
+    setenv("TAVREL_OS_VERSION", "4.20", 1);
+    setenv("OTHER_OS_VERSION", "5.1", 1);
+    struct Case {
+        const PlatformProgram* program;
+        DWORD major;
+        DWORD minor;
+    };
+    for (const Case& c :
+         {Case{&platformtest::OtherNames, 5, 1}, Case{&platformtest::BareNames, 3, 0}, Case{&platformtest::ReaderNames, 4, 20}}) {
+        platformtest::ProgramScope scope(*c.program);
+        OSVERSIONINFOW info{};
+        info.dwOSVersionInfoSize = sizeof info;
+        ASSERT_TRUE(GetVersionExW(&info));
+        EXPECT_EQ(info.dwMajorVersion, c.major) << c.program->name;
+        EXPECT_EQ(info.dwMinorVersion, c.minor) << c.program->name;
+    }
+    unsetenv("TAVREL_OS_VERSION");
+    unsetenv("OTHER_OS_VERSION");
 }
 
 TEST(System, ModuleFileNameIsCutToTheBuffer)

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "program_for_tests.h"
 #include "registry/registry_file.h"
 #include "registry/registry_path.h"
 #include "registry_test_support.h"
@@ -853,6 +854,32 @@ TEST_F(RegistryTest, ThePathComesFromTheOptionThenTheEnvironment)
     ASSERT_EQ(set(HKEY_CURRENT_USER, u"Where", REG_DWORD, dword(2)), ERROR_SUCCESS);
     EXPECT_TRUE(contains(readFile(dir_ + "/config/tavrel/registry.reg"), "\"Where\"=dword:00000002"));
     EXPECT_TRUE(contains(readFile(fromEnvironment), "\"Where\"=dword:00000001"));
+}
+
+// The variable and the folder are the program's own: another program's
+// prefix and name, and no variable at all for a program without a prefix.
+TEST_F(RegistryTest, ThePathIsNamedAfterTheProgram)
+{
+    EnvironmentGuard guard({"TAVREL_REGISTRY", "OTHER_REGISTRY", "XDG_CONFIG_HOME", "HOME"});
+    Registry_SetPath("");
+    EnvironmentGuard::set("TAVREL_REGISTRY", "/tavrel.reg");
+    EnvironmentGuard::set("XDG_CONFIG_HOME", "/cfg");
+    struct Case {
+        const PlatformProgram* program;
+        const char* other;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {&platformtest::OtherNames, "/other.reg", "/other.reg"},
+        {&platformtest::OtherNames, nullptr, "/cfg/other/registry.reg"},
+        {&platformtest::BareNames, "/other.reg", "/cfg/bare/registry.reg"},
+        {&platformtest::ReaderNames, "/other.reg", "/tavrel.reg"},
+    };
+    for (const Case& c : cases) {
+        platformtest::ProgramScope scope(*c.program);
+        EnvironmentGuard::set("OTHER_REGISTRY", c.other);
+        EXPECT_EQ(Registry_GetPath(), c.expected) << c.program->name;
+    }
 }
 
 }  // namespace

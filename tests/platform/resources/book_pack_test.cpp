@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -15,6 +16,7 @@
 
 #include "platform/resources.h"
 #include "platform/runtime.h"
+#include "program_for_tests.h"
 #include "resources/book_pack.h"
 #include "support/palmdoc_writer.h"
 
@@ -191,6 +193,41 @@ TEST_P(RefusalTest, RefusesAndKeepsTheBook)
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusalTest, ::testing::ValuesIn(RefusalCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The magic is the program's: another program's packs start with its own,
+// the reader's are refused there, and a program without a pack format
+// takes none.
+TEST(BookPack, TheMagicIsTheProgramsOwn)
+{
+    InstallOrFail(MarkerPack);
+    std::vector<uint8_t> otherPack = MakeBookPack({{77, Bytes("other")}});
+    std::copy_n("OTHERPAK", 8, otherPack.begin());
+    const std::vector<uint8_t> readerPack = MakeBookPack({{77, Bytes("reader")}});
+    struct Case {
+        const PlatformProgram* program;
+        const std::vector<uint8_t>* pack;
+        const char* problem;  // null: installed
+    };
+    for (const Case& c : {Case{&platformtest::OtherNames, &readerPack, "not a OTHERPAK book pack"},
+                          Case{&platformtest::BareNames, &readerPack, "reads no book packs"},
+                          Case{&platformtest::BareNames, &otherPack, "reads no book packs"},
+                          Case{&platformtest::OtherNames, &otherPack, nullptr}}) {
+        platformtest::ProgramScope scope(*c.program);
+        char error[256] = "";
+        const bool installed = Platform_InstallBookPack(c.pack->data(), c.pack->size(), error, sizeof error);
+        SCOPED_TRACE(std::string(c.program->name) + (c.pack == &readerPack ? " reader's pack" : " other pack"));
+        if (c.problem) {
+            EXPECT_FALSE(installed);
+            EXPECT_NE(std::string(error).find(c.problem), std::string::npos) << error;
+            ExpectMarkerStillInstalled();
+        } else {
+            EXPECT_TRUE(installed) << error;
+            std::vector<uint8_t> bytes;
+            EXPECT_TRUE(FindBookResource(77, bytes));
+            EXPECT_EQ(bytes, Bytes("other"));
+        }
+    }
+}
 
 TEST(BookPack, ErrorTextIsCutToItsBufferAndOptional)
 {

@@ -76,6 +76,20 @@ TEST_F(Controls, SortedListInsertsWithoutRegardToCaseAndSelectsByPrefixFromAStar
     EXPECT_TRUE(notices(7).empty());
 }
 
+// Letters beyond Latin-1 fold as everywhere else in the layer: a capital
+// sorts with its small letter and matches it in a prefix.
+TEST_F(Controls, SortedListFoldsLettersBeyondLatin1)
+{
+    HWND list = child(u"LISTBOX", u"", LBS_SORT, 8, {10, 10, 150, 200});
+    Add(list, {u"\u03B2\u03AE\u03C4\u03B1", u"\u0141\u00F3d\u017A", u"\u0391\u03BB\u03C6\u03B1", u"\u0142aba"});
+    std::vector<std::u16string> order;
+    for (int i = 0; i < SendMessageW(list, LB_GETCOUNT, 0, 0); ++i) order.push_back(TextOf(list, i));
+    EXPECT_EQ(order, (std::vector<std::u16string>{u"\u0142aba", u"\u0141\u00F3d\u017A", u"\u0391\u03BB\u03C6\u03B1",
+                                                  u"\u03B2\u03AE\u03C4\u03B1"}));
+    EXPECT_EQ(SendMessageW(list, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"\u03B1\u03BB")), 2);
+    EXPECT_EQ(SendMessageW(list, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"\u0141A")), 0);
+}
+
 TEST_F(Controls, KeysPenAndTypingMoveTheSelectionAndNotifyTheParent)
 {
     HWND list = child(u"LISTBOX", u"", LBS_NOTIFY | WS_VSCROLL, 7, {10, 10, 150, 80});

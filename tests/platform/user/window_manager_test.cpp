@@ -107,6 +107,44 @@ TEST_F(WindowManager, CloseDestroysWindowAndChildrenAndPostsNothingAfterwards)
     EXPECT_FALSE(PeekMessageW(&m, nullptr, WM_USER, WM_USER, PM_REMOVE)) << "messages for a destroyed window are dropped";
 }
 
+// A control's state hangs off its window: freed with the window even when
+// the control never lets it go, and replaced when a window asks for a state
+// of another kind.
+int g_probesFreed = 0;
+
+struct Probe : ControlState {
+    ~Probe() override { ++g_probesFreed; }
+};
+struct OtherProbe : ControlState { };
+
+LRESULT KeepsStateProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_CREATE) platform::user::ControlStateOf<Probe>(w);
+    return DefWindowProcW(w, m, wp, lp);
+}
+
+TEST_F(WindowManager, AControlsStateIsFreedWithItsWindow)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &KeepsStateProc;
+    wc.lpszClassName = u"KeepsState";
+    RegisterClassW(&wc);
+    g_probesFreed = 0;
+    HWND w = CreateWindowExW(0, u"KeepsState", u"", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND child = CreateWindowExW(0, u"KeepsState", u"", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, w, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(w && child);
+    ASSERT_NE(platform::user::FindControlState<Probe>(child), nullptr);
+    EXPECT_EQ(platform::user::FindControlState<OtherProbe>(child), nullptr);
+
+    platform::user::ControlStateOf<OtherProbe>(child);
+    EXPECT_EQ(g_probesFreed, 1) << "a state of another kind replaces the old one";
+    EXPECT_NE(platform::user::FindControlState<OtherProbe>(child), nullptr);
+
+    DestroyWindow(w);
+    EXPECT_EQ(g_probesFreed, 2) << "the window's own state goes with it";
+    UnregisterClassW(u"KeepsState", nullptr);
+}
+
 TEST_F(WindowManager, MoveSendsPositionThenSizeOnlyWhenTheSizeChanged)
 {
     HWND w = CreateWindowExW(0, u"Recording", u"", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);

@@ -40,6 +40,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
+
+#include "kernel/program.h"
 
 namespace platform::backend::x11 {
 namespace {
@@ -111,6 +114,10 @@ bool ClipboardBridge::open(Display* display, Window root, Window own)
     window_ = XCreateWindow(display_, root, -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &attributes);
     if (!window_) return false;
 
+    // The bridge's own two properties are named after the program.
+    const std::string& prefix = kernel::Program().environmentPrefix;
+    const std::string ownSelection = "_" + (prefix.empty() ? std::string("PLATFORM") : prefix) + "_SELECTION";
+    const std::string ownTime = "_" + (prefix.empty() ? std::string("PLATFORM") : prefix) + "_TIME";
     char* names[] = {
         const_cast<char*>("CLIPBOARD"),
         const_cast<char*>("TARGETS"),
@@ -124,8 +131,8 @@ bool ClipboardBridge::open(Display* display, Window root, Window own)
         const_cast<char*>("application/rtf"),
         const_cast<char*>("CLIPBOARD_MANAGER"),
         const_cast<char*>("SAVE_TARGETS"),
-        const_cast<char*>("_TAVREL_SELECTION"),
-        const_cast<char*>("_TAVREL_TIME"),
+        const_cast<char*>(ownSelection.c_str()),
+        const_cast<char*>(ownTime.c_str()),
     };
     Atom atoms[std::size(names)] = {};
     XInternAtoms(display_, names, static_cast<int>(std::size(names)), False, atoms);

@@ -1,0 +1,95 @@
+// Pointer and keyboard input of the X11 screen. Pointer button 1 is the pen
+// (coordinates divided by the zoom and kept inside the screen), buttons 4
+// and 5 are the wheel, and keys become the platform's virtual key codes
+// followed by the characters they type (x11_keyboard.cpp). The window
+// manager's close request goes to the program, which decides.
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <string>
+
+#include "backend/x11/x11_keys.h"
+#include "backend/x11/x11_screen_window.h"
+
+namespace platform::backend::x11 {
+namespace {
+
+constexpr int WheelDelta = 120;
+
+}  // namespace
+
+int X11Screen::toScreenX(int windowX) const { return windowX < 0 ? 0 : std::min(windowX / zoom_, width() - 1); }
+
+int X11Screen::toScreenY(int windowY) const { return windowY < 0 ? 0 : std::min(windowY / zoom_, height() - 1); }
+
+void X11Screen::handleButton(const XButtonEvent& event, bool press)
+{
+    const int x = toScreenX(event.x);
+    const int y = toScreenY(event.y);
+    switch (event.button) {
+    case Button1:
+        if (press) {
+            penDown_ = true;
+            if (sink_) sink_->penDown(x, y);
+        } else if (penDown_) {
+            penDown_ = false;
+            if (sink_) sink_->penUp(x, y);
+        }
+        break;
+    case Button4:
+        if (press && sink_) sink_->wheel(x, y, WheelDelta);
+        break;
+    case Button5:
+        if (press && sink_) sink_->wheel(x, y, -WheelDelta);
+        break;
+    default: break;
+    }
+}
+
+// Motion with the pen up is reported too: it shows tooltips on hover.
+void X11Screen::handleMotion(XMotionEvent event)
+{
+    // Skip to the newest of a run of motion events; anything else in between
+    // (a release, a key) ends the run so that the order stays intact.
+    while (XEventsQueued(display_, QueuedAlready) > 0) {
+        XEvent next;
+        XPeekEvent(display_, &next);
+        if (next.type != MotionNotify || next.xmotion.window != window_) break;
+        XNextEvent(display_, &next);
+        event = next.xmotion;
+    }
+    if (sink_) sink_->penMove(toScreenX(event.x), toScreenY(event.y));
+}
+
+void X11Screen::handleKeyPress(XKeyEvent& event)
+{
+    // Both are looked up before the sink runs: it may pump nested events
+    // (a modal loop) that would change the input method's state.
+    const unsigned key = keyboard_.virtualKeyOf(event);
+    const std::u32string text = keyboard_.textOf(event);
+    if (key && sink_) sink_->key(key, true);
+    for (char32_t ch : text) {
+        // Delete types DEL in X; on the platform it types nothing.
+        if (ch == 0x7F && key == x11::vk::Delete) continue;
+        if (sink_) sink_->character(ch);
+    }
+}
+
+void X11Screen::handleKeyRelease(XKeyEvent& event)
+{
+    // The release of an auto-repeat pair is dropped so the program sees
+    // repeated presses only.
+    if (x11::Keyboard::IsRepeatRelease(display_, event)) return;
+    const unsigned key = keyboard_.virtualKeyOf(event);
+    if (key && sink_) sink_->key(key, false);
+}
+
+void X11Screen::handleClientMessage(const XClientMessageEvent& event)
+{
+    if (event.message_type == wmProtocols_ && event.format == 32 && static_cast<Atom>(event.data.l[0]) == wmDeleteWindow_) {
+        // The program decides whether to close; the window stays until then.
+        if (sink_) sink_->closeRequested();
+    }
+}
+
+}  // namespace platform::backend::x11

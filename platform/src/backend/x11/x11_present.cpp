@@ -1,0 +1,114 @@
+// The pixels the X11 screen sends to the server. The visual is the display's
+// default when it is TrueColor of depth 15 or more, else a TrueColor visual of
+// depth 24 with a colormap of its own; each framebuffer colour is placed in
+// the visual's channels, and 0x00RRGGBB in 32 bits is copied as it is.
+// present() builds a client-side XImage of the changed part, every pixel
+// repeated zoom x zoom, and sends it with XPutImage.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "backend/x11/x11_screen_window.h"
+
+namespace platform::backend::x11 {
+
+bool X11Screen::chooseVisual(std::string& error)
+{
+    const int screen = DefaultScreen(display_);
+    visual_ = DefaultVisual(display_, screen);
+    depth_ = DefaultDepth(display_, screen);
+    colormap_ = DefaultColormap(display_, screen);
+    if (visual_->c_class != TrueColor || depth_ < 15) {
+        XVisualInfo info{};
+        if (!XMatchVisualInfo(display_, screen, 24, TrueColor, &info)) {
+            error =
+                "the X display offers no TrueColor visual of depth 24 (default visual has depth " + std::to_string(depth_) + ")";
+            return false;
+        }
+        visual_ = info.visual;
+        depth_ = info.depth;
+        colormap_ = XCreateColormap(display_, root_, visual_, AllocNone);
+        ownColormap_ = true;
+    }
+
+    red_ = Channel::FromMask(visual_->red_mask);
+    green_ = Channel::FromMask(visual_->green_mask);
+    blue_ = Channel::FromMask(visual_->blue_mask);
+    const unsigned long depthMask = depth_ >= 32 ? 0xFFFFFFFFul : (1ul << depth_) - 1;
+    extraBits_ = depthMask & ~(visual_->red_mask | visual_->green_mask | visual_->blue_mask);
+    standardFormat_ =
+        visual_->red_mask == 0xFF0000 && visual_->green_mask == 0x00FF00 && visual_->blue_mask == 0x0000FF && extraBits_ == 0;
+    return true;
+}
+
+unsigned long X11Screen::convert(uint32_t rgb) const
+{
+    if (standardFormat_) return rgb & 0x00FFFFFFu;
+    return red_.place((rgb >> 16) & 0xFF) | green_.place((rgb >> 8) & 0xFF) | blue_.place(rgb & 0xFF) | extraBits_;
+}
+
+void X11Screen::present(int x, int y, int w, int h)
+{
+    if (lost_ || !mapped_ || w <= 0 || h <= 0) return;
+    // Clamp in 64 bits: x + w may not fit an int.
+    const int left = static_cast<int>(std::clamp<int64_t>(x, 0, width()));
+    const int top = static_cast<int>(std::clamp<int64_t>(y, 0, height()));
+    const int right = static_cast<int>(std::clamp<int64_t>(int64_t{x} + w, 0, width()));
+    const int bottom = static_cast<int>(std::clamp<int64_t>(int64_t{y} + h, 0, height()));
+    if (left >= right || top >= bottom) return;
+
+    const int z = zoom_;
+    const int outWidth = (right - left) * z;
+    const int outHeight = (bottom - top) * z;
+    XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,
+                                 static_cast<unsigned>(outWidth), static_cast<unsigned>(outHeight), 32, 0);
+    if (!image) return;
+    const size_t stride = static_cast<size_t>(image->bytes_per_line);
+    scratch_.resize((stride * static_cast<size_t>(outHeight) + 3) / 4);
+    image->data = reinterpret_cast<char*>(scratch_.data());
+    char* const data = image->data;
+
+    const uint32_t* source = pixels();
+    const size_t sourceStride = static_cast<size_t>(width());
+    if (image->bits_per_pixel == 32) {
+        // Pixels are written as native 32-bit words; Xlib swaps them on the
+        // way out when the server's byte order differs.
+        image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+        for (int row = top; row < bottom; ++row) {
+            auto* out = reinterpret_cast<uint32_t*>(data + stride * static_cast<size_t>((row - top) * z));
+            const uint32_t* in = source + sourceStride * static_cast<size_t>(row) + left;
+            uint32_t* cursor = out;
+            for (int column = left; column < right; ++column) {
+                const auto value = static_cast<uint32_t>(convert(*in++));
+                for (int k = 0; k < z; ++k) *cursor++ = value;
+            }
+            for (int k = 1; k < z; ++k) {
+                std::memcpy(data + stride * static_cast<size_t>((row - top) * z + k), out, static_cast<size_t>(outWidth) * 4);
+            }
+        }
+    } else {
+        // Other pixel sizes (16 or 24 bits): slow but general.
+        for (int row = top; row < bottom; ++row) {
+            for (int column = left; column < right; ++column) {
+                const unsigned long value = convert(source[sourceStride * static_cast<size_t>(row) + column]);
+                for (int dy = 0; dy < z; ++dy) {
+                    for (int dx = 0; dx < z; ++dx) {
+                        XPutPixel(image, (column - left) * z + dx, (row - top) * z + dy, value);
+                    }
+                }
+            }
+        }
+    }
+    XPutImage(display_, window_, gc_, image, 0, 0, left * z, top * z, static_cast<unsigned>(outWidth),
+              static_cast<unsigned>(outHeight));
+    image->data = nullptr;  // the buffer belongs to scratch_
+    XDestroyImage(image);
+    XFlush(display_);
+}
+
+}  // namespace platform::backend::x11

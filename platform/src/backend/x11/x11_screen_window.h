@@ -1,0 +1,157 @@
+// The X11 screen's class, shared by the files that implement it: the window
+// and its event loop (x11_screen.cpp), the pixels sent to the server
+// (x11_present.cpp), pointer and keyboard input (x11_input.cpp), and the
+// conversation with the window manager (x11_window_manager.cpp). Only this
+// folder includes it.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "backend/screen.h"
+#include "backend/x11/x11_clipboard.h"
+#include "backend/x11/x11_keyboard.h"
+#include "backend/x11/x11_launch.h"
+
+namespace platform::backend::x11 {
+
+// X window sizes are 16-bit; staying below 32768 keeps every computed
+// coordinate inside a signed 16-bit range as well.
+constexpr int MaxWindowExtent = 32767;
+
+// Where one 8-bit colour component goes in a TrueColor pixel.
+struct Channel {
+    int shift = 0;
+    int bits = 8;
+
+    static Channel FromMask(unsigned long mask)
+    {
+        Channel channel;
+        channel.shift = mask ? std::countr_zero(mask) : 0;
+        channel.bits = std::popcount(mask);
+        return channel;
+    }
+
+    unsigned long place(uint32_t value) const
+    {
+        unsigned long scaled = bits >= 8 ? static_cast<unsigned long>(value) << (bits - 8) : value >> (8 - bits);
+        return scaled << shift;
+    }
+};
+
+class X11Screen final : public Screen {
+public:
+    X11Screen() = default;
+    X11Screen(const X11Screen&) = delete;
+    X11Screen& operator=(const X11Screen&) = delete;
+    ~X11Screen() override;
+
+    bool open(const ScreenOptions& options, std::string& error);
+
+    void present(int x, int y, int w, int h) override;
+    bool pump(bool wait) override;
+    void setTitle(const std::u16string& title) override;
+    void setFullScreen(bool on) override;
+    void resize(int width, int height) override;
+    void openUrl(const std::string& url) override { StartDetached("xdg-open", url); }
+    void publishClipboard(const ClipboardContents& contents) override { clipboard_.publish(contents); }
+    bool fetchClipboard(ClipboardKind kind, std::string& out) override { return !lost_ && clipboard_.fetch(kind, out); }
+    bool clipboardOffers(ClipboardKind kind) override { return !lost_ && clipboard_.offers(kind); }
+    void handOverClipboard() override
+    {
+        if (!lost_) clipboard_.handOver();
+    }
+    bool inFront() override;
+    void bringToFront() override;
+
+private:
+    static void OnDisplayLost(Display* display, void* self);
+
+    bool chooseVisual(std::string& error);
+    void setClassHint(const std::string& name);
+    bool managerSupports(Atom feature);
+    void coverRoot(bool on);
+    void map();
+    int maxExtent() const { return MaxWindowExtent / zoom_; }
+    unsigned long convert(uint32_t rgb) const;
+
+    void handleEvent(XEvent& event);
+    void handleExpose(const XExposeEvent& event);
+    void handleConfigure(XConfigureEvent event);
+    void handleButton(const XButtonEvent& event, bool press);
+    void handleMotion(XMotionEvent event);
+    void handleKeyPress(XKeyEvent& event);
+    void handleKeyRelease(XKeyEvent& event);
+    void handleClientMessage(const XClientMessageEvent& event);
+    int toScreenX(int windowX) const;
+    int toScreenY(int windowY) const;
+
+    Display* display_ = nullptr;
+    Window root_ = 0;
+    Window window_ = 0;
+    Visual* visual_ = nullptr;
+    int depth_ = 0;
+    Colormap colormap_ = 0;
+    bool ownColormap_ = false;
+    GC gc_ = nullptr;
+    x11::Keyboard keyboard_;
+    x11::ClipboardBridge clipboard_;
+    int zoom_ = 1;
+
+    bool mapped_ = false;
+    bool lost_ = false;
+    bool penDown_ = false;
+
+    Atom wmProtocols_ = 0;
+    Atom wmDeleteWindow_ = 0;
+    Atom netWmName_ = 0;
+    Atom netWmIconName_ = 0;
+    Atom netWmState_ = 0;
+    Atom netWmStateFullscreen_ = 0;
+    Atom netWmPid_ = 0;
+    Atom utf8String_ = 0;
+    Atom netSupportingWmCheck_ = 0;
+    Atom netSupported_ = 0;
+    Atom netActiveWindow_ = 0;
+
+    // Without a window manager full screen is the window's own doing: the
+    // geometry it had before is given back when full screen ends.
+    bool coveringRoot_ = false;
+    // The window's size out of full screen, given back when a window
+    // manager ends full screen: a manager that took the window on in full
+    // screen may have no size of its own to give back.
+    bool fullScreen_ = false;
+    unsigned normalWidth_ = 0;
+    unsigned normalHeight_ = 0;
+    int savedX_ = 0;
+    int savedY_ = 0;
+    unsigned savedWidth_ = 0;
+    unsigned savedHeight_ = 0;
+
+    // The server time of the newest user input, for requests that want one.
+    Time lastInputTime_ = CurrentTime;
+
+    // The visual's pixel format. A standard format is 0x00RRGGBB in 32 bits,
+    // the framebuffer's own, and needs no conversion.
+    Channel red_;
+    Channel green_;
+    Channel blue_;
+    unsigned long extraBits_ = 0;  // bits of the depth outside the colour masks (alpha), set to 1
+    bool standardFormat_ = false;
+
+    std::vector<uint32_t> scratch_;  // the zoomed image of the last present
+
+    // The framebuffer area named by a run of Expose events, presented once
+    // the last event of the run (count 0) arrives.
+    bool exposePending_ = false;
+    int exposeLeft_ = 0;
+    int exposeTop_ = 0;
+    int exposeRight_ = 0;
+    int exposeBottom_ = 0;
+};
+
+}  // namespace platform::backend::x11

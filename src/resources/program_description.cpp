@@ -1,0 +1,39 @@
+// The reader as the platform layer knows it: the window title, the command's
+// name, its help text and version, the prefix of its environment variables
+// and the magic of its book packs. It is registered before main(), like the
+// user-interface resources, so that tests and benchmarks that drive the
+// reader in-process run under the same names as the program.
+#include "platform/entry.h"
+#include "platform/program.h"
+
+namespace {
+
+constexpr char Usage[] = "Usage: tavrel [options] [/today]\n"
+                         "\n"
+                         "Options:\n"
+                         "  --headless          run without a display (for tests and automation)\n"
+                         "  --size WxH          screen size (headless default 240x320, desktop 480x640)\n"
+                         "  --zoom N            desktop only: draw each pixel N x N (1 to 8)\n"
+                         "  --registry FILE     keep settings in FILE instead of the default registry file\n"
+                         "  --book FILE         read the book from a book pack instead of the built-in one\n"
+                         "  --script FILE|-     headless: read automation lines from FILE or standard input\n"
+                         "  --log FILE          write the event log to FILE instead of standard output\n"
+                         "  --send MSG WPARAM LPARAM\n"
+                         "                      deliver a message to the reader running on this display and\n"
+                         "                      exit: 1023 closes it, 83 opens About, 273 with a command\n"
+                         "                      number as WPARAM runs that command (273 109 0 turns to the\n"
+                         "                      next article); numbers decimal or 0x..., LPARAM 0.\n"
+                         "                      Exit codes: 0 delivered, 1 no reader runs, 2 refused\n"
+                         "                      (bad arguments), 3 the reader is busy: a dialog, a\n"
+                         "                      message box or a menu is open, so nothing but 1023\n"
+                         "                      is taken and nothing was done\n"
+                         "  --help              show this help\n"
+                         "  --version           show the version\n";
+
+const PlatformProgram Reader = {
+    ProgramTitle, "tavrel", Usage, TAVREL_VERSION, "TAVREL", "TVRLBOOK",
+};
+
+[[maybe_unused]] const bool registeredAtStart = (Platform_SetProgram(&Reader), true);
+
+}  // namespace
