@@ -28,9 +28,6 @@
 
 namespace {
 
-// Message that other programs send to close the reader.
-constexpr UINT CloseReaderMessage = 1023;
-
 // Command 116: the search dialog, and the hit it found shown. The dialog
 // has gone when it returns; what it uncovered is painted first, so that the
 // hit and its title box come last, as Search Again shows them.
@@ -150,7 +147,7 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (position && (position->flags & 0xFFFF0000u) && (position->flags & SWP_NOACTIVATE)) DestroyWindow(window);
         return 0;
     }
-    case CloseReaderMessage: DestroyWindow(window); return 0;
+    case WM_CLOSEPROGRAM: DestroyWindow(window); return 0;
     case WM_HELP: AboutBox_Open(window); return 0;
     case WM_KEYDOWN: return OnKeyDown(window, wParam);
     case WM_COMMAND:
