@@ -50,7 +50,7 @@ typedef SHMENUBARINFO* PSHMENUBARINFO;
 BOOL SHCreateMenuBar(SHMENUBARINFO* info);
 
 // Full screen: hiding the task bar makes the screen full screen (on the
-// desktop, the reader's window covers the whole display); showing it gives
+// desktop, the program's window covers the whole display); showing it gives
 // the normal screen back. The input panel button is shown or hidden as a
 // state of the shell (see the input panel below); the start icon flags
 // change nothing, as there is none.

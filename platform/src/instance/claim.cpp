@@ -40,7 +40,7 @@ std::string DisplayKey(std::string_view display)
     std::string d(display);
     const size_t colon = d.rfind(':');
     if (colon != std::string::npos) {
-        // The screen number does not matter: one reader serves the display.
+        // The screen number does not matter: one program serves the display.
         const size_t dot = d.find('.', colon);
         if (dot != std::string::npos) d.erase(dot);
         // The display number as Xlib reads it (strtoul, kept as an int):
@@ -116,7 +116,7 @@ bool Claim::prepare(const std::string& folder, std::string_view display, std::st
 ClaimState Claim::lock(std::string& why)
 {
     if (lockFd_ >= 0) return ClaimState::Owner;
-    // Close-on-exec: programs the reader starts (the browser) must not keep
+    // Close-on-exec: programs it starts (the browser) must not keep
     // the claim alive after it ends.
     const int fd = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
@@ -147,7 +147,7 @@ bool Claim::listen(std::string& why)
         return false;
     }
     // Whatever lies there was left by an owner that did not end cleanly:
-    // the lock says no other reader listens on it.
+    // the lock says no other program listens on it.
     ::unlink(socketPath_.c_str());
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0) {
         why = "cannot listen on " + socketPath_ + ": " + std::strerror(errno);

@@ -1,5 +1,5 @@
 // The claim on a display: a private folder of the user's, and in it, per
-// display, a lock file that the running reader holds and the socket it
+// display, a lock file that the running program holds and the socket it
 // listens on. The kernel drops the lock when the holder ends however it
 // ends, so a crash leaves no stale claim; a stale socket file is replaced by
 // the next owner.

@@ -1,4 +1,4 @@
-// One client connection to a running reader: requests written and answers
+// One client connection to a running program: requests written and answers
 // read without ever waiting past the connection's deadline.
 #pragma once
 
@@ -13,7 +13,7 @@ using Clock = std::chrono::steady_clock;
 
 enum class ExchangeResult {
     Answered,  // answer holds a well-formed answer
-    Closed,    // the reader closed the connection (it is ending or gone)
+    Closed,    // the program closed the connection (it is ending or gone)
     Late,      // no answer before the deadline
     Garbage,   // an answer that is not one
 };

@@ -29,7 +29,7 @@ void Say(const std::string& text) { std::fprintf(stderr, "%s: %s\n", platform::k
 
 enum class Reach { Owner, Lone, Unusable, Connected, Late };
 
-// Takes the display's claim, or connects to the reader that holds it. The
+// Takes the display's claim, or connects to the program that holds it. The
 // holder may be between its lock and its listen, so a refused connection is
 // tried again until deadline. An owner that cannot listen gives the claim up
 // and runs on its own (Lone, said on stderr); Unusable leaves why for the
@@ -53,7 +53,7 @@ Reach ClaimOrConnect(Claim& claim, Clock::time_point deadline, int& fd, std::str
     }
 }
 
-// The first reader's windows as this process sees them: handles that stand
+// The first program's windows as this process sees them: handles that stand
 // for the numbers its server gave out.
 class Peer : public user::RemoteWindows {
 public:
@@ -147,7 +147,7 @@ private:
     std::unique_ptr<Connection> connection_;
     std::vector<std::unique_ptr<PlatformWindow>> proxies_;
     std::vector<uint32_t> numbers_;
-    // Stands for a reader that holds the display but could not be reached:
+    // Stands for a program that holds the display but could not be reached:
     // the hand-over then does nothing, and the start ends.
     PlatformWindow dead_;
 };
@@ -170,7 +170,7 @@ HWND Peer::find(const std::u16string& className, const std::u16string& title)
             switch (ClaimOrConnect(claim_, deadline_, fd, why)) {
             case Reach::Owner:
             case Reach::Lone:
-                // The first reader ended before it answered: this start is a
+                // The first program ended before it answered: this start is a
                 // first start now.
                 user::SetRemoteWindows(nullptr);
                 if (takeOver_ && !takeOver_(context_)) return nullptr;
@@ -189,7 +189,7 @@ HWND Peer::find(const std::u16string& className, const std::u16string& title)
         }
         if (r == ExchangeResult::Answered && a.kind == AnswerKind::Window) {
             if (a.value != 0) return proxy(a.value);
-            // The reader is starting and has no window yet.
+            // The program is starting and has no window yet.
             if (!late()) {
                 std::this_thread::sleep_for(RetryPause);
                 continue;

@@ -1,8 +1,8 @@
-// One reader per user and display. The first start on a display claims it
+// One program per user and display. The first start on a display claims it
 // (a lock and a socket, see claim.h) and serves the requests of later starts
 // through its screen (server.h). A later start becomes a peer: it opens no
 // screen, and the window functions the program's hand-over calls reach the
-// first reader's windows over the socket. Headless runs never take part.
+// first program's windows over the socket. Headless runs never take part.
 #pragma once
 
 #include <cstddef>
@@ -10,13 +10,13 @@
 #include "platform/types.h"
 
 enum InstanceRole {
-    InstanceLone,        // no claim could be made: a reader of its own
-    InstanceOwner,       // the first reader on the display
-    InstancePeer,        // another reader runs; this start hands over to it
-    InstanceUnanswered,  // another reader holds the display but does not answer
+    InstanceLone,        // no claim could be made: a program of its own
+    InstanceOwner,       // the first program on the display
+    InstancePeer,        // another program runs; this start hands over to it
+    InstanceUnanswered,  // another program holds the display but does not answer
 };
 
-// Opens the display's screen for a peer that finds the first reader gone
+// Opens the display's screen for a peer that finds the first program gone
 // and becomes a first start itself; FALSE when the screen cannot be opened.
 typedef BOOL (*InstanceTakeOverProc)(void* context);
 
@@ -32,7 +32,7 @@ void Instance_Serve();
 void Instance_End();
 
 // Delivers a message other programs may send to the main window of the
-// reader running on display. 0: delivered; 1: no reader answered; 2: the
-// reader is busy (a dialog, a message box or a menu is open) and refused
+// program running on display. 0: delivered; 1: no program answered; 2: the
+// program is busy (a dialog, a message box or a menu is open) and refused
 // it. why says what happened.
 int Instance_Send(const char* display, UINT message, WPARAM wParam, LPARAM lParam, char* why, size_t whySize);

@@ -1,8 +1,8 @@
 // The requests a second start (or `PROGRAM --send`) makes of the running
-// reader, and its answers, as short text lines ending in '\n'.
+// program, and its answers, as short text lines ending in '\n'.
 //
-//   MAIN                      -> WINDOW n   the reader's main window (0: none)
-//   FOREGROUND                -> WINDOW n   the reader's foreground window
+//   MAIN                      -> WINDOW n   the program's main window (0: none)
+//   FOREGROUND                -> WINDOW n   the program's foreground window
 //   PARENT n                  -> WINDOW m   n's parent or owner (0: none)
 //   ACTIVATE n                -> OK r       brings n's window to the front
 //   SEND n MSG WPARAM LPARAM  -> OK 0       posts the message to n
@@ -47,7 +47,7 @@ Request ParseRequest(std::string_view line);
 // 0xFFFFFFFF.
 bool ParseProtocolNumber(std::string_view word, uint32_t& out);
 
-// The messages other programs may send the reader.
+// The messages other programs may send the program.
 bool MessageAcceptedFromOutside(uint32_t message);
 // Whether a whole SEND may be delivered: an accepted message with lParam 0
 // (from outside it can be neither a control nor a pointer).

@@ -170,7 +170,7 @@ std::string Server::answer(Client& client, const Request& request)
         if (!target) return "ERR no such window";
         if (!MessageAcceptedFromOutside(request.message)) return "ERR message not accepted";
         if (request.lParam != 0) return "ERR lParam must be 0";
-        // Posted, not sent: the reader's loop handles it, and the answer does
+        // Posted, not sent: the program's loop handles it, and the answer does
         // not wait for whatever the message opens (the Index, About). While
         // a dialog, a message box or a menu is open only closing goes
         // through.

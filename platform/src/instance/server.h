@@ -1,5 +1,5 @@
-// The running reader's side of the socket. The listening socket and every
-// client are watched by the screen, so requests are served by the reader's
+// The running program's side of the socket. The listening socket and every
+// client are watched by the screen, so requests are served by the program's
 // own message loop (modal loops included) and never block it: reads and
 // writes do not wait, a line has a length limit, only so many clients are
 // served at once, and a client that stays silent past its deadline, has

@@ -2,7 +2,7 @@
 //
 // On the handheld, hiding the task bar gives the program the whole screen.
 // Here the program's window always covers the screen, so hiding the task
-// bar asks the screen to go full screen (on the desktop, the reader's
+// bar asks the screen to go full screen (on the desktop, the program's
 // window then covers the display) and showing it asks for the normal
 // window back. The input panel button is a state kept with the input panel
 // (input_panel.cpp); the start icon does not exist, so its flags change

@@ -4,10 +4,10 @@
 // version, the name messages are signed with and the window title come from
 // the program's description (platform/program.h), registered before main().
 //
-// On the desktop one reader runs per user and display: a start that finds
+// On the desktop one program runs per user and display: a start that finds
 // one running opens no window of its own; WinMain then hands over to the
-// running reader through the instance module and ends. `--send` delivers
-// one message to the running reader and does nothing else.
+// running program through the instance module and ends. `--send` delivers
+// one message to the running program and does nothing else.
 #include <sys/stat.h>
 
 #include <charconv>
@@ -58,7 +58,7 @@ struct Options {
 };
 
 // What a desktop run opens: the log and the screen. A start that hands over
-// opens neither, unless the running reader ends under it and it becomes a
+// opens neither, unless the running program ends under it and it becomes a
 // first start after all.
 struct DesktopRun {
     Options* options = nullptr;
@@ -162,7 +162,7 @@ int OpenDesktop(const Options& o, std::ofstream& logFile)
     return 0;
 }
 
-// The running reader went away before it answered: this start goes on as a
+// The running program went away before it answered: this start goes on as a
 // first start. There is no way back into WinMain with an error, so a display
 // that cannot be opened ends the process here.
 BOOL TakeOver(void* context)
@@ -183,7 +183,7 @@ bool ParseSendNumbers(char** words, Options& o)
            ParseProtocolNumber(words[2], o.sendLParam);
 }
 
-// --send: 0 delivered, 1 no reader to deliver to, 2 refused, 3 the reader
+// --send: 0 delivered, 1 no program to deliver to, 2 refused, 3 the program
 // is busy with a dialog, a message box or a menu.
 constexpr int SendBusyExitCode = 3;
 
@@ -264,7 +264,7 @@ int main(int argc, char** argv)
 
     std::ofstream logFile;
     // What a take-over opens, kept for the whole run: a peer's hand-over
-    // inside WinMain may find the first reader gone and become a first start
+    // inside WinMain may find the first program gone and become a first start
     // through it long after the claim was made.
     DesktopRun run{&o, &logFile};
     std::unique_ptr<platform::startup::FdInput> stdinBuffer;
@@ -299,7 +299,7 @@ int main(int argc, char** argv)
             return 2;
         }
         const InstanceRole role = Instance_Claim(display, platform::kernel::Program().title.c_str(), &TakeOver, &run);
-        // A reader that holds the display without answering has been told
+        // A program that holds the display without answering has been told
         // about on stderr; there is nothing else to do.
         if (role == InstanceUnanswered) return 0;
         if (role != InstancePeer) {

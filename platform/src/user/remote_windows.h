@@ -1,5 +1,5 @@
 // Windows of the program that live in another process: a second start of the
-// reader reaches the first one's windows through these, and the window
+// program reaches the first one's windows through these, and the window
 // functions it calls (FindWindowW, GetForegroundWindow, GetParent,
 // SetForegroundWindow, SendMessageW) answer with them while they are set.
 #pragma once

@@ -493,7 +493,7 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName)
         if (windowName && w->text != name) continue;
         return w;
     }
-    // A reader running in another process, when this one hands over to it.
+    // A program running in another process, when this one hands over to it.
     if (g_remote) return g_remote->find(cls, name);
     return nullptr;
 }

@@ -1,5 +1,5 @@
-// Detached starts: the reader forks an intermediate child that starts the
-// helper in a new session and exits at once, so the reader waits only for
+// Detached starts: the program forks an intermediate child that starts the
+// helper in a new session and exits at once, so the program waits only for
 // that short-lived child and the helper, orphaned, is reaped by init. Between
 // fork and exec only async-signal-safe calls are made.
 #include "backend/x11/x11_launch.h"
@@ -29,7 +29,7 @@ bool StartDetached(const std::string& program, const std::string& argument)
                 dup2(null, 2);
                 if (null > 2) close(null);
             }
-            // Descriptors of the reader (the display connection, the
+            // Descriptors of the program (the display connection, the
             // instance socket) are not the helper's business.
             for (int fd = 3; fd < 1024; ++fd) close(fd);
             execvp(argv[0], const_cast<char* const*>(argv));

@@ -42,7 +42,7 @@ constexpr long EventMask = ExposureMask | StructureNotifyMask | KeyPressMask | K
                            ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
 
 // Protocol errors are logged and otherwise ignored: a stray BadWindow must
-// not end the reader, which is what Xlib's default handler would do.
+// not end the program, which is what Xlib's default handler would do.
 int OnXError(Display* display, XErrorEvent* error)
 {
     char text[256] = {};

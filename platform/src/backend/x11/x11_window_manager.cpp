@@ -80,7 +80,7 @@ void X11Screen::setTitle(const std::u16string& title)
 // again (a stale property left by a manager that died names a window that is
 // gone or says nothing); it keeps _NET_ACTIVE_WINDOW when it lists the atom
 // in _NET_SUPPORTED, and so on for the other features. Asked each time: a
-// manager may start or end while the reader runs.
+// manager may start or end while the program runs.
 bool X11Screen::managerSupports(Atom feature)
 {
     const Window check = WindowProperty(display_, root_, netSupportingWmCheck_);
