@@ -42,8 +42,8 @@ struct PopupEntry {
     std::span<const MenuEntry> items;
 };
 
-// The menu. "\b" right-aligns the shortcut text after it; the shortcuts are
-// only shown, there is no accelerator table.
+// The menu. "\b" right-aligns the shortcut text after it; every shortcut
+// shown is in the accelerator table below.
 constexpr MenuEntry GoItems[] = {
     {u"&About", CommandAbout},
     {u"Check For &Updates", CommandCheckForUpdates},
@@ -73,6 +73,33 @@ constexpr MenuEntry BottomItems[] = {
 constexpr PopupEntry MainMenu[] = {
     {u"&Go", GoItems},
     {u"&Bottom", BottomItems},
+};
+
+// The accelerator table: the shortcuts the menu shows, then keys of their
+// own. Ctrl with = as well as + makes the text bigger, since + needs Shift on
+// most keyboards; the keypad's + and - do the same.
+struct KeyEntry {
+    BYTE flags;
+    WORD key;
+    WORD command;
+};
+constexpr KeyEntry Accelerators[] = {
+    {FVIRTKEY | FCONTROL, 'F', CommandFont},
+    {FVIRTKEY | FCONTROL, 'D', CommandIndex},
+    {FVIRTKEY | FALT, VK_F3, CommandSearch},
+    {FVIRTKEY, VK_F3, CommandSearchAgain},
+    {FVIRTKEY | FCONTROL, 'C', CommandCopy},
+    {FVIRTKEY | FCONTROL, 'E', CommandAppend},
+    {FVIRTKEY | FCONTROL, 'Q', CommandExit},
+    {FVIRTKEY, VK_F1, CommandAbout},
+    {FVIRTKEY, VK_F11, CommandFullScreen},
+    {FVIRTKEY | FCONTROL, 'B', CommandBookmark},
+    {FVIRTKEY | FCONTROL, VK_OEM_PLUS, CommandTextBigger},
+    {FVIRTKEY | FCONTROL | FSHIFT, VK_OEM_PLUS, CommandTextBigger},
+    {FVIRTKEY | FCONTROL, VK_ADD, CommandTextBigger},
+    {FVIRTKEY | FCONTROL, VK_OEM_MINUS, CommandTextSmaller},
+    {FVIRTKEY | FCONTROL, VK_SUBTRACT, CommandTextSmaller},
+    {FVIRTKEY | FCONTROL, '0', CommandTextNormal},
 };
 
 // The shell menu bar's data: the menu, the button count, then per button its
@@ -136,6 +163,21 @@ std::vector<uint8_t> EncodeWords(std::span<const WORD> words)
     return out;
 }
 
+// The accelerator resource: 8-byte entries (flags, key, command, 0), the
+// last one marked.
+std::vector<uint8_t> EncodeAccelerators(std::span<const KeyEntry> entries)
+{
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const bool last = i + 1 == entries.size();
+        PutWord(out, static_cast<WORD>(entries[i].flags | (last ? FACCEL_LAST : 0)));
+        PutWord(out, entries[i].key);
+        PutWord(out, entries[i].command);
+        PutWord(out, 0);
+    }
+    return out;
+}
+
 template <size_t N> size_t UnitsWithoutZero(const char16_t (&)[N]) { return (N - 1) * sizeof(char16_t); }
 
 }  // namespace
@@ -148,8 +190,10 @@ void RegisterUiResources()
     // Kept for the life of the program, as registered resources must be.
     static const std::vector<uint8_t> menu = EncodeMenu(MainMenu);
     static const std::vector<uint8_t> menuBar = EncodeWords(MenuBarData);
+    static const std::vector<uint8_t> accelerators = EncodeAccelerators(Accelerators);
     Platform_RegisterResource(RT_MENU, MenuResource, menu.data(), menu.size());
     Platform_RegisterResource(RT_RCDATA, MenuBarResource, menuBar.data(), menuBar.size());
+    Platform_RegisterResource(RT_ACCELERATOR, AcceleratorTableResource, accelerators.data(), accelerators.size());
     Platform_RegisterResource(RT_STRING, GoStringResource, GoString, UnitsWithoutZero(GoString));
     Platform_RegisterResource(RT_STRING, BottomStringResource, BottomString, UnitsWithoutZero(BottomString));
     Platform_RegisterResource(RT_BITMAP, ToolbarBitmapResource, ToolbarBitmap, ToolbarBitmapSize);

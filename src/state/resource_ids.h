@@ -52,6 +52,11 @@ constexpr int CommandExit = 40005;
 constexpr int CommandFont = 40006;
 constexpr int CommandCopy = 40007;
 constexpr int CommandAppend = 40009;
+// Keys only (the accelerator table), no menu item or button.
+constexpr int CommandFullScreen = 40010;
+constexpr int CommandTextBigger = 40011;
+constexpr int CommandTextSmaller = 40012;
+constexpr int CommandTextNormal = 40013;
 
 // The shell menu bar's buttons; they only open their sub-menus.
 constexpr int MenuBarGoButton = 40001;

@@ -87,6 +87,13 @@
 #define VK_DELETE 0x2E
 #define VK_F1 0x70
 #define VK_F3 0x72
+#define VK_F10 0x79
+#define VK_F11 0x7A
+#define VK_APPS 0x5D
+#define VK_ADD 0x6B
+#define VK_SUBTRACT 0x6D
+#define VK_OEM_PLUS 0xBB
+#define VK_OEM_MINUS 0xBD
 
 // Dialog and message box results.
 #define IDOK 1

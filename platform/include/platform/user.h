@@ -242,8 +242,28 @@ BOOL ValidateRect(HWND window, const RECT* rect);
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 
-// Accelerators: the program's resources hold none; translation never happens.
+// Accelerators: a table of keys, each with the modifiers held with it, that
+// turn into commands. The resource (RT_ACCELERATOR) is a run of 8-byte
+// entries of 16-bit little-endian words: flags, key, command and a zero; the
+// last entry carries FACCEL_LAST. Only virtual keys (FVIRTKEY) are matched.
+#define FVIRTKEY 0x01
+#define FSHIFT 0x04
+#define FCONTROL 0x08
+#define FALT 0x10
+#define FACCEL_LAST 0x80
+typedef struct tagACCEL {
+    BYTE fVirt;
+    WORD key;
+    WORD cmd;
+} ACCEL, *LPACCEL;
+HACCEL CreateAcceleratorTableW(const ACCEL* entries, int count);
+BOOL DestroyAcceleratorTable(HACCEL table);
+// The table stays for the life of the program, as other resources do.
 HACCEL LoadAcceleratorsW(HINSTANCE instance, LPCWSTR name);
+// A key-down message whose key and modifiers (Shift, Ctrl, Alt, as
+// GetKeyState has them now) match an entry becomes WM_COMMAND with the
+// entry's command and 1 in the high word, sent to window; returns 1 then,
+// else 0 and the message is left to the caller.
 int TranslateAcceleratorW(HWND window, HACCEL table, LPMSG message);
 
 // Icons.

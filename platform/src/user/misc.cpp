@@ -1,5 +1,5 @@
 // Small services of the window manager: rectangles, fixed system metrics,
-// accelerators (the program has none), icons and text conversions.
+// icons and text conversions.
 #include <algorithm>
 
 #include "backend/screen.h"
@@ -128,11 +128,6 @@ int GetSystemMetrics(int index)
 // A horizontal dialog unit is a quarter of the base width and a vertical one
 // an eighth of the base height, as on the platform: 1.5 and 1.625 pixels.
 LONG GetDialogBaseUnits() { return MAKELONG(6, 13); }
-
-// The program's resources hold no accelerator table, so there is nothing to
-// load and nothing ever translates.
-HACCEL LoadAcceleratorsW(HINSTANCE, LPCWSTR) { return nullptr; }
-int TranslateAcceleratorW(HWND, HACCEL, LPMSG) { return 0; }
 
 HICON LoadIconW(HINSTANCE, LPCWSTR name)
 {
