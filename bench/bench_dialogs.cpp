@@ -13,8 +13,8 @@
 
 #include "dialogs/font_dialog.h"
 #include "live_reader.h"
-#include "reader/reading_window.h"
 #include "platform/entry.h"
+#include "reader/reading_window.h"
 #include "registry/registry_path.h"
 #include "state/app_state.h"
 #include "support/reader_run.h"

@@ -33,7 +33,7 @@ int BottomPaneHeight(int height);
 void LayoutPanes(int& width, int& height);
 void OnSize(LPARAM size);
 void PaintPanes(HDC dc, HWND window, int flags);
-// Paints the panes at once through the reading window's device context.
+// Paints the panes in the reading window at once, outside a paint cycle.
 void RedrawPanes(int flags);
 void PaintBottomPane(HDC dc);
 // Sets bar's range and position from view (the top view when view is null).

@@ -21,10 +21,10 @@
 #include "reader/reading_window.h"
 #include "shell/menu_bar.h"
 #include "shell/settings.h"
-#include "shell/startup.h"
 #include "state/app_state.h"
 #include "state/resource_ids.h"
 #include "state/safe_alloc.h"
+#include "state/shell_switches.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "shell/menu_bar.h"
 
-#include "shell/startup.h"
 #include "state/app_state.h"
 #include "state/resource_ids.h"
+#include "state/shell_switches.h"
 
 namespace {
 

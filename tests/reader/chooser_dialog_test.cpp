@@ -3,8 +3,8 @@
 // second start that opens it.
 #include <algorithm>
 
-#include "dialogs/chooser_dialog.h"
 #include "content/lesson_loader.h"
+#include "dialogs/chooser_dialog.h"
 #include "platform/entry.h"
 #include "platform/runtime.h"
 #include "reader_session.h"

@@ -2,9 +2,9 @@
 // two kinds of menu bar and the close box.
 #include <algorithm>
 
-#include "reader/menu_checks.h"
 #include "export/clipboard_export.h"
 #include "platform/runtime.h"
+#include "reader/menu_checks.h"
 #include "reader/panes.h"
 #include "reader_session.h"
 #include "state/app_state.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/keyboard.h"
 #include "platform/platform.h"
 #include "platform/runtime.h"
 #include "resources/keyboard_picture.h"
-#include "dialogs/keyboard.h"
 #include "state/app_state.h"
 #include "state/resource_ids.h"
 

@@ -8,10 +8,10 @@
 #include <map>
 #include <string>
 
-#include "platform/runtime.h"
-#include "reader_session.h"
 #include "dialogs/keyboard.h"
 #include "dialogs/search_dialog.h"
+#include "platform/runtime.h"
+#include "reader_session.h"
 #include "startup/runtime.h"
 #include "state/app_state.h"
 #include "state/resource_ids.h"

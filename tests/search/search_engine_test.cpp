@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/runtime.h"
-#include "reader_session.h"
 #include "reader/reading_window.h"
+#include "reader_session.h"
 #include "search/search_engine.h"
 #include "state/app_state.h"
 #include "state/pane_state.h"
@@ -109,11 +109,9 @@ TEST_F(Search, FindNextReturnsTheHitFromAGivenStart)
         bool loaded;
     };
     const Case cases[] = {
-        {"in the start text, from the start position down", 5, five.data(), at(5, 1) + 10, true, 5, HitPaneTop, at(5, 1),
-         false},
+        {"in the start text, from the start position down", 5, five.data(), at(5, 1) + 10, true, 5, HitPaneTop, at(5, 1), false},
         {"on through the later records of the start text", 5, five.data(), belowFirst, true, 5, HitPaneTop, at(5, 1), false},
-        {"the start text used up: the next lesson with a hit", 5, five.data(), pastAll(5), true, 8, HitPaneBottom, at(8),
-         true},
+        {"the start text used up: the next lesson with a hit", 5, five.data(), pastAll(5), true, 8, HitPaneBottom, at(8), true},
         {"with the bottom pane hidden, main texts only", 5, five.data(), pastAll(5), false, 21, HitPaneTop, at(21), true},
         {"round the ring, without a start text", 22, nullptr, 0, false, 5, HitPaneTop, at(5), true},
         {"from a commentary", 8, book.at(8).data(), pastAll(8), true, 21, HitPaneTop, at(21), true},
