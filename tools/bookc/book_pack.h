@@ -26,8 +26,8 @@
 namespace bookc {
 
 using ::LessonCount;
-constexpr uint16_t FirstLessonId = 1001;
-constexpr uint16_t IndexId = 32767;
+constexpr uint16_t FirstLessonId = LessonResourceBase + 1;
+constexpr uint16_t IndexId = IndexResource;
 constexpr uint16_t IndexHeaderFirst = 1;
 constexpr uint16_t IndexHeaderSecond = 255;
 
