@@ -1,7 +1,7 @@
 // The section chooser's list at 480 x 640 with a real Hebrew face and the
 // embedded book: opening it to its first painted list (unpack the index,
 // put a group of 10 bookmarks in front of it, lay it out, reveal the
-// current lesson, paint), and opening or closing a group with its repaint.
+// current lesson, highlight its row and scroll it into view, paint), and opening or closing a group with its repaint.
 // The list draws into a memory context the size of the screen, as it draws
 // into the dialog's.
 #include <benchmark/benchmark.h>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "chooser/bookmarks.h"
+#include "chooser/tree_keys.h"
 #include "chooser/tree_list.h"
 #include "content/lesson_loader.h"
 #include "platform/entry.h"
@@ -63,13 +64,15 @@ struct Screen {
         Platform_Stop();
     }
     // What the dialog does when it opens, up to the first painted list.
-    TreeList* Open() const
+    TreeList* Open(uint16_t lesson) const
     {
+        appState.Lesson = lesson;
         int32_t error = 0;
         IndexText* index = Bookmarks_MergeIndex(LoadLesson(IndexLesson, &error));
         TreeList* list = TreeList_Create(dc, &box, &font, 100);
         TreeList_SetIndex(list, index);
-        TreeList_Reveal(list, appState.Lesson);
+        TreeList_Reveal(list, lesson);
+        TreeList_Highlight(list, TreeList_FindLesson(list, lesson));
         TreeList_Paint(list);
         return list;
     }
@@ -79,7 +82,7 @@ void BM_ChooserOpenToFirstPaint(benchmark::State& state)
 {
     Screen screen;
     for (auto _ : state) {
-        TreeList* list = screen.Open();
+        TreeList* list = screen.Open(13);
         benchmark::DoNotOptimize(list->rowsShown);
         state.PauseTiming();
         TreeList_Destroy(list, 1);
@@ -88,10 +91,34 @@ void BM_ChooserOpenToFirstPaint(benchmark::State& state)
 }
 BENCHMARK(BM_ChooserOpenToFirstPaint)->Unit(benchmark::kMicrosecond);
 
+// The same at a larger text size, with a current lesson that is not
+// bookmarked and lies below the first page, so that opening scrolls to its
+// row.
+void BM_ChooserOpenScrolledToTheLesson(benchmark::State& state)
+{
+    Screen screen;
+    screen.font.size = 32;
+    TreeList* probe = screen.Open(31);
+    const bool scrolled = probe->topRow > 0;
+    TreeList_Destroy(probe, 1);
+    if (!scrolled) {
+        state.SkipWithError("the lesson's row is on the first page");
+        return;
+    }
+    for (auto _ : state) {
+        TreeList* list = screen.Open(31);
+        benchmark::DoNotOptimize(list->topRow);
+        state.PauseTiming();
+        TreeList_Destroy(list, 1);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ChooserOpenScrolledToTheLesson)->Unit(benchmark::kMicrosecond);
+
 void BM_ChooserGroupToggle(benchmark::State& state)
 {
     Screen screen;
-    TreeList* list = screen.Open();
+    TreeList* list = screen.Open(13);
     // The first group of the book's own index below the bookmark group.
     TreeRow* group = list->rows;
     while (group->flags && !((group->key & KeyGroup) && group->key != 0x8877 && (group->flags & RowVisible))) ++group;

@@ -1,17 +1,21 @@
 // Fuzz target for the reader of the book's index: the chooser's tree list
-// laid out, painted, tapped, opened and closed over arbitrary index bytes,
-// with a bookmark group built from the same bytes in front of it.
+// laid out, painted, tapped, driven by keys, opened and closed over
+// arbitrary index bytes, with a bookmark group built from the same bytes in
+// front of it.
 //
 // The input's first byte picks the box width (so narrow boxes, where not
 // one code fits, are reached), the next two bytes the number of bookmarks
 // (each the lesson of the byte at that place in the input); the rest is the
 // unpacked index, followed by the five 0 bytes the loader puts after every
-// unpacked block. Out-of-bounds accesses are left to the sanitizers.
+// unpacked block. The keys are the list's eight, each applied as the dialog
+// applies it, in an order the index bytes pick. Out-of-bounds accesses are
+// left to the sanitizers.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "chooser/bookmarks.h"
+#include "chooser/tree_keys.h"
 #include "chooser/tree_list.h"
 #include "platform/runtime.h"
 #include "state/app_state.h"
@@ -19,6 +23,20 @@
 namespace {
 
 HDC g_dc = nullptr;
+
+constexpr int ListKeys[] = {VK_UP, VK_DOWN, VK_PRIOR, VK_NEXT, VK_HOME, VK_END, VK_RETURN, VK_SPACE};
+constexpr size_t KeyPresses = 24;
+
+// What the dialog does with a key.
+void PressKey(TreeList* list, int key)
+{
+    const TreeKeyResult r = TreeList_KeyResult(list, key);
+    if (r.action == TreeKeyMove && TreeList_Highlight(list, r.row)) TreeList_Paint(list);
+    if (r.action == TreeKeyToggle) {
+        list->highlight = r.row;
+        TreeList_Toggle(list, &list->rows[r.row]);
+    }
+}
 
 }  // namespace
 
@@ -57,14 +75,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TreeList* list = TreeList_Create(g_dc, &box, &spec, 100);
     TreeList_SetIndex(list, Bookmarks_MergeIndex(index));
     TreeList_Reveal(list, size ? data[0] : 1);
+    if (list) list->highlight = TreeList_FindLesson(list, size ? data[0] : 1);
     TreeList_Paint(list);
+    for (size_t i = 0; list && i < KeyPresses; ++i)
+        PressKey(list, ListKeys[(size ? data[i % size] : i) % (sizeof ListKeys / sizeof ListKeys[0])]);
     for (int y = 0; y < 320; y += 7) TreeList_HitTest(list, width - 20, y);
     TreeList_Scroll(list, 3);
     TreeSnapshot* snapshot = TreeList_SaveState(list);
     TreeList_Resize(list, width / 2, 160);
     TreeList_RestoreState(list, snapshot);
     std::free(snapshot);
+    if (list && list->highlight >= 0) list->topRow = static_cast<uint16_t>(TreeList_TopRowShowing(list, list->highlight));
     TreeList_Paint(list);
+    for (size_t i = 0; list && i < KeyPresses; ++i) PressKey(list, ListKeys[i % (sizeof ListKeys / sizeof ListKeys[0])]);
     TreeList_Destroy(list, 1);
 
     std::free(appState.bookmarks);

@@ -84,6 +84,7 @@ TreeList* TreeList_Create(HDC dc, const RECT* box, const FontSpec* fontSpec, int
         std::memset(&list->rows[0], 0, sizeof(TreeRow));
         list->rowCapacity = static_cast<uint16_t>(rows);
     }
+    list->highlight = TreeNoHighlight;
     return list;
 }
 
@@ -115,6 +116,7 @@ int TreeList_SetIndex(TreeList* list, IndexText* index)
     if (!list) return -1;
     list->visibleRows = 0;
     list->maxTopRow = 0;
+    list->highlight = TreeNoHighlight;
     if (!index) return 2;
     // The list owns what it is given: a new index replaces the one held
     // before, and a refused one is released at once (the list then has no
@@ -225,7 +227,15 @@ int TreeList_Resize(TreeList* list, int width, int height)
     if (!list) return -1;
     list->width = width;
     list->height = height;
-    return TreeList_SetIndex(list, list->index);
+    // The records stay in their order whatever the width makes of their
+    // lines, so the highlight is carried across as the record's ordinal.
+    int ordinal = -1;
+    if (list->rows && list->highlight >= 0 && list->highlight < list->rowCount)
+        for (int32_t i = 0; i <= list->highlight; ++i) ordinal += TreeList_StartsRecord(list, i);
+    const int status = TreeList_SetIndex(list, list->index);
+    for (int32_t i = 0; ordinal >= 0 && i < list->rowCount; ++i)
+        if (TreeList_StartsRecord(list, i) && ordinal-- == 0) list->highlight = i;
+    return status;
 }
 
 int TreeList_UpdateMaxTopRow(TreeList* list)

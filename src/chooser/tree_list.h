@@ -54,6 +54,7 @@ struct TreeList {
     uint16_t rowCount;
     uint16_t rowCapacity;
     uint16_t maxTopRow;
+    int32_t highlight;  // first row of the highlighted record, or TreeNoHighlight
 };
 
 // Pairs of (key, open bit) of the visible records, ended by a key of 0. The
@@ -67,6 +68,9 @@ typedef TreeSnapshotEntry TreeSnapshot;
 // The layout's failures, as the callers receive them.
 constexpr int TreeRefused = 0xFFFC;
 constexpr int TreeOutOfMemory = 0xFFFE;
+
+// The highlight field when no record is highlighted.
+constexpr int32_t TreeNoHighlight = -1;
 
 // The hit test's answer for a tap inside the box below the last row that fits.
 constexpr int32_t TreeHitBelowRows = INT32_MIN;
@@ -88,14 +92,15 @@ constexpr int TreeWithColour = 0x100;
 // makes room for that many rows at once.
 TreeList* TreeList_Create(HDC dc, const RECT* box, const FontSpec* fontSpec, int capacity);
 
-// Lays index out into rows and takes it. 0 done; 2 no index; TreeRefused
+// Lays index out into rows and takes it; no record is highlighted. 0 done; 2 no index; TreeRefused
 // when the first record is empty (attribute 0 or empty title);
 // TreeOutOfMemory when memory ran out (the rows made so far stay); -1 no
 // list.
 int TreeList_SetIndex(TreeList* list, IndexText* index);
 
 // Takes the new size and lays the same index out again; every row gets the
-// index's stored flags back. Returns what TreeList_SetIndex returns.
+// index's stored flags back, and the highlight stays on its record. Returns
+// what TreeList_SetIndex returns.
 int TreeList_Resize(TreeList* list, int width, int height);
 
 // Selects the font of the style in request's bits 0-4 (making it the first
@@ -127,9 +132,14 @@ int TreeList_Toggle(TreeList* list, TreeRow* row);
 
 // --- Drawing, hit testing, scrolling ---------------------------------------
 
-// Clears the box and draws the visible rows that fit, from topRow on.
+// Clears the box and draws the visible rows that fit, from topRow on; the
+// lines of the highlighted record in the controls' selection colours.
 // Returns 0, or -1 without list, index or rows.
 int TreeList_Paint(TreeList* list);
+
+// The first row a paint at topRow walks from: the row after the topRow-th
+// visible row (it may itself be hidden). The list must have rows.
+int32_t TreeList_StartRow(const TreeList* list, int topRow);
 
 // Draws the icon of row for a row whose top is at y.
 void TreeList_DrawIcon(TreeList* list, const TreeRow* row, int y);
@@ -146,6 +156,13 @@ int TreeList_Scroll(TreeList* list, int delta);
 // Releases the index, the rows and the fonts, and the list itself when
 // releaseList is not 0.
 void TreeList_Destroy(TreeList* list, int releaseList);
+
+// Whether row i is the first line of a record (the lines of one record
+// follow one another with the same key).
+inline bool TreeList_StartsRecord(const TreeList* list, int32_t i)
+{
+    return i == 0 || list->rows[i - 1].key != list->rows[i].key;
+}
 
 // The distance from the box's right edge to the row's text.
 inline int TreeList_Indent(const TreeList* list, const TreeRow* row)

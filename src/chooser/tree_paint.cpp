@@ -1,31 +1,37 @@
 // Drawing the tree list, turning taps into lessons or opened groups,
 // scrolling by whole rows, and releasing the list.
 //
+// The highlighted record (the one the keys act on) is drawn in the
+// controls' selection colours across the whole box; its icon keeps its own
+// picture.
+//
 // Paint and hit test walk the same rows: from the row after the topRow-th
 // visible row, every row that still fits the box's remaining height, a
 // hidden one included (the first that does not fit ends the walk). Each
 // record gets its icon beside its first drawn line.
 #include <cstdlib>
 
+#include "chooser/tree_keys.h"
 #include "chooser/tree_list.h"
 
 namespace {
 
 bool HasRows(const TreeList* list) { return list && list->index && list->rows; }
 
-// The row after the topRow-th visible row; it may itself be hidden.
-TreeRow* StartRow(const TreeList* list)
+TreeRow* StartRow(const TreeList* list) { return list->rows + TreeList_StartRow(list, list->topRow); }
+
+}  // namespace
+
+int32_t TreeList_StartRow(const TreeList* list, int topRow)
 {
-    TreeRow* row = list->rows;
+    int32_t row = 0;
     int counted = 0;
-    while (counted < list->topRow && row->flags) {
-        if (row->flags & RowVisible) ++counted;
+    while (counted < topRow && list->rows[row].flags) {
+        if (list->rows[row].flags & RowVisible) ++counted;
         ++row;
     }
     return row;
 }
-
-}  // namespace
 
 int TreeList_Paint(TreeList* list)
 {
@@ -42,22 +48,40 @@ int TreeList_Paint(TreeList* list)
     const Box box{list->left, list->top, list->width, list->height};
     FillBox(list->dc, &box, WHITE_BRUSH);
 
+    // The highlighted record's lines are drawn across the whole box in the
+    // controls' selection colours, whatever their style's colour.
+    const int32_t marked = TreeList_CurrentRecord(list);
+    const int32_t markedEnd = marked >= 0 ? TreeList_RecordEnd(list, marked) : TreeNoHighlight;
+    const COLORREF markPaper = GetSysColor(COLOR_HIGHLIGHT);
+    const COLORREF markInk = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    HBRUSH markBrush = marked >= 0 ? CreateSolidBrush(markPaper) : nullptr;
+
     uint16_t lastKey = 0;
     for (; row->flags; ++row) {
         if (remaining < row->rowHeight) break;
         if (!(row->flags & RowVisible)) continue;
         if ((row->flags ^ previousStyle) & RowStyleMask) TreeList_SelectStyle(list, row->flags | TreeWithColour);
         previousStyle = row->flags;
+        const int32_t i = static_cast<int32_t>(row - list->rows);
+        const bool highlighted = i >= marked && i <= markedEnd;
+        if (highlighted) {
+            const RECT strip{list->left, y, list->left + list->width, y + row->rowHeight};
+            FillRect(list->dc, &strip, markBrush);
+        }
         if (row->key != lastKey) {
             TreeList_DrawIcon(list, row, y);
             lastKey = row->key;
         }
-        DrawBookText(list->dc, list->index + row->textOffset, row->textLength, row->x, y, row->textWidth, row->rowHeight);
+        if (highlighted)
+            DrawBookTextColored(list->dc, list->index + row->textOffset, row->textLength, row->x, y, row->textWidth,
+                                row->rowHeight, markInk, markPaper);
+        else DrawBookText(list->dc, list->index + row->textOffset, row->textLength, row->x, y, row->textWidth, row->rowHeight);
         y = static_cast<uint16_t>(y + row->rowHeight);
         remaining -= row->rowHeight;
         ++list->rowsShown;
     }
 
+    if (markBrush) DeleteObject(markBrush);
     if (keptFont) SelectObject(list->dc, keptFont);
     SetTextColor(list->dc, keptColour);
     return 0;

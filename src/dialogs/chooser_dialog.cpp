@@ -1,16 +1,19 @@
 // The section chooser dialog. It has no controls: it paints the list through
-// the device context it keeps, scrolls it with its own vertical scroll bar
-// and the arrow and page keys (one row per key), opens and closes groups on
-// taps, and ends on a tap on a selectable row, on OK or on Cancel. Every
-// resize lays the list out again, carrying the open state across in a
-// snapshot. Nothing survives the dialog but the lesson it returns; while it
-// is up, a request for another chooser is refused.
+// the device context it keeps, scrolls it with its own vertical scroll bar,
+// opens and closes groups on taps, and ends on a tap on a selectable row, on
+// OK or on Cancel. The keys drive a highlight that opens on the current
+// lesson: the movement keys move it, Enter chooses its lesson or opens or
+// closes its group, Space opens or closes a group. Every resize lays the
+// list out again, carrying the open state across in a snapshot and keeping
+// the highlight in view. Nothing survives the dialog but the lesson it
+// returns; while it is up, a request for another chooser is refused.
 #include "dialogs/chooser_dialog.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "chooser/bookmarks.h"
+#include "chooser/tree_keys.h"
 #include "content/lesson_loader.h"
 #include "dialogs/dialog_screen.h"
 #include "state/resource_ids.h"
@@ -23,6 +26,13 @@ namespace {
 constexpr int ChooserListCapacity = 100;
 constexpr DWORD ChooserScreenFlags = SHIDIF_SIZEDLG | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN | SHIDIF_FULLSCREENNOMENUBAR;
 
+// Scrolls the list as little as it takes to show the highlighted record.
+void KeepHighlightInView()
+{
+    TreeList* list = chooserState.list;
+    if (list && list->highlight >= 0) list->topRow = static_cast<uint16_t>(TreeList_TopRowShowing(list, list->highlight));
+}
+
 void OnSize(LPARAM lParam)
 {
     ChooserState& s = chooserState;
@@ -33,6 +43,7 @@ void OnSize(LPARAM lParam)
     TreeList_RestoreState(s.list, snapshot);
     std::free(snapshot);
     if (s.list && s.list->maxTopRow == 0) s.list->topRow = 0;
+    KeepHighlightInView();
     TreeList_Paint(s.list);
     Chooser_UpdateScrollBar();
 }
@@ -52,6 +63,30 @@ int ScrollDelta(int code, int thumb)
     case SB_BOTTOM: return 1;  // one row, as SB_LINEDOWN
     default: return 0;
     }
+}
+
+// Does what key asks of the list's highlight. False when the key is not
+// one of the list's, or there is nothing to act on.
+bool OnListKey(HWND dialog, int key)
+{
+    ChooserState& s = chooserState;
+    const TreeKeyResult r = TreeList_KeyResult(s.list, key);
+    switch (r.action) {
+    case TreeKeyMove:
+        if (TreeList_Highlight(s.list, r.row)) TreeList_Paint(s.list);
+        break;
+    case TreeKeyToggle:
+        s.list->highlight = r.row;
+        TreeList_Toggle(s.list, &s.list->rows[r.row]);
+        break;
+    case TreeKeyChoose:
+        s.result = r.lesson;
+        EndDialog(dialog, IDOK);
+        return true;
+    case TreeKeyIgnored: return false;
+    }
+    Chooser_UpdateScrollBar();
+    return true;
 }
 
 }  // namespace
@@ -85,6 +120,9 @@ void Chooser_BuildTree()
     if (s.list) TreeList_SetIndex(s.list, index);
     else std::free(index);
     TreeList_Reveal(s.list, s.initialLesson);
+    // The highlight starts on the current lesson's row; it is scrolled into
+    // view once the dialog has its full size.
+    if (s.list) s.list->highlight = TreeList_FindLesson(s.list, s.initialLesson);
     Chooser_UpdateScrollBar();
 }
 
@@ -112,6 +150,11 @@ BOOL ChooserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         s.clientRect.right -= GetSystemMetrics(SM_CXVSCROLL);
         Chooser_BuildTree();
         InitDialogScreen(dialog, ChooserScreenFlags);
+        // The list opens at its top, scrolled only as far as the current
+        // lesson needs at the size the dialog ends up with.
+        if (s.list) s.list->topRow = 0;
+        KeepHighlightInView();
+        Chooser_UpdateScrollBar();
         return FALSE;
     case WM_SIZE: OnSize(lParam); return FALSE;
     case WM_PAINT:
@@ -125,19 +168,7 @@ BOOL ChooserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_ACTIVE && taskBarWindow) ShowWindow(taskBarWindow, SW_HIDE);
         return FALSE;
-    case WM_KEYDOWN: {
-        int delta;
-        switch (wParam) {
-        case VK_PRIOR:
-        case VK_UP: delta = -1; break;
-        case VK_NEXT:
-        case VK_DOWN: delta = 1; break;
-        default: return TRUE;
-        }
-        TreeList_Scroll(s.list, delta);
-        Chooser_UpdateScrollBar();
-        return FALSE;
-    }
+    case WM_KEYDOWN: return OnListKey(dialog, static_cast<int>(wParam)) ? FALSE : TRUE;
     case WM_VSCROLL: {
         const int delta = ScrollDelta(LOWORD(wParam), HIWORD(wParam));
         if (delta) TreeList_Scroll(s.list, delta);
@@ -157,6 +188,9 @@ BOOL ChooserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
+            // Enter reaches the dialog as OK; it acts on the highlight when
+            // there is one, and the caption's OK button keeps the lesson.
+            if ((GetKeyState(VK_RETURN) & 0x8000) && OnListKey(dialog, VK_RETURN)) return TRUE;
             EndDialog(dialog, IDOK);
         } else if (LOWORD(wParam) == IDCANCEL) {
             s.result = 0;

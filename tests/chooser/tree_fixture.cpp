@@ -72,7 +72,11 @@ std::string TreeFixture::Row(int y, int x0, int x1) const
     std::string s;
     for (int x = x0; x < x1; ++x) {
         const COLORREF c = GetPixel(dc_, x, y);
-        s += c == RGB(0, 0, 0) ? '#' : c == RGB(0, 0, 255) ? 'b' : c == RGB(255, 255, 255) ? '.' : '?';
+        s += c == RGB(0, 0, 0)                   ? '#'
+             : c == RGB(0, 0, 255)               ? 'b'
+             : c == RGB(255, 255, 255)           ? '.'
+             : c == GetSysColor(COLOR_HIGHLIGHT) ? 's'
+                                                 : '?';
     }
     return s;
 }

@@ -40,7 +40,7 @@ protected:
     }
 
     // One row of pixels from x0 up to x1: '#' black, 'b' blue, '.' white,
-    // '?' anything else.
+    // 's' the controls' selection colour, '?' anything else.
     std::string Row(int y, int x0, int x1) const;
     std::string Column(int x, int y0, int y1) const;
     // Which icon's picture stands with its top left corner at x, y: "closed",

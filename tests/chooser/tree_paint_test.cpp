@@ -2,6 +2,7 @@
 // failure paths of the layout.
 #include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "platform/runtime.h"
 #include "registry/registry_path.h"
@@ -76,6 +77,64 @@ TEST_F(TreePaint, LargeBoldTitlesAreBlueAndTheContextIsRestored)
     EXPECT_NE(Row(55, 10, 100).find('b'), std::string::npos);
     EXPECT_EQ(GetTextColor(dc_), RGB(1, 2, 3));
     EXPECT_EQ(CurrentFont(), font);
+}
+
+TEST_F(TreePaint, TheHighlightedRecordIsDrawnInTheSelectionColoursAcrossTheBox)
+{
+    // Rows: 0 entry at y 20, 1 group at level 2 at y 32, 2 a large bold
+    // (blue) entry 15 high at y 44, 3 an entry at y 59, 4-5 a title wrapped
+    // onto two lines at y 71 and 83; the rest of the box is empty.
+    Index index;
+    index.record(Entry(7), Shown, 1, "ab")
+        .record(Group(2), Shown, 2, "cd")
+        .record(Entry(3), 0x8C, 1, "ab")
+        .record(Entry(9), Shown, 1, "ef")
+        .record(Entry(11), Shown, 1, "abcd efgh ijkl mnop");
+    TreeList* list = MakeList(index, kBox);
+    ASSERT_EQ(list->rowCount, 6);
+    TreeList_Paint(list);
+    std::vector<std::string> plain;
+    for (int y = 20; y < 110; ++y) plain.push_back(Row(y, 10, 110));
+
+    struct Case {
+        int32_t highlight;
+        int top;     // the highlighted lines' first and last pixel row
+        int bottom;  // (bottom below top: none)
+    };
+    for (const Case& c : {Case{1, 32, 43}, Case{2, 44, 58}, Case{4, 71, 94}, Case{TreeNoHighlight, 0, -1}}) {
+        SCOPED_TRACE("highlight " + std::to_string(c.highlight));
+        Clear();
+        list->highlight = c.highlight;
+        TreeList_Paint(list);
+        std::string expected;
+        for (int y = 20; y < 110; ++y) expected += y >= c.top && y <= c.bottom ? 's' : '.';
+        EXPECT_EQ(Column(10, 20, 110), expected) << "the strip starts at the box's left edge, as tall as the lines";
+        EXPECT_EQ(Column(99, 20, 110), expected) << "and is behind the gap before the icons";
+        for (int y = 20; y < 110; ++y)
+            if (y < c.top || y > c.bottom) {
+                EXPECT_EQ(Row(y, 10, 110), plain[static_cast<size_t>(y - 20)]) << "y " << y;
+            }
+    }
+
+    // The group's line: its text in the selection's ink, its icon as ever.
+    Clear();
+    list->highlight = 1;
+    TreeList_Paint(list);
+    EXPECT_EQ(Row(37, 10, 110),
+              std::string(62, 's') + "....." + "s" + "....." + std::string(5, 's') + std::string(9, '#') + std::string(13, 's'));
+    EXPECT_EQ(Row(32, 10, 110), std::string(62, 's') + "....." + "s" + "....." + std::string(27, 's'));
+    EXPECT_EQ(IconAt(88, 33), "closed");
+
+    // A blue heading turns to the selection's ink too, and the context keeps
+    // its colour.
+    Clear();
+    list->highlight = 2;
+    SetTextColor(dc_, RGB(1, 2, 3));
+    TreeList_Paint(list);
+    const std::string heading = Row(50, 10, 110);
+    EXPECT_EQ(heading.find('b'), std::string::npos);
+    EXPECT_NE(heading.find('.'), std::string::npos);
+    EXPECT_EQ(GetTextColor(dc_), RGB(1, 2, 3));
 }
 
 TEST_F(TreePaint, PaintStopsAtTheFirstRowThatDoesNotFitEvenAHiddenOne)

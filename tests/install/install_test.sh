@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The installed tree: cmake --install into a temporary prefix, then check
 # that a desktop would accept what it finds there. The desktop entry and the
-# AppStream metadata must pass their validators, the entry's StartupWMClass
+# AppStream metadata must pass their validators, the shared MIME type must
+# make a file manager see a book pack as a book (by its name, and by its
+# first bytes when renamed) and open it with the reader, the entry's StartupWMClass
 # must be the WM_CLASS the installed reader really gives its window (read
 # from a run on a private Xvfb server), every icon must have the size its
 # folder names, the manual pages must render without a warning and cover
@@ -49,7 +51,7 @@ app_id=$(basename "$desktop" .desktop)
 metainfo=$prefix/share/metainfo/$app_id.metainfo.xml
 sizes="16 32 48 64 128 256"
 expected=(bin/tavrel bin/bookc "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml"
-          share/man/man1/tavrel.1 share/man/man1/bookc.1)
+          "share/mime/packages/$app_id.xml" share/man/man1/tavrel.1 share/man/man1/bookc.1)
 for size in $sizes; do expected+=("share/icons/hicolor/${size}x${size}/apps/$app_id.png"); done
 for file in "${expected[@]}"; do
   [ -f "$prefix/$file" ] || fail "not installed: $file"
@@ -61,7 +63,7 @@ ok "installed files (${#expected[@]})"
 if out=$(desktop-file-validate "$desktop" 2>&1) && [ -z "$out" ]; then ok "desktop-file-validate"; else fail "desktop-file-validate: $out"; fi
 key() { sed -n "s/^$1=//p" "$desktop"; }
 [ "$(key Type)" = Application ] || fail "Type is '$(key Type)'"
-[ "$(key Exec)" = tavrel ] || fail "Exec is '$(key Exec)'"
+[ "$(key Exec)" = "tavrel %f" ] || fail "Exec is '$(key Exec)', not 'tavrel %f' (a file manager passes the book)"
 [ "$(key Icon)" = "$app_id" ] || fail "Icon '$(key Icon)' is not the icons' name $app_id"
 for k in 'Name\[he\]' 'Comment\[he\]' Name Comment Keywords Categories; do
   [ -n "$(key "$k")" ] || fail "the desktop entry has no $k"
@@ -72,6 +74,37 @@ for k in 'Name\[he\]' 'Comment\[he\]'; do
   LC_ALL=C grep -q $'\xd7[\x90-\xaa]' <<< "$(key "$k")" || fail "${k//\\/} has no Hebrew letter: $(key "$k")"
 done
 ok "desktop entry keys"
+
+# The MIME type of book packs: the database built from the installed
+# package alone (no type of the machine's, no user's) tells a pack by its
+# name and, renamed, by its first bytes; a file that only looks like one
+# is not taken. The desktop entry lists the type, so a file manager offers
+# the reader for it.
+mime_package=$prefix/share/mime/packages/$app_id.xml
+book_type=$(sed -n 's/^ *<mime-type type="\([^"]*\)".*/\1/p' "$mime_package" 2>/dev/null)
+if [ -z "$book_type" ]; then
+  fail "no MIME type in $mime_package"
+else
+  if ! out=$(update-mime-database "$prefix/share/mime" 2>&1); then fail "update-mime-database: $out"; fi
+  [ -f "$prefix/share/mime/mime.cache" ] || fail "update-mime-database made no mime.cache"
+  mkdir -p "$work/files" "$work/data-home"
+  cp "$build/default_book.tvb" "$work/files/book.tvb"
+  cp "$build/default_book.tvb" "$work/files/renamed-book"
+  printf 'TVRLBOO\n%s\n' "not a book" > "$work/files/almost"
+  content_type() {
+    XDG_DATA_DIRS=$prefix/share XDG_DATA_HOME=$work/data-home GIO_USE_VFS=local \
+      gio info -a standard::content-type "$1" 2>/dev/null | sed -n 's/^ *standard::content-type: //p'
+  }
+  for file in book.tvb renamed-book; do
+    type=$(content_type "$work/files/$file")
+    [ "$type" = "$book_type" ] || fail "gio sees $file (a book pack) as '$type', not $book_type"
+  done
+  type=$(content_type "$work/files/almost")
+  [ -n "$type" ] && [ "$type" != "$book_type" ] || fail "gio sees a file that is not a book pack as '$type'"
+  grep -qx "MimeType=\(.*;\)\?$book_type;\(.*\)\?" "$desktop" || fail "the desktop entry does not list $book_type: $(key MimeType)"
+  grep -qF "<mediatype>$book_type</mediatype>" "$metainfo" || fail "the metainfo does not provide $book_type"
+  ok "MIME type $book_type: by name, by magic, in the desktop entry"
+fi
 
 # The AppStream metadata: no error, warning or remark (pedantic notes
 # aside: the id's capital letter is the usual form), naming the desktop entry,

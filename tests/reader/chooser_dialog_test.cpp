@@ -86,6 +86,22 @@ TEST_F(ChooserDialog, OkReturnsTheOpeningLessonCancelZeroAndATapItsRow)
         {"OK", [] { PostMessageW(Dialog(), WM_COMMAND, IDOK, 0); }, 5, "dialog \"Choose Section\" -> 1"},
         {"Escape", [] { Key(VK_ESCAPE); }, 0, "dialog \"Choose Section\" -> 2"},
         {"Cancel", [] { PostMessageW(Dialog(), WM_COMMAND, IDCANCEL, 0); }, 0, "dialog \"Choose Section\" -> 2"},
+        // Enter chooses the highlighted lesson; the caption's OK keeps the
+        // lesson of the opening wherever the highlight went.
+        {"Enter", [] { Key(VK_RETURN); }, 5, "dialog \"Choose Section\" -> 1"},
+        {"Down and Enter",
+         [] {
+             Key(VK_DOWN);
+             Key(VK_DOWN);
+             Key(VK_RETURN);
+         },
+         10, "dialog \"Choose Section\" -> 1"},
+        {"Up and OK",
+         [] {
+             Key(VK_UP);
+             PostMessageW(Dialog(), WM_COMMAND, IDOK, 0);
+         },
+         5, "dialog \"Choose Section\" -> 1"},
         {"a tap on the entry of lesson 3",
          [] {
              // Scrolled so that the entry of lesson 3 is the first drawn row.
@@ -167,29 +183,93 @@ TEST_F(ChooserDialog, ScrollBarCodesMoveTheListWithinItsRangeAndTheBarFollows)
          [] { PostMessageW(Dialog(), WM_COMMAND, IDCANCEL, 0); }});
 }
 
-TEST_F(ChooserDialog, ArrowAndPageKeysMoveOneRowAndOtherKeysNothing)
+// The keys move a highlight that opens on the current lesson's row; the
+// list scrolls as little as it takes to show it, and the bar follows. Each
+// case starts on lesson 5's row (row 2) scrolled out of view above; keys
+// that are not the list's leave both where they are.
+TEST_F(ChooserDialog, ArrowPageHomeAndEndKeysMoveTheHighlightIntoViewOtherKeysNothing)
 {
+    constexpr int Page = -2;   // the row a page below row 2
+    constexpr int Shown = -1;  // whatever top row shows the highlight
     struct Case {
         unsigned key;
-        int delta;
+        int highlight;
+        int topRow;
     };
-    const Case cases[] = {{VK_DOWN, 1}, {VK_NEXT, 1}, {VK_UP, -1}, {VK_PRIOR, -1}, {VK_RIGHT, 0}, {VK_HOME, 0}};
+    // Rows 4 and 5 are hidden; the first row after them is 6.
+    const Case cases[] = {{VK_DOWN, 3, 3},        {VK_UP, 1, 1},
+                          {VK_PRIOR, 0, 0},       {VK_HOME, 0, 0},
+                          {VK_NEXT, Page, Shown}, {VK_END, 6 + LongListEntries - 1, Shown},
+                          {VK_RIGHT, 2, 5},       {'A', 2, 5}};
     for (const Case& c : cases) {
-        int before = -1, after = -1, bar = -1;
-        Run({OpenIndex(), [] { SendMessageW(Dialog(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 5), 0); },
+        int opened = -1, before = -1, highlight = -1, top = -1, bar = -1, shown = 0, maxTop = -1, ordinal = -1;
+        Run({[] { ChooseSection(appState.instance, Main(), 5, &appState.font); },
              [&] {
+                 opened = List()->highlight;
+                 SendMessageW(Dialog(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 5), 0);
                  before = List()->topRow;
+                 shown = List()->rowsShown;
                  Key(c.key);
              },
              [&] {
-                 after = List()->topRow;
+                 highlight = List()->highlight;
+                 top = List()->topRow;
                  bar = Bar().nPos;
+                 maxTop = List()->maxTopRow;
+                 ordinal = 0;
+                 for (int i = 0; i < highlight; ++i) ordinal += (List()->rows[i].flags & RowVisible) ? 1 : 0;
+                 shown = List()->rowsShown;
                  PostMessageW(Dialog(), WM_COMMAND, IDCANCEL, 0);
              }});
-        EXPECT_EQ(before, 5) << c.key;
-        EXPECT_EQ(after, 5 + c.delta) << c.key;
-        EXPECT_EQ(bar, after) << c.key;
+        SCOPED_TRACE("key " + std::to_string(c.key));
+        EXPECT_EQ(opened, 2) << "the highlight opens on lesson 5";
+        EXPECT_EQ(before, 5);
+        const int expected = c.highlight == Page ? 2 + (shown - 1) + 2 : c.highlight;
+        EXPECT_EQ(highlight, expected);
+        if (c.topRow != Shown) {
+            EXPECT_EQ(top, c.topRow);
+        }
+        if (c.highlight != 2) {
+            EXPECT_GE(ordinal, top) << "the moved highlight is drawn";
+            EXPECT_LT(ordinal, top + shown) << "the moved highlight is drawn";
+        }
+        EXPECT_LE(top, maxTop);
+        EXPECT_EQ(bar, top);
     }
+}
+
+// Enter, Space and taps on groups: the dialog stays, the group opens or
+// closes, the highlight stays on it.
+TEST_F(ChooserDialog, EnterAndSpaceOpenAndCloseTheHighlightedGroup)
+{
+    std::string visible;
+    auto bits = [&] {
+        for (int i = 0; i < 6; ++i) visible += (List()->rows[i].flags & RowVisible) ? '1' : '0';
+        visible += ' ';
+    };
+    Run({[] { ChooseSection(appState.instance, Main(), 5, &appState.font); },
+         [&] {
+             bits();
+             Key(VK_DOWN);  // group 2, closed
+             Key(VK_RETURN);
+         },
+         [&] {
+             bits();
+             Key(VK_SPACE);
+         },
+         [&] {
+             bits();
+             Key(VK_HOME);  // group 1, open
+             Key(VK_SPACE);
+         },
+         [&] {
+             bits();
+             EXPECT_EQ(List()->highlight, 0);
+             EXPECT_EQ(Bar().nMax, List()->maxTopRow) << "the range follows the rows shown";
+             PostMessageW(Dialog(), WM_COMMAND, IDCANCEL, 0);
+         }});
+    EXPECT_EQ(visible, "111100 111111 111100 100100 ");
+    EXPECT_EQ(Count("dialog \"Choose Section\" -> 2"), 1u) << "only Cancel ended it";
 }
 
 TEST_F(ChooserDialog, TappingAGroupTogglesItAndUpdatesTheRange)

@@ -276,6 +276,16 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 int GetSystemMetrics(int index);
 LONG GetDialogBaseUnits();
 
+// The colours the controls draw with, for a program that draws parts of its
+// own that should look like them (an owner-drawn list's selected row).
+// Unknown indices give black.
+#define COLOR_WINDOW 5
+#define COLOR_WINDOWTEXT 8
+#define COLOR_HIGHLIGHT 13
+#define COLOR_HIGHLIGHTTEXT 14
+#define COLOR_GRAYTEXT 17
+DWORD GetSysColor(int index);
+
 // Rectangles.
 BOOL SetRect(RECT* rect, int left, int top, int right, int bottom);
 BOOL SetRectEmpty(RECT* rect);

@@ -1,5 +1,5 @@
 // Small services of the window manager: rectangles, fixed system metrics,
-// icons and text conversions.
+// the controls' colours, icons and text conversions.
 #include <algorithm>
 
 #include "backend/screen.h"
@@ -7,6 +7,7 @@
 #include "kernel/unicode.h"
 #include "platform/commctrl.h"
 #include "platform/resources.h"
+#include "user/palette.h"
 #include "user/window_manager.h"
 
 struct PlatformIcon {
@@ -122,6 +123,20 @@ int GetSystemMetrics(int index)
     case SM_CXSMICON:
     case SM_CYSMICON: return 16;
     default: return 0;
+    }
+}
+
+// The shared look of the controls, so that what a program draws itself
+// matches them.
+DWORD GetSysColor(int index)
+{
+    switch (index) {
+    case COLOR_WINDOW: return palette::Paper;
+    case COLOR_WINDOWTEXT: return palette::Ink;
+    case COLOR_HIGHLIGHT: return palette::Selection;
+    case COLOR_HIGHLIGHTTEXT: return palette::LightInk;
+    case COLOR_GRAYTEXT: return palette::GreyInk;
+    default: return palette::Ink;
     }
 }
 

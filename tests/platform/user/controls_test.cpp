@@ -133,6 +133,35 @@ TEST_F(Controls, KeysPenAndTypingMoveTheSelectionAndNotifyTheParent)
     EXPECT_EQ(notices(7), std::vector<int>{LBN_SELCHANGE});
 }
 
+// A program drawing a list of its own asks for the controls' colours: they
+// must be the ones a list box draws its selected and other items in.
+TEST_F(Controls, SystemColoursAreTheOnesAListBoxDrawsItsItemsIn)
+{
+    HWND list = child(u"LISTBOX", u"", LBS_NOTIFY, 7, {10, 10, 150, 80});
+    Add(list, {u"one", u"two"});
+    SendMessageW(list, LB_SETCURSEL, 1, 0);
+    UpdateWindow(list);
+    drain();
+    const int h = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    RECT r;
+    GetWindowRect(list, &r);
+    // Right of the short texts: the bare background of each row.
+    const int x = r.right - 8;
+    EXPECT_EQ(pixel(x, r.top + h / 2), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(pixel(x, r.top + h + h / 2), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_NE(GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_WINDOW));
+    // The selected item's text is in the highlight's ink (on the selection
+    // only the text can give it), and the row above has no selection colour.
+    auto rowHas = [&](int top, COLORREF c) {
+        for (int y = top; y < top + h; ++y)
+            for (int px = r.left; px < r.right; ++px)
+                if (pixel(px, y) == c) return true;
+        return false;
+    };
+    EXPECT_TRUE(rowHas(r.top + h, GetSysColor(COLOR_HIGHLIGHTTEXT)));
+    EXPECT_FALSE(rowHas(r.top, GetSysColor(COLOR_HIGHLIGHT)));
+}
+
 TEST_F(Controls, AutomaticRadioButtonsCheckOneOfTheirGroup)
 {
     HWND a = child(u"BUTTON", u"A", BS_AUTORADIOBUTTON | WS_GROUP, 1, {10, 10, 80, 24});
