@@ -51,10 +51,7 @@ void UpdateReverseCheck(int set)
     else appState.Flags &= ~FlagReverse;
 }
 
-void UpdateFullScreenCheck()
-{
-    SetMenuCheck(CommandMenu(MenuBarGoButton), 1, CommandFullScreen, FullScreen != 0);
-}
+void UpdateFullScreenCheck() { SetMenuCheck(CommandMenu(MenuBarGoButton), 1, CommandFullScreen, FullScreen != 0); }
 
 void UpdateSplitCheck()
 {

@@ -157,8 +157,8 @@ TEST_F(FontChooser, TextSizeStepsWalkTheSizesTheListOffers)
     struct Case {
         int size, step, expected;
     };
-    for (const Case& c : {Case{13, 1, 14}, Case{13, -1, 12}, Case{8, 1, 10}, Case{8, -1, 8}, Case{100, 1, 100},
-                          Case{100, -1, 72}, Case{0, 1, 18}, Case{0, -1, 14}, Case{16, 0, 16}})
+    for (const Case& c : {Case{13, 1, 14}, Case{13, -1, 12}, Case{8, 1, 10}, Case{8, -1, 8}, Case{100, 1, 100}, Case{100, -1, 72},
+                          Case{0, 1, 18}, Case{0, -1, 14}, Case{16, 0, 16}})
         EXPECT_EQ(FontDialog_StepSize(c.size, c.step), c.expected) << c.size << " by " << c.step;
 }
 

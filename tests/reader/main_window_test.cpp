@@ -201,9 +201,15 @@ TEST_F(MainWindow, TextSizeKeysStepThroughTheChoosersSizesAndCtrlZeroGoesBack)
     const Case cases[] = {
         {"plus, plus, minus, back",
          12,
-         {{VK_OEM_PLUS, {VK_CONTROL}, 14}, {VK_OEM_PLUS, {VK_CONTROL}, 16}, {VK_OEM_MINUS, {VK_CONTROL}, 14}, {'0', {VK_CONTROL}, 12}},
+         {{VK_OEM_PLUS, {VK_CONTROL}, 14},
+          {VK_OEM_PLUS, {VK_CONTROL}, 16},
+          {VK_OEM_MINUS, {VK_CONTROL}, 14},
+          {'0', {VK_CONTROL}, 12}},
          12},
-        {"Ctrl+Shift+= and the keypad", 12, {{VK_OEM_PLUS, {VK_CONTROL, VK_SHIFT}, 14}, {VK_ADD, {VK_CONTROL}, 16}, {VK_SUBTRACT, {VK_CONTROL}, 14}}, 14},
+        {"Ctrl+Shift+= and the keypad",
+         12,
+         {{VK_OEM_PLUS, {VK_CONTROL, VK_SHIFT}, 14}, {VK_ADD, {VK_CONTROL}, 16}, {VK_SUBTRACT, {VK_CONTROL}, 14}},
+         14},
         {"a size the list lacks steps to its neighbour", 13, {{VK_OEM_PLUS, {VK_CONTROL}, 14}, {'0', {VK_CONTROL}, 13}}, 13},
         {"at the ends the size stays", 72, {{VK_OEM_PLUS, {VK_CONTROL}, 72}, {'0', {VK_CONTROL}, 72}}, 72},
         {"the smallest", 10, {{VK_OEM_MINUS, {VK_CONTROL}, 10}}, 10},
@@ -271,7 +277,10 @@ TEST_F(MainWindow, F11AndTheMenuItemTurnFullScreenOnAndOffAndEscapeLeavesIt)
         bool screen, checked;
         uint32_t stored;
     };
-    auto now = [] { return State{ScreenIsFullScreen(), Checked(40001, 40010), static_cast<uint32_t>(ReadRegDword(SharedKey, u"FullScreen", 7))}; };
+    auto now = [] {
+        return State{ScreenIsFullScreen(), Checked(40001, 40010),
+                     static_cast<uint32_t>(ReadRegDword(SharedKey, u"FullScreen", 7))};
+    };
     std::vector<State> seen;
     Run({[&] {
              seen.push_back(now());

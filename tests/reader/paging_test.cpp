@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "reader/paging.h"
-#include "reader/reading_window.h"
 #include "reader/panes.h"
+#include "reader/reading_window.h"
 #include "reader_session.h"
 #include "state/app_state.h"
 #include "user/window_manager.h"
@@ -248,9 +248,7 @@ TEST_F(Paging, TabMovesToTheOtherPaneOnlyWhileBothAreShown)
         bool bottomAfterOne, bottomAfterTwo;
     };
     const Case cases[] = {
-        {12, false, true, false},
-        {12, true, true, false},
-        {1, false, false, false},  // no bottom pane: the top one stays active
+        {12, false, true, false}, {12, true, true, false}, {1, false, false, false},  // no bottom pane: the top one stays active
     };
     for (const Case& c : cases) {
         PutDword(u"BottomSection", static_cast<uint32_t>(c.split));

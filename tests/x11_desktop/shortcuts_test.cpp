@@ -7,9 +7,9 @@
 #include <sys/wait.h>
 
 #include <chrono>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -32,8 +32,8 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-// Runs xdotool with args on display and returns its standard output, or
-// nothing when it did not end well within ten seconds.
+// Runs xdotool with args on display: true when it ended with status 0
+// within ten seconds, its standard output then in out.
 bool Xdotool(const std::string& display, const std::vector<std::string>& args, std::string* out = nullptr)
 {
     int pipeFds[2];
@@ -125,8 +125,12 @@ TEST(ReaderShortcuts, CtrlDF3TheWheelAndCtrlQOnTheRealWindow)
     // The box is drawn inside the reader's window; Escape until it has gone
     // (an Escape that comes before it reaches the reading window, which
     // does nothing with it outside full screen).
-    EXPECT_TRUE(WaitForLog(log, "messagebox \"Not Found!\"", [&] { Xdotool(display, {"key", "Escape"}); }))
-        << "F3 showed no \"Not Found!\":\n" << ReadFile(log);
+    EXPECT_TRUE(WaitForLog(log, "messagebox \"Not Found!\"",
+                           [&] {
+                               Xdotool(display, {"key", "Escape"});
+                           }))
+        << "F3 showed no \"Not Found!\":\n"
+        << ReadFile(log);
 
     // Two notches towards the user over the text: six rows.
     EXPECT_TRUE(Xdotool(display, {"mousemove", "--window", window, "240", "150", "click", "--repeat", "2", "5"}));
