@@ -134,9 +134,6 @@ int TapPage(TextView* view, int x, int y, int paint)
 
 void OnMouseWheel(HWND window, WPARAM wParam, LPARAM lParam)
 {
-    // A wheel turned over the window while a dialog has it disabled is not
-    // the reader's to act on.
-    if (!IsWindowEnabled(window)) return;
     const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
     if (Held(VK_CONTROL)) {
         // A notch away from the user makes the text bigger.

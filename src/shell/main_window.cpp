@@ -72,6 +72,9 @@ void ChangeTextSize(HWND window, int command)
 
 // F11 and the menu's Full Screen: the state flips, is stored where the
 // start reads it, and the window takes it at once.
+// FIXME: the command bar's close box and the hidden shell task bar come
+// only with a start in full screen; turning it on later adds neither, and
+// turning it off keeps the close box until the next start.
 void ToggleFullScreen(HWND window)
 {
     FullScreen = FullScreen ? 0 : 1;

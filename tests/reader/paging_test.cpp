@@ -356,6 +356,27 @@ TEST_F(Paging, TheWheelNeverTurnsAPageAsATapWould)
     EXPECT_EQ(row, 30 + WheelRowsPerNotch);
 }
 
+TEST_F(Paging, TheWheelLeavesThePanesAloneWhileADialogIsOpen)
+{
+    UseFullBook(80);
+    PutDword(u"LastPosition", 30);
+    int row = -1;
+    bool dialogOpen = false;
+    Run({[] { PostMessageW(Main(), WM_COMMAND, 116, 0); },  // the search dialog, centred
+         [&] {
+             dialogOpen = platform::user::InnermostModalWindow() != nullptr;
+             // Beside the dialog, over the reading window, which the dialog
+             // has disabled: the pointer's input does not reach it.
+             platform::user::InputEventSink()->wheel(Top()->x + 2, Top()->y + 4, -WHEEL_DELTA);
+         },
+         [&] {
+             row = Top()->topRow;
+             Press(VK_ESCAPE);
+         }});
+    EXPECT_TRUE(dialogOpen);
+    EXPECT_EQ(row, 30);
+}
+
 TEST_F(Paging, PageStepWithNothingShown)
 {
     TextView view{};
