@@ -9,8 +9,8 @@
 
 // --- Resources -------------------------------------------------------------
 
-// The accelerator table the message loop asks for; the program has none, so
-// no key combination is ever translated.
+// The accelerator table the message loop translates the main window's keys
+// with: the shortcuts the menu shows and a few keys of their own.
 constexpr int AcceleratorTableResource = 3;
 constexpr int ProgramIconResource = 101;
 // The menu (RT_MENU) and the shell menu bar's data (RT_RCDATA) share 102.
