@@ -1,6 +1,6 @@
 // The reading window at 480 x 640 with a real Hebrew face and the embedded
-// book: a tap that pages the top pane, and Next Article (unpack two lessons,
-// lay out both panes, paint). Each benchmark runs inside a live reader: the
+// book: a tap that pages the top pane, Next Article (unpack two lessons,
+// lay out both panes, paint), a line scroll by key and a wheel notch. Each benchmark runs inside a live reader: the
 // timing loop is the reader's first input step.
 #include <benchmark/benchmark.h>
 
@@ -48,6 +48,39 @@ void BM_NextArticle(benchmark::State& state)
     });
 }
 BENCHMARK(BM_NextArticle)->Unit(benchmark::kMicrosecond);
+
+// A line scroll by the Down and Up keys, in turn: what a wheel notch is
+// measured against.
+void BM_LineScroll(benchmark::State& state)
+{
+    WithReader([&] {
+        appState.topView->topRow = 20;
+        bool down = true;
+        for (auto _ : state) {
+            OnKeyDown(appState.mainWindow, down ? VK_DOWN : VK_UP);
+            down = !down;
+        }
+    });
+}
+BENCHMARK(BM_LineScroll)->Unit(benchmark::kMicrosecond);
+
+// A wheel notch over the top pane (three rows), towards the user and away
+// in turn.
+void BM_WheelNotch(benchmark::State& state)
+{
+    WithReader([&] {
+        TextView* top = appState.topView;
+        top->topRow = 20;
+        POINT p{top->x + top->width / 2, top->y + top->height / 2};
+        ClientToScreen(appState.mainWindow, &p);
+        bool down = true;
+        for (auto _ : state) {
+            OnMouseWheel(appState.mainWindow, MAKEWPARAM(0, down ? -WHEEL_DELTA : WHEEL_DELTA), MAKELPARAM(p.x, p.y));
+            down = !down;
+        }
+    });
+}
+BENCHMARK(BM_WheelNotch)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "dialogs/dialog_screen.h"
 #include "state/resource_ids.h"
 #include "state/shell_switches.h"
+#include "state/wheel_turn.h"
 
 ChooserState chooserState;
 
@@ -169,6 +170,17 @@ BOOL ChooserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         if (LOWORD(wParam) == WA_ACTIVE && taskBarWindow) ShowWindow(taskBarWindow, SW_HIDE);
         return FALSE;
     case WM_KEYDOWN: return OnListKey(dialog, static_cast<int>(wParam)) ? FALSE : TRUE;
+    case WM_MOUSEWHEEL: {
+        // The part of a notch a high-resolution wheel left over, for the
+        // next turn.
+        static WheelTurn turn;
+        const int rows = WheelTurn_Steps(turn, 0, GET_WHEEL_DELTA_WPARAM(wParam), WheelRowsPerNotch);
+        if (rows) {
+            TreeList_Scroll(s.list, rows);
+            Chooser_UpdateScrollBar();
+        }
+        return TRUE;
+    }
     case WM_VSCROLL: {
         const int delta = ScrollDelta(LOWORD(wParam), HIWORD(wParam));
         if (delta) TreeList_Scroll(s.list, delta);

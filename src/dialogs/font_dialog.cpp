@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "dialogs/dialog_screen.h"
 #include "state/app_state.h"
@@ -28,6 +29,8 @@ namespace {
 
 constexpr int StandardSizes[] = {10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 32, 52, 72};
 constexpr int FirstStandardSize = 10;
+// The height font creation uses for a size of 0.
+constexpr int DefaultFontHeight = 16;
 constexpr int PreviewLetters = 27;
 // Full screen without a menu bar, the caption's OK button, the input panel down.
 constexpr DWORD FontDialogScreenFlags = 0x1E;
@@ -293,6 +296,24 @@ BOOL FontDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DESTROY: DeletePreviewFont(dialog); return TRUE;
     default: return FALSE;
     }
+}
+
+int FontDialog_StepSize(int size, int step)
+{
+    const int current = size != 0 ? size : DefaultFontHeight;
+    // A stored size below the list's first one stands first in the list, so
+    // the smallest step reaches no further than the size itself.
+    if (step > 0) {
+        for (int standard : StandardSizes)
+            if (standard > current) return standard;
+        return current;
+    }
+    if (step < 0) {
+        for (auto it = std::rbegin(StandardSizes); it != std::rend(StandardSizes); ++it)
+            if (*it < current) return *it;
+        return current;
+    }
+    return current;
 }
 
 INT_PTR FontDialog_Open(HWND owner, FontSpec* fontSpec)

@@ -49,6 +49,12 @@ extern FontDialogState fontDialogState;
 // ended with (IDOK, IDCANCEL, or -1 when it could not be shown).
 INT_PTR FontDialog_Open(HWND owner, FontSpec* fontSpec);
 
+// The size one step from size through the size list the dialog offers:
+// the next bigger one (step > 0) or the next smaller one (step < 0). A size
+// the list does not hold steps to its nearest neighbour on that side; at an
+// end of the list the size stays. Size 0 (the layer's default) counts as 16.
+int FontDialog_StepSize(int size, int step);
+
 BOOL FontDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 void FontDialogInit(HWND dialog, FontSpec* fontSpec);
 void FontDialogApply(HWND dialog, int how);

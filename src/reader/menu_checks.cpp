@@ -6,6 +6,7 @@
 #include "state/app_state.h"
 #include "state/pane_state.h"
 #include "state/resource_ids.h"
+#include "state/shell_switches.h"
 
 namespace {
 
@@ -49,6 +50,8 @@ void UpdateReverseCheck(int set)
     if (state) appState.Flags |= FlagReverse;
     else appState.Flags &= ~FlagReverse;
 }
+
+void UpdateFullScreenCheck() { SetMenuCheck(CommandMenu(MenuBarGoButton), 1, CommandFullScreen, FullScreen != 0); }
 
 void UpdateSplitCheck()
 {

@@ -1,5 +1,5 @@
 // The check marks of the menu that follow the reading window: the bookmark
-// of the current lesson, the Reverse option and the split's radio mark.
+// of the current lesson, the Reverse option, full screen and the split's radio mark.
 #pragma once
 
 #include "platform/platform.h"
@@ -12,5 +12,7 @@ HMENU CommandMenu(int button);
 int SetMenuCheck(HMENU menu, int set, UINT command, int checked);
 int UpdateBookmarkCheck(int set);
 void UpdateReverseCheck(int set);
+// Puts the check mark of Full Screen on or off as FullScreen says.
+void UpdateFullScreenCheck();
 // Puts the radio mark on the split paneState.BottomSection names.
 void UpdateSplitCheck();

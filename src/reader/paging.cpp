@@ -1,7 +1,10 @@
-// Keys, scroll bars and taps. Keys and taps act on the active pane (the top
-// one until the user taps or scrolls the other); left and right step through
-// the articles. A tap pages back in one half of a pane and forward in the
-// other, by a page less one row or by half a page as the options say.
+// Keys, scroll bars, taps and the wheel. Keys and taps act on the active
+// pane (the top one until the user taps, scrolls or wheels the other, or
+// Tab moves to it); left and right step through the articles, Space pages
+// as Page Down does, Escape leaves full screen. A tap pages back in one half
+// of a pane and forward in the other, by a page less one row or by half a
+// page as the options say. The wheel scrolls the pane under the pointer by
+// rows, never by a page; with Ctrl held it changes the text size.
 #include "reader/paging.h"
 
 #include <cstdlib>
@@ -10,9 +13,13 @@
 #include "reader/panes.h"
 #include "reader/reading_window.h"
 #include "state/app_state.h"
+#include "state/resource_ids.h"
+#include "state/shell_switches.h"
 #include "view/text_view.h"
 
 namespace {
+
+bool Held(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
 void ScrollActive(int delta)
 {
@@ -45,6 +52,11 @@ LRESULT OnKeyDown(HWND window, WPARAM key)
     case VK_DOWN: ScrollActive(1); return 0;
     case VK_PRIOR: ScrollActive(-PageStep(mode, view)); return 0;
     case VK_NEXT: ScrollActive(PageStep(mode, view)); return 0;
+    case VK_SPACE: ScrollActive(Held(VK_SHIFT) ? -PageStep(mode, view) : PageStep(mode, view)); return 0;
+    case VK_TAB: ReadingWindow_SwitchPane(); return 0;
+    case VK_ESCAPE:
+        if (FullScreen) SendMessageW(window, WM_COMMAND, MAKEWPARAM(CommandFullScreen, 0), 0);
+        return 0;
     case VK_HOME: {
         const int row = view ? view->topRow : 0;
         ScrollActive(row ? -row : -PageStep(mode, view));
@@ -118,6 +130,32 @@ int TapPage(TextView* view, int x, int y, int paint)
     TextView_Scroll(view, c < middle ? -p : p, paint, 1);
     UpdateScrollBar(paneState.currentScrollBar);
     return 1;
+}
+
+void OnMouseWheel(HWND window, WPARAM wParam, LPARAM lParam)
+{
+    const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+    if (Held(VK_CONTROL)) {
+        // A notch away from the user makes the text bigger.
+        const int steps = WheelTurn_Steps(readingWindow.wheel, WheelTextSize, delta, 1);
+        for (int i = 0; i < std::abs(steps) && IsWindow(window); ++i)
+            SendMessageW(window, WM_COMMAND, MAKEWPARAM(steps < 0 ? CommandTextBigger : CommandTextSmaller, 0), 0);
+        return;
+    }
+    POINT p{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
+    ScreenToClient(window, &p);
+    TextView* view = nullptr;
+    int pane = PaneTop;
+    if (PaneHitTest(appState.topView, p.x, p.y)) {
+        view = appState.topView;
+    } else if (ReadingWindow_BottomShown() && PaneHitTest(paneState.bottomView, p.x, p.y)) {
+        view = paneState.bottomView;
+        pane = PaneBottom;
+    }
+    if (!view) return;
+    ReadingWindow_SetActivePane(pane);
+    const int rows = WheelTurn_Steps(readingWindow.wheel, pane, delta, WheelRowsPerNotch);
+    if (rows) ScrollActive(rows);
 }
 
 void OnTap(HWND, WPARAM, LPARAM lParam)

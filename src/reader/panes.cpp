@@ -18,6 +18,19 @@ namespace {
 
 const COLORREF BottomColour = RGB(238, 255, 255);
 const COLORREF DividerColour = RGB(255, 0, 0);
+// The active pane's mark: the blue a search hit's letters take.
+const COLORREF ActiveMarkColour = RGB(0, 0, 255);
+
+// The one-pixel column along a pane's edge beside its scroll bar, in colour.
+void PaintPaneEdge(HDC dc, const TextView* view, COLORREF colour)
+{
+    if (!view || view->width <= 0 || view->height <= 0) return;
+    HBRUSH brush = CreateSolidBrush(colour);
+    if (!brush) return;
+    const RECT edge{view->x + view->width - 1, view->y, view->x + view->width, view->y + view->height};
+    FillRect(dc, &edge, brush);
+    DeleteObject(brush);
+}
 
 }  // namespace
 
@@ -39,6 +52,7 @@ int32_t ValidBottomSection(int32_t code)
 int CreatePanes(HWND window)
 {
     readingWindow.window = window;
+    readingWindow.wheel = WheelTurn{};
     readingWindow.dc = GetDC(window);
     HDC panesDc = readingWindow.dc;
     RECT box;
@@ -144,7 +158,25 @@ void PaintPanes(HDC dc, HWND window, int flags)
     if (cycle) dc = BeginPaint(window, &paint);
     if (flags & RedrawTop) TextView_Paint(appState.topView, flags & RedrawEraseTop);
     if (flags & RedrawBottom) PaintBottomPane(dc);
+    if (flags & (RedrawTop | RedrawBottom)) PaintActiveMarkOn(dc);
     if (cycle) EndPaint(window, &paint);
+}
+
+void PaintActiveMarkOn(HDC dc)
+{
+    if (!dc || !ReadingWindow_BottomShown()) return;
+    const bool bottomActive = paneState.activeView && paneState.activeView == paneState.bottomView;
+    PaintPaneEdge(dc, appState.topView, bottomActive ? RGB(255, 255, 255) : ActiveMarkColour);
+    PaintPaneEdge(dc, paneState.bottomView, bottomActive ? ActiveMarkColour : BottomColour);
+}
+
+void PaintActiveMark()
+{
+    HWND window = readingWindow.window;
+    if (!window || !IsWindow(window)) return;
+    HDC dc = GetDC(window);
+    PaintActiveMarkOn(dc);
+    ReleaseDC(window, dc);
 }
 
 void RedrawPanes(int flags)

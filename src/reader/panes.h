@@ -36,6 +36,12 @@ void PaintPanes(HDC dc, HWND window, int flags);
 // Paints the panes in the reading window at once, outside a paint cycle.
 void RedrawPanes(int flags);
 void PaintBottomPane(HDC dc);
+// The active pane's mark: a one-pixel column in blue along the active
+// pane's edge beside its scroll bar, the other pane's edge in its ground.
+// Only while both panes are shown; it covers the column and moves nothing.
+void PaintActiveMarkOn(HDC dc);
+// The same at once, outside a paint cycle.
+void PaintActiveMark();
 // Sets bar's range and position from view (the top view when view is null).
 void UpdateScrollBarOf(HWND bar, const TextView* view);
 // The same from the active view.

@@ -40,6 +40,7 @@ TextView* ReadingWindow_ActiveView() { return paneState.activeView ? paneState.a
 
 void ReadingWindow_SetActivePane(int pane)
 {
+    const TextView* before = ReadingWindow_ActiveView();
     if (pane == PaneBottom) {
         paneState.activeView = paneState.bottomView;
         paneState.currentScrollBar = paneState.bottomScrollBar;
@@ -47,6 +48,17 @@ void ReadingWindow_SetActivePane(int pane)
         paneState.activeView = appState.topView;
         paneState.currentScrollBar = paneState.topScrollBar;
     }
+    if (ReadingWindow_ActiveView() != before) PaintActiveMark();
+}
+
+bool ReadingWindow_BottomShown() { return paneState.BottomSection >= FirstShownSection && paneState.bottomView; }
+
+int ReadingWindow_SwitchPane()
+{
+    const int now = BottomActive() ? PaneBottom : PaneTop;
+    const int next = now == PaneTop && ReadingWindow_BottomShown() ? PaneBottom : PaneTop;
+    ReadingWindow_SetActivePane(next);
+    return next;
 }
 
 void ReadingWindow_ChangeSplit(int32_t code)

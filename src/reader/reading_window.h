@@ -14,6 +14,7 @@
 
 #include "platform/platform.h"
 #include "search/search_engine.h"
+#include "state/wheel_turn.h"
 
 struct TextView;
 
@@ -24,12 +25,13 @@ struct ClientSize {
 };
 
 // The window the panes draw in, the device context both views draw through
-// (taken when the panes are made, given back when the window goes) and the
-// size of the last WM_SIZE.
+// (taken when the panes are made, given back when the window goes), the
+// size of the last WM_SIZE and the wheel's part turn.
 struct ReadingWindow {
     HWND window;
     HDC dc;
     ClientSize lastSize;
+    WheelTurn wheel;
 };
 extern ReadingWindow readingWindow;
 
@@ -42,6 +44,16 @@ constexpr int PaneBottom = 1;
 TextView* ReadingWindow_ActiveView();
 // Makes the pane active, with its scroll bar the one that follows it.
 void ReadingWindow_SetActivePane(int pane);
+
+// Whether the bottom pane has a share of the window.
+bool ReadingWindow_BottomShown();
+// Makes the other pane active when both are shown (Tab and Shift+Tab);
+// returns the active pane.
+int ReadingWindow_SwitchPane();
+
+// The wheel's target while Ctrl is held (the panes are PaneTop and
+// PaneBottom).
+constexpr int WheelTextSize = -1;
 
 // Gives the bottom pane the share code names (see ValidBottomSection), lays
 // the panes out again, repaints them and moves the split's radio mark.

@@ -50,6 +50,7 @@ constexpr MenuEntry GoItems[] = {
     Separator,
     {u"F&ont\bCtrl+F", CommandFont},
     {u"Re&verse", CommandReverse},
+    {u"&Full Screen\bF11", CommandFullScreen},
     Separator,
     {u"&Index\bCtrl+D", CommandIndex},
     {u"&Bookmark", CommandBookmark},

@@ -1,7 +1,8 @@
 // The main window's procedure: it builds the menu bar and the panes, hands
 // painting, sizing, keys, scroll bars and taps to the reading window, turns
-// menu and toolbar commands into actions, re-applies the full-screen state
-// on activation and closes itself on a few requests from outside.
+// menu, toolbar and shortcut commands into actions (the text size and full
+// screen among them), re-applies the full-screen state on activation and
+// closes itself on a few requests from outside.
 #include "shell/main_window.h"
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "chooser/bookmarks.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/chooser_dialog.h"
+#include "dialogs/dialog_screen.h"
 #include "dialogs/font_dialog.h"
 #include "dialogs/search_dialog.h"
 #include "dialogs/web_links.h"
@@ -22,6 +24,7 @@
 #include "shell/menu_bar.h"
 #include "shell/settings.h"
 #include "state/app_state.h"
+#include "state/registry_values.h"
 #include "state/resource_ids.h"
 #include "state/safe_alloc.h"
 #include "state/shell_switches.h"
@@ -42,6 +45,49 @@ void SearchFromDialog(HWND window)
     }
     UpdateWindow(window);
     ReadingWindow_ShowHit(window, hit);
+}
+
+// Ctrl+plus, Ctrl+minus and Ctrl+0 (and Ctrl with the wheel): both panes'
+// text one step through the font chooser's sizes, or back to the size
+// before the first step. The size is stored at exit as a chosen one is.
+void ChangeTextSize(HWND window, int command)
+{
+    int32_t size = appState.font.size;
+    if (command == CommandTextNormal) {
+        if (!appState.sizeStepped) return;
+        size = appState.sizeBeforeSteps;
+        appState.sizeStepped = 0;
+    } else {
+        size = FontDialog_StepSize(size, command == CommandTextBigger ? 1 : -1);
+        if (size == appState.font.size) return;
+        if (!appState.sizeStepped) {
+            appState.sizeBeforeSteps = appState.font.size;
+            appState.sizeStepped = 1;
+        }
+    }
+    if (size == appState.font.size) return;
+    appState.font.size = size;
+    ApplyFontToPanes(window);
+}
+
+// F11 and the menu's Full Screen: the state flips, is stored where the
+// start reads it, and the window takes it at once.
+// FIXME: the command bar's close box and the hidden shell task bar come
+// only with a start in full screen; turning it on later adds neither, and
+// turning it off keeps the close box until the next start.
+void ToggleFullScreen(HWND window)
+{
+    FullScreen = FullScreen ? 0 : 1;
+    WriteRegDword(SharedKey, u"FullScreen", static_cast<uint32_t>(FullScreen));
+    if (FullScreen) {
+        RECT rect;
+        GetWindowRect(window, &rect);
+        SHFullScreen(window, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON);
+        MoveTopEdgeToZero(window, rect);
+    } else {
+        SHFullScreen(window, SHFS_SHOWTASKBAR | SHFS_HIDESIPBUTTON);
+    }
+    UpdateFullScreenCheck();
 }
 
 void ExportActivePane(HWND window, int append)
@@ -96,8 +142,16 @@ int DoCommand(HWND window, WPARAM wParam)
     case CommandAppend: ExportActivePane(appState.mainWindow, command == CommandAppend); return 0;
     case CommandSearchAgain: SearchAgain(appState.mainWindow); return 0;
     case CommandFont:
-        if (FontDialog_Open(appState.mainWindow, &appState.font) == IDOK && IsWindow(window)) ApplyFontToPanes(window);
+        if (FontDialog_Open(appState.mainWindow, &appState.font) == IDOK && IsWindow(window)) {
+            // A size chosen is the one Ctrl+0 goes back to from now on.
+            appState.sizeStepped = 0;
+            ApplyFontToPanes(window);
+        }
         return 0;
+    case CommandTextBigger:
+    case CommandTextSmaller:
+    case CommandTextNormal: ChangeTextSize(window, command); return 0;
+    case CommandFullScreen: ToggleFullScreen(window); return 0;
     case CommandAbout: AboutBox_Open(window); return 0;
     case CommandCheckForUpdates: CheckForUpdates(appState.mainWindow); return 0;
     case CommandSearch: SearchFromDialog(window); return 0;
@@ -119,6 +173,7 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         OnCreate(window);
         UpdateReverseCheck(1);
         UpdateBookmarkCheck(1);
+        UpdateFullScreenCheck();
         return 0;
     case WM_DESTROY:
         ReleasePanesDc();
@@ -155,6 +210,7 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_VSCROLL: return OnVScroll(window, wParam, reinterpret_cast<HWND>(lParam));
     case WM_LBUTTONDOWN: OnTap(window, wParam, lParam); return 0;
+    case WM_MOUSEWHEEL: OnMouseWheel(window, wParam, lParam); return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }

@@ -32,6 +32,21 @@ bool IsTodayCommand(LPCWSTR commandLine)
     return commandLine[i] == 0;
 }
 
+// A shortcut key becomes the main window's command, whichever of its
+// windows has the keyboard. Dialogs, message boxes and menus run loops of
+// their own that translate nothing, so their keys stay theirs; a key meant
+// for any other window, or one arriving while the main window is disabled
+// under one of them, is left alone too.
+bool TranslateShortcut(HACCEL accelerators, MSG& message)
+{
+    HWND main = appState.mainWindow;
+    if (!accelerators || !main || !IsWindow(main) || !IsWindowEnabled(main)) return false;
+    HWND root = message.hwnd;
+    while (root && GetParent(root)) root = GetParent(root);
+    if (root != main) return false;
+    return TranslateAcceleratorW(main, accelerators, &message) != 0;
+}
+
 }  // namespace
 
 HWND InitInstance(int showCommand)
@@ -95,7 +110,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int showCommand)
     HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(AcceleratorTableResource));
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (!TranslateAcceleratorW(message.hwnd, accelerators, &message)) {
+        if (!TranslateShortcut(accelerators, message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }

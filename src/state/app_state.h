@@ -32,6 +32,11 @@ struct AppState {
     uint16_t bookmarkFlags;
     // Set by a start with the command line "/today"; nothing reads it.
     int32_t startedForToday;
+    // The text size before the first Ctrl+plus or Ctrl+minus step since the
+    // start or the last size chosen in the font chooser, kept while
+    // sizeStepped is set. Ctrl+0 goes back to it.
+    int32_t sizeBeforeSteps;
+    int32_t sizeStepped;
 };
 
 extern AppState appState;

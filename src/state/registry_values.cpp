@@ -43,15 +43,17 @@ uint8_t* ReadValue(LPCWSTR keyPath, LPCWSTR name, uint32_t factor, uint32_t* siz
     return block;
 }
 
-HKEY CreateApplicationKey()
+HKEY CreateKey(LPCWSTR keyPath)
 {
     HKEY key = nullptr;
     DWORD disposition = 0;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, ApplicationKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
                         &disposition) != ERROR_SUCCESS)
         return nullptr;
     return key;
 }
+
+HKEY CreateApplicationKey() { return CreateKey(ApplicationKey); }
 
 // The application key a SettingsWrite holds open, or null.
 HKEY heldKey = nullptr;
@@ -96,6 +98,16 @@ int32_t ReadRegDword(LPCWSTR keyPath, LPCWSTR name, int32_t defaultValue)
     }
     RegCloseKey(key);
     return result;
+}
+
+int WriteRegDword(LPCWSTR keyPath, LPCWSTR name, uint32_t value)
+{
+    HKEY key = CreateKey(keyPath);
+    if (!key) return 0;
+    const LONG result = RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    // Closing the key writes the value.
+    const LONG written = RegCloseKey(key);
+    return result == ERROR_SUCCESS && written == ERROR_SUCCESS ? 1 : 0;
 }
 
 int32_t ReadRegDwordInRange(LPCWSTR keyPath, LPCWSTR name, int32_t defaultValue, int32_t min, int32_t max)

@@ -19,6 +19,9 @@ extern const WCHAR SharedKey[];
 // text and turned into a number digit by digit (result * 10 + unit - 48 for
 // every unit up to the first 0, with no checks). Missing: defaultValue.
 int32_t ReadRegDword(LPCWSTR keyPath, LPCWSTR name, int32_t defaultValue);
+// Writes a REG_DWORD value under keyPath (created when missing) at once;
+// 1 when it reached the file.
+int WriteRegDword(LPCWSTR keyPath, LPCWSTR name, uint32_t value);
 // The same brought into min to max: a stored metric may be any 32-bit value.
 int32_t ReadRegDwordInRange(LPCWSTR keyPath, LPCWSTR name, int32_t defaultValue, int32_t min, int32_t max);
 int32_t ReadSetting(LPCWSTR name, int32_t defaultValue);

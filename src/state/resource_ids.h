@@ -9,8 +9,8 @@
 
 // --- Resources -------------------------------------------------------------
 
-// The accelerator table the message loop asks for; the program has none, so
-// no key combination is ever translated.
+// The accelerator table the message loop translates the main window's keys
+// with: the shortcuts the menu shows and a few keys of their own.
 constexpr int AcceleratorTableResource = 3;
 constexpr int ProgramIconResource = 101;
 // The menu (RT_MENU) and the shell menu bar's data (RT_RCDATA) share 102.
@@ -52,8 +52,10 @@ constexpr int CommandExit = 40005;
 constexpr int CommandFont = 40006;
 constexpr int CommandCopy = 40007;
 constexpr int CommandAppend = 40009;
-// Keys only (the accelerator table), no menu item or button.
+// Full screen on and off: an item of the "Go" menu and F11.
 constexpr int CommandFullScreen = 40010;
+// Keys only (the accelerator table and Ctrl with the wheel), no menu item
+// or button: the text size one step up, one down, back as before the steps.
 constexpr int CommandTextBigger = 40011;
 constexpr int CommandTextSmaller = 40012;
 constexpr int CommandTextNormal = 40013;

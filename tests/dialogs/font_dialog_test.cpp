@@ -132,6 +132,36 @@ TEST_F(FontChooser, SizeListPutsASmallStoredSizeFirstAndKeepsAnUnlistedOne)
     }
 }
 
+TEST_F(FontChooser, TextSizeStepsWalkTheSizesTheListOffers)
+{
+    UseFullBook(5);
+    PutDword(u"FontSize", 20);
+    std::vector<std::u16string> entries;
+    Run({OpenChooser, [&] {
+             entries = Entries(SizeListControl);
+             Answer(IDCANCEL);
+         }});
+    std::vector<int> listed;
+    for (const auto& e : entries) listed.push_back(std::stoi(std::string(e.begin(), e.end())));
+    ASSERT_GT(listed.size(), 2u);
+    // Up from the first entry and down from the last visit every entry.
+    std::vector<int> up{listed.front()}, down{listed.back()};
+    while (up.size() < listed.size() + 1 && FontDialog_StepSize(up.back(), 1) != up.back())
+        up.push_back(FontDialog_StepSize(up.back(), 1));
+    while (down.size() < listed.size() + 1 && FontDialog_StepSize(down.back(), -1) != down.back())
+        down.push_back(FontDialog_StepSize(down.back(), -1));
+    EXPECT_EQ(up, listed);
+    std::reverse(down.begin(), down.end());
+    EXPECT_EQ(down, listed);
+    // Sizes the list lacks step to their neighbours; 0 is the layer's 16.
+    struct Case {
+        int size, step, expected;
+    };
+    for (const Case& c : {Case{13, 1, 14}, Case{13, -1, 12}, Case{8, 1, 10}, Case{8, -1, 8}, Case{100, 1, 100}, Case{100, -1, 72},
+                          Case{0, 1, 18}, Case{0, -1, 14}, Case{16, 0, 16}})
+        EXPECT_EQ(FontDialog_StepSize(c.size, c.step), c.expected) << c.size << " by " << c.step;
+}
+
 TEST_F(FontChooser, AHebrewFaceSwitchesTo1488AndOkStoresFaceSizeAndModeForBothPanes)
 {
     UseFullBook(5);

@@ -1,6 +1,15 @@
 // The main window: the Reverse and Bookmark checks, closing requests, the
-// two kinds of menu bar and the close box.
+// two kinds of menu bar and the close box, the shortcuts (text size, full
+// screen, bookmark) and when they act.
 #include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "backend/headless/headless_screen.h"
+#include "chooser/bookmarks.h"
+#include "gdi/gdi_internal.h"
+#include "state/registry_values.h"
+#include "user/window_manager.h"
 
 #include "export/clipboard_export.h"
 #include "platform/runtime.h"
@@ -147,7 +156,7 @@ TEST_F(MainWindow, TheSystemVersionChoosesTheMenuBar)
         SCOPED_TRACE(c.version);
         EXPECT_EQ(onBottom, c.onBottom);
         if (c.onBottom) {
-            EXPECT_EQ(itemsGo, 18) << "the Go sub-menu";
+            EXPECT_EQ(itemsGo, 19) << "the Go sub-menu, Full Screen among them";
             EXPECT_EQ(itemsBottom, 6) << "the Bottom sub-menu";
             EXPECT_EQ(bar.bottom, 320) << "at the bottom of the screen";
             EXPECT_EQ(top.top, 0);
@@ -157,6 +166,202 @@ TEST_F(MainWindow, TheSystemVersionChoosesTheMenuBar)
             EXPECT_EQ(top.top, bar.bottom - bar.top);
         }
     }
+}
+
+// A key pressed and let go with modifiers held around it.
+void Press(unsigned key, const std::vector<unsigned>& held = {})
+{
+    auto* input = platform::user::InputEventSink();
+    for (unsigned m : held) input->key(m, true);
+    input->key(key, true);
+    input->key(key, false);
+    for (unsigned m : held) input->key(m, false);
+}
+
+bool ScreenIsFullScreen()
+{
+    auto* screen = dynamic_cast<platform::backend::HeadlessScreen*>(platform::gdi::CurrentScreen());
+    return screen && screen->fullScreen();
+}
+
+TEST_F(MainWindow, TextSizeKeysStepThroughTheChoosersSizesAndCtrlZeroGoesBack)
+{
+    UseFullBook(5);
+    struct Press_ {
+        unsigned key;
+        std::vector<unsigned> held;
+        int32_t size;  // both panes' size afterwards
+    };
+    struct Case {
+        const char* name;
+        int32_t stored;
+        std::vector<Press_> presses;
+        uint32_t storedAtExit;
+    };
+    const Case cases[] = {
+        {"plus, plus, minus, back",
+         12,
+         {{VK_OEM_PLUS, {VK_CONTROL}, 14},
+          {VK_OEM_PLUS, {VK_CONTROL}, 16},
+          {VK_OEM_MINUS, {VK_CONTROL}, 14},
+          {'0', {VK_CONTROL}, 12}},
+         12},
+        {"Ctrl+Shift+= and the keypad",
+         12,
+         {{VK_OEM_PLUS, {VK_CONTROL, VK_SHIFT}, 14}, {VK_ADD, {VK_CONTROL}, 16}, {VK_SUBTRACT, {VK_CONTROL}, 14}},
+         14},
+        {"a size the list lacks steps to its neighbour", 13, {{VK_OEM_PLUS, {VK_CONTROL}, 14}, {'0', {VK_CONTROL}, 13}}, 13},
+        {"at the ends the size stays", 72, {{VK_OEM_PLUS, {VK_CONTROL}, 72}, {'0', {VK_CONTROL}, 72}}, 72},
+        {"the smallest", 10, {{VK_OEM_MINUS, {VK_CONTROL}, 10}}, 10},
+        {"Ctrl+0 without a step changes nothing", 20, {{'0', {VK_CONTROL}, 20}}, 20},
+        {"without Ctrl the keys are no shortcut", 12, {{VK_OEM_PLUS, {}, 12}, {'0', {}, 12}}, 12},
+        {"the size stepped to is stored at exit", 12, {{VK_OEM_MINUS, {VK_CONTROL}, 11}}, 11},
+    };
+    for (const Case& c : cases) {
+        PutDword(u"FontSize", static_cast<uint32_t>(c.stored));
+        std::vector<ReaderSession::Step> steps;
+        std::vector<int32_t> top, bottom, expected;
+        for (const Press_& p : c.presses) {
+            steps.push_back([&p] { Press(p.key, p.held); });
+            steps.push_back([&] {
+                top.push_back(appState.topView->font.size);
+                bottom.push_back(paneState.bottomView->font.size);
+            });
+            expected.push_back(p.size);
+        }
+        Run(steps);
+        EXPECT_EQ(top, expected) << c.name;
+        EXPECT_EQ(bottom, expected) << c.name;
+        EXPECT_EQ(GetDword(u"FontSize"), c.storedAtExit) << c.name;
+    }
+}
+
+TEST_F(MainWindow, CtrlWithTheWheelStepsTheTextSize)
+{
+    UseFullBook(5);
+    PutDword(u"FontSize", 12);
+    PutDword(u"LastPosition", 2);
+    std::vector<int32_t> sizes;
+    int row = -1;
+    auto wheel = [](int delta) {
+        auto* input = platform::user::InputEventSink();
+        input->key(VK_CONTROL, true);
+        input->wheel(100, 100, delta);
+        input->key(VK_CONTROL, false);
+    };
+    Run({[&] { wheel(WHEEL_DELTA); },
+         [&] {
+             sizes.push_back(appState.font.size);
+             wheel(-2 * WHEEL_DELTA);
+         },
+         [&] {
+             sizes.push_back(appState.font.size);
+             wheel(60);
+         },
+         [&] {
+             sizes.push_back(appState.font.size);
+             wheel(60);
+         },
+         [&] {
+             sizes.push_back(appState.font.size);
+             row = appState.topView->topRow;
+         }});
+    EXPECT_EQ(sizes, (std::vector<int32_t>{14, 11, 11, 12}));
+    EXPECT_EQ(row, 2) << "Ctrl with the wheel scrolls nothing";
+}
+
+TEST_F(MainWindow, F11AndTheMenuItemTurnFullScreenOnAndOffAndEscapeLeavesIt)
+{
+    UseFullBook(5);
+    struct State {
+        bool screen, checked;
+        uint32_t stored;
+    };
+    auto now = [] {
+        return State{ScreenIsFullScreen(), Checked(40001, 40010),
+                     static_cast<uint32_t>(ReadRegDword(SharedKey, u"FullScreen", 7))};
+    };
+    std::vector<State> seen;
+    Run({[&] {
+             seen.push_back(now());
+             Press(VK_F11);
+         },
+         [&] {
+             seen.push_back(now());
+             Press(VK_ESCAPE);
+         },
+         [&] {
+             seen.push_back(now());
+             Press(VK_ESCAPE);  // not in full screen: nothing
+         },
+         [&] {
+             seen.push_back(now());
+             SendMessageW(Main(), WM_COMMAND, 40010, 0);  // the menu item
+         },
+         [&] { seen.push_back(now()); }});
+    ASSERT_EQ(seen.size(), 5u);
+    const bool expected[] = {false, true, false, false, true};
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].screen, expected[i]) << "step " << i;
+        EXPECT_EQ(seen[i].checked, expected[i]) << "step " << i;
+    }
+    EXPECT_EQ(seen[0].stored, 7u) << "nothing stored before the first toggle";
+    EXPECT_EQ(seen[1].stored, 1u);
+    EXPECT_EQ(seen[2].stored, 0u);
+    EXPECT_EQ(seen[4].stored, 1u);
+    // The next start opens in full screen, with the item checked.
+    State atStart{};
+    Run({[&] { atStart = now(); }});
+    EXPECT_TRUE(atStart.screen);
+    EXPECT_TRUE(atStart.checked);
+}
+
+TEST_F(MainWindow, ShortcutsActOnlyWhileNoDialogOrMenuIsOpen)
+{
+    UseFullBook(5);
+    // Ctrl+Q under the About box (F1), the Index (Ctrl+D) and the Go menu
+    // reaches the open window, not the reader: each time the reader is still
+    // there when the window is closed with Escape; then Ctrl+Q ends the run.
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"About", [] { Press(VK_F1); }},
+        {"Index", [] { Press('D', {VK_CONTROL}); }},
+        {"Go menu", [] { Tap(12, 12); }},
+    };
+    for (const Case& c : cases) {
+        bool modalOpen = false, mainAfterEscape = false;
+        Run({[&] { c.open(); },
+             [&] {
+                 modalOpen = platform::user::InnermostModalWindow() != nullptr;
+                 Press('Q', {VK_CONTROL});
+             },
+             [&] { Press(VK_ESCAPE); },
+             [&] {
+                 mainAfterEscape = IsWindow(Main()) && platform::user::InnermostModalWindow() == nullptr;
+                 Press('Q', {VK_CONTROL});
+             },
+             [&] {}},
+            true);
+        EXPECT_TRUE(modalOpen) << c.name;
+        EXPECT_TRUE(mainAfterEscape) << c.name;
+        EXPECT_EQ(stepsRun_, 4u) << c.name << ": Ctrl+Q ended the run only with nothing open";
+    }
+}
+
+TEST_F(MainWindow, CtrlBTogglesTheBookmarkAsTheMenuDoes)
+{
+    UseFullBook(5);
+    bool afterFirst = false, menuCheck = false;
+    Run({[] { Press('B', {VK_CONTROL}); },
+         [&] {
+             afterFirst = Bookmarks_Contains() != 0;
+             menuCheck = Checked(40001, 123);
+         }});
+    EXPECT_TRUE(afterFirst);
+    EXPECT_TRUE(menuCheck);
 }
 
 TEST_F(MainWindow, FullScreenPutsACloseBoxOnTheCommandBarThatCloses)

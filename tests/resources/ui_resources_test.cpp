@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,54 @@ std::vector<std::string> Items(HMENU menu)
     return out;
 }
 
+// The accelerator table's entries as "MODIFIERS+KEY=COMMAND", read from the
+// resource's 8-byte records.
+std::vector<std::string> AcceleratorEntries()
+{
+    std::vector<std::string> out;
+    HRSRC resource = FindResourceW(Instance(), MAKEINTRESOURCEW(3), RT_ACCELERATOR);
+    if (!resource) return out;
+    const auto* bytes = static_cast<const uint8_t*>(LockResource(LoadResource(Instance(), resource)));
+    const size_t size = SizeofResource(Instance(), resource);
+    for (size_t at = 0; bytes && at + 8 <= size; at += 8) {
+        const unsigned flags = bytes[at] | bytes[at + 1] << 8, key = bytes[at + 2] | bytes[at + 3] << 8;
+        const unsigned command = bytes[at + 4] | bytes[at + 5] << 8;
+        std::string name;
+        if (flags & FCONTROL) name += "Ctrl+";
+        if (flags & FALT) name += "Alt+";
+        if (flags & FSHIFT) name += "Shift+";
+        if (key >= VK_F1 && key <= VK_F1 + 11) name += "F" + std::to_string(key - VK_F1 + 1);
+        else name += std::string(1, static_cast<char>(key));
+        out.push_back(name + "=" + std::to_string(command));
+        if (flags & FACCEL_LAST) break;
+    }
+    return out;
+}
+
+// Every shortcut a menu item shows is a key of the table that sends the
+// item's command: a menu that promises a key that does nothing is a fault.
+TEST(UiResources, EveryShortcutTheMenuShowsIsInTheAcceleratorTable)
+{
+    HMENU menu = LoadMenuW(Instance(), MAKEINTRESOURCEW(102));
+    ASSERT_NE(menu, nullptr);
+    const std::vector<std::string> table = AcceleratorEntries();
+    ASSERT_FALSE(table.empty());
+    std::vector<std::string> shown;
+    for (int popup = 0; popup < GetMenuItemCount(menu); ++popup) {
+        for (const std::string& item : Items(GetSubMenu(menu, popup))) {
+            const size_t tab = item.find("\\b");
+            if (tab == std::string::npos) continue;
+            const std::string entry = item.substr(tab + 2);  // "KEY=COMMAND"
+            shown.push_back(entry);
+            EXPECT_NE(std::find(table.begin(), table.end(), entry), table.end()) << item;
+        }
+    }
+    const std::vector<std::string> expected = {"Ctrl+F=40006", "F11=40010",    "Ctrl+D=119",   "Alt+F3=116",
+                                               "F3=117",       "Ctrl+C=40007", "Ctrl+E=40009", "Ctrl+Q=40005"};
+    EXPECT_EQ(shown, expected);
+    DestroyMenu(menu);
+}
+
 TEST(UiResources, TheMenuHasGoAndBottomWithEveryCommand)
 {
     HMENU menu = LoadMenuW(Instance(), MAKEINTRESOURCEW(102));
@@ -59,6 +108,7 @@ TEST(UiResources, TheMenuHasGoAndBottomWithEveryCommand)
                                          "-",
                                          "F&ont\\bCtrl+F=40006",
                                          "Re&verse=122",
+                                         "&Full Screen\\bF11=40010",
                                          "-",
                                          "&Index\\bCtrl+D=119",
                                          "&Bookmark=123",
@@ -108,7 +158,7 @@ TEST(UiResources, TheMenuBarDataGivesGoAndBottomWithTheirSubMenus)
     EXPECT_EQ(r.bottom - r.top, 26);
     HMENU go = reinterpret_cast<HMENU>(SendMessageW(info.hwndMB, SHCMBM_GETSUBMENU, 0, 40001));
     HMENU bottom = reinterpret_cast<HMENU>(SendMessageW(info.hwndMB, SHCMBM_GETSUBMENU, 0, 40003));
-    EXPECT_EQ(GetMenuItemCount(go), 18);
+    EXPECT_EQ(GetMenuItemCount(go), 19);
     EXPECT_EQ(GetMenuItemID(go, 0), 40004u);
     EXPECT_EQ(GetMenuItemCount(bottom), 6);
     EXPECT_EQ(GetMenuItemID(bottom, 5), 401u);

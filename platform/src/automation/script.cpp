@@ -2,7 +2,8 @@
 // whenever the program waits for input, so that each line is handled
 // completely (with everything it triggers) before the next.
 //
-// Lines: tap X Y | drag X1 Y1 X2 Y2 | key NAME | text STRING | command ID |
+// Lines: tap X Y | drag X1 Y1 X2 Y2 | wheel X Y N | key [MODIFIER+]NAME |
+// text STRING | command ID |
 // send MSG WPARAM LPARAM | answer ID | size W H | shot FILE.png |
 // clip-set-text STRING | clip-set FORMAT FILE | clip-get FORMAT FILE | dump | quit.
 // A clipboard FORMAT with spaces is written in double quotes.
@@ -47,9 +48,9 @@ bool ParseNumber(const std::string& word, long long& out)
 const std::map<std::string, unsigned>& KeyNames()
 {
     static const std::map<std::string, unsigned> names = {
-        {"RETURN", VK_RETURN}, {"ESCAPE", VK_ESCAPE}, {"LEFT", VK_LEFT}, {"RIGHT", VK_RIGHT}, {"UP", VK_UP},
-        {"DOWN", VK_DOWN},     {"PRIOR", VK_PRIOR},   {"NEXT", VK_NEXT}, {"HOME", VK_HOME},   {"END", VK_END},
-        {"F3", VK_F3},         {"SPACE", VK_SPACE},   {"BACK", VK_BACK}, {"TAB", VK_TAB}};
+        {"RETURN", VK_RETURN}, {"ESCAPE", VK_ESCAPE}, {"LEFT", VK_LEFT}, {"RIGHT", VK_RIGHT}, {"UP", VK_UP}, {"DOWN", VK_DOWN},
+        {"PRIOR", VK_PRIOR},   {"NEXT", VK_NEXT},     {"HOME", VK_HOME}, {"END", VK_END},     {"F3", VK_F3}, {"SPACE", VK_SPACE},
+        {"BACK", VK_BACK},     {"TAB", VK_TAB},       {"F1", VK_F1},     {"F11", VK_F11}};
     return names;
 }
 
@@ -128,43 +129,85 @@ Problem Drag(const Step& step)
     return {};
 }
 
-// A named key, or one character; SHIFT+NAME holds Shift down around it.
+// The modifiers a key line may name before its key, each ending in '+'.
+const std::map<std::string, unsigned>& ModifierNames()
+{
+    static const std::map<std::string, unsigned> names = {{"SHIFT", VK_SHIFT}, {"CTRL", VK_CONTROL}, {"ALT", VK_MENU}};
+    return names;
+}
+
+// Splits "CTRL+SHIFT+N" into the modifiers held (in order) and the key's
+// name; false when a part before the last is no modifier or the key is
+// missing. A lone "+" is the key '+'.
+bool SplitModifiers(const std::string& word, std::vector<unsigned>& modifiers, std::string& name)
+{
+    modifiers.clear();
+    size_t at = 0;
+    for (;;) {
+        const size_t plus = word.find('+', at);
+        if (plus == std::string::npos || plus == at || plus + 1 >= word.size()) break;
+        const auto it = ModifierNames().find(word.substr(at, plus - at));
+        if (it == ModifierNames().end()) return false;
+        modifiers.push_back(it->second);
+        at = plus + 1;
+    }
+    name = word.substr(at);
+    return !name.empty();
+}
+
+// A named key, or one character, with modifiers held down around it
+// (SHIFT+, CTRL+, ALT+ in any combination). A character typed with Ctrl or
+// Alt held brings no character message, as a keyboard gives none.
 Problem Key(const Step& step)
 {
     if (step.args.size() != 1) return "key needs one NAME";
-    std::string name = step.args[0];
-    const bool shift = name.size() > 6 && name.compare(0, 6, "SHIFT+") == 0;
-    if (shift) name = name.substr(6);
+    std::vector<unsigned> modifiers;
+    std::string name;
+    if (!SplitModifiers(step.args[0], modifiers, name)) return "unknown key " + step.args[0];
     auto it = KeyNames().find(name);
     std::u32string chars;
     if (it == KeyNames().end()) {
         chars = unicode::Utf8ToCodePoints(name);
         if (chars.size() != 1) return "unknown key " + step.args[0];
     }
+    const bool commandHeld =
+        std::any_of(modifiers.begin(), modifiers.end(), [](unsigned m) { return m == VK_CONTROL || m == VK_MENU; });
     backend::EventSink* sink = step.sink;
-    if (shift && sink) sink->key(VK_SHIFT, true);
+    if (!sink) return {};
+    for (unsigned m : modifiers) sink->key(m, true);
     if (it != KeyNames().end()) {
-        if (sink) {
-            sink->key(it->second, true);
+        sink->key(it->second, true);
+        if (!commandHeld) {
             if (it->second == VK_RETURN) sink->character(U'\r');
             else if (it->second == VK_ESCAPE) sink->character(0x1B);
             else if (it->second == VK_SPACE) sink->character(U' ');
             else if (it->second == VK_BACK) sink->character(0x08);
             else if (it->second == VK_TAB) sink->character(U'\t');
-            sink->key(it->second, false);
         }
+        sink->key(it->second, false);
     } else {
-        char32_t c = chars[0];
+        const char32_t c = chars[0];
         unsigned vk = 0;
         if (c >= 'a' && c <= 'z') vk = static_cast<unsigned>(c - 'a' + 'A');
         else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) vk = static_cast<unsigned>(c);
-        if (sink) {
-            if (vk) sink->key(vk, true);
-            sink->character(c);
-            if (vk) sink->key(vk, false);
-        }
+        else if (c == '+' || c == '=') vk = VK_OEM_PLUS;
+        else if (c == '-') vk = VK_OEM_MINUS;
+        if (vk) sink->key(vk, true);
+        if (!commandHeld) sink->character(c);
+        if (vk) sink->key(vk, false);
     }
-    if (shift && sink) sink->key(VK_SHIFT, false);
+    for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) sink->key(*m, false);
+    return {};
+}
+
+// The wheel turned N notches (positive away from the user) with the
+// pointer at X, Y.
+Problem Wheel(const Step& step)
+{
+    std::vector<long long> n;
+    if (!step.numbers(3, n)) return "wheel needs X Y N";
+    if (n[2] < -200 || n[2] > 200) return "wheel turns at most 200 notches a line";
+    if (step.sink) step.sink->wheel(static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2]) * WHEEL_DELTA);
     return {};
 }
 
@@ -286,7 +329,7 @@ struct Verb {
 constexpr Verb Verbs[] = {
     {"tap", &Tap},          {"drag", &Drag},        {"key", &Key},   {"text", &Text}, {"command", &Command},
     {"send", &Send},        {"answer", &Answer},    {"size", &Size}, {"shot", &Shot}, {"clip-set-text", &ClipSetText},
-    {"clip-set", &ClipSet}, {"clip-get", &ClipGet}, {"dump", &Dump}, {"quit", &Quit},
+    {"clip-set", &ClipSet}, {"clip-get", &ClipGet}, {"dump", &Dump}, {"quit", &Quit}, {"wheel", &Wheel},
 };
 
 }  // namespace
