@@ -5,6 +5,7 @@
 // reader in-process run under the same names as the program.
 #include "platform/entry.h"
 #include "platform/program.h"
+#include "program_version.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ constexpr char Usage[] = "Usage: tavrel [options] [/today]\n"
                          "  --version           show the version\n";
 
 const PlatformProgram Reader = {
-    ProgramTitle, "tavrel", Usage, TAVREL_VERSION, "TAVREL", "TVRLBOOK",
+    ProgramTitle, "tavrel", Usage, TAVREL_VERSION_TEXT, "TAVREL", "TVRLBOOK",
 };
 
 [[maybe_unused]] const bool registeredAtStart = (Platform_SetProgram(&Reader), true);
