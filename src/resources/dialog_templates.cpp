@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/runtime.h"
-#include "state/resource_ids.h"
 #include "program_version.h"
+#include "state/resource_ids.h"
 #include "web_addresses.h"
 
 namespace {
