@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The command line: help, version, refusals with exit code 2 and a message,
 # a book file named alone, where the event log goes.
-# Usage: cli_test.sh TAVREL MAKE_FIXTURE_BOOK
+# Usage: cli_test.sh TAVREL MAKE_FIXTURE_BOOK UI_RESOURCES_CPP
 set -u
 tavrel=$1
 make_fixture_book=$2
+ui_resources=$3
 status=0
 check() {  # check NAME EXPECTED_CODE EXPECTED_TEXT COMMAND...
   local name=$1 want=$2 text=$3
@@ -18,6 +19,19 @@ check() {  # check NAME EXPECTED_CODE EXPECTED_TEXT COMMAND...
 reg=$(mktemp -d)
 trap 'rm -rf "$reg"' EXIT
 check help 0 "--headless" "$tavrel" --help
+# --help names every shortcut of the reader's accelerator table, each as
+# a word of its own (F1 is not found inside F11), and the reading keys.
+help_words=$("$tavrel" --help | grep -oE -- '[A-Za-z0-9+-]+' | sort -u)
+missing=""
+shortcuts=$("$(dirname "$0")/../support/accelerator_names.sh" "$ui_resources") || missing=" (the table could not be read)"
+for key in $shortcuts Space Shift+Space Tab Shift+Tab Left Right Up Down Home End Escape Enter; do
+  grep -qxF -- "$key" <<< "$help_words" || missing+=" $key"
+done
+if [ -n "$shortcuts" ] && [ -z "$missing" ]; then
+  echo "ok: --help names the shortcuts of the accelerator table and the reading keys"
+else
+  echo "FAIL: --help lacks:$missing"; status=1
+fi
 check version 0 "tavrel 1." "$tavrel" --version
 check unknown-option 2 "unknown option --frobnicate" "$tavrel" --frobnicate
 check bad-size 2 "--size needs WxH" "$tavrel" --headless --size 12 --registry "$reg/r.reg"

@@ -454,8 +454,10 @@ TEST_F(X11ScreenTest, WindowCarriesTitleAndClassAndFollowsSetTitle)
     options.title = u"Tavrel (Selvandor)";
     ASSERT_NO_FATAL_FAILURE(open(options));
 
-    EXPECT_EQ(screen_->width(), 480);
-    EXPECT_EQ(screen_->height(), 640);
+    // Without a size the window opens for reading on the 1024 x 768 screen:
+    // upright, two thirds of its height.
+    EXPECT_EQ(screen_->width(), 384);
+    EXPECT_EQ(screen_->height(), 512);
     char* name = nullptr;
     ASSERT_TRUE(XFetchName(peer_, window_, &name));
     EXPECT_STREQ(name, "Tavrel (Selvandor)");
