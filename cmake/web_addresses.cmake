@@ -16,7 +16,7 @@ set(TAVREL_HOME_PAGE "https://tavrel.example.org/" CACHE STRING
 set(TAVREL_UPDATE_ENDPOINT "https://tavrel.example.org" CACHE STRING
     "Scheme and host of the server the update check asks")
 
-set(tavrel_update_query_fixed "/cgi-bin/upgrade?p=arm/Quillmark/Tavrel+%28Selvandor%29&v=1.84a")
+set(tavrel_update_query_fixed "/cgi-bin/upgrade?p=arm/Quillmark/Tavrel+%28Selvandor%29&v=${TAVREL_VERSION}")
 string(LENGTH "${tavrel_update_query_fixed}" tavrel_fixed_length)
 math(EXPR tavrel_endpoint_limit "200 - 1 - ${tavrel_fixed_length}")
 

@@ -1,7 +1,8 @@
 // The home page and the update check. The query names the product as
 // "Quillmark/Tavrel (Selvandor)" escaped for a URL (a space becomes "+",
 // letters, digits, "." and "/" stay, every other unit becomes "%" and at
-// least two upper-case hexadecimal digits) and the version as "&v=1.84a".
+// least two upper-case hexadecimal digits) and the version as "&v=" and
+// the program's one version (program_version.h), as the About box shows it.
 #include "dialogs/web_links.h"
 
 #include <cstdio>

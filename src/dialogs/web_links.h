@@ -4,9 +4,10 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "program_version.h"
 
 // The version the About box shows and the update query names.
-constexpr char16_t ProgramVersion[] = u"1.84a";
+constexpr char16_t ProgramVersion[] = TAVREL_VERSION_WIDE;
 // The update query is built in a buffer of this many units, 0 included.
 constexpr int UpdateUrlCapacity = 200;
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/runtime.h"
+#include "program_version.h"
 #include "state/resource_ids.h"
 #include "web_addresses.h"
 
@@ -52,7 +53,7 @@ constexpr WORD NoId = 0xFFFF;
 constexpr DialogControlEntry AboutControls[] = {
     {u"STATIC", u"", NoId, 7, 7, 81, 8, WS_VISIBLE | WS_GROUP | SS_LEFT | SS_NOPREFIX, 0},
     {u"STATIC", u"#113", NoId, 88, 7, 47, 20, WS_VISIBLE | SS_BITMAP, 0},
-    {u"STATIC", u"Version 1.84a", NoId, 7, 24, 45, 8, WS_VISIBLE | WS_GROUP | SS_LEFT, 0},
+    {u"STATIC", u"Version " TAVREL_VERSION_WIDE, NoId, 7, 24, 45, 8, WS_VISIBLE | WS_GROUP | SS_LEFT, 0},
     {u"STATIC", u"Shared for study", NoId, 7, 41, 80, 8, WS_VISIBLE | WS_GROUP | SS_LEFT, 0},
     {u"BUTTON", HomePageCaption, 1025, 7, 58, 100, 8, WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0},
 };

@@ -5,19 +5,25 @@
 // reader in-process run under the same names as the program.
 #include "platform/entry.h"
 #include "platform/program.h"
+#include "program_version.h"
 
 namespace {
 
-constexpr char Usage[] = "Usage: tavrel [options] [/today]\n"
+constexpr char Usage[] = "Usage: tavrel [options] [FILE.tvb] [/today]\n"
+                         "\n"
+                         "Reads a Hebrew book with its commentary: the built-in book, or the book\n"
+                         "pack FILE.tvb (as --book FILE).\n"
                          "\n"
                          "Options:\n"
                          "  --headless          run without a display (for tests and automation)\n"
-                         "  --size WxH          screen size (headless default 240x320, desktop 480x640)\n"
+                         "  --size WxH          screen size (headless default 240x320; on the desktop the\n"
+                         "                      window opens where it was last, or sized for reading)\n"
                          "  --zoom N            desktop only: draw each pixel N x N (1 to 8)\n"
                          "  --registry FILE     keep settings in FILE instead of the default registry file\n"
                          "  --book FILE         read the book from a book pack instead of the built-in one\n"
                          "  --script FILE|-     headless: read automation lines from FILE or standard input\n"
-                         "  --log FILE          write the event log to FILE instead of standard output\n"
+                         "  --log FILE|-        write the event log to FILE, or to standard output for -\n"
+                         "                      (without --log there is none)\n"
                          "  --send MSG WPARAM LPARAM\n"
                          "                      deliver a message to the reader running on this display and\n"
                          "                      exit: 1023 closes it, 83 opens About, 273 with a command\n"
@@ -28,10 +34,29 @@ constexpr char Usage[] = "Usage: tavrel [options] [/today]\n"
                          "                      message box or a menu is open, so nothing but 1023\n"
                          "                      is taken and nothing was done\n"
                          "  --help              show this help\n"
-                         "  --version           show the version\n";
+                         "  --version           show the version\n"
+                         "\n"
+                         "Reading:\n"
+                         "  Left, Right         previous, next article\n"
+                         "  Up, Down            one row in the active pane\n"
+                         "  Page Up, Page Down  a page in the active pane; Space and Shift+Space too\n"
+                         "  Home, End           the start, the end of the active pane\n"
+                         "  Tab, Shift+Tab      make the other pane active\n"
+                         "  Mouse wheel         three rows in the pane under the pointer;\n"
+                         "                      Ctrl+wheel sizes the text\n"
+                         "  Ctrl+D              the Index (Up, Down, Page Up, Page Down, Home, End move\n"
+                         "                      the highlight; Enter opens the lesson or the group)\n"
+                         "  Alt+F3, F3          Search, Search Again\n"
+                         "  Ctrl+C, Ctrl+E      Copy, Append to ClipBoard\n"
+                         "  Ctrl+B              the article's bookmark on or off\n"
+                         "  Ctrl+F              Font\n"
+                         "  Ctrl++, Ctrl+-      text one size bigger, smaller; Ctrl+0 the chosen size\n"
+                         "  F11                 full screen on or off; Escape leaves it\n"
+                         "  F1                  About\n"
+                         "  Ctrl+Q              Exit\n";
 
 const PlatformProgram Reader = {
-    ProgramTitle, "tavrel", Usage, TAVREL_VERSION, "TAVREL", "TVRLBOOK",
+    ProgramTitle, "tavrel", Usage, TAVREL_VERSION_TEXT, "TAVREL", "TVRLBOOK",
 };
 
 [[maybe_unused]] const bool registeredAtStart = (Platform_SetProgram(&Reader), true);

@@ -7,8 +7,10 @@
 //   RT_STRING 304   BottomStringResource: "Bottom"
 //   RT_BITMAP 114   ToolbarBitmapResource: the six 16 x 16 toolbar pictures
 //                   side by side, on light grey
-//   RT_ICON 101     ProgramIconResource: the program's icon, 32 x 32, in the
-//                   bitmap form with the top byte of each pixel its opacity
+//   RT_ICON 101     ProgramIconResource: the program's icon, the book icon of
+//                   desktop/tavrel.svg at 16, 32, 48, 64 and 128 pixels, the
+//                   pictures back to back in the bitmap form with the top
+//                   byte of each pixel its opacity
 //   RT_DIALOG 118   ChooserDialogResource and the others: the dialog
 //                   templates (dialog_templates.h)
 //   RT_BITMAP 119   KeyboardBitmapResource: the search dialog's keyboard

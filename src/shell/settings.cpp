@@ -5,6 +5,7 @@
 #include "chooser/bookmarks.h"
 #include "reader/panes.h"
 #include "reader/reading_window.h"
+#include "shell/window_placement.h"
 #include "state/app_state.h"
 #include "state/pane_state.h"
 #include "state/registry_values.h"
@@ -35,6 +36,7 @@ void WriteAll()
     WriteSetting(u"BottomSection", static_cast<uint32_t>(paneState.BottomSection));
     if (paneState.bottomView) WriteSetting(u"BottomSectionLastPosition", paneState.bottomView->topRow);
     Bookmarks_Save();
+    WindowPlacement_Save(appState.mainWindow);
 }
 
 }  // namespace

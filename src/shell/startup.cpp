@@ -12,6 +12,7 @@
 #include "reader/reading_window.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
+#include "shell/window_placement.h"
 #include "state/app_state.h"
 #include "state/registry_values.h"
 #include "state/resource_ids.h"
@@ -70,6 +71,9 @@ HWND InitInstance(int showCommand)
     HWND window = CreateWindowExW(WS_EX_WINDOWEDGE, AppTitle, AppTitle, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                   CW_USEDEFAULT, nullptr, nullptr, appState.instance, nullptr);
     if (!window) return nullptr;
+    // Where the user left the window last time; full screen, when stored,
+    // covers it and gives it back when it ends.
+    WindowPlacement_Restore(window);
     if (FullScreen) {
         RECT rect;
         GetWindowRect(window, &rect);

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# The command line: help, version, refusals with exit code 2 and a message.
-# Usage: cli_test.sh TAVREL
+# The command line: help, version, refusals with exit code 2 and a message,
+# a book file named alone, where the event log goes.
+# Usage: cli_test.sh TAVREL MAKE_FIXTURE_BOOK UI_RESOURCES_CPP
 set -u
 tavrel=$1
+make_fixture_book=$2
+ui_resources=$3
 status=0
 check() {  # check NAME EXPECTED_CODE EXPECTED_TEXT COMMAND...
   local name=$1 want=$2 text=$3
@@ -16,6 +19,19 @@ check() {  # check NAME EXPECTED_CODE EXPECTED_TEXT COMMAND...
 reg=$(mktemp -d)
 trap 'rm -rf "$reg"' EXIT
 check help 0 "--headless" "$tavrel" --help
+# --help names every shortcut of the reader's accelerator table, each as
+# a word of its own (F1 is not found inside F11), and the reading keys.
+help_words=$("$tavrel" --help | grep -oE -- '[A-Za-z0-9+-]+' | sort -u)
+missing=""
+shortcuts=$("$(dirname "$0")/../support/accelerator_names.sh" "$ui_resources") || missing=" (the table could not be read)"
+for key in $shortcuts Space Shift+Space Tab Shift+Tab Left Right Up Down Home End Escape Enter; do
+  grep -qxF -- "$key" <<< "$help_words" || missing+=" $key"
+done
+if [ -n "$shortcuts" ] && [ -z "$missing" ]; then
+  echo "ok: --help names the shortcuts of the accelerator table and the reading keys"
+else
+  echo "FAIL: --help lacks:$missing"; status=1
+fi
 check version 0 "tavrel 1." "$tavrel" --version
 check unknown-option 2 "unknown option --frobnicate" "$tavrel" --frobnicate
 check bad-size 2 "--size needs WxH" "$tavrel" --headless --size 12 --registry "$reg/r.reg"
@@ -121,4 +137,72 @@ if cmp -s "$reg/shot1.png" "$reg/shot2.png" && cmp -s "$reg/log1" "$reg/log2" &&
 else
   echo "FAIL: deterministic: two runs of one script differ"; status=1
 fi
+# A registry with a face, so that no font chooser opens at the start.
+stored() {
+  printf 'Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Quillmark\\Tavrel (Selvandor)]\n"FontName"="Test Fixed"\n"FontSize"=dword:0000000c\n' > "$1"
+}
+
+# One version: --version, the About box and the update check's query name
+# the same one.
+version=$("$tavrel" --version 2>&1)
+version=${version#tavrel }
+stored "$reg/version.reg"
+about=$(printf 'command 40004\ndump\nkey ESCAPE\ncommand 129\n' |
+  "$tavrel" --headless --registry "$reg/version.reg" --log - --script - 2>&1)
+if [ -n "$version" ] && grep -qF "\"Version $version\"" <<< "$about" && grep -qE "^open .*&v=$version\$" <<< "$about"; then
+  echo "ok: one version ($version) in --version, the About box and the update check"
+else
+  echo "FAIL: version: --version says '$version'; About and the update check say: $(grep -E 'Version|^open' <<< "$about")"; status=1
+fi
+
+# The event log goes only where --log says: nothing on standard output
+# without it, standard output with "-", the file otherwise.
+stored "$reg/log.reg"
+logged() { printf 'command 40004\nkey ESCAPE\n' | "$tavrel" --headless --registry "$reg/log.reg" --script - "$@" 2>/dev/null; }
+without=$(logged)
+dash=$(logged --log -)
+to_file=$(logged --log "$reg/events.log")
+if [ -z "$without" ] && grep -q '^dialog "' <<< "$dash" && [ -z "$to_file" ] && grep -q '^dialog "' "$reg/events.log"; then
+  echo "ok: the log goes only where --log says"
+else
+  echo "FAIL: log: without --log '$without', with --log - '$dash', with a file '$to_file' and $(cat "$reg/events.log")"; status=1
+fi
+
+# A file named alone is the book, as with --book: the same screen for a
+# pack, and for anything else the same message and exit code. /today stays
+# the reader's own word, in any case.
+"$make_fixture_book" "$reg/fixture.tvb" || { echo "FAIL: cannot write the fixture book"; status=1; }
+stored "$reg/book.reg"
+for way in alone option builtin; do
+  case $way in
+    alone) book=("$reg/fixture.tvb") ;;
+    option) book=(--book "$reg/fixture.tvb") ;;
+    builtin) book=() ;;
+  esac
+  cp "$reg/book.reg" "$reg/book-$way.reg"
+  printf 'shot %s/book-%s.png\n' "$reg" "$way" |
+    "$tavrel" --headless --registry "$reg/book-$way.reg" --script - "${book[@]}" 2>"$reg/book-$way.err"
+  echo $? > "$reg/book-$way.code"
+done
+if [ "$(cat "$reg/book-alone.code")" = 0 ] && cmp -s "$reg/book-alone.png" "$reg/book-option.png" &&
+   ! cmp -s "$reg/book-alone.png" "$reg/book-builtin.png"; then
+  echo "ok: a file named alone is read as the book"
+else
+  echo "FAIL: a file named alone: exit $(cat "$reg/book-alone.code") $(cat "$reg/book-alone.err"), or not the book --book reads"; status=1
+fi
+printf 'not a book pack at all\n' > "$reg/notes.txt"
+for file in "$reg/notes.txt" "$reg/no-such.tvb" "$reg"; do
+  alone=$("$tavrel" --headless --registry "$reg/r.reg" "$file" 2>&1); alone_code=$?
+  option=$("$tavrel" --headless --registry "$reg/r.reg" --book "$file" 2>&1); option_code=$?
+  if [ "$alone_code" = 2 ] && [ "$alone_code" = "$option_code" ] && [ "$alone" = "$option" ] && [ -n "$alone" ]; then
+    echo "ok: not a book: $file refused as --book refuses it"
+  else
+    echo "FAIL: not a book: $file alone gave $alone_code '$alone', with --book $option_code '$option'"; status=1
+  fi
+done
+check two-books 2 "only one book can be opened" "$tavrel" --headless --registry "$reg/r.reg" "$reg/fixture.tvb" --book "$reg/fixture.tvb"
+check two-files 2 "only one book can be opened" "$tavrel" --headless --registry "$reg/r.reg" "$reg/fixture.tvb" "$reg/fixture.tvb"
+for word in /today /TODAY /Today; do
+  check "word $word" 0 "" "$tavrel" --headless --registry "$reg/r.reg" --script /dev/null "$word"
+done
 exit $status

@@ -226,18 +226,31 @@ TEST(UiResources, TheToolbarBitmapHoldsSixPicturesOnLightGrey)
     DeleteObject(bitmap);
 }
 
-TEST(UiResources, TheIconIsThirtyTwoSquareWithAClearBackground)
+// The program's icon holds the book icon at every size a window icon is
+// drawn at, smallest first, each square with a clear background.
+TEST(UiResources, TheIconHoldsFiveSquareSizesWithAClearBackground)
 {
     HRSRC resource = FindResourceW(Instance(), MAKEINTRESOURCEW(101), RT_ICON);
     ASSERT_NE(resource, nullptr);
     const auto* bytes = static_cast<const uint8_t*>(LoadResource(Instance(), resource));
-    ASSERT_EQ(SizeofResource(Instance(), resource), 4u + 32 * 32 * 4);
-    EXPECT_EQ(bytes[0] | bytes[1] << 8, 32);
-    EXPECT_EQ(bytes[2] | bytes[3] << 8, 32);
-    auto alpha = [bytes](int x, int y) { return bytes[4 + (y * 32 + x) * 4 + 3]; };
-    EXPECT_EQ(alpha(0, 0), 0);
-    EXPECT_EQ(alpha(31, 0), 0);
-    EXPECT_EQ(alpha(16, 16), 255);
+    const size_t size = SizeofResource(Instance(), resource);
+    std::vector<int> sizes;
+    size_t at = 0;
+    while (at + 4 <= size) {
+        const int width = bytes[at] | bytes[at + 1] << 8;
+        const int height = bytes[at + 2] | bytes[at + 3] << 8;
+        ASSERT_EQ(width, height);
+        ASSERT_LE(at + 4 + static_cast<size_t>(width) * height * 4, size) << width << " px: cut short";
+        const uint8_t* pixels = bytes + at + 4;
+        auto alpha = [&](int x, int y) { return pixels[(y * width + x) * 4 + 3]; };
+        EXPECT_EQ(alpha(0, 0), 0) << width;
+        EXPECT_EQ(alpha(width - 1, 0), 0) << width;
+        EXPECT_EQ(alpha(width / 2, height / 2), 255) << width;
+        sizes.push_back(width);
+        at += 4 + static_cast<size_t>(width) * height * 4;
+    }
+    EXPECT_EQ(at, size) << "bytes after the last picture";
+    EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 64, 128}));
 }
 
 }  // namespace

@@ -42,7 +42,8 @@ class XvfbServer {
 public:
     ~XvfbServer() { stop(); }
 
-    bool start(const std::string& path, std::string& error)
+    // screen is Xvfb's WxHxDEPTH.
+    bool start(const std::string& path, std::string& error, const std::string& screen = "1024x768x24")
     {
         int fds[2];
         if (pipe(fds) != 0) {
@@ -62,7 +63,7 @@ public:
             }
             char fd[16];
             std::snprintf(fd, sizeof fd, "%d", fds[1]);
-            execl(path.c_str(), "Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+            execl(path.c_str(), "Xvfb", "-displayfd", fd, "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                   static_cast<char*>(nullptr));
             _exit(127);
         });

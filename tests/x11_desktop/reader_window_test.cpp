@@ -86,8 +86,9 @@ TEST(ReaderWindow, AppearsWithItsTitleAndClosesWhenTheWindowManagerAsks)
     EXPECT_EQ(WindowName(display, w), Title);
     XWindowAttributes attributes;
     ASSERT_TRUE(XGetWindowAttributes(display, w, &attributes));
-    EXPECT_EQ(attributes.width, 480);
-    EXPECT_EQ(attributes.height, 640);
+    // A first start on the 1024 x 768 screen: portrait, two thirds of its height.
+    EXPECT_EQ(attributes.width, 384);
+    EXPECT_EQ(attributes.height, 512);
 
     // The window manager's close request.
     XEvent event{};

@@ -42,6 +42,8 @@ typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 // ShowWindow commands.
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
+#define SW_SHOWMAXIMIZED 3
+#define SW_MAXIMIZE 3
 #define SW_SHOW 5
 #define SW_SHOWNA 8
 
@@ -156,6 +158,15 @@ struct CREATESTRUCTW {
     DWORD dwExStyle;
 };
 
+struct WINDOWPLACEMENT {
+    UINT length;  // sizeof(WINDOWPLACEMENT)
+    UINT flags;
+    UINT showCmd;
+    POINT ptMinPosition;
+    POINT ptMaxPosition;
+    RECT rcNormalPosition;
+};
+
 struct WINDOWPOS {
     HWND hwnd;
     HWND hwndInsertAfter;
@@ -177,6 +188,16 @@ BOOL ShowWindow(HWND window, int command);
 BOOL UpdateWindow(HWND window);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+// Where the main window stands on the desktop. The main window fills the
+// screen, so its placement is the screen's: rcNormalPosition is the window's
+// rectangle out of maximised and full screen, in the desktop's pixels, and
+// showCmd says whether it is maximised (SW_SHOWMAXIMIZED) or not
+// (SW_SHOWNORMAL). A screen that is the whole display (headless) has no
+// placement: both calls then fail, as they do for any other window and for
+// a length that is not sizeof(WINDOWPLACEMENT). SetWindowPlacement brings
+// the rectangle onto a monitor of the desktop, the one it overlaps most.
+BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement);
+BOOL SetWindowPlacement(HWND window, const WINDOWPLACEMENT* placement);
 BOOL GetWindowRect(HWND window, RECT* rect);
 BOOL GetClientRect(HWND window, RECT* rect);
 HWND GetParent(HWND window);

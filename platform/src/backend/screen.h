@@ -49,6 +49,25 @@ struct ClipboardContents {
 
 enum class ClipboardKind { Text, Rtf };
 
+// Where the screen's window stands on the desktop, in the desktop's pixels:
+// its rectangle out of maximised and full screen, and whether it is
+// maximised.
+struct ScreenPlacement {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool maximized = false;
+};
+
+// One picture of the screen's icon: width x height pixels, row by row, each
+// 0xAARRGGBB (AA the opacity).
+struct ScreenIcon {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
+
 class Screen {
 public:
     virtual ~Screen() = default;
@@ -68,7 +87,19 @@ public:
     // source has ended for good (script finished, display gone).
     virtual bool pump(bool wait) = 0;
     virtual void setTitle(const std::u16string& title) = 0;
+    // The icon the desktop shows for the screen's window, in every size the
+    // program has (the desktop picks). A screen without a desktop ignores it.
+    virtual void setIcon(const std::vector<ScreenIcon>&) { }
     virtual void setFullScreen(bool on) = 0;
+    // The window's placement on the desktop; false for a screen that is the
+    // whole display (headless), which has none.
+    virtual bool placement(ScreenPlacement&) { return false; }
+    // Places the window: the rectangle is first brought onto the monitor it
+    // overlaps most (onto the first one when it overlaps none, so a monitor
+    // unplugged since leaves nothing off screen), then shown maximised when
+    // asked. A size given on the command line is kept. False when the
+    // screen has no placement.
+    virtual bool place(const ScreenPlacement&) { return false; }
     // Changes the screen size as if the user resized it; the sink hears of it.
     virtual void resize(int width, int height);
     // Opens a URL (UTF-8) in the desktop's browser without waiting for it

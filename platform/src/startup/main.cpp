@@ -102,6 +102,20 @@ bool ParseSize(const std::string& s, int& w, int& h)
     return true;
 }
 
+// The one word the program itself reads from its command line, compared
+// without case; every other word is a book file.
+bool IsProgramWord(std::string_view word)
+{
+    static constexpr std::string_view Today = "/today";
+    if (word.size() != Today.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i) {
+        char c = word[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != Today[i]) return false;
+    }
+    return true;
+}
+
 bool IsFolder(const std::string& path)
 {
     struct stat st { };
@@ -120,16 +134,19 @@ void WatchCloseSignals()
 
 void LogToStream(const char* line, void* context) { *static_cast<std::ostream*>(context) << line << "\n" << std::flush; }
 
-// Sends the log to the --log file, or to standard output; false when the file
-// cannot be written.
+// Sends the log where --log says: to the file, or to standard output for
+// "-". Without --log nothing is logged, so a start from a terminal prints
+// nothing of it. False when the file cannot be written.
 bool OpenLog(const Options& o, std::ofstream& logFile)
 {
-    if (!o.log.empty()) {
+    if (o.log == "-") {
+        Platform_SetLogSink(&LogToStream, &std::cout);
+    } else if (!o.log.empty()) {
         logFile.open(o.log);
         if (!logFile) return false;
         Platform_SetLogSink(&LogToStream, &logFile);
     } else {
-        Platform_SetLogSink(&LogToStream, &std::cout);
+        Platform_SetLogSink(nullptr, nullptr);
     }
     return true;
 }
@@ -234,6 +251,7 @@ int main(int argc, char** argv)
         } else if (a == "--registry") {
             if (!value(o.registry)) return Refuse("--registry needs a FILE");
         } else if (a == "--book") {
+            if (!o.book.empty()) return Refuse("only one book can be opened: " + o.book + " was given before");
             if (!value(o.book)) return Refuse("--book needs a FILE");
         } else if (a == "--script") {
             if (!value(o.script)) return Refuse("--script needs a FILE or -");
@@ -246,8 +264,13 @@ int main(int argc, char** argv)
             i += 3;
         } else if (a.size() > 1 && a[0] == '-' && a != "-") {
             return Refuse("unknown option " + a);
-        } else {
+        } else if (IsProgramWord(a)) {
             o.commandLine += (o.commandLine.empty() ? "" : " ") + a;
+        } else {
+            // A file named alone is the book, as with --book (a file manager
+            // opens a pack this way).
+            if (!o.book.empty()) return Refuse("only one book can be opened: " + o.book + " was given before");
+            o.book = a;
         }
     }
     if (o.send) return Send(o);

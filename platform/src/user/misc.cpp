@@ -144,9 +144,41 @@ DWORD GetSysColor(int index)
 // an eighth of the base height, as on the platform: 1.5 and 1.625 pixels.
 LONG GetDialogBaseUnits() { return MAKELONG(6, 13); }
 
+namespace platform::user {
+
+// An icon resource holds one or more pictures back to back, each in the
+// bitmap form (16-bit width and height, then 32-bit pixels with the top
+// byte the opacity); a picture cut short ends the list.
+std::vector<backend::ScreenIcon> IconPictures(HICON icon)
+{
+    std::vector<backend::ScreenIcon> pictures;
+    if (!icon) return pictures;
+    HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(icon->id), RT_ICON);
+    if (!resource) return pictures;
+    const auto* bytes = static_cast<const uint8_t*>(LoadResource(nullptr, resource));
+    const size_t size = SizeofResource(nullptr, resource);
+    for (size_t at = 0; bytes && at + 4 <= size;) {
+        backend::ScreenIcon picture;
+        picture.width = bytes[at] | bytes[at + 1] << 8;
+        picture.height = bytes[at + 2] | bytes[at + 3] << 8;
+        at += 4;
+        const size_t count = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
+        if (count == 0 || count > (size - at) / 4) break;
+        picture.pixels.resize(count);
+        for (size_t i = 0; i < count; ++i, at += 4)
+            picture.pixels[i] = static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
+                                static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+        pictures.push_back(std::move(picture));
+    }
+    return pictures;
+}
+
+}  // namespace platform::user
+
 HICON LoadIconW(HINSTANCE, LPCWSTR name)
 {
-    // FIXME: icons are kept as identifiers until a window shows one.
+    // Icons are kept as identifiers; the pictures are read from the
+    // resource when a main window shows its class's icon on the desktop.
     static PlatformIcon icons[8];
     static int used = 0;
     if (!IS_INTRESOURCE(name)) return nullptr;

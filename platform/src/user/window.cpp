@@ -262,7 +262,12 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     } else {
         w->owner = IsLive(parent) ? TopLevelOf(parent) : nullptr;
         TopLevelWindows().insert(TopLevelWindows().begin(), w);
-        if (!w->owner && !(style & WS_POPUP)) g_mainCandidates.push_back(w);
+        if (!w->owner && !(style & WS_POPUP)) {
+            g_mainCandidates.push_back(w);
+            // The main window fills the screen: its class's icon is the
+            // one the desktop shows for the screen's window.
+            if (screen && cls->info.hIcon) screen->setIcon(IconPictures(cls->info.hIcon));
+        }
     }
     Live().insert(w);
 

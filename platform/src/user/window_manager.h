@@ -98,6 +98,8 @@ bool IsLive(HWND window);
 uint64_t WindowSerial(HWND window);
 std::vector<HWND>& TopLevelWindows();
 HWND MainWindow();
+// The pictures of an icon, in the sizes its resource holds.
+std::vector<backend::ScreenIcon> IconPictures(HICON icon);
 
 // Client area of a window, in screen coordinates.
 RECT ClientRectOnScreen(HWND window);

@@ -454,8 +454,10 @@ TEST_F(X11ScreenTest, WindowCarriesTitleAndClassAndFollowsSetTitle)
     options.title = u"Tavrel (Selvandor)";
     ASSERT_NO_FATAL_FAILURE(open(options));
 
-    EXPECT_EQ(screen_->width(), 480);
-    EXPECT_EQ(screen_->height(), 640);
+    // Without a size the window opens for reading on the 1024 x 768 screen:
+    // upright, two thirds of its height.
+    EXPECT_EQ(screen_->width(), 384);
+    EXPECT_EQ(screen_->height(), 512);
     char* name = nullptr;
     ASSERT_TRUE(XFetchName(peer_, window_, &name));
     EXPECT_STREQ(name, "Tavrel (Selvandor)");
@@ -773,7 +775,8 @@ TEST_F(X11ScreenTest, FullScreenIsAPropertyBeforeMappingAndARequestAfter)
     EXPECT_EQ(event.xclient.message_type, state);
     EXPECT_EQ(event.xclient.data.l[0], 0);  // remove
     EXPECT_EQ(static_cast<Atom>(event.xclient.data.l[1]), fullScreen);
-    EXPECT_TRUE(waitFor([&] { return attributes().width == 480 && attributes().height == 640; })) << geometry();
+    // Back to the size it opened with: for reading on the 1024 x 768 screen.
+    EXPECT_TRUE(waitFor([&] { return attributes().width == 384 && attributes().height == 512; })) << geometry();
 
     // And full screen again while mapped.
     screen_->setFullScreen(true);

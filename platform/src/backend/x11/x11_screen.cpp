@@ -34,8 +34,6 @@
 namespace platform::backend::x11 {
 namespace {
 
-constexpr int DefaultWidth = 480;
-constexpr int DefaultHeight = 640;
 constexpr int MaxZoom = 32;
 
 constexpr long EventMask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
@@ -103,12 +101,26 @@ bool X11Screen::open(const ScreenOptions& options, std::string& error)
     XSetIOErrorExitHandler(display_, &X11Screen::OnDisplayLost, this);
 
     zoom_ = std::clamp(options.zoom, 1, MaxZoom);
-    int width = std::clamp(options.width > 0 ? options.width : DefaultWidth, 1, maxExtent());
-    int height = std::clamp(options.height > 0 ? options.height : DefaultHeight, 1, maxExtent());
-
     const int screen = DefaultScreen(display_);
     root_ = RootWindow(display_, screen);
     if (!chooseVisual(error)) return false;
+
+    // A size on the command line is kept as given; without one the window
+    // opens sized for reading on the monitor, until the program places it
+    // where it was last.
+    explicitSize_ = options.width > 0 && options.height > 0;
+    ScreenPlacement start;
+    if (explicitSize_) {
+        start.width = std::clamp(options.width, 1, maxExtent()) * zoom_;
+        start.height = std::clamp(options.height, 1, maxExtent()) * zoom_;
+    } else {
+        start = readingPlacement();
+    }
+    const int width = std::max(1, start.width / zoom_);
+    const int height = std::max(1, start.height / zoom_);
+    start.width = width * zoom_;
+    start.height = height * zoom_;
+    normal_ = start;
 
     char* names[] = {
         const_cast<char*>("WM_PROTOCOLS"),
@@ -122,6 +134,10 @@ bool X11Screen::open(const ScreenOptions& options, std::string& error)
         const_cast<char*>("_NET_SUPPORTING_WM_CHECK"),
         const_cast<char*>("_NET_SUPPORTED"),
         const_cast<char*>("_NET_ACTIVE_WINDOW"),
+        const_cast<char*>("_NET_WM_STATE_MAXIMIZED_VERT"),
+        const_cast<char*>("_NET_WM_STATE_MAXIMIZED_HORZ"),
+        const_cast<char*>("_NET_WM_ICON"),
+        const_cast<char*>("_NET_FRAME_EXTENTS"),
     };
     Atom atoms[std::size(names)] = {};
     XInternAtoms(display_, names, static_cast<int>(std::size(names)), False, atoms);
@@ -136,6 +152,10 @@ bool X11Screen::open(const ScreenOptions& options, std::string& error)
     netSupportingWmCheck_ = atoms[8];
     netSupported_ = atoms[9];
     netActiveWindow_ = atoms[10];
+    netWmStateMaximizedVert_ = atoms[11];
+    netWmStateMaximizedHorz_ = atoms[12];
+    netWmIcon_ = atoms[13];
+    netFrameExtents_ = atoms[14];
 
     XSetWindowAttributes attributes{};
     attributes.background_pixel = convert(0);  // black where the framebuffer does not reach
@@ -146,9 +166,9 @@ bool X11Screen::open(const ScreenOptions& options, std::string& error)
     attributes.event_mask = EventMask;
     normalWidth_ = static_cast<unsigned>(width * zoom_);
     normalHeight_ = static_cast<unsigned>(height * zoom_);
-    window_ = XCreateWindow(display_, root_, 0, 0, static_cast<unsigned>(width * zoom_), static_cast<unsigned>(height * zoom_), 0,
-                            depth_, InputOutput, visual_, CWBackPixel | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask,
-                            &attributes);
+    window_ = XCreateWindow(display_, root_, start.x, start.y, static_cast<unsigned>(width * zoom_),
+                            static_cast<unsigned>(height * zoom_), 0, depth_, InputOutput, visual_,
+                            CWBackPixel | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask, &attributes);
     if (!window_) {
         error = "cannot create the X window";
         return false;
@@ -158,20 +178,7 @@ bool X11Screen::open(const ScreenOptions& options, std::string& error)
 
     XSetWMProtocols(display_, window_, &wmDeleteWindow_, 1);
 
-    if (XSizeHints* size = XAllocSizeHints()) {
-        // The window grows in whole framebuffer pixels.
-        size->flags = PSize | PMinSize | PResizeInc | PBaseSize;
-        size->width = width * zoom_;
-        size->height = height * zoom_;
-        size->min_width = zoom_;
-        size->min_height = zoom_;
-        size->width_inc = zoom_;
-        size->height_inc = zoom_;
-        size->base_width = 0;
-        size->base_height = 0;
-        XSetWMNormalHints(display_, window_, size);
-        XFree(size);
-    }
+    setSizeHints(start, false);
     if (XWMHints* hints = XAllocWMHints()) {
         hints->flags = InputHint | StateHint;
         hints->input = True;
@@ -331,6 +338,8 @@ void X11Screen::handleConfigure(XConfigureEvent event)
     XEvent later;
     while (XCheckTypedWindowEvent(display_, window_, ConfigureNotify, &later)) event = later.xconfigure;
 
+    fitFrame();
+    rememberNormal();
     const int width = std::max(1, event.width / zoom_);
     const int height = std::max(1, event.height / zoom_);
     if (width == this->width() && height == this->height()) return;

@@ -55,7 +55,10 @@ public:
     void present(int x, int y, int w, int h) override;
     bool pump(bool wait) override;
     void setTitle(const std::u16string& title) override;
+    void setIcon(const std::vector<ScreenIcon>& icon) override;
     void setFullScreen(bool on) override;
+    bool placement(ScreenPlacement& placement) override;
+    bool place(const ScreenPlacement& placement) override;
     void resize(int width, int height) override;
     void openUrl(const std::string& url) override { StartDetached("xdg-open", url); }
     void publishClipboard(const ClipboardContents& contents) override { clipboard_.publish(contents); }
@@ -75,6 +78,25 @@ private:
     void setClassHint(const std::string& name);
     bool managerSupports(Atom feature);
     void coverRoot(bool on);
+    // The placement of a first start: portrait, two thirds of the height of
+    // the monitor it opens on, centred there.
+    ScreenPlacement readingPlacement();
+    // The rectangle brought onto the monitor it overlaps most.
+    ScreenPlacement ontoMonitor(const ScreenPlacement& placement);
+    // Where the window is now, in root coordinates; false when it cannot be read.
+    bool currentGeometry(ScreenPlacement& placement);
+    // Keeps the window's rectangle as its normal one while it is neither
+    // maximised nor in full screen.
+    void rememberNormal();
+    bool maximizedNow();
+    // Once the window manager has framed a placed window, keeps the frame
+    // on the monitor as well: a title bar above the top of the monitor
+    // could not be reached to move the window.
+    void fitFrame();
+    // The window states asked for before mapping, read by the manager when
+    // it takes the window on.
+    void writeInitialState();
+    void setSizeHints(const ScreenPlacement& placement, bool userPlaced);
     void map();
     int maxExtent() const { return MaxWindowExtent / zoom_; }
     unsigned long convert(uint32_t rgb) const;
@@ -117,6 +139,20 @@ private:
     Atom netSupportingWmCheck_ = 0;
     Atom netSupported_ = 0;
     Atom netActiveWindow_ = 0;
+    Atom netWmStateMaximizedVert_ = 0;
+    Atom netWmStateMaximizedHorz_ = 0;
+    Atom netWmIcon_ = 0;
+    Atom netFrameExtents_ = 0;
+    bool frameFitPending_ = false;
+
+    // The size came from the command line: a stored placement moves the
+    // window but keeps the size.
+    bool explicitSize_ = false;
+    // Maximised as asked before mapping; once mapped, the manager's state says.
+    bool maximized_ = false;
+    // The window's rectangle out of maximised and full screen, in root
+    // coordinates, what placement() reports.
+    ScreenPlacement normal_;
 
     // Without a window manager full screen is the window's own doing: the
     // geometry it had before is given back when full screen ends.

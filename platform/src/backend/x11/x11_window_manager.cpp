@@ -1,5 +1,5 @@
-// The X11 screen and the window manager: the title and class, whether the
-// window is in front and bringing it there, full screen, and the size. An
+// The X11 screen and the window manager: the title, class and icon, whether
+// the window is in front and bringing it there, full screen, and the size. An
 // EWMH manager is asked through the root window (_NET_ACTIVE_WINDOW,
 // _NET_WM_STATE_FULLSCREEN); without one the window raises itself, takes the
 // focus and covers the root window on its own.
@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "backend/x11/x11_screen_window.h"
 #include "kernel/unicode.h"
@@ -152,6 +153,29 @@ void X11Screen::bringToFront()
     XFlush(display_);
 }
 
+void X11Screen::setIcon(const std::vector<ScreenIcon>& icon)
+{
+    if (lost_) return;
+    // _NET_WM_ICON: for each picture its width, its height and its pixels
+    // as ARGB, each a CARDINAL (a long on the client's side).
+    std::vector<unsigned long> data;
+    for (const ScreenIcon& picture : icon) {
+        if (picture.width <= 0 || picture.height <= 0 ||
+            picture.pixels.size() != static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height))
+            continue;
+        data.push_back(static_cast<unsigned long>(picture.width));
+        data.push_back(static_cast<unsigned long>(picture.height));
+        data.insert(data.end(), picture.pixels.begin(), picture.pixels.end());
+    }
+    if (data.empty()) {
+        XDeleteProperty(display_, window_, netWmIcon_);
+    } else {
+        XChangeProperty(display_, window_, netWmIcon_, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(data.data()), static_cast<int>(data.size()));
+    }
+    XFlush(display_);
+}
+
 void X11Screen::setFullScreen(bool on)
 {
     if (lost_) return;
@@ -159,14 +183,11 @@ void X11Screen::setFullScreen(bool on)
     if (!mapped_) {
         // Before mapping, the window manager reads the state from the
         // property when it takes the window on.
-        if (on) {
-            XChangeProperty(display_, window_, netWmState_, XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<unsigned char*>(&netWmStateFullscreen_), 1);
-        } else {
-            XDeleteProperty(display_, window_, netWmState_);
-        }
+        fullScreen_ = on;
+        writeInitialState();
     } else if (managed) {
         if (on && !fullScreen_) {
+            rememberNormal();
             Window root = 0;
             int x = 0, y = 0;
             unsigned width = 0, height = 0, border = 0, depth = 0;
