@@ -153,7 +153,8 @@ TEST_F(PointerClients, XclipReadsThePrimaryTextByteForByte)
     };
     const Case cases[] = {
         {"ASCII", u"In the beginning"},
-        {"Hebrew with points", u"\u05D1\u05BC\u05B0\u05E8\u05B5\u05D0\u05E9\u05C1\u05B4\u05D9\u05EA \u05D1\u05BC\u05B8\u05E8\u05B8\u05D0"},
+        {"Hebrew with points",
+         u"\u05D1\u05BC\u05B0\u05E8\u05B5\u05D0\u05E9\u05C1\u05B4\u05D9\u05EA \u05D1\u05BC\u05B8\u05E8\u05B8\u05D0"},
         {"a megabyte and more, through INCR", big},
     };
     for (const Case& c : cases) {

@@ -201,8 +201,7 @@ Problem ShiftTap(const Step& step)
 Problem DragPath(const Step& step)
 {
     std::vector<long long> n;
-    if (step.args.empty() || step.args.size() % 2 != 0 || !step.numbers(step.args.size(), n))
-        return "drag-path needs X Y pairs";
+    if (step.args.empty() || step.args.size() % 2 != 0 || !step.numbers(step.args.size(), n)) return "drag-path needs X Y pairs";
     if (!step.sink) return {};
     step.sink->penDown(static_cast<int>(n[0]), static_cast<int>(n[1]));
     for (size_t i = 2; i < n.size(); i += 2) step.sink->penMove(static_cast<int>(n[i]), static_cast<int>(n[i + 1]));
@@ -405,9 +404,20 @@ struct Verb {
 };
 
 constexpr Verb Verbs[] = {
-    {"tap", &Tap},          {"drag", &Drag},        {"key", &Key},   {"text", &Text}, {"command", &Command},
-    {"send", &Send},        {"answer", &Answer},    {"size", &Size}, {"shot", &Shot}, {"clip-set-text", &ClipSetText},
-    {"clip-set", &ClipSet}, {"clip-get", &ClipGet}, {"dump", &Dump}, {"quit", &Quit},
+    {"tap", &Tap},
+    {"drag", &Drag},
+    {"key", &Key},
+    {"text", &Text},
+    {"command", &Command},
+    {"send", &Send},
+    {"answer", &Answer},
+    {"size", &Size},
+    {"shot", &Shot},
+    {"clip-set-text", &ClipSetText},
+    {"clip-set", &ClipSet},
+    {"clip-get", &ClipGet},
+    {"dump", &Dump},
+    {"quit", &Quit},
     {"double-tap", &DoubleTap},
     {"triple-tap", &TripleTap},
     {"right-tap", &RightTap},

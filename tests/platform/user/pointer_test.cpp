@@ -23,10 +23,7 @@ using platform::backend::MouseButton;
 
 std::vector<MSG> g_seen;
 
-bool IsPointerMessage(UINT m)
-{
-    return (m >= WM_MOUSEMOVE && m <= WM_LBUTTONTRIPLECLK) || m == WM_CAPTURECHANGED;
-}
+bool IsPointerMessage(UINT m) { return (m >= WM_MOUSEMOVE && m <= WM_LBUTTONTRIPLECLK) || m == WM_CAPTURECHANGED; }
 
 LRESULT RecordingProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
 {
@@ -61,8 +58,8 @@ protected:
     }
     static HWND Make(LPCWSTR cls, int x = 0, int y = 0, int w = 240, int h = 320, HWND parent = nullptr)
     {
-        HWND window = CreateWindowExW(0, cls, u"", WS_VISIBLE | (parent ? WS_CHILD : 0), x, y, w, h, parent, nullptr, nullptr,
-                                      nullptr);
+        HWND window =
+            CreateWindowExW(0, cls, u"", WS_VISIBLE | (parent ? WS_CHILD : 0), x, y, w, h, parent, nullptr, nullptr, nullptr);
         Drain();
         g_seen.clear();
         return window;
