@@ -287,6 +287,37 @@ TEST_F(Pointer, CaptureHoldsThroughADragOutsideAndGoesWithItsWindow)
     EXPECT_EQ(g_seen[0].hwnd, other);
 }
 
+TEST_F(Pointer, AMiddleClickPastesNothing)
+{
+    // The desktop habit of pasting the primary selection with the middle
+    // button is not the program's: an edit control keeps its text whatever
+    // the clipboard and the primary selection hold.
+    HWND main = Make(u"Plain");
+    HWND edit = CreateWindowExW(0, u"EDIT", u"kept", WS_CHILD | WS_VISIBLE, 10, 10, 200, 24, main, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(edit);
+    // The edit's own procedure behind one that notes the middle button.
+    static WNDPROC editProc = nullptr;
+    static int middlePresses = 0;
+    middlePresses = 0;
+    editProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(edit, GWL_WNDPROC));
+    SetWindowLongPtrW(edit, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                          if (m == WM_MBUTTONDOWN) ++middlePresses;
+                          return CallWindowProcW(editProc, w, m, wp, lp);
+                      }));
+    SetFocus(edit);
+    const std::u16string clip = u"from the clipboard";
+    ASSERT_TRUE(platform::clipboard::SetFromOutside(
+        CF_UNICODETEXT, std::string(reinterpret_cast<const char*>(clip.c_str()), (clip.size() + 1) * 2)));
+    ASSERT_TRUE(SetPrimarySelectionText(u"selected"));
+    Input()->buttonDown(MouseButton::Middle, 50, 20);
+    Input()->buttonUp(MouseButton::Middle, 50, 20);
+    Drain();
+    WCHAR text[64] = {};
+    GetWindowTextW(edit, text, 64);
+    EXPECT_EQ(middlePresses, 1);
+    EXPECT_EQ(std::u16string(text), u"kept");
+}
+
 // The script lines of the pointer, run line by line on a screen of their own.
 class PointerScript : public Pointer {
 protected:
