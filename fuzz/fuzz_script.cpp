@@ -4,9 +4,9 @@
 // (taps, drags, keys, texts, commands, answers, sizes, dumps) until the
 // script ends and closes the window.
 //
-// Lines that reach outside the process are left out before the run: `shot`
-// and the clipboard's file lines would write or read any file the input
-// names, and `send` is kept only for messages that carry no pointer, since a
+// Lines that reach outside the process are left out before the run: `shot`,
+// the clipboard's file lines and `primary-get` with a file would write or
+// read any file the input names, and `send` is kept only for messages that carry no pointer, since a
 // sent WM_SETTEXT with a made-up address is a fault of the script's author,
 // not of the script reader.
 #include <cstdint>
@@ -56,6 +56,7 @@ std::string KeptLines(const uint8_t* data, size_t size)
         std::string verb, first;
         words >> verb >> first;
         if (verb == "shot" || verb.rfind("clip-", 0) == 0) continue;
+        if (verb == "primary-get" && !first.empty()) continue;
         if (verb == "send" && !SafeToSend(first)) continue;
         kept += line;
         kept += '\n';

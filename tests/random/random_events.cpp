@@ -16,7 +16,9 @@
 // The script is made by a small generator of its own (no library
 // distribution, whose results differ between standard libraries), so a seed
 // gives the same lines everywhere. Events are taps and drags anywhere on the
-// screen and a little beyond, keys, typed text, every menu and bar command,
+// screen and a little beyond (drags through several points or without moving
+// at all, some spread over lines), double and triple taps, right, middle and
+// Shift taps, keys, typed text, every menu and bar command,
 // answers for the next message boxes, messages other programs send, bursts
 // of commands and sent messages while a dialog, a box or a menu is open, and
 // screen size changes; a `dump` every DumpEvery events shows in the log how
@@ -82,6 +84,39 @@ constexpr int SentMessages[] = {0x53, 0x111};
 constexpr const char* Openers[] = {"command 119",    "command 116",    "command 40006", "command 40004",           "send 83 0 0",
                                    "send 273 119 0", "send 273 116 0", "tap 12 12",     "command 123\ncommand 123"};
 
+// A point anywhere on the screen and a little beyond.
+std::string AnyPoint(Random& random, int width, int height)
+{
+    return std::to_string(random.between(-4, width + 3)) + ' ' + std::to_string(random.between(-4, height + 3));
+}
+
+// The pointer beyond taps and straight drags: clicks of every kind and count,
+// drags that pass through points or stay where they began.
+void WritePointer(Random& random, int width, int height, std::ostream& out)
+{
+    static constexpr const char* Taps[] = {"double-tap", "triple-tap", "right-tap", "middle-tap", "shift-tap"};
+    const std::string at = AnyPoint(random, width, height);
+    switch (random.below(4)) {
+    case 0:
+    case 1: out << random.pick(Taps) << ' ' << at << '\n'; break;
+    case 2: {
+        // Up to four more points; the same point again is a drag that does
+        // not move.
+        out << "drag-path " << at;
+        for (int n = random.below(5); n > 0; --n) out << ' ' << (random.below(3) == 0 ? at : AnyPoint(random, width, height));
+        out << '\n';
+        break;
+    }
+    default:
+        // A drag over several lines: a press, moves, and the release
+        // anywhere (beyond the screen too).
+        out << "press " << at << '\n';
+        for (int n = random.below(4); n > 0; --n) out << "move " << AnyPoint(random, width, height) << '\n';
+        out << "release " << AnyPoint(random, width, height) << '\n';
+        break;
+    }
+}
+
 void WriteScript(uint64_t seed, uint64_t run, long events, std::ostream& out)
 {
     Random random(seed * 1000003ull + run);
@@ -89,8 +124,10 @@ void WriteScript(uint64_t seed, uint64_t run, long events, std::ostream& out)
     for (long i = 0; i < events; ++i) {
         if (i % DumpEvery == 0) out << "dump\n";
         const int kind = random.below(100);
-        if (kind < 32) {
+        if (kind < 24) {
             out << "tap " << random.between(-4, width + 3) << ' ' << random.between(-4, height + 3) << '\n';
+        } else if (kind < 32) {
+            WritePointer(random, width, height, out);
         } else if (kind < 42) {
             out << "drag " << random.between(-4, width + 3) << ' ' << random.between(-4, height + 3) << ' '
                 << random.between(-4, width + 3) << ' ' << random.between(-4, height + 3) << '\n';

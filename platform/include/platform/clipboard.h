@@ -29,3 +29,13 @@ HANDLE GetClipboardData(UINT format);
 UINT RegisterClipboardFormatW(LPCWSTR name);
 // Whether the clipboard holds, or another program offers, the format.
 BOOL IsClipboardFormatAvailable(UINT format);
+
+// The primary selection: the text the user selected last, which other
+// programs of the desktop paste with the middle button. It is apart from
+// the clipboard above and needs no OpenClipboard. SetPrimarySelectionText
+// offers a copy of the 0-terminated text (null or empty gives the selection
+// up); another program taking the selection later changes nothing the
+// program keeps, it only ends the offer. OwnsPrimarySelection says whether
+// the program's text is still the one offered.
+BOOL SetPrimarySelectionText(LPCWSTR text);
+BOOL OwnsPrimarySelection();

@@ -36,7 +36,16 @@
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
+#define WM_LBUTTONDBLCLK 0x0203
+#define WM_RBUTTONDOWN 0x0204
+#define WM_RBUTTONUP 0x0205
+#define WM_MBUTTONDOWN 0x0207
+#define WM_MBUTTONUP 0x0208
 #define WM_MOUSEWHEEL 0x020A
+// The third press of the left button in a row, for classes with CS_DBLCLKS
+// (the second is WM_LBUTTONDBLCLK); a fourth starts over as WM_LBUTTONDOWN.
+// Same parameters as WM_LBUTTONDOWN.
+#define WM_LBUTTONTRIPLECLK 0x020F
 #define WM_CAPTURECHANGED 0x0215
 #define WM_MOUSELEAVE 0x02A3
 #define WM_DRAWITEM 0x002B
@@ -59,8 +68,14 @@
 // WM_SIZE kinds.
 #define SIZE_RESTORED 0
 
-// Key states for WM_LBUTTONDOWN.
+// Key states in wParam of the pointer messages (WM_MOUSEMOVE and the button
+// messages): the buttons and modifier keys held as the message was made. An
+// up message no longer counts its own button.
 #define MK_LBUTTON 0x0001
+#define MK_RBUTTON 0x0002
+#define MK_SHIFT 0x0004
+#define MK_CONTROL 0x0008
+#define MK_MBUTTON 0x0010
 
 // WM_MOUSEWHEEL: the high word of wParam is the signed distance turned, a
 // multiple of WHEEL_DELTA for each notch, positive away from the user.

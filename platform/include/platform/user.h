@@ -13,7 +13,7 @@ typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 // Class styles.
 #define CS_VREDRAW 0x0001
 #define CS_HREDRAW 0x0002
-#define CS_DBLCLKS 0x0008
+#define CS_DBLCLKS 0x0008  // the window hears WM_LBUTTONDBLCLK and WM_LBUTTONTRIPLECLK
 
 // Window styles.
 #define WS_OVERLAPPED 0x00000000L
@@ -99,10 +99,14 @@ typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 #define SM_CXICON 11
 #define SM_CYICON 12
 #define SM_CYMENU 15
+#define SM_CXDOUBLECLK 36  // a double click's presses lie in a box this size
+#define SM_CYDOUBLECLK 37
 #define SM_CXEDGE 45
 #define SM_CYEDGE 46
 #define SM_CXSMICON 49
 #define SM_CYSMICON 50
+#define SM_CXDRAG 68  // the pointer moves further than this from a press: a drag
+#define SM_CYDRAG 69
 
 // Stock icons.
 #define IDI_APPLICATION MAKEINTRESOURCEW(32512)
@@ -231,10 +235,17 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
 SHORT GetKeyState(int virtualKey);
 
 // Pen capture: while a window holds it, every pen event goes to it, in its
-// client coordinates, wherever the pen is.
+// client coordinates, wherever the pen is. The window that loses it (to
+// ReleaseCapture or to another window) hears WM_CAPTURECHANGED; a window
+// destroyed while it holds it leaves no capture behind.
 HWND SetCapture(HWND window);
 BOOL ReleaseCapture();
 HWND GetCapture();
+
+// The most milliseconds between two presses of a double (or triple) click;
+// 400 unless set. SetDoubleClickTime(0) restores that.
+UINT GetDoubleClickTime();
+BOOL SetDoubleClickTime(UINT milliseconds);
 
 BOOL ClientToScreen(HWND window, POINT* point);
 BOOL ScreenToClient(HWND window, POINT* point);

@@ -6,6 +6,13 @@
 // text STRING | command ID |
 // send MSG WPARAM LPARAM | answer ID | size W H | shot FILE.png |
 // clip-set-text STRING | clip-set FORMAT FILE | clip-get FORMAT FILE | dump | quit.
+// The pointer beyond the tap and the drag: double-tap X Y | triple-tap X Y
+// (presses close enough in time to count as one series) | right-tap X Y |
+// middle-tap X Y | shift-tap X Y (Shift held around it) | drag-path X1 Y1
+// X2 Y2 ... (the pen down at the first point, moved through the others, up
+// at the last) | press X Y | move X Y | release X Y (the pen alone, for a
+// drag spread over lines). primary-get [FILE] writes the primary selection's
+// text to the log (or its UTF-8 bytes to the file).
 // A clipboard FORMAT with spaces is written in double quotes.
 // Empty lines and lines starting with '#' are skipped. A line that cannot be
 // understood is reported on stderr with its number and makes the run fail.
@@ -153,6 +160,104 @@ bool SplitModifiers(const std::string& word, std::vector<unsigned>& modifiers, s
     }
     name = word.substr(at);
     return !name.empty();
+}
+
+// The presses of one multi-tap line are this many milliseconds apart; every
+// such line starts well after the last one, so two lines never make one
+// series. Single presses carry no time at all.
+constexpr uint32_t MultiTapGapMs = 50;
+constexpr uint32_t MultiTapLineMs = 100000;
+uint32_t g_multiTapClock = 0;
+
+Problem Point(const Step& step, int& x, int& y)
+{
+    std::vector<long long> n;
+    if (!step.numbers(2, n)) return step.verb + " needs X Y";
+    x = static_cast<int>(n[0]);
+    y = static_cast<int>(n[1]);
+    return {};
+}
+
+Problem MultiTap(const Step& step, int count)
+{
+    int x = 0, y = 0;
+    if (Problem problem = Point(step, x, y); !problem.empty()) return problem;
+    if (!step.sink) return {};
+    g_multiTapClock += MultiTapLineMs;
+    for (int i = 0; i < count; ++i) {
+        step.sink->pressTime(g_multiTapClock);
+        step.sink->buttonDown(backend::MouseButton::Left, x, y);
+        step.sink->buttonUp(backend::MouseButton::Left, x, y);
+        g_multiTapClock += MultiTapGapMs;
+    }
+    return {};
+}
+
+Problem DoubleTap(const Step& step) { return MultiTap(step, 2); }
+
+Problem TripleTap(const Step& step) { return MultiTap(step, 3); }
+
+Problem ButtonTap(const Step& step, backend::MouseButton button)
+{
+    int x = 0, y = 0;
+    if (Problem problem = Point(step, x, y); !problem.empty()) return problem;
+    if (step.sink) {
+        step.sink->buttonDown(button, x, y);
+        step.sink->buttonUp(button, x, y);
+    }
+    return {};
+}
+
+Problem RightTap(const Step& step) { return ButtonTap(step, backend::MouseButton::Right); }
+
+Problem MiddleTap(const Step& step) { return ButtonTap(step, backend::MouseButton::Middle); }
+
+Problem ShiftTap(const Step& step)
+{
+    int x = 0, y = 0;
+    if (Problem problem = Point(step, x, y); !problem.empty()) return problem;
+    if (step.sink) {
+        step.sink->key(VK_SHIFT, true);
+        step.sink->penDown(x, y);
+        step.sink->penUp(x, y);
+        step.sink->key(VK_SHIFT, false);
+    }
+    return {};
+}
+
+Problem DragPath(const Step& step)
+{
+    std::vector<long long> n;
+    if (step.args.empty() || step.args.size() % 2 != 0 || !step.numbers(step.args.size(), n)) return "drag-path needs X Y pairs";
+    if (!step.sink) return {};
+    step.sink->penDown(static_cast<int>(n[0]), static_cast<int>(n[1]));
+    for (size_t i = 2; i < n.size(); i += 2) step.sink->penMove(static_cast<int>(n[i]), static_cast<int>(n[i + 1]));
+    step.sink->penUp(static_cast<int>(n[n.size() - 2]), static_cast<int>(n[n.size() - 1]));
+    return {};
+}
+
+Problem Press(const Step& step)
+{
+    int x = 0, y = 0;
+    if (Problem problem = Point(step, x, y); !problem.empty()) return problem;
+    if (step.sink) step.sink->penDown(x, y);
+    return {};
+}
+
+Problem Move(const Step& step)
+{
+    int x = 0, y = 0;
+    if (Problem problem = Point(step, x, y); !problem.empty()) return problem;
+    if (step.sink) step.sink->penMove(x, y);
+    return {};
+}
+
+Problem Release(const Step& step)
+{
+    int x = 0, y = 0;
+    if (Problem problem = Point(step, x, y); !problem.empty()) return problem;
+    if (step.sink) step.sink->penUp(x, y);
+    return {};
 }
 
 // A named key, or one character, with modifiers held down around it
@@ -309,6 +414,21 @@ Problem ClipGet(const Step& step)
     return {};
 }
 
+Problem PrimaryGet(const Step& step)
+{
+    std::u16string text;
+    const bool has = clipboard::PrimaryText(text);
+    if (step.rest.empty()) {
+        Log(has ? "primary " + QuoteForLog(text) : std::string("primary none"));
+        return {};
+    }
+    const std::string utf8 = unicode::Utf16ToUtf8(text);
+    std::ofstream out(step.rest, std::ios::binary | std::ios::trunc);
+    out.write(utf8.data(), static_cast<std::streamsize>(utf8.size()));
+    if (!out) return "cannot write " + step.rest;
+    return {};
+}
+
 Problem Dump(const Step&)
 {
     for (const std::string& l : DumpWindows()) Log(l);
@@ -327,9 +447,31 @@ struct Verb {
 };
 
 constexpr Verb Verbs[] = {
-    {"tap", &Tap},          {"drag", &Drag},        {"key", &Key},   {"text", &Text}, {"command", &Command},
-    {"send", &Send},        {"answer", &Answer},    {"size", &Size}, {"shot", &Shot}, {"clip-set-text", &ClipSetText},
-    {"clip-set", &ClipSet}, {"clip-get", &ClipGet}, {"dump", &Dump}, {"quit", &Quit}, {"wheel", &Wheel},
+    {"tap", &Tap},
+    {"drag", &Drag},
+    {"key", &Key},
+    {"text", &Text},
+    {"command", &Command},
+    {"send", &Send},
+    {"answer", &Answer},
+    {"size", &Size},
+    {"shot", &Shot},
+    {"clip-set-text", &ClipSetText},
+    {"clip-set", &ClipSet},
+    {"clip-get", &ClipGet},
+    {"dump", &Dump},
+    {"quit", &Quit},
+    {"wheel", &Wheel},
+    {"double-tap", &DoubleTap},
+    {"triple-tap", &TripleTap},
+    {"right-tap", &RightTap},
+    {"middle-tap", &MiddleTap},
+    {"shift-tap", &ShiftTap},
+    {"drag-path", &DragPath},
+    {"press", &Press},
+    {"move", &Move},
+    {"release", &Release},
+    {"primary-get", &PrimaryGet},
 };
 
 }  // namespace

@@ -16,6 +16,9 @@
 
 namespace platform::backend {
 
+// The pointer's buttons; the pen is the left one.
+enum class MouseButton { Left, Right, Middle };
+
 // Receives the screen's input. Coordinates are screen pixels (after zoom).
 class EventSink {
 public:
@@ -23,6 +26,20 @@ public:
     virtual void penDown(int x, int y) = 0;
     virtual void penMove(int x, int y) = 0;
     virtual void penUp(int x, int y) = 0;
+    // Any button of the pointer; the left one is the pen. A sink that knows
+    // only the pen ignores the others.
+    virtual void buttonDown(MouseButton button, int x, int y)
+    {
+        if (button == MouseButton::Left) penDown(x, y);
+    }
+    virtual void buttonUp(MouseButton button, int x, int y)
+    {
+        if (button == MouseButton::Left) penUp(x, y);
+    }
+    // The time of the next button press, in milliseconds of the source's own
+    // clock (which may wrap). Presses that come without a time are never
+    // taken for a double click, which keeps scripted runs free of them.
+    virtual void pressTime(uint32_t) { }
     // Virtual key code of the platform (VK_*), key down or up.
     virtual void key(unsigned virtualKey, bool down) = 0;
     // A typed character (UTF-32), after the key down that produced it.
@@ -118,6 +135,13 @@ public:
     virtual bool clipboardOffers(ClipboardKind) { return false; }
     // At exit: hands the program's clipboard to a clipboard manager.
     virtual void handOverClipboard() { }
+    // The PRIMARY selection of the desktop: the program offers the text
+    // (UTF-8) there, or gives it up with null. A screen without a desktop
+    // needs none of it: the clipboard module keeps the text.
+    virtual void publishPrimary(const std::string*) { }
+    // Whether another program took PRIMARY since the program last offered
+    // its text there.
+    virtual bool primaryTaken() { return false; }
     // Called when another program took the desktop clipboard.
     void setClipboardLostHandler(std::function<void()> handler) { clipboardLost_ = std::move(handler); }
 

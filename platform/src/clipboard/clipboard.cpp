@@ -138,6 +138,7 @@ void Attach(backend::Screen* screen)
     store.changed = false;
     store.screen = screen;
     if (screen) screen->setClipboardLostHandler(&OnDesktopClipboardLost);
+    AttachPrimary(screen);
 }
 
 void Detach()
@@ -147,6 +148,7 @@ void Detach()
     store.screen->handOverClipboard();
     store.screen->setClipboardLostHandler(nullptr);
     store.screen = nullptr;
+    AttachPrimary(nullptr);
 }
 
 bool SetFromOutside(UINT format, std::string_view bytes)

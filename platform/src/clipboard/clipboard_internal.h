@@ -10,6 +10,12 @@
 
 namespace platform::clipboard {
 
+// Forgets the primary selection's text and offers it through the screen
+// from now on (Attach does this too).
+void AttachPrimary(backend::Screen* screen);
+// The text offered as the primary selection; false when there is none.
+bool PrimaryText(std::u16string& out);
+
 // The registered name of RTF documents; its data is offered to the desktop
 // as RTF.
 inline constexpr char16_t RtfFormatName[] = u"Rich Text Format";

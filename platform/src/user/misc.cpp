@@ -122,6 +122,10 @@ int GetSystemMetrics(int index)
     case SM_CYEDGE: return 2;
     case SM_CXSMICON:
     case SM_CYSMICON: return 16;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK: return DoubleClickBox;
+    case SM_CXDRAG:
+    case SM_CYDRAG: return DragThreshold;
     default: return 0;
     }
 }

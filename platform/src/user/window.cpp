@@ -310,6 +310,7 @@ BOOL platform::user::DestroyWindowNow(HWND window)
     if (window->parent && window->parent->ownVScroll == window) window->parent->ownVScroll = nullptr;
     gdi::GeometryChanged();
     ForgetWindow(window);
+    InputWindowDestroyed(window);
     SendMessageW(window, WM_DESTROY, 0, 0);
     for (HWND child : std::vector<HWND>(window->children)) DestroyWindowNow(child);
 

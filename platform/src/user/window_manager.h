@@ -76,6 +76,12 @@ namespace platform::user {
 // Metrics of the non-client frame.
 constexpr int CaptionHeight = 20;
 constexpr int BorderWidth = 1;
+// The pointer: presses of a double click lie in a box of DoubleClickBox
+// pixels a side around the first, and a press becomes a drag once the
+// pointer is further than DragThreshold from it.
+constexpr int DoubleClickBox = 4;
+constexpr int DragThreshold = 4;
+constexpr unsigned DefaultDoubleClickMs = 400;
 
 // The window's control state when it is a State, else null.
 template <typename State> State* FindControlState(HWND window) { return dynamic_cast<State*>(window->control.get()); }
@@ -195,8 +201,10 @@ void ResetMessageBoxAnswers();
 // reaches it through InputEventSink.
 void AttachScreen();
 backend::EventSink* InputEventSink();
-// Forgets the pen's and the pointer's state (capture, hover).
+// Forgets the pen's and the pointer's state (capture, hover, clicks).
 void ResetInput();
+// A window is going: it no longer holds the capture or anything of input.
+void InputWindowDestroyed(HWND window);
 // Destroys every window and forgets all queued messages and answers.
 void ResetWindowManager();
 // Shows what was drawn since the last call.

@@ -67,6 +67,22 @@ public:
     void penDown(int x, int y) override { events.push_back(Down(x, y)); }
     void penMove(int x, int y) override { events.push_back(Move(x, y)); }
     void penUp(int x, int y) override { events.push_back(Up(x, y)); }
+    // With allButtons the other buttons and the press times are recorded too.
+    bool allButtons = false;
+    void buttonDown(MouseButton b, int x, int y) override
+    {
+        if (b == MouseButton::Left || !allButtons) return EventSink::buttonDown(b, x, y);
+        events.push_back(Format("%s down %d,%d", b == MouseButton::Right ? "right" : "middle", x, y));
+    }
+    void buttonUp(MouseButton b, int x, int y) override
+    {
+        if (b == MouseButton::Left || !allButtons) return EventSink::buttonUp(b, x, y);
+        events.push_back(Format("%s up %d,%d", b == MouseButton::Right ? "right" : "middle", x, y));
+    }
+    void pressTime(uint32_t ms) override
+    {
+        if (allButtons) events.push_back(Format("time %u", static_cast<unsigned>(ms)));
+    }
     void key(unsigned vk, bool down) override { events.push_back(Key(vk, down)); }
     void character(char32_t ch) override { events.push_back(Char(ch)); }
     void wheel(int x, int y, int delta) override { events.push_back(Wheel(x, y, delta)); }
@@ -328,9 +344,10 @@ protected:
                           static_cast<long>(XInternAtom(from, "WM_DELETE_WINDOW", False)));
     }
 
-    void sendButton(int type, unsigned button, int x, int y, unsigned state = 0)
+    void sendButton(int type, unsigned button, int x, int y, unsigned state = 0, Time time = CurrentTime)
     {
         XEvent event{};
+        event.xbutton.time = time;
         event.xbutton.type = type;
         event.xbutton.window = window_;
         event.xbutton.root = DefaultRootWindow(peer_);
@@ -575,6 +592,32 @@ TEST_F(X11ScreenTest, PointerBecomesPenAndWheelInFramebufferCoordinates)
 
     const std::vector<std::string> expected{
         Move(3, 3), Down(10, 20), Move(20, 30), Up(0, 79), Wheel(2, 3, 120), Wheel(2, 3, -120), Down(99, 79),
+    };
+    waitFor([&] { return sink_.events.size() >= expected.size(); });
+    EXPECT_EQ(sink_.events, expected);
+}
+
+TEST_F(X11ScreenTest, RightAndMiddleButtonsComeWithTheServersTimeOfThePress)
+{
+    ScreenOptions options;
+    options.width = 100;
+    options.height = 80;
+    options.zoom = 2;
+    ASSERT_NO_FATAL_FAILURE(open(options));
+    sink_.allButtons = true;
+
+    sendButton(ButtonPress, Button3, 20, 40, 0, 1000);
+    sendButton(ButtonRelease, Button3, 300, -5, Button3Mask, 1100);  // outside: kept inside the screen
+    sendButton(ButtonRelease, Button2, 30, 30);                      // a release without a press
+    sendButton(ButtonPress, Button2, 10, 10, 0, 1200);
+    sendButton(ButtonRelease, Button2, 10, 10, Button2Mask, 1250);
+    sendButton(ButtonPress, Button1, 4, 6, 0, 1300);
+    sendButton(ButtonRelease, Button1, 4, 6, Button1Mask, 1350);
+    XSync(peer_, False);
+
+    const std::vector<std::string> expected{
+        "time 1000", "right down 10,20", "right up 99,0", "time 1200", "middle down 5,5", "middle up 5,5",
+        "time 1300", Down(2, 3),         Up(2, 3),
     };
     waitFor([&] { return sink_.events.size() >= expected.size(); });
     EXPECT_EQ(sink_.events, expected);

@@ -25,6 +25,11 @@
 // wait at once. It reads nothing while it owns the selection itself, and
 // refuses data beyond MaxDataSize or of a format other than 8 bits.
 //
+// PRIMARY is served the same way for the text the program offers there
+// (TARGETS, TIMESTAMP, MULTIPLE, UTF8_STRING and text/plain;charset=utf-8,
+// INCR within the same limits); losing it drops that text from the bridge
+// and changes nothing else of the program. It is never read.
+//
 // At exit, when a clipboard manager owns CLIPBOARD_MANAGER, the bridge asks
 // it to save its targets (SAVE_TARGETS) and answers the manager's requests
 // until it reports back or the time is up.
@@ -133,6 +138,7 @@ bool ClipboardBridge::open(Display* display, Window root, Window own)
         const_cast<char*>("SAVE_TARGETS"),
         const_cast<char*>(ownSelection.c_str()),
         const_cast<char*>(ownTime.c_str()),
+        const_cast<char*>("PRIMARY"),
     };
     Atom atoms[std::size(names)] = {};
     XInternAtoms(display_, names, static_cast<int>(std::size(names)), False, atoms);
@@ -150,6 +156,7 @@ bool ClipboardBridge::open(Display* display, Window root, Window own)
     saveTargets_ = atoms[11];
     property_ = atoms[12];
     timeProperty_ = atoms[13];
+    primary_ = atoms[14];
 
     // A property change request must fit one request; chunks stay well below.
     long maxRequest = XExtendedMaxRequestSize(display_);
@@ -165,6 +172,8 @@ void ClipboardBridge::close()
     display_ = nullptr;
     transfers_ = OutgoingTransfers{Limits};
     watched_.clear();
+    primaryOwner_ = false;
+    primaryText_.reset();
 }
 
 Time ClipboardBridge::serverTime(Clock::time_point deadline)
@@ -197,9 +206,16 @@ bool ClipboardBridge::waitFor(XEvent& event, Bool (*predicate)(Display*, XEvent*
     }
 }
 
-std::vector<Atom> ClipboardBridge::targets() const
+std::vector<Atom> ClipboardBridge::targets(Atom selection) const
 {
     std::vector<Atom> list{targets_, timestamp_, multiple_};
+    if (selection == primary_) {
+        if (primaryText_) {
+            list.push_back(utf8String_);
+            list.push_back(textPlainUtf8_);
+        }
+        return list;
+    }
     if (text_) {
         list.push_back(utf8String_);
         list.push_back(textPlainUtf8_);
@@ -211,8 +227,9 @@ std::vector<Atom> ClipboardBridge::targets() const
     return list;
 }
 
-std::shared_ptr<const std::string> ClipboardBridge::dataFor(Atom target) const
+std::shared_ptr<const std::string> ClipboardBridge::dataFor(Atom selection, Atom target) const
 {
+    if (selection == primary_) return target == utf8String_ || target == textPlainUtf8_ ? primaryText_ : nullptr;
     if (text_ && (target == utf8String_ || target == textPlainUtf8_)) return text_;
     if (rtf_ && (target == textRtf_ || target == applicationRtf_)) return rtf_;
     return nullptr;
@@ -238,6 +255,35 @@ void ClipboardBridge::publish(const ClipboardContents& contents)
     XFlush(display_);
 }
 
+void ClipboardBridge::publishPrimary(const std::string* text)
+{
+    if (!display_) return;
+    expire();
+    // Transfers under way keep the copy they started with.
+    primaryText_ = text ? std::make_shared<const std::string>(*text) : nullptr;
+    if (!text) {
+        if (primaryOwner_ && XGetSelectionOwner(display_, primary_) == window_)
+            XSetSelectionOwner(display_, primary_, None, primarySince_);
+        primaryOwner_ = false;
+        XFlush(display_);
+        return;
+    }
+    primarySince_ = serverTime(Clock::now() + std::chrono::milliseconds(AnswerTimeout));
+    XSetSelectionOwner(display_, primary_, window_, primarySince_);
+    primaryOwner_ = XGetSelectionOwner(display_, primary_) == window_;
+    if (!primaryOwner_) primaryText_.reset();
+    XFlush(display_);
+}
+
+bool ClipboardBridge::ownsPrimary()
+{
+    if (!display_ || !primaryOwner_) return false;
+    if (XGetSelectionOwner(display_, primary_) == window_) return true;
+    primaryOwner_ = false;
+    primaryText_.reset();
+    return false;
+}
+
 void ClipboardBridge::expire()
 {
     for (XId requestor : transfers_.expire(NowMs())) unwatchRequestor(requestor);
@@ -260,6 +306,7 @@ bool ClipboardBridge::handleEvent(const XEvent& event)
     case SelectionClear:
         if (event.xselectionclear.window != window_) return false;
         if (event.xselectionclear.selection == clipboard_) stillOwner();
+        if (event.xselectionclear.selection == primary_) ownsPrimary();
         return true;
     case SelectionNotify: return event.xselection.requestor == window_;  // a late answer nobody waits for
     case PropertyNotify:
@@ -288,10 +335,12 @@ void ClipboardBridge::handleRequest(const XSelectionRequestEvent& request)
     reply.property = None;
     // Obsolete clients leave the property out: the target names it then.
     const Atom property = request.property != None ? request.property : request.target;
-    if (request.selection == clipboard_ && owner_) {
+    const Atom selection = request.selection;
+    if ((selection == clipboard_ || selection == primary_) && owns(selection)) {
         if (request.target == multiple_) {
-            if (request.property != None && convertMultiple(request.requestor, request.property)) reply.property = property;
-        } else if (convert(request.requestor, request.target, property)) {
+            if (request.property != None && convertMultiple(selection, request.requestor, request.property))
+                reply.property = property;
+        } else if (convert(selection, request.requestor, request.target, property)) {
             reply.property = property;
         }
     }
@@ -299,22 +348,22 @@ void ClipboardBridge::handleRequest(const XSelectionRequestEvent& request)
     XFlush(display_);
 }
 
-bool ClipboardBridge::convert(Window requestor, Atom target, Atom property)
+bool ClipboardBridge::convert(Atom selection, Window requestor, Atom target, Atom property)
 {
     if (target == targets_) {
-        const std::vector<Atom> list = targets();
+        const std::vector<Atom> list = targets(selection);
         std::vector<long> values(list.begin(), list.end());
         XChangeProperty(display_, requestor, property, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(values.data()), static_cast<int>(values.size()));
         return true;
     }
     if (target == timestamp_) {
-        long time = static_cast<long>(ownedSince_);
+        long time = static_cast<long>(selection == primary_ ? primarySince_ : ownedSince_);
         XChangeProperty(display_, requestor, property, XA_INTEGER, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&time), 1);
         return true;
     }
-    std::shared_ptr<const std::string> data = dataFor(target);
+    std::shared_ptr<const std::string> data = dataFor(selection, target);
     if (!data) return false;
     // Too large for one request: announce the size and send it in chunks.
     if (data->size() > chunk_) return startTransfer(requestor, target, property, std::move(data));
@@ -366,7 +415,7 @@ void ClipboardBridge::unwatchRequestor(Window requestor)
         XSelectInput(display_, requestor, attributes.your_event_mask & ~PropertyChangeMask);
 }
 
-bool ClipboardBridge::convertMultiple(Window requestor, Atom property)
+bool ClipboardBridge::convertMultiple(Atom selection, Window requestor, Atom property)
 {
     Atom type = None;
     int format = 0;
@@ -385,7 +434,7 @@ bool ClipboardBridge::convertMultiple(Window requestor, Atom property)
         for (size_t i = 0; i < pairs.size(); ++i) {
             const AtomPair& pair = pairs[i];
             const bool served = i < Limits.multiplePairs && pair.target != multiple_ && pair.property != None &&
-                                convert(requestor, static_cast<Atom>(pair.target), static_cast<Atom>(pair.property));
+                                convert(selection, requestor, static_cast<Atom>(pair.target), static_cast<Atom>(pair.property));
             if (!served) items[2 * i + 1] = None;
         }
         XChangeProperty(display_, requestor, property, type, 32, PropModeReplace, raw, static_cast<int>(count));
@@ -512,7 +561,7 @@ void ClipboardBridge::handOver()
     if (XGetSelectionOwner(display_, manager_) == None) return;
     // The targets worth saving, in the property the manager reads them from.
     std::vector<long> save;
-    for (Atom a : targets())
+    for (Atom a : targets(clipboard_))
         if (a != targets_ && a != multiple_ && a != timestamp_) save.push_back(static_cast<long>(a));
     XChangeProperty(display_, window_, property_, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(save.data()), static_cast<int>(save.size()));

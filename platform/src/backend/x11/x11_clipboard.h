@@ -1,6 +1,7 @@
 // The desktop clipboard on X11: the CLIPBOARD selection, owned while the
 // program's clipboard holds data, read from another owner for appends, and
-// handed to a clipboard manager at exit. Nothing of Xlib shows through this
+// handed to a clipboard manager at exit; and the PRIMARY selection, owned
+// while the program offers a selected text. Nothing of Xlib shows through this
 // header but the types the screen passes in.
 #pragma once
 
@@ -34,6 +35,10 @@ public:
     bool handleEvent(const XEvent& event);
 
     void publish(const ClipboardContents& contents);
+    // Offers the UTF-8 text as PRIMARY, or gives PRIMARY up with null.
+    void publishPrimary(const std::string* text);
+    // Whether PRIMARY is still the program's (asks the server).
+    bool ownsPrimary();
     bool fetch(ClipboardKind kind, std::string& out);
     bool offers(ClipboardKind kind);
     void handOver();
@@ -75,14 +80,15 @@ private:
                  bool serveOthers);
     bool isOwnWindow(Window window) const { return window == window_ || (own_ && window == own_); }
     void handleRequest(const XSelectionRequestEvent& request);
-    bool convert(Window requestor, Atom target, Atom property);
-    bool convertMultiple(Window requestor, Atom property);
+    bool owns(Atom selection) const { return selection == clipboard_ ? owner_ : selection == primary_ && primaryOwner_; }
+    bool convert(Atom selection, Window requestor, Atom target, Atom property);
+    bool convertMultiple(Atom selection, Window requestor, Atom property);
     bool startTransfer(Window requestor, Atom type, Atom property, std::shared_ptr<const std::string> data);
     bool continueTransfer(Window requestor, Atom property);
     bool watchRequestor(Window requestor);
     void unwatchRequestor(Window requestor);
-    std::vector<Atom> targets() const;
-    std::shared_ptr<const std::string> dataFor(Atom target) const;
+    std::vector<Atom> targets(Atom selection) const;
+    std::shared_ptr<const std::string> dataFor(Atom selection, Atom target) const;
     bool receive(Atom target, std::string& out, Clock::time_point deadline);
     bool readProperty(Atom property, Atom& type, int& format, std::string& data);
 
@@ -95,6 +101,12 @@ private:
     // of each, shared by every transfer that sends it.
     std::shared_ptr<const std::string> text_;
     std::shared_ptr<const std::string> rtf_;
+    // The text offered as PRIMARY, and since when.
+    bool primaryOwner_ = false;
+    Time primarySince_ = CurrentTime;
+    std::shared_ptr<const std::string> primaryText_;
+    // Every transfer, of either selection, counts against the one set of
+    // limits.
     OutgoingTransfers transfers_{Limits};
     // Foreign windows the bridge added PropertyChangeMask to, to take it
     // away again when their last transfer ends.
@@ -103,7 +115,7 @@ private:
 
     Atom clipboard_ = 0, targets_ = 0, multiple_ = 0, timestamp_ = 0, incr_ = 0, atomPair_ = 0;
     Atom utf8String_ = 0, textPlainUtf8_ = 0, textRtf_ = 0, applicationRtf_ = 0;
-    Atom manager_ = 0, saveTargets_ = 0, property_ = 0, timeProperty_ = 0;
+    Atom manager_ = 0, saveTargets_ = 0, property_ = 0, timeProperty_ = 0, primary_ = 0;
 };
 
 }  // namespace platform::backend::x11

@@ -1,6 +1,7 @@
 // Pointer and keyboard input of the X11 screen. Pointer button 1 is the pen
-// (coordinates divided by the zoom and kept inside the screen), buttons 4
-// and 5 are the wheel, and keys become the platform's virtual key codes
+// (coordinates divided by the zoom and kept inside the screen), button 3 the
+// right and button 2 the middle one, each press with the server's time of
+// it (for double clicks), buttons 4 and 5 are the wheel, and keys become the platform's virtual key codes
 // followed by the characters they type (x11_keyboard.cpp). The window
 // manager's close request goes to the program, which decides.
 #include <X11/Xlib.h>
@@ -26,16 +27,26 @@ void X11Screen::handleButton(const XButtonEvent& event, bool press)
 {
     const int x = toScreenX(event.x);
     const int y = toScreenY(event.y);
+    MouseButton button = MouseButton::Left;
     switch (event.button) {
     case Button1:
+    case Button2:
+    case Button3: {
+        button = event.button == Button1 ? MouseButton::Left : event.button == Button2 ? MouseButton::Middle : MouseButton::Right;
+        // Only a release whose press was seen is passed on.
+        const unsigned bit = 1u << event.button;
         if (press) {
-            penDown_ = true;
-            if (sink_) sink_->penDown(x, y);
-        } else if (penDown_) {
-            penDown_ = false;
-            if (sink_) sink_->penUp(x, y);
+            buttonsDown_ |= bit;
+            if (sink_) {
+                sink_->pressTime(static_cast<uint32_t>(event.time));
+                sink_->buttonDown(button, x, y);
+            }
+        } else if (buttonsDown_ & bit) {
+            buttonsDown_ &= ~bit;
+            if (sink_) sink_->buttonUp(button, x, y);
         }
         break;
+    }
     case Button4:
         if (press && sink_) sink_->wheel(x, y, WheelDelta);
         break;

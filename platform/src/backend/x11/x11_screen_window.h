@@ -64,6 +64,11 @@ public:
     void publishClipboard(const ClipboardContents& contents) override { clipboard_.publish(contents); }
     bool fetchClipboard(ClipboardKind kind, std::string& out) override { return !lost_ && clipboard_.fetch(kind, out); }
     bool clipboardOffers(ClipboardKind kind) override { return !lost_ && clipboard_.offers(kind); }
+    void publishPrimary(const std::string* text) override
+    {
+        if (!lost_) clipboard_.publishPrimary(text);
+    }
+    bool primaryTaken() override { return lost_ || !clipboard_.ownsPrimary(); }
     void handOverClipboard() override
     {
         if (!lost_) clipboard_.handOver();
@@ -126,7 +131,7 @@ private:
 
     bool mapped_ = false;
     bool lost_ = false;
-    bool penDown_ = false;
+    unsigned buttonsDown_ = 0;  // bit n: button n is down
 
     Atom wmProtocols_ = 0;
     Atom wmDeleteWindow_ = 0;
