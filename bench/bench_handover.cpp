@@ -35,7 +35,8 @@ void SecondStart(benchmark::State& state, std::vector<std::string> args)
         state.SkipWithError(error.empty() ? "no Xvfb" : error.c_str());
         return;
     }
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tavrel-bench-handover-" + std::to_string(getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tavrel-bench-handover-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::string runtime = (dir / "runtime").string();
     std::filesystem::create_directory(runtime);

@@ -30,10 +30,9 @@ constexpr int kSizes[] = {12, 16, 24, 40};
 // The families of the test fonts with the Hebrew letters. Named here, not
 // enumerated: the test list is made before the test fonts are in force.
 const std::vector<std::u16string> kHebrewFamilies = {
-    u"Aharoni CLM",     u"David CLM",        u"DejaVu Sans",      u"Drugulin CLM",      u"Ellinia CLM",
-    u"Frank Ruehl CLM", u"Hadasim CLM",      u"Keter YG",         u"Miriam CLM",        u"Miriam Mono CLM",
-    u"Nachlieli CLM",   u"Noto Sans Hebrew", u"Shofar",           u"Simple CLM",        u"Stam Ashkenaz CLM",
-    u"Stam Sefarad CLM", u"Yehuda CLM",
+    u"Aharoni CLM", u"David CLM",  u"DejaVu Sans",       u"Drugulin CLM",     u"Ellinia CLM",   u"Frank Ruehl CLM",
+    u"Hadasim CLM", u"Keter YG",   u"Miriam CLM",        u"Miriam Mono CLM",  u"Nachlieli CLM", u"Noto Sans Hebrew",
+    u"Shofar",      u"Simple CLM", u"Stam Ashkenaz CLM", u"Stam Sefarad CLM", u"Yehuda CLM",
 };
 
 std::string Narrow(const std::u16string& s)
@@ -70,7 +69,8 @@ protected:
             for (int x = 0; x < kBitmapWidth; ++x) {
                 if (x == kRoom) x = kRoom + kPaneWidth;
                 if (GetPixel(dc_, x, y) != RGB(255, 255, 255))
-                    return (x < kRoom ? "left" : "right") + std::string(" x=") + std::to_string(x - kRoom) + " y=" + std::to_string(y);
+                    return (x < kRoom ? "left" : "right") + std::string(" x=") + std::to_string(x - kRoom) +
+                           " y=" + std::to_string(y);
             }
         return {};
     }

@@ -120,7 +120,8 @@ protected:
         if (XGetWindowProperty(display_, DefaultRootWindow(display_), list, 0, 1024, False, XA_WINDOW, &type, &format, &count,
                                &after, &data) == Success &&
             data) {
-            for (unsigned long i = 0; i < count; ++i) found.push_back(static_cast<Window>(reinterpret_cast<unsigned long*>(data)[i]));
+            for (unsigned long i = 0; i < count; ++i)
+                found.push_back(static_cast<Window>(reinterpret_cast<unsigned long*>(data)[i]));
         }
         if (data) XFree(data);
         return found;
@@ -139,8 +140,7 @@ protected:
         }
         return found;
     }
-    template <typename Condition>
-    bool waitUntil(Condition condition, std::chrono::milliseconds within = 10s)
+    template <typename Condition> bool waitUntil(Condition condition, std::chrono::milliseconds within = 10s)
     {
         for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;) {
             if (condition()) return true;
@@ -277,9 +277,8 @@ TEST_F(InstanceTest, SendTurnsThePageAndClosesTheReader)
     EXPECT_EQ(run({"--send", "273", "109", "0"}), 0);
     EXPECT_EQ(run({"--send", "0x3FF", "0", "0"}), 0);
     EXPECT_EQ(wait(first_), 0) << "message 1023 ends the reader";
-    EXPECT_NE(ReadFile(registry_).find("\"Lesson\"=dword:00000003"), std::string::npos)
-        << "the turned page was saved:\n"
-        << ReadFile(registry_);
+    EXPECT_NE(ReadFile(registry_).find("\"Lesson\"=dword:00000003"), std::string::npos) << "the turned page was saved:\n"
+                                                                                        << ReadFile(registry_);
     // Nobody listens now: the socket is gone.
     EXPECT_EQ(run({"--send", "1023", "0", "0"}), 1);
 }

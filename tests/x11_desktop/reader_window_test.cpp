@@ -11,8 +11,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "support/window_manager.h"
 #include "support/reader_process.h"
+#include "support/window_manager.h"
 #include "support/x11_windows.h"
 #include "support/xvfb_server.h"
 
@@ -168,7 +168,8 @@ TEST(ReaderWindow, FullScreenCoversTheScreenWithAndWithoutAWindowManager)
             Window child = 0;
             if (!XGetWindowAttributes(display, w, &a) || a.map_state != IsViewable) continue;
             XTranslateCoordinates(display, w, rootWindow, 0, 0, &x, &y, &child);
-            seen = std::to_string(a.width) + "x" + std::to_string(a.height) + " at " + std::to_string(x) + "," + std::to_string(y);
+            seen =
+                std::to_string(a.width) + "x" + std::to_string(a.height) + " at " + std::to_string(x) + "," + std::to_string(y);
             if (x != 0 || y != 0 || a.width != root.width || a.height != root.height) continue;
             XImage* image = XGetImage(display, w, a.width - 1, a.height - 1, 1, 1, AllPlanes, ZPixmap);
             if (!image) continue;

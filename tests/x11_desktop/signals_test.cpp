@@ -59,8 +59,8 @@ bool ReaderShown(Display* display)
         XClassHint hint{};
         if (!XGetClassHint(display, children[i], &hint)) continue;
         XWindowAttributes attributes{};
-        found = hint.res_class && std::string(hint.res_class) == Title && XGetWindowAttributes(display, children[i], &attributes) &&
-                attributes.map_state == IsViewable;
+        found = hint.res_class && std::string(hint.res_class) == Title &&
+                XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable;
         XFree(hint.res_name);
         XFree(hint.res_class);
     }
@@ -94,7 +94,10 @@ public:
         }
     }
 
-    void write(const std::string& text) const { ASSERT_EQ(::write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size())); }
+    void write(const std::string& text) const
+    {
+        ASSERT_EQ(::write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
     void signal(int number) const { kill(pid_, number); }
 
     // The exit status, or -1 when the process did not end in time.
@@ -204,9 +207,8 @@ TEST_F(Signals, AHeadlessRunWaitingForItsScriptOnAPipeEndsWithTheSettingsSaved)
     // The About dialog's line in the log proves the run read its script; it
     // now waits for the next line inside the dialog.
     reader.write("command 40004\n");
-    ASSERT_TRUE(WaitFor([&] { return ReadFile(log_).find("dialog") != std::string::npos; }))
-        << "the script was not read:\n"
-        << ReadFile(log_);
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(log_).find("dialog") != std::string::npos; })) << "the script was not read:\n"
+                                                                                             << ReadFile(log_);
     reader.signal(SIGTERM);
     expectSavedAndEndedWell(reader.wait(), "SIGTERM headless");
     EXPECT_NE(ReadFile(log_).find("\" -> "), std::string::npos) << "the dialog ended:\n" << ReadFile(log_);

@@ -316,8 +316,7 @@ private:
             FT_Activate_Size(size);
             if (FT_Set_Pixel_Sizes(r.face->face, 0, static_cast<FT_UInt>(em_)) == 0)
                 made = std::make_unique<Strike>(r, size, em_, bold_, italic_);
-            else
-                FT_Done_Size(size);
+            else FT_Done_Size(size);
         }
         return fallbacks_.emplace(r.face, std::move(made)).first->second.get();
     }
@@ -476,8 +475,7 @@ private:
     {
         Strike* source = strike_->source(c);
         if (!IsMark(c)) base = source;
-        else if (base && base != source && base->has(c))
-            source = base;
+        else if (base && base != source && base->has(c)) source = base;
         return source;
     }
 

@@ -54,8 +54,8 @@ std::string DisplayKey(std::string_view display)
     static const char hexDigits[] = "0123456789ABCDEF";
     std::string key;
     for (unsigned char c : d) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-                           c == '_' || c == ':' || c == '-';
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+                           c == ':' || c == '-';
         if (plain) {
             key += static_cast<char>(c);
         } else {

@@ -59,8 +59,7 @@ class Peer : public user::RemoteWindows {
 public:
     Peer(Claim& claim, std::u16string title, Clock::time_point deadline, InstanceTakeOverProc takeOver, void* context)
         : claim_(claim), title_(std::move(title)), deadline_(deadline), takeOver_(takeOver), context_(context)
-    {
-    }
+    { }
     ~Peer() override
     {
         if (user::CurrentRemoteWindows() == this) user::SetRemoteWindows(nullptr);
@@ -266,9 +265,8 @@ int Instance_Send(const char* display, UINT message, WPARAM wParam, LPARAM lPara
     Answer a;
     ExchangeResult r = connection.exchange(Request{RequestKind::Main}, a);
     if (r == ExchangeResult::Answered && a.kind == AnswerKind::Window && a.value != 0) {
-        r = connection.exchange(Request{RequestKind::Send, a.value, message, static_cast<uint32_t>(wParam),
-                                        static_cast<uint32_t>(lParam)},
-                                a);
+        r = connection.exchange(
+            Request{RequestKind::Send, a.value, message, static_cast<uint32_t>(wParam), static_cast<uint32_t>(lParam)}, a);
         if (r == ExchangeResult::Answered && a.kind == AnswerKind::Ok) return 0;
     }
     if (r == ExchangeResult::Answered && a.kind == AnswerKind::Error && a.text == "busy") {

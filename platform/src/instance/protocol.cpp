@@ -16,7 +16,8 @@ bool SplitWords(std::string_view line, std::vector<std::string_view>& words)
     size_t start = 0;
     for (;;) {
         const size_t space = line.find(' ', start);
-        const std::string_view word = line.substr(start, space == std::string_view::npos ? std::string_view::npos : space - start);
+        const std::string_view word =
+            line.substr(start, space == std::string_view::npos ? std::string_view::npos : space - start);
         if (word.empty()) return false;
         words.push_back(word);
         if (space == std::string_view::npos) return true;
@@ -77,8 +78,8 @@ Request ParseRequest(std::string_view line)
         ok = ParseProtocolNumber(w[1], r.window);
     } else if (verb == "SEND" && w.size() == 5) {
         r.kind = RequestKind::Send;
-        ok = ParseProtocolNumber(w[1], r.window) && ParseProtocolNumber(w[2], r.message) &&
-             ParseProtocolNumber(w[3], r.wParam) && ParseProtocolNumber(w[4], r.lParam);
+        ok = ParseProtocolNumber(w[1], r.window) && ParseProtocolNumber(w[2], r.message) && ParseProtocolNumber(w[3], r.wParam) &&
+             ParseProtocolNumber(w[4], r.lParam);
     }
     return ok ? r : Request{};
 }

@@ -37,8 +37,8 @@ void Server::acceptClients()
         }
         ucred credentials{};
         socklen_t size = sizeof credentials;
-        const bool sameUser = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
-                              size == sizeof credentials && credentials.uid == ::geteuid();
+        const bool sameUser = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 && size == sizeof credentials &&
+                              credentials.uid == ::geteuid();
         // Slots held by clients that have had their time are freed first; a
         // client over the limit then is closed at once rather than left
         // waiting.
@@ -51,7 +51,8 @@ void Server::acceptClients()
         const Clock::time_point now = Clock::now();
         client.deadline = now + std::chrono::milliseconds(limits_.idleMs);
         client.end = now + std::chrono::milliseconds(limits_.lifeMs);
-        screen_.watch(fd, [this, fd] { serve(fd); }, [this, fd] { return wakeAfter(fd); });
+        screen_.watch(
+            fd, [this, fd] { serve(fd); }, [this, fd] { return wakeAfter(fd); });
     }
 }
 

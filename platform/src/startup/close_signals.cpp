@@ -64,7 +64,7 @@ bool InstallCloseSignals(backend::Screen& screen)
         g_readEnd = ends[0];
         g_writeEnd = ends[1];
     }
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = &OnSignal;
     sigemptyset(&action.sa_mask);
     for (int s : Signals) sigaddset(&action.sa_mask, s);

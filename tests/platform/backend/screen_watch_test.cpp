@@ -72,7 +72,8 @@ TEST(ScreenWatch, HandlersMayChangeTheWatchesAndKeepTheirOwnTime)
         order.push_back('a');
         a.drain();
         screen.unwatch(a.fds[0]);
-        screen.watch(b.fds[0], [&] { order.push_back('b'); }, [] { return 0; });
+        screen.watch(
+            b.fds[0], [&] { order.push_back('b'); }, [] { return 0; });
     });
     a.put();
     screen.pump(true);
@@ -83,7 +84,8 @@ TEST(ScreenWatch, HandlersMayChangeTheWatchesAndKeepTheirOwnTime)
 
     // Watching an fd again replaces its handlers; a negative wake time means none.
     int replaced = 0;
-    screen.watch(b.fds[0], [&] { ++replaced; }, [] { return -1; });
+    screen.watch(
+        b.fds[0], [&] { ++replaced; }, [] { return -1; });
     screen.pump(true);
     EXPECT_EQ(replaced, 0);
     b.put();

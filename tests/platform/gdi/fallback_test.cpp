@@ -181,8 +181,8 @@ TEST_F(Fallback, InterfaceTextTakesSansSerifAndBookTextTheDefaultBookFamily)
         bool book;
     };
     const Case cases[] = {
-        {u"", DEFAULT_CHARSET, false},          {u"", ANSI_CHARSET, false},
-        {u"Tahoma", DEFAULT_CHARSET, false},    {u"", HEBREW_CHARSET, true},
+        {u"", DEFAULT_CHARSET, false},           {u"", ANSI_CHARSET, false},
+        {u"Tahoma", DEFAULT_CHARSET, false},     {u"", HEBREW_CHARSET, true},
         {u"No Such Face", HEBREW_CHARSET, true},
     };
     std::u16string bookFamily;
@@ -198,8 +198,10 @@ TEST_F(Fallback, InterfaceTextTakesSansSerifAndBookTextTheDefaultBookFamily)
         EXPECT_EQ(Face(), bookFamily);
         // The book family has everything the book draws, Hebrew and the
         // book's ASCII alike.
-        for (char32_t ch = 0x05D0; ch <= 0x05EA; ++ch) EXPECT_TRUE(Instance().hasGlyph(ch)) << std::hex << static_cast<uint32_t>(ch);
-        for (char32_t ch = 0x05B0; ch <= 0x05BC; ++ch) EXPECT_TRUE(Instance().hasGlyph(ch)) << std::hex << static_cast<uint32_t>(ch);
+        for (char32_t ch = 0x05D0; ch <= 0x05EA; ++ch)
+            EXPECT_TRUE(Instance().hasGlyph(ch)) << std::hex << static_cast<uint32_t>(ch);
+        for (char32_t ch = 0x05B0; ch <= 0x05BC; ++ch)
+            EXPECT_TRUE(Instance().hasGlyph(ch)) << std::hex << static_cast<uint32_t>(ch);
         for (char32_t ch = 32; ch <= 64; ++ch) EXPECT_TRUE(Instance().hasGlyph(ch)) << std::hex << static_cast<uint32_t>(ch);
     }
     // The stock fonts are interface fonts.

@@ -192,8 +192,8 @@ TEST_F(ClaimTest, ALockHeldByAKilledProcessIsFreeAfterwards)
     if (child == 0) {
         Claim held;
         std::string ignored;
-        const bool owner = held.prepare(folder_, ":8", ignored) && held.lock(ignored) == ClaimState::Owner &&
-                           held.listen(ignored);
+        const bool owner =
+            held.prepare(folder_, ":8", ignored) && held.lock(ignored) == ClaimState::Owner && held.listen(ignored);
         const char c = owner ? 'y' : 'n';
         (void)!write(ready[1], &c, 1);
         for (;;) pause();

@@ -72,11 +72,9 @@ TEST(InstanceProtocol, OnlyTheMessagesOtherProgramsMaySendWithLParamZero)
     const struct {
         uint32_t message, lParam;
         bool accepted;
-    } cases[] = {{1023, 0, true}, {83, 0, true},   {273, 0, true},  {273, 1, false}, {83, 0x1000, false},
-                 {16, 0, false},  {2, 0, false},   {12, 0, false},  {1022, 0, false}, {1024, 0, false},
-                 {0, 0, false},   {0x10111, 0, false}};
-    for (const auto& c : cases)
-        EXPECT_EQ(AcceptedFromOutside(c.message, c.lParam), c.accepted) << c.message << " " << c.lParam;
+    } cases[] = {{1023, 0, true}, {83, 0, true},  {273, 0, true},   {273, 1, false},  {83, 0x1000, false}, {16, 0, false},
+                 {2, 0, false},   {12, 0, false}, {1022, 0, false}, {1024, 0, false}, {0, 0, false},       {0x10111, 0, false}};
+    for (const auto& c : cases) EXPECT_EQ(AcceptedFromOutside(c.message, c.lParam), c.accepted) << c.message << " " << c.lParam;
 }
 
 TEST(InstanceProtocol, AnswerLines)
@@ -85,10 +83,11 @@ TEST(InstanceProtocol, AnswerLines)
         const char* line;
         AnswerKind kind;
         uint32_t value;
-    } cases[] = {{"WINDOW 0", AnswerKind::Window, 0}, {"WINDOW 12", AnswerKind::Window, 12}, {"OK 1", AnswerKind::Ok, 1},
-                 {"ERR no such window", AnswerKind::Error, 0}, {"ERR ", AnswerKind::Invalid, 0},
-                 {"WINDOW", AnswerKind::Invalid, 0}, {"WINDOW -1", AnswerKind::Invalid, 0}, {"OK 1 2", AnswerKind::Invalid, 0},
-                 {"YES 1", AnswerKind::Invalid, 0}, {"", AnswerKind::Invalid, 0}};
+    } cases[] = {{"WINDOW 0", AnswerKind::Window, 0},   {"WINDOW 12", AnswerKind::Window, 12},
+                 {"OK 1", AnswerKind::Ok, 1},           {"ERR no such window", AnswerKind::Error, 0},
+                 {"ERR ", AnswerKind::Invalid, 0},      {"WINDOW", AnswerKind::Invalid, 0},
+                 {"WINDOW -1", AnswerKind::Invalid, 0}, {"OK 1 2", AnswerKind::Invalid, 0},
+                 {"YES 1", AnswerKind::Invalid, 0},     {"", AnswerKind::Invalid, 0}};
     for (const auto& c : cases) {
         const Answer a = ParseAnswer(c.line);
         EXPECT_EQ(a.kind, c.kind) << c.line;

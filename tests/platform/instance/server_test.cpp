@@ -88,8 +88,7 @@ protected:
     // connection was closed instead, "(none)" when nothing came.
     static std::string ask(int fd, const std::string& line)
     {
-        if (!line.empty() && send(fd, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size()))
-            return "";
+        if (!line.empty() && send(fd, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) return "";
         std::string answer;
         for (auto deadline = std::chrono::steady_clock::now() + 2s; std::chrono::steady_clock::now() < deadline;) {
             pump();

@@ -21,8 +21,7 @@ class DesktopScreen : public HeadlessScreen {
 public:
     explicit DesktopScreen(bool* front, int* broughtForward)
         : HeadlessScreen(ScreenOptions{240, 320, 1, u"test"}), front_(front), broughtForward_(broughtForward)
-    {
-    }
+    { }
     bool inFront() override { return *front_; }
     void bringToFront() override
     {

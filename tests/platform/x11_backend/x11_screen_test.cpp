@@ -267,7 +267,8 @@ protected:
         unsigned long after = 0;
         unsigned char* data = nullptr;
         long result = -1;
-        if (XGetWindowProperty(peer_, w, atom(name), 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        if (XGetWindowProperty(peer_, w, atom(name), 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+                Success &&
             data && type == XA_CARDINAL && format == 32 && count == 1)
             result = *reinterpret_cast<long*>(data);
         if (data) XFree(data);
@@ -616,8 +617,8 @@ TEST_F(X11ScreenTest, RightAndMiddleButtonsComeWithTheServersTimeOfThePress)
     XSync(peer_, False);
 
     const std::vector<std::string> expected{
-        "time 1000", "right down 10,20", "right up 99,0", "time 1200", "middle down 5,5", "middle up 5,5",
-        "time 1300", Down(2, 3),         Up(2, 3),
+        "time 1000",     "right down 10,20", "right up 99,0", "time 1200", "middle down 5,5",
+        "middle up 5,5", "time 1300",        Down(2, 3),      Up(2, 3),
     };
     waitFor([&] { return sink_.events.size() >= expected.size(); });
     EXPECT_EQ(sink_.events, expected);
