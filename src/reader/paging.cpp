@@ -1,9 +1,9 @@
 // Keys, scroll bars, taps and the wheel. Keys and taps act on the active
 // pane (the top one until the user taps, scrolls or wheels the other, or
 // Tab moves to it); left and right step through the articles, Space pages
-// as Page Down does, Escape leaves full screen. A tap pages back in one half
-// of a pane and forward in the other, by a page less one row or by half a
-// page as the options say. The wheel scrolls the pane under the pointer by
+// as Page Down does, Escape takes the selection away or else leaves full
+// screen. A tap pages back in one half of a pane and forward in the other,
+// by a page less one row or by half a page as the options say. The wheel scrolls the pane under the pointer by
 // rows, never by a page; with Ctrl held it changes the text size.
 #include "reader/paging.h"
 
@@ -55,6 +55,8 @@ LRESULT OnKeyDown(HWND window, WPARAM key)
     case VK_SPACE: ScrollActive(Held(VK_SHIFT) ? -PageStep(mode, view) : PageStep(mode, view)); return 0;
     case VK_TAB: ReadingWindow_SwitchPane(); return 0;
     case VK_ESCAPE:
+        // A selection goes first; the next Escape leaves full screen.
+        if (ReadingWindow_ClearSelection()) return 0;
         if (FullScreen) SendMessageW(window, WM_COMMAND, MAKEWPARAM(CommandFullScreen, 0), 0);
         return 0;
     case VK_HOME: {

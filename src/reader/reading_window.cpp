@@ -1,5 +1,8 @@
 // The reading window's verbs: the active pane, the split, searches shown,
-// the font applied, and the views released at the end.
+// the selection, the font applied, and the views released at the end.
+//
+// At most one pane holds a selection: selecting in one takes it from the
+// other.
 //
 // A hit is shown in two paints: the pane is drawn once without any
 // highlight, so that the last hit's highlight cannot stay behind under the
@@ -14,6 +17,7 @@
 #include "reader/panes.h"
 #include "state/app_state.h"
 #include "state/pane_state.h"
+#include "view/selection.h"
 #include "view/text_view.h"
 
 ReadingWindow readingWindow;
@@ -34,7 +38,55 @@ void ShowHitIn(TextView* view, uint16_t anchor, int length)
     TextView_DrawTitleBox(view);
 }
 
+TextView* PaneView(int pane) { return pane == PaneBottom ? paneState.bottomView : appState.topView; }
+
+// Repaints a pane whole, its old selection erased.
+void RepaintPane(int pane) { RedrawPanes(pane == PaneBottom ? RedrawBottom : RedrawEraseTop | RedrawTop); }
+
+// Takes the selection from a pane; whether it had one.
+bool ClearPaneSelection(int pane)
+{
+    TextView* view = PaneView(pane);
+    if (!TextView_HasSelection(view)) return false;
+    TextView_ClearSelection(view);
+    RepaintPane(pane);
+    return true;
+}
+
 }  // namespace
+
+void ReadingWindow_Select(int pane, int anchor, int focus)
+{
+    TextView* view = PaneView(pane);
+    if (!view) return;
+    ClearPaneSelection(pane == PaneBottom ? PaneTop : PaneBottom);
+    const bool had = TextView_HasSelection(view);
+    TextView_Select(view, anchor, focus);
+    if (had || TextView_HasSelection(view)) RepaintPane(pane);
+}
+
+void ReadingWindow_SelectAll(int pane)
+{
+    TextView* view = PaneView(pane);
+    if (!view) return;
+    ClearPaneSelection(pane == PaneBottom ? PaneTop : PaneBottom);
+    TextView_SelectAll(view);
+    RepaintPane(pane);
+}
+
+bool ReadingWindow_ClearSelection()
+{
+    const bool top = ClearPaneSelection(PaneTop);
+    const bool bottom = ClearPaneSelection(PaneBottom);
+    return top || bottom;
+}
+
+int ReadingWindow_SelectionPane()
+{
+    if (TextView_HasSelection(appState.topView)) return PaneTop;
+    if (TextView_HasSelection(paneState.bottomView)) return PaneBottom;
+    return -1;
+}
 
 TextView* ReadingWindow_ActiveView() { return paneState.activeView ? paneState.activeView : appState.topView; }
 

@@ -68,6 +68,18 @@ SearchFrom ReadingWindow_SearchFrom();
 // Returns 1, or 0 when there is no pane to show it in.
 int ReadingWindow_ShowHit(HWND window, const SearchHit& hit);
 
+// Selects in a pane from the caret anchor to the caret focus (see
+// view/selection.h), takes any selection from the other pane and repaints
+// what changed.
+void ReadingWindow_Select(int pane, int anchor, int focus);
+// Selects the whole lesson of a pane, as ReadingWindow_Select does.
+void ReadingWindow_SelectAll(int pane);
+// Takes the selection from both panes and repaints them; returns whether
+// there was one.
+bool ReadingWindow_ClearSelection();
+// The pane that holds the selection, or -1.
+int ReadingWindow_SelectionPane();
+
 // Forgets both views after freeing them; the active pane goes with them.
 void ReadingWindow_ReleaseViews();
 

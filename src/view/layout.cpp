@@ -291,6 +291,8 @@ int TextView_SetText(TextView* view, LessonText* text, int releaseOld)
     if (!view) return ViewMissing;
     view->markStart = 0;
     view->markEnd = 0;
+    view->selAnchor = 0;
+    view->selFocus = 0;
     view->totalRows = 0;
     view->maxTopRow = 0;
     if (!text) {

@@ -5,7 +5,9 @@
 // lines across the middle of their row. A record's hanging word stands in
 // its column: left of the text in ordinary records, right of it in
 // reversed ones. The highlight pass walks the same rows again and redraws
-// only the marked codes, blue on yellow, placed with the width tables.
+// only the marked codes, blue on yellow, placed with the width tables; the
+// selection's pass after it does the same in the selection colours.
+#include "view/selection.h"
 #include "view/text_view.h"
 #include "view/view_internal.h"
 
@@ -44,7 +46,9 @@ void DrawTextLine(TextView* view, const LineRecord* line, int y)
     TextView_DrawRun(view, codes, line->length, x, y, line->width, line->height);
 }
 
-void DrawMarkedLine(TextView* view, const LineRecord* line, int y)
+}  // namespace
+
+void DrawMarkedLine(TextView* view, const LineRecord* line, int y, const MarkedRun& run)
 {
     const uint8_t* codes = view->text + line->start;
     const int x = Line_X(line);
@@ -53,16 +57,14 @@ void DrawMarkedLine(TextView* view, const LineRecord* line, int y)
         if (Line_IsReversed(line)) {
             int32_t width = line->hang, count = word.count;
             MeasureByWidths(view->widths, word.codes, &width, &count);
-            TextView_DrawMarked(view, view->text, word.codes, count, x + line->width + line->hang - width, y, line->height);
+            DrawMarkedPart(view, view->text, word.codes, count, x + line->width + line->hang - width, y, line->height, run);
         } else {
-            TextView_DrawMarked(view, view->text, word.codes, word.count, x - line->hang, y, line->height);
+            DrawMarkedPart(view, view->text, word.codes, word.count, x - line->hang, y, line->height, run);
             codes += word.span;
         }
     }
-    TextView_DrawMarked(view, view->text, codes, line->length, x, y, line->height);
+    DrawMarkedPart(view, view->text, codes, line->length, x, y, line->height, run);
 }
-
-}  // namespace
 
 int TextView_Paint(TextView* view, int erase)
 {
@@ -98,8 +100,10 @@ int TextView_Paint(TextView* view, int erase)
     }
     SelectObject(view->dc, remembered);
     SetTextColor(view->dc, oldText);
-    if (view->markStart || view->markEnd) return TextView_PaintHighlight(view);
-    return ViewDone;
+    int result = ViewDone;
+    if (view->markStart || view->markEnd) result = TextView_PaintHighlight(view);
+    if (TextView_HasSelection(view)) TextView_PaintSelection(view);
+    return result;
 }
 
 int TextView_PaintHighlight(TextView* view)
@@ -117,7 +121,7 @@ int TextView_PaintHighlight(TextView* view)
             if (view->markEnd >= from && view->markStart <= to) {
                 if ((line->flags ^ current) & StyleMask) TextView_SelectStyle(view, line->flags);
                 current = line->flags;
-                DrawMarkedLine(view, line, y);
+                DrawMarkedLine(view, line, y, MarkedRun{view->markStart, view->markEnd, YellowColour, BlueColour});
             }
         }
         y += line->height;
@@ -133,9 +137,17 @@ int TextView_PaintHighlight(TextView* view)
 
 void TextView_DrawMarked(TextView* view, const LessonText* text, const uint8_t* codes, int count, int x, int y, int lineHeight)
 {
+    if (!view) return;
+    DrawMarkedPart(view, text, codes, count, x, y, lineHeight,
+                   MarkedRun{view->markStart, view->markEnd, YellowColour, BlueColour});
+}
+
+void DrawMarkedPart(TextView* view, const LessonText* text, const uint8_t* codes, int count, int x, int y, int lineHeight,
+                    const MarkedRun& run)
+{
     if (!view || !text || !codes) return;
     // Skip the codes before the mark.
-    const int before = view->markStart - static_cast<int>(codes - text);
+    const int before = run.from - static_cast<int>(codes - text);
     if (before >= 0) {
         if (count < before) return;
         int32_t width = UnlimitedWidth, skipped = before;
@@ -144,20 +156,20 @@ void TextView_DrawMarked(TextView* view, const LessonText* text, const uint8_t* 
         x += width;
         count -= before;
     }
-    const int marked = view->markEnd - static_cast<int>(codes - text);
+    const int marked = run.to - static_cast<int>(codes - text);
     if (count > marked) count = marked;
     if (count <= 0) return;
     int32_t width = UnlimitedWidth, fit = count;
     MeasureByWidths(view->widths, codes, &width, &fit);
 
     HDC dc = view->dc;
-    HBRUSH brush = CreateSolidBrush(YellowColour);
+    HBRUSH brush = CreateSolidBrush(run.back);
     if (brush) {
         const RECT band{x, y - 1, x + width, y + lineHeight + 1};
         FillRect(dc, &band, brush);
     }
-    const COLORREF oldText = SetTextColor(dc, BlueColour);
-    const COLORREF oldBack = SetBkColor(dc, YellowColour);
+    const COLORREF oldText = SetTextColor(dc, run.fore);
+    const COLORREF oldBack = SetBkColor(dc, run.back);
     TextView_DrawRun(view, codes, fit, x, y, width, lineHeight);
     SetBkColor(dc, oldBack);
     SetTextColor(dc, oldText);

@@ -98,6 +98,10 @@ struct TextView {
     uint16_t maxTopRow;
     uint16_t markStart;  // highlighted range, end exclusive; both 0: none
     uint16_t markEnd;
+    // The user's selection (view/selection.h): the caret it began at and the
+    // caret it reaches now; equal: none.
+    uint16_t selAnchor;
+    uint16_t selFocus;
 };
 
 // --- The object and its fonts ---------------------------------------------
@@ -156,7 +160,8 @@ int TextView_GrowLines(TextView* view, int index);
 // at once when it is refused (0xFFFC). When memory runs out (0xFFFE) the
 // view keeps the new text with the lines laid out so far. Clears the
 // highlight. Returns -1 without a view, 2 for no text (the old text and its
-// lines are then dropped when releaseOld asks for it).
+// lines are then dropped when releaseOld asks for it). The selection goes
+// too.
 int TextView_SetText(TextView* view, LessonText* text, int releaseOld);
 
 // Takes a new pane size and lays the text out again; -5 when width or

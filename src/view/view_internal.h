@@ -57,3 +57,20 @@ HFONT CurrentFont(HDC dc);
 // Deletes a font object of the cache; if it is still selected into dc, the
 // system font takes its place first so that the deletion cannot fail.
 void DeleteStyleFont(HDC dc, HFONT font);
+
+// A run of a string drawn marked: the offsets from and to (end exclusive)
+// in colours of their own.
+struct MarkedRun {
+    int from;
+    int to;
+    COLORREF back;
+    COLORREF fore;
+};
+
+// Draws the part of the run (count codes of text at codes, starting at
+// device x on the row at y, lineHeight high) that lies in the marked run.
+void DrawMarkedPart(TextView* view, const LessonText* text, const uint8_t* codes, int count, int x, int y, int lineHeight,
+                    const MarkedRun& run);
+// The same for a whole line, its hanging word included; the line's style is
+// selected.
+void DrawMarkedLine(TextView* view, const LineRecord* line, int y, const MarkedRun& run);

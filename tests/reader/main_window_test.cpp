@@ -15,6 +15,7 @@
 #include "platform/runtime.h"
 #include "reader/menu_checks.h"
 #include "reader/panes.h"
+#include "reader/reading_window.h"
 #include "reader_session.h"
 #include "state/app_state.h"
 #include "state/pane_state.h"
@@ -314,6 +315,57 @@ TEST_F(MainWindow, F11AndTheMenuItemTurnFullScreenOnAndOffAndEscapeLeavesIt)
     Run({[&] { atStart = now(); }});
     EXPECT_TRUE(atStart.screen);
     EXPECT_TRUE(atStart.checked);
+}
+
+// Whether a pane shows any pixel in the selection colour.
+bool PaneShowsSelection(const TextView* view)
+{
+    HDC dc = GetDC(appState.mainWindow);
+    bool seen = false;
+    for (int y = view->y; y < view->y + view->height && !seen; ++y)
+        for (int x = view->x; x < view->x + view->width && !seen; ++x) seen = GetPixel(dc, x, y) == GetSysColor(COLOR_HIGHLIGHT);
+    ReleaseDC(appState.mainWindow, dc);
+    return seen;
+}
+
+TEST_F(MainWindow, ASelectionLivesInOnePaneAndEscapeTakesItBeforeLeavingFullScreen)
+{
+    UseFullBook(5);
+    struct Seen {
+        int pane;
+        bool topShows, bottomShows, fullScreen;
+    };
+    auto now = [] {
+        return Seen{ReadingWindow_SelectionPane(), PaneShowsSelection(appState.topView), PaneShowsSelection(paneState.bottomView),
+                    ScreenIsFullScreen()};
+    };
+    std::vector<Seen> seen;
+    Run({[&] { Press(VK_F11); },
+         [&] {
+             ReadingWindow_SelectAll(PaneTop);
+             seen.push_back(now());
+             ReadingWindow_SelectAll(PaneBottom);
+             seen.push_back(now());
+             Press(VK_ESCAPE);
+         },
+         [&] {
+             seen.push_back(now());
+             Press(VK_ESCAPE);
+         },
+         [&] { seen.push_back(now()); }});
+    ASSERT_EQ(seen.size(), 4u);
+    const Seen expected[] = {
+        {PaneTop, true, false, true},     // selected in the top pane
+        {PaneBottom, false, true, true},  // the bottom pane takes it
+        {-1, false, false, true},         // the first Escape takes it away
+        {-1, false, false, false},        // the second leaves full screen
+    };
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].pane, expected[i].pane) << "step " << i;
+        EXPECT_EQ(seen[i].topShows, expected[i].topShows) << "step " << i;
+        EXPECT_EQ(seen[i].bottomShows, expected[i].bottomShows) << "step " << i;
+        EXPECT_EQ(seen[i].fullScreen, expected[i].fullScreen) << "step " << i;
+    }
 }
 
 TEST_F(MainWindow, ShortcutsActOnlyWhileNoDialogOrMenuIsOpen)
