@@ -21,6 +21,7 @@
 #include "reader/paging.h"
 #include "reader/panes.h"
 #include "reader/reading_window.h"
+#include "reader/selecting.h"
 #include "shell/menu_bar.h"
 #include "shell/settings.h"
 #include "state/app_state.h"
@@ -176,6 +177,7 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         UpdateFullScreenCheck();
         return 0;
     case WM_DESTROY:
+        Selecting_Cancel();
         ReleasePanesDc();
         DestroyWindow(appState.menuBar);
         appState.menuBar = nullptr;
@@ -209,7 +211,10 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (DoCommand(window, wParam) == 1) return DefWindowProcW(window, message, wParam, lParam);
         return 0;
     case WM_VSCROLL: return OnVScroll(window, wParam, reinterpret_cast<HWND>(lParam));
-    case WM_LBUTTONDOWN: OnTap(window, wParam, lParam); return 0;
+    case WM_LBUTTONDOWN: Selecting_PenDown(window, wParam, lParam); return 0;
+    case WM_MOUSEMOVE: Selecting_PenMove(window, wParam, lParam); return 0;
+    case WM_LBUTTONUP: Selecting_PenUp(window, wParam, lParam); return 0;
+    case WM_CAPTURECHANGED: Selecting_Cancel(); return 0;
     case WM_MOUSEWHEEL: OnMouseWheel(window, wParam, lParam); return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }

@@ -1,0 +1,21 @@
+// Selecting with the pen: a press and a drag in a pane select from the
+// press point to the pen, a press without a drag is a tap that turns the
+// page, and a press with Shift extends the pane's selection to the pen.
+//
+// The reading window gets the pen's messages in its client coordinates;
+// the press holds the pen capture until it is let go or the capture is
+// taken away, so a drag that leaves the window still ends here, and a
+// window that goes in the middle of a drag leaves nothing behind.
+#pragma once
+
+#include "platform/platform.h"
+
+// WM_LBUTTONDOWN, WM_MOUSEMOVE and WM_LBUTTONUP of the reading window.
+void Selecting_PenDown(HWND window, WPARAM keys, LPARAM point);
+void Selecting_PenMove(HWND window, WPARAM keys, LPARAM point);
+void Selecting_PenUp(HWND window, WPARAM keys, LPARAM point);
+// WM_CAPTURECHANGED and WM_DESTROY: a press in progress ends without a tap.
+void Selecting_Cancel();
+// Whether a press is in progress, and whether it has become a drag.
+bool Selecting_Pressed();
+bool Selecting_Dragging();

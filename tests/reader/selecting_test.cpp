@@ -1,0 +1,136 @@
+// Selecting with the pen in the panes: a drag selects and turns no page, a
+// press that stays within the drag distance is still a tap, Shift with a
+// press extends the selection, a drag past the pane's foot scrolls it, the
+// middle button does nothing, and no press leaves the capture behind.
+#include <vector>
+
+#include "backend/screen.h"
+#include "reader/reading_window.h"
+#include "reader/selecting.h"
+#include "reader_session.h"
+#include "state/app_state.h"
+#include "state/pane_state.h"
+#include "user/window_manager.h"
+#include "view/selection.h"
+#include "view/text_view.h"
+
+namespace {
+
+using Selecting = ReaderSession;
+
+TextView* Top() { return appState.topView; }
+platform::backend::EventSink* Input() { return platform::user::InputEventSink(); }
+
+// A point of the top pane, in per cent of its width and height.
+POINT InTop(int xPercent, int yPercent)
+{
+    return POINT{Top()->x + Top()->width * xPercent / 100, Top()->y + Top()->height * yPercent / 100};
+}
+
+// What a pen gesture left behind.
+struct After {
+    int row;
+    int pane;  // the pane with the selection, or -1
+    bool captured;
+    bool pressed;
+};
+After Now() { return After{Top()->topRow, ReadingWindow_SelectionPane(), GetCapture() != nullptr, Selecting_Pressed()}; }
+
+TEST_F(Selecting, APressTurnsThePageUnlessItBecomesADrag)
+{
+    UseFullBook(80);
+    const int drag = GetSystemMetrics(SM_CXDRAG);
+    struct Case {
+        const char* what;
+        int dx, dy;  // the pen's move before it is let go
+        bool turns, selects;
+    };
+    const Case cases[] = {
+        {"no move: a tap", 0, 0, true, false},
+        {"a move within the drag distance: still a tap", drag, -drag, true, false},
+        {"across: a drag", -(drag + 1), 0, false, true},
+        {"down within the row: a drag that ends where it began", 0, drag + 1, false, false},
+        {"far across and down", -60, 30, false, true},
+    };
+    for (const Case& c : cases) {
+        PutDword(u"LastPosition", 0);
+        int before = -1;
+        After after{};
+        Run({[&] {
+                 before = Top()->topRow;
+                 const POINT p = InTop(50, 70);  // the lower half: a tap pages forward
+                 Input()->penDown(p.x, p.y);
+                 Input()->penMove(p.x + c.dx, p.y + c.dy);
+                 Input()->penUp(p.x + c.dx, p.y + c.dy);
+             },
+             [&] { after = Now(); }});
+        EXPECT_EQ(after.pane, c.selects ? PaneTop : -1) << c.what;
+        if (c.turns) EXPECT_GT(after.row, before) << c.what;
+        else EXPECT_EQ(after.row, before) << c.what;
+        EXPECT_FALSE(after.captured) << c.what;
+        EXPECT_FALSE(after.pressed) << c.what;
+    }
+}
+
+TEST_F(Selecting, TheDragSelectsFromThePressToThePenAndShiftExtendsIt)
+{
+    UseFullBook(80);
+    int anchor = -1, focus = -1, extendedAnchor = -1, extendedFocus = -1, expectedFocus = -2, row = -1, rowAfter = -2;
+    Run({[&] {
+             const POINT from = InTop(80, 10), to = InTop(20, 20);
+             Input()->penDown(from.x, from.y);
+             Input()->penMove(to.x, to.y);
+             Input()->penUp(to.x, to.y);
+         },
+         [&] {
+             anchor = Top()->selAnchor;
+             focus = Top()->selFocus;
+             row = Top()->topRow;
+             const POINT p = InTop(50, 40);
+             expectedFocus = TextView_CaretAt(Top(), p.x, p.y);
+             Input()->key(VK_SHIFT, true);
+             Input()->penDown(p.x, p.y);
+             Input()->penUp(p.x, p.y);
+             Input()->key(VK_SHIFT, false);
+         },
+         [&] {
+             extendedAnchor = Top()->selAnchor;
+             extendedFocus = Top()->selFocus;
+             rowAfter = Top()->topRow;
+         }});
+    EXPECT_NE(anchor, focus);
+    EXPECT_EQ(extendedAnchor, anchor) << "Shift keeps where the selection began";
+    EXPECT_EQ(extendedFocus, expectedFocus);
+    EXPECT_NE(extendedFocus, focus);
+    EXPECT_EQ(rowAfter, row) << "Shift with a press turns no page";
+}
+
+TEST_F(Selecting, DraggingBelowThePaneScrollsItAndTheMiddleButtonDoesNothing)
+{
+    UseFullBook(80);
+    PutDword(u"LastPosition", 0);
+    After dragged{}, middled{};
+    Run({[&] {
+             const POINT p = InTop(50, 50);
+             Input()->penDown(p.x, p.y);
+             for (int i = 0; i < 3; ++i) Input()->penMove(p.x, Top()->y + Top()->height + 10);
+         },
+         [&] {
+             dragged = Now();
+             const POINT p = InTop(50, 50);
+             Input()->penUp(p.x, Top()->y + Top()->height + 10);
+             Top()->topRow = 0;
+             ReadingWindow_ClearSelection();
+             Input()->buttonDown(platform::backend::MouseButton::Middle, p.x, p.y);
+             Input()->buttonUp(platform::backend::MouseButton::Middle, p.x, p.y);
+         },
+         [&] { middled = Now(); }});
+    EXPECT_EQ(dragged.row, 3) << "a row a move";
+    EXPECT_EQ(dragged.pane, PaneTop);
+    EXPECT_TRUE(dragged.captured) << "the press holds the pen while it lasts";
+    EXPECT_EQ(middled.row, 0);
+    EXPECT_EQ(middled.pane, -1);
+    EXPECT_FALSE(middled.captured);
+}
+
+}  // namespace
