@@ -29,6 +29,9 @@ struct Press {
     int anchor;  // the caret under the press point once it is a drag
 };
 Press press;
+// Whether the press going on, or a Shift press just made, changed the
+// selection; the release reports it.
+bool selectionChanged;
 
 int PointX(LPARAM point) { return static_cast<int16_t>(LOWORD(point)); }
 int PointY(LPARAM point) { return static_cast<int16_t>(HIWORD(point)); }
@@ -60,7 +63,11 @@ void ScrollTowards(TextView* view, int pane, int y)
 bool Selecting_Pressed() { return press.down; }
 bool Selecting_Dragging() { return press.down && press.dragging; }
 
-void Selecting_Cancel() { press = Press{}; }
+void Selecting_Cancel()
+{
+    press = Press{};
+    selectionChanged = false;
+}
 
 void Selecting_PenDown(HWND window, WPARAM keys, LPARAM point)
 {
@@ -72,6 +79,7 @@ void Selecting_PenDown(HWND window, WPARAM keys, LPARAM point)
         const int caret = TextView_CaretAt(view, x, y);
         if (caret >= 0) ReadingWindow_Select(pane, view->selAnchor, caret);
         ReadingWindow_SetActivePane(pane);
+        selectionChanged = true;
         return;
     }
     if (!view) {
@@ -99,14 +107,20 @@ void Selecting_PenMove(HWND, WPARAM, LPARAM point)
     }
     ScrollTowards(view, press.pane, y);
     const int caret = TextView_CaretAt(view, x, y);
-    if (press.anchor >= 0 && caret >= 0) ReadingWindow_Select(press.pane, press.anchor, caret);
+    if (press.anchor >= 0 && caret >= 0) {
+        ReadingWindow_Select(press.pane, press.anchor, caret);
+        selectionChanged = true;
+    }
 }
 
-void Selecting_PenUp(HWND window, WPARAM keys, LPARAM)
+bool Selecting_PenUp(HWND window, WPARAM keys, LPARAM)
 {
-    if (!press.down) return;
+    const bool changed = selectionChanged;
+    selectionChanged = false;
+    if (!press.down) return changed;
     const Press ended = press;
     Selecting_Cancel();
     if (GetCapture() == window) ReleaseCapture();
     if (!ended.dragging) OnTap(window, keys, MAKELPARAM(ended.x, ended.y));
+    return changed;
 }

@@ -13,7 +13,8 @@
 // WM_LBUTTONDOWN, WM_MOUSEMOVE and WM_LBUTTONUP of the reading window.
 void Selecting_PenDown(HWND window, WPARAM keys, LPARAM point);
 void Selecting_PenMove(HWND window, WPARAM keys, LPARAM point);
-void Selecting_PenUp(HWND window, WPARAM keys, LPARAM point);
+// The release says whether the press made or changed the selection.
+bool Selecting_PenUp(HWND window, WPARAM keys, LPARAM point);
 // WM_CAPTURECHANGED and WM_DESTROY: a press in progress ends without a tap.
 void Selecting_Cancel();
 // Whether a press is in progress, and whether it has become a drag.

@@ -16,6 +16,7 @@
 #include "dialogs/web_links.h"
 #include "export/clipboard_export.h"
 #include "export/plain_text.h"
+#include "export/selection_export.h"
 #include "reader/lesson_navigation.h"
 #include "reader/menu_checks.h"
 #include "reader/paging.h"
@@ -91,10 +92,27 @@ void ToggleFullScreen(HWND window)
     UpdateFullScreenCheck();
 }
 
+// The pane with the selection, else the active one.
+TextView* ExportedView()
+{
+    switch (ReadingWindow_SelectionPane()) {
+    case PaneTop: return appState.topView;
+    case PaneBottom: return paneState.bottomView;
+    default: return ReadingWindow_ActiveView();
+    }
+}
+
+// Copy and Append take the selection when there is one, else the lesson.
 void ExportActivePane(HWND window, int append)
 {
-    if (ExportLesson(ReadingWindow_ActiveView(), append) == PlainTextOverflow)
+    if (ExportSelection(ExportedView(), append) == PlainTextOverflow)
         MessageBoxW(window, PlainTextOverflowMessage, nullptr, MB_OK);
+}
+
+// The selection a press has left is offered to the desktop.
+void OfferSelection()
+{
+    if (ReadingWindow_SelectionPane() >= 0) Export_OfferPrimary(ExportedView());
 }
 
 }  // namespace
@@ -213,7 +231,9 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_VSCROLL: return OnVScroll(window, wParam, reinterpret_cast<HWND>(lParam));
     case WM_LBUTTONDOWN: Selecting_PenDown(window, wParam, lParam); return 0;
     case WM_MOUSEMOVE: Selecting_PenMove(window, wParam, lParam); return 0;
-    case WM_LBUTTONUP: Selecting_PenUp(window, wParam, lParam); return 0;
+    case WM_LBUTTONUP:
+        if (Selecting_PenUp(window, wParam, lParam)) OfferSelection();
+        return 0;
     case WM_CAPTURECHANGED: Selecting_Cancel(); return 0;
     case WM_MOUSEWHEEL: OnMouseWheel(window, wParam, lParam); return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);

@@ -2,15 +2,21 @@
 // press that stays within the drag distance is still a tap, Shift with a
 // press extends the selection, a drag past the pane's foot scrolls it, the
 // middle button does nothing, and no press leaves the capture behind.
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "backend/screen.h"
+#include "export/clipboard_export.h"
+#include "export/selection_export.h"
 #include "reader/reading_window.h"
 #include "reader/selecting.h"
 #include "reader_session.h"
 #include "state/app_state.h"
 #include "state/pane_state.h"
+#include "state/resource_ids.h"
 #include "user/window_manager.h"
+#include "view/book_code.h"
 #include "view/selection.h"
 #include "view/text_view.h"
 
@@ -34,6 +40,17 @@ struct After {
     bool captured;
     bool pressed;
 };
+// The clipboard's Unicode text, empty when it holds none.
+std::u16string ClipboardText()
+{
+    size_t length = 0;
+    uint8_t* data = ReadClipboard(&length, 0);
+    std::u16string text;
+    if (data) text.assign(reinterpret_cast<const char16_t*>(data), length / 2);
+    std::free(data);
+    return text;
+}
+
 After Now() { return After{Top()->topRow, ReadingWindow_SelectionPane(), GetCapture() != nullptr, Selecting_Pressed()}; }
 
 TEST_F(Selecting, APressTurnsThePageUnlessItBecomesADrag)
@@ -131,6 +148,36 @@ TEST_F(Selecting, DraggingBelowThePaneScrollsItAndTheMiddleButtonDoesNothing)
     EXPECT_EQ(middled.row, 0);
     EXPECT_EQ(middled.pane, -1);
     EXPECT_FALSE(middled.captured);
+}
+
+TEST_F(Selecting, CopyTakesTheDraggedSelectionAndTheDesktopIsOfferedIt)
+{
+    UseFullBook(80);
+    // A code page mode, where Copy gives Unicode text.
+    PutDword(u"FontAsciiBase", 224);
+    std::u16string copied, selected, lesson;
+    bool offeredAfterDrag = false;
+    Run({[&] {
+             SendMessageW(Main(), WM_COMMAND, CommandCopy, 0);
+             lesson = ClipboardText();
+             const POINT from = InTop(80, 10), to = InTop(20, 20);
+             Input()->penDown(from.x, from.y);
+             Input()->penMove(to.x, to.y);
+             Input()->penUp(to.x, to.y);
+         },
+         [&] {
+             offeredAfterDrag = OwnsPrimarySelection();
+             int result = -1;
+             WCHAR* text = Export_RenderSelection(Top(), ReversingRunsWith(appState.Flags), &result);
+             if (text) selected = text;
+             std::free(text);
+             SendMessageW(Main(), WM_COMMAND, CommandCopy, 0);
+             copied = ClipboardText();
+         }});
+    EXPECT_TRUE(offeredAfterDrag);
+    ASSERT_FALSE(selected.empty());
+    EXPECT_LT(selected.size(), lesson.size());
+    EXPECT_EQ(copied, selected);
 }
 
 }  // namespace
