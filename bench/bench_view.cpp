@@ -3,9 +3,11 @@
 // 480 x 640 pane of it. Each is also reported against copying the same
 // bytes (the lesson for the layout, the pane's pixels for the painting), as
 // the counter vs_copy: how many copies of those bytes one layout or one
-// paint costs. Two plain copy benchmarks show the baselines themselves.
+// paint costs. Two plain copy benchmarks show the baselines themselves, and
+// one pen motion of a drag shows what selecting costs in a large pane.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "state/app_state.h"
+#include "view/selection.h"
 #include "view/text_view.h"
 
 namespace {
@@ -87,12 +90,13 @@ double CopyNanoseconds(size_t size)
 
 // A memory context with a pane-sized bitmap and a view over it.
 struct Pane {
+    // The bitmap is the large pane's size unless the pane needs more.
     explicit Pane(int width, int height)
     {
         appState.font.FontAsciiBase = 1488;
         appState.Flags = DefaultFlags & ~FlagReverse;
         dc = CreateCompatibleDC(nullptr);
-        bitmap = CreateCompatibleBitmap(dc, kPaneWidth, kPaneHeight);
+        bitmap = CreateCompatibleBitmap(dc, std::max(width, kPaneWidth), std::max(height, kPaneHeight));
         oldBitmap = SelectObject(dc, bitmap);
         FontSpec spec{};
         const std::u16string face = u"Frank Ruehl CLM";
@@ -142,6 +146,25 @@ void BM_PaintPane(benchmark::State& state)
     state.counters["rows"] = pane.view->rowsShown;
 }
 
+// What one pen motion of a drag costs in a 1024 x 768 pane: the caret
+// under the pen, the new selection, and the pane painted again with it, as
+// the reading window repaints it. The pen moves between two rows.
+void BM_DragRepaint(benchmark::State& state)
+{
+    constexpr int width = 1024, height = 768;
+    Pane pane(width, height);
+    const int anchor = TextView_CaretAt(pane.view, width - 40, 30);
+    int motion = 0;
+    for (auto _ : state) {
+        const int y = (motion++ & 1) ? height / 2 : height / 3;
+        const int caret = TextView_CaretAt(pane.view, width / 3, y);
+        TextView_Select(pane.view, anchor, caret);
+        benchmark::DoNotOptimize(TextView_Paint(pane.view, 1));
+    }
+    state.counters["rows"] = pane.view->rowsShown;
+    state.counters["selected"] = TextView_HasSelection(pane.view);
+}
+
 void BM_CopyBytes(benchmark::State& state)
 {
     const size_t size = static_cast<size_t>(state.range(0));
@@ -158,4 +181,5 @@ void BM_CopyBytes(benchmark::State& state)
 
 BENCHMARK(BM_LayOutLesson)->Arg(240)->Arg(480)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaintPane)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragRepaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CopyBytes)->Arg(static_cast<int64_t>(kLessonBytes))->Arg(kPaneWidth* kPaneHeight * 4);
