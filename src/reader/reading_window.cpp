@@ -88,6 +88,26 @@ int ReadingWindow_SelectionPane()
     return -1;
 }
 
+int ReadingWindow_SearchSelection(HWND window)
+{
+    const int pane = ReadingWindow_SelectionPane();
+    if (pane < 0) return 0;
+    TextView* view = PaneView(pane);
+    const SelectionBounds bounds = TextView_SelectionBounds(view);
+    const SelectedRun run = Selection_RunAt(bounds, bounds.startStringBegin);
+    constexpr int room = static_cast<int>(sizeof appState.searchString) - 1;
+    int n = 0;
+    for (int i = run.from; i < run.to && i < bounds.startStringEnd && n < room; ++i)
+        if (!IsMarkCode(view->text[i])) appState.searchString[n++] = static_cast<char>(view->text[i]);
+    if (n == 0) return 0;
+    appState.searchString[n] = 0;
+    // The search goes on from the selection as from a hit shown there.
+    ReadingWindow_SetActivePane(pane);
+    view->markStart = static_cast<uint16_t>(run.from);
+    view->markEnd = static_cast<uint16_t>(run.to);
+    return SearchAgain(window);
+}
+
 TextView* ReadingWindow_ActiveView() { return paneState.activeView ? paneState.activeView : appState.topView; }
 
 void ReadingWindow_SetActivePane(int pane)

@@ -79,6 +79,13 @@ void ReadingWindow_SelectAll(int pane);
 bool ReadingWindow_ClearSelection();
 // The pane that holds the selection, or -1.
 int ReadingWindow_SelectionPane();
+// Makes the selected letters the search string, points left out, and runs
+// the search as SearchAgain does (window owns any message). The string is
+// the selection's part of its first record, as a search matches within one
+// record, cut at the string's room; the search goes on from the selection
+// as from a hit shown there, in its pane. Returns what SearchAgain returns,
+// 0 without a selection.
+int ReadingWindow_SearchSelection(HWND window);
 
 // Forgets both views after freeing them; the active pane goes with them.
 void ReadingWindow_ReleaseViews();

@@ -91,6 +91,7 @@ constexpr KeyEntry Accelerators[] = {
     {FVIRTKEY, VK_F3, CommandSearchAgain},
     {FVIRTKEY | FCONTROL, 'C', CommandCopy},
     {FVIRTKEY | FCONTROL, 'E', CommandAppend},
+    {FVIRTKEY | FCONTROL, 'A', CommandSelectAll},
     {FVIRTKEY | FCONTROL, 'Q', CommandExit},
     {FVIRTKEY, VK_F1, CommandAbout},
     {FVIRTKEY, VK_F11, CommandFullScreen},

@@ -24,6 +24,7 @@
 #include "reader/reading_window.h"
 #include "reader/selecting.h"
 #include "shell/menu_bar.h"
+#include "shell/pane_menu.h"
 #include "shell/settings.h"
 #include "state/app_state.h"
 #include "state/registry_values.h"
@@ -159,6 +160,15 @@ int DoCommand(HWND window, WPARAM wParam)
     case CommandExit: DestroyWindow(window); return 0;
     case CommandCopy:
     case CommandAppend: ExportActivePane(appState.mainWindow, command == CommandAppend); return 0;
+    case CommandSelectAll:
+        ReadingWindow_SelectAll(ReadingWindow_ActiveView() == paneState.bottomView ? PaneBottom : PaneTop);
+        OfferSelection();
+        return 0;
+    case CommandCopyLesson:
+        if (ExportLesson(ReadingWindow_ActiveView(), 0) == PlainTextOverflow)
+            MessageBoxW(appState.mainWindow, PlainTextOverflowMessage, nullptr, MB_OK);
+        return 0;
+    case CommandSearchSelection: ReadingWindow_SearchSelection(appState.mainWindow); return 0;
     case CommandSearchAgain: SearchAgain(appState.mainWindow); return 0;
     case CommandFont:
         if (FontDialog_Open(appState.mainWindow, &appState.font) == IDOK && IsWindow(window)) {
@@ -224,7 +234,13 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_CLOSEPROGRAM: DestroyWindow(window); return 0;
     case WM_HELP: AboutBox_Open(window); return 0;
-    case WM_KEYDOWN: return OnKeyDown(window, wParam);
+    case WM_KEYDOWN:
+        // The Menu key and Shift+F10 open the active pane's context menu.
+        if (wParam == VK_APPS || (wParam == VK_F10 && (GetKeyState(VK_SHIFT) & 0x8000))) {
+            PaneMenu_OpenAtActivePane(window);
+            return 0;
+        }
+        return OnKeyDown(window, wParam);
     case WM_COMMAND:
         if (DoCommand(window, wParam) == 1) return DefWindowProcW(window, message, wParam, lParam);
         return 0;
@@ -235,6 +251,9 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (Selecting_PenUp(window, wParam, lParam)) OfferSelection();
         return 0;
     case WM_CAPTURECHANGED: Selecting_Cancel(); return 0;
+    case WM_RBUTTONUP:
+        PaneMenu_OpenAt(window, static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
+        return 0;
     case WM_MOUSEWHEEL: OnMouseWheel(window, wParam, lParam); return 0;
     default: return DefWindowProcW(window, message, wParam, lParam);
     }

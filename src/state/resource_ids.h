@@ -59,6 +59,11 @@ constexpr int CommandFullScreen = 40010;
 constexpr int CommandTextBigger = 40011;
 constexpr int CommandTextSmaller = 40012;
 constexpr int CommandTextNormal = 40013;
+// Key only (Ctrl+A): select the active pane's whole lesson.
+constexpr int CommandSelectAll = 40014;
+// Items of the pane's context menu only.
+constexpr int CommandCopyLesson = 40015;
+constexpr int CommandSearchSelection = 40016;
 
 // The shell menu bar's buttons; they only open their sub-menus.
 constexpr int MenuBarGoButton = 40001;

@@ -180,4 +180,109 @@ TEST_F(Selecting, CopyTakesTheDraggedSelectionAndTheDesktopIsOfferedIt)
     EXPECT_EQ(copied, selected);
 }
 
+TEST_F(Selecting, CtrlASelectsTheActivePanesWholeLesson)
+{
+    UseFullBook(80);
+    PutDword(u"FontAsciiBase", 224);
+    int topPane = -2, bottomPane = -2;
+    bool wholeTop = false, offered = false;
+    std::u16string lesson, copied;
+    auto ctrlA = [] {
+        Input()->key(VK_CONTROL, true);
+        Input()->key('A', true);
+        Input()->key('A', false);
+        Input()->key(VK_CONTROL, false);
+    };
+    Run({[&] { ctrlA(); },
+         [&] {
+             topPane = ReadingWindow_SelectionPane();
+             offered = OwnsPrimarySelection();
+             // From the first string's reading start to the last's reading end.
+             TextView probe = *Top();
+             TextView_SelectAll(&probe);
+             wholeTop = probe.selAnchor == Top()->selAnchor && probe.selFocus == Top()->selFocus;
+             SendMessageW(Main(), WM_COMMAND, CommandCopy, 0);
+             copied = ClipboardText();
+             ReadingWindow_ClearSelection();
+             SendMessageW(Main(), WM_COMMAND, CommandCopy, 0);
+             lesson = ClipboardText();
+             Input()->key(VK_TAB, true);
+             Input()->key(VK_TAB, false);
+         },
+         [&] { ctrlA(); }, [&] { bottomPane = ReadingWindow_SelectionPane(); }});
+    EXPECT_EQ(topPane, PaneTop);
+    EXPECT_TRUE(wholeTop);
+    EXPECT_TRUE(offered);
+    // The whole lesson's text but for the last line's end.
+    ASSERT_GT(copied.size(), 2u);
+    EXPECT_EQ(lesson.substr(0, copied.size()), copied);
+    EXPECT_EQ(lesson.find_first_not_of(u"\r\n ", copied.size()), std::u16string::npos);
+    EXPECT_EQ(bottomPane, PaneBottom);
+}
+
+void PressKey(unsigned key)
+{
+    Input()->key(key, true);
+    Input()->key(key, false);
+}
+
+TEST_F(Selecting, TheContextMenuSearchesForTheSelectionAndOpensFromTheKeys)
+{
+    UseFullBook(80);
+    std::string selectedLetters, searched;
+    int markStart = 0, markEnd = 0, selectionStart = 0;
+    bool menuOnRightClick = false, menuOnShiftF10 = false, menuOnMenuKey = false;
+    const TextView* markedView = nullptr;
+    Run({[&] {
+             // A drag along the first row selects some of its letters.
+             const POINT from = InTop(90, 2), to = InTop(60, 2);
+             Input()->penDown(from.x, from.y);
+             Input()->penMove(to.x, to.y);
+             Input()->penUp(to.x, to.y);
+         },
+         [&] {
+             const SelectionBounds bounds = TextView_SelectionBounds(Top());
+             const SelectedRun run = Selection_RunAt(bounds, bounds.start);
+             selectionStart = run.from;
+             for (int i = run.from; i < run.to; ++i)
+                 if (!IsMarkCode(Top()->text[i])) selectedLetters += static_cast<char>(Top()->text[i]);
+             const POINT p = InTop(50, 50);
+             Input()->buttonDown(platform::backend::MouseButton::Right, p.x, p.y);
+             Input()->buttonUp(platform::backend::MouseButton::Right, p.x, p.y);
+         },
+         [&] {
+             menuOnRightClick = platform::user::InnermostModalWindow() != nullptr;
+             // Copy, Copy Lesson, Search for Selection.
+             PressKey(VK_DOWN);
+             PressKey(VK_DOWN);
+             PressKey(VK_DOWN);
+             PressKey(VK_RETURN);
+         },
+         [&] {
+             searched = appState.searchString;
+             markedView = ReadingWindow_ActiveView();
+             markStart = markedView->markStart;
+             markEnd = markedView->markEnd;
+             Input()->key(VK_SHIFT, true);
+             PressKey(VK_F10);
+             Input()->key(VK_SHIFT, false);
+         },
+         [&] {
+             menuOnShiftF10 = platform::user::InnermostModalWindow() != nullptr;
+             PressKey(VK_ESCAPE);
+         },
+         [&] { PressKey(VK_APPS); },
+         [&] {
+             menuOnMenuKey = platform::user::InnermostModalWindow() != nullptr;
+             PressKey(VK_ESCAPE);
+         }});
+    ASSERT_FALSE(selectedLetters.empty());
+    EXPECT_TRUE(menuOnRightClick);
+    EXPECT_EQ(searched, selectedLetters);
+    EXPECT_GT(markEnd, markStart) << "a hit is shown";
+    EXPECT_NE(markStart, selectionStart) << "the next hit, not the selection itself";
+    EXPECT_TRUE(menuOnShiftF10);
+    EXPECT_TRUE(menuOnMenuKey);
+}
+
 }  // namespace
