@@ -29,6 +29,15 @@ struct Press {
     int anchor;  // the caret under the press point once it is a drag
 };
 Press press;
+// The pane and the top row before the last tap, so that the tap that
+// begins a double click can be taken back.
+struct LastTap {
+    bool any;
+    int pane;
+    int rowBefore;
+};
+LastTap lastTap;
+
 // Whether the press going on, or a Shift press just made, changed the
 // selection; the release reports it.
 bool selectionChanged;
@@ -121,6 +130,32 @@ bool Selecting_PenUp(HWND window, WPARAM keys, LPARAM)
     const Press ended = press;
     Selecting_Cancel();
     if (GetCapture() == window) ReleaseCapture();
-    if (!ended.dragging) OnTap(window, keys, MAKELPARAM(ended.x, ended.y));
+    if (!ended.dragging) {
+        const TextView* view = PaneView(ended.pane);
+        lastTap = LastTap{view != nullptr, ended.pane, view ? view->topRow : 0};
+        OnTap(window, keys, MAKELPARAM(ended.x, ended.y));
+    }
     return changed;
+}
+
+void Selecting_PenClicks(HWND, LPARAM point, int clicks)
+{
+    const int x = PointX(point), y = PointY(point);
+    const int pane = PaneAt(x, y);
+    TextView* view = pane < 0 ? nullptr : PaneView(pane);
+    if (!view) return;
+    if (lastTap.any && lastTap.pane == pane && view->topRow != lastTap.rowBefore) {
+        TextView_Scroll(view, lastTap.rowBefore - view->topRow, 0, 1);
+        ReadingWindow_SetActivePane(pane);
+        RedrawPanes(pane == PaneBottom ? RedrawBottom : RedrawEraseTop | RedrawTop);
+        UpdateScrollBar(paneState.currentScrollBar);
+    }
+    lastTap = LastTap{};
+    const int caret = TextView_CaretAt(view, x, y);
+    if (caret < 0) return;
+    const SelectedRun run = clicks >= 3 ? TextView_StringAround(view, caret) : TextView_WordAround(view, caret);
+    if (run.from >= run.to) return;
+    ReadingWindow_SetActivePane(pane);
+    ReadingWindow_Select(pane, run.from, run.to);
+    selectionChanged = true;
 }

@@ -15,6 +15,10 @@ void Selecting_PenDown(HWND window, WPARAM keys, LPARAM point);
 void Selecting_PenMove(HWND window, WPARAM keys, LPARAM point);
 // The release says whether the press made or changed the selection.
 bool Selecting_PenUp(HWND window, WPARAM keys, LPARAM point);
+// WM_LBUTTONDBLCLK (clicks 2) selects the word under the pen and
+// WM_LBUTTONTRIPLECLK (clicks 3) its whole record; the page the series'
+// first click turned is turned back.
+void Selecting_PenClicks(HWND window, LPARAM point, int clicks);
 // WM_CAPTURECHANGED and WM_DESTROY: a press in progress ends without a tap.
 void Selecting_Cancel();
 // Whether a press is in progress, and whether it has become a drag.

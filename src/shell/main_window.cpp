@@ -121,7 +121,7 @@ void OfferSelection()
 void RegisterMainClass(HINSTANCE instance, LPCWSTR className)
 {
     WNDCLASSW windowClass = {};
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
     windowClass.lpfnWndProc = &MainWndProc;
     windowClass.hInstance = instance;
     windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(ProgramIconResource));
@@ -250,6 +250,8 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONUP:
         if (Selecting_PenUp(window, wParam, lParam)) OfferSelection();
         return 0;
+    case WM_LBUTTONDBLCLK: Selecting_PenClicks(window, lParam, 2); return 0;
+    case WM_LBUTTONTRIPLECLK: Selecting_PenClicks(window, lParam, 3); return 0;
     case WM_CAPTURECHANGED: Selecting_Cancel(); return 0;
     case WM_RBUTTONUP:
         PaneMenu_OpenAt(window, static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));

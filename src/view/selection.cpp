@@ -170,6 +170,25 @@ void TextView_SelectAll(TextView* view)
     TextView_Select(view, first.reversed ? first.end : first.begin, closing.reversed ? closing.begin : closing.end);
 }
 
+SelectedRun TextView_WordAround(const TextView* view, int caret)
+{
+    if (!view || !view->text) return SelectedRun{0, 0};
+    const StringBounds bounds = StringHolding(view->text, caret);
+    if (!bounds.found) return SelectedRun{0, 0};
+    int from = caret, to = caret;
+    while (from > bounds.begin && view->text[from - 1] != SpaceCode) --from;
+    while (to < bounds.end && view->text[to] != SpaceCode) ++to;
+    return SelectedRun{from, to};
+}
+
+SelectedRun TextView_StringAround(const TextView* view, int caret)
+{
+    if (!view || !view->text) return SelectedRun{0, 0};
+    const StringBounds bounds = StringHolding(view->text, caret);
+    if (!bounds.found) return SelectedRun{0, 0};
+    return SelectedRun{bounds.begin, bounds.end};
+}
+
 SelectionBounds TextView_SelectionBounds(const TextView* view)
 {
     SelectionBounds bounds{};

@@ -36,6 +36,13 @@ void TextView_ClearSelection(TextView* view);
 // beside a row takes its nearest end. -1 without text or rows.
 int TextView_CaretAt(TextView* view, int x, int y);
 
+// The word around a caret, the codes between the spaces on either side in
+// its string, and the whole string that holds a caret; from == to when
+// there is none.
+struct SelectedRun;
+SelectedRun TextView_WordAround(const TextView* view, int caret);
+SelectedRun TextView_StringAround(const TextView* view, int caret);
+
 // The selection made concrete: its first and last caret in reading order
 // with the bounds of the strings that hold them.
 struct SelectionBounds {

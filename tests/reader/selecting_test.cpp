@@ -285,4 +285,39 @@ TEST_F(Selecting, TheContextMenuSearchesForTheSelectionAndOpensFromTheKeys)
     EXPECT_TRUE(menuOnMenuKey);
 }
 
+TEST_F(Selecting, ADoubleClickSelectsAWordATripleClickItsRecordAndTheFirstClicksPageTurnIsTakenBack)
+{
+    UseFullBook(80);
+    PutDword(u"LastPosition", 0);
+    int rowBefore = -1, rowAfterDouble = -2;
+    SelectedRun word{}, record{}, afterDouble{}, afterTriple{};
+    auto click = [](uint32_t time, POINT p) {
+        Input()->pressTime(time);
+        Input()->penDown(p.x, p.y);
+        Input()->penUp(p.x, p.y);
+    };
+    Run({[&] {
+             rowBefore = Top()->topRow;
+             const POINT p = InTop(50, 70);
+             const int caret = TextView_CaretAt(Top(), p.x, p.y);
+             word = TextView_WordAround(Top(), caret);
+             record = TextView_StringAround(Top(), caret);
+             click(1000, p);
+             click(1100, p);
+         },
+         [&] {
+             rowAfterDouble = Top()->topRow;
+             afterDouble = Selection_RunAt(TextView_SelectionBounds(Top()), word.from);
+             click(1200, InTop(50, 70));
+         },
+         [&] { afterTriple = Selection_RunAt(TextView_SelectionBounds(Top()), record.from); }});
+    ASSERT_LT(word.from, word.to);
+    EXPECT_LT(word.to - word.from, record.to - record.from);
+    EXPECT_EQ(rowAfterDouble, rowBefore) << "the first click's page turn taken back";
+    EXPECT_EQ(afterDouble.from, word.from);
+    EXPECT_EQ(afterDouble.to, word.to);
+    EXPECT_EQ(afterTriple.from, record.from);
+    EXPECT_EQ(afterTriple.to, record.to);
+}
+
 }  // namespace
