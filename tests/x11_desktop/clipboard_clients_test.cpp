@@ -28,6 +28,7 @@
 #include "export/clipboard_export.h"
 #include "export/plain_text.h"
 #include "export/rtf.h"
+#include "export/selection_export.h"
 #include "kernel/unicode.h"
 #include "platform/entry.h"
 #include "platform/runtime.h"
@@ -35,6 +36,7 @@
 #include "state/app_state.h"
 #include "support/child_process.h"
 #include "support/xvfb_server.h"
+#include "view/selection.h"
 #include "view/text_view.h"
 
 namespace {
@@ -242,6 +244,31 @@ TEST_F(ClipboardClients, XclipListsTheTargetsAndReadsTheDocumentAndItsText)
     ExportLesson(lessonView(3), 0);
     EXPECT_EQ(xclipOut("UTF8_STRING"), platform::unicode::Utf16ToUtf8(ProgramText()));
     EXPECT_EQ(xclipOut("TARGETS").find("text/rtf"), std::string::npos);
+}
+
+TEST_F(ClipboardClients, XclipReadsASelectionAsThePrimarySelectionAndAsTheClipboard)
+{
+    appState.font.FontAsciiBase = 224;
+    TextView* view = lessonView(1);
+    // From the second code of the first string to a code of the record after it.
+    const int first = static_cast<int>(Record_String(view->text) - view->text);
+    const int second = static_cast<int>(Record_String(Record_Next(view->text)) - view->text);
+    TextView_Select(view, first + 1, second + 2);
+    ASSERT_TRUE(TextView_HasSelection(view));
+    int result = -1;
+    WCHAR* rendered = Export_RenderSelection(view, ReversingRunsWith(appState.Flags), &result);
+    ASSERT_TRUE(rendered);
+    const std::string expected = platform::unicode::Utf16ToUtf8(rendered);
+    std::free(rendered);
+    ASSERT_FALSE(expected.empty());
+
+    Export_OfferPrimary(view);
+    EXPECT_EQ(run(xclip_ + " -selection primary -o -t UTF8_STRING"), expected);
+    EXPECT_EQ(run(xclip_ + " -selection primary -o -t 'text/plain;charset=utf-8'"), expected);
+    ExportSelection(view, 0);
+    EXPECT_EQ(xclipOut("UTF8_STRING"), expected);
+    // The primary selection is apart from the clipboard and still there.
+    EXPECT_EQ(run(xclip_ + " -selection primary -o"), expected);
 }
 
 TEST_F(ClipboardClients, LargeDataTravelsInChunksBothWays)
