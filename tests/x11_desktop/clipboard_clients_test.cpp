@@ -35,6 +35,7 @@
 #include "startup/runtime.h"
 #include "state/app_state.h"
 #include "support/child_process.h"
+#include "support/run_while_serving.h"
 #include "support/xvfb_server.h"
 #include "view/selection.h"
 #include "view/text_view.h"
@@ -128,25 +129,12 @@ protected:
     // standard output.
     std::string run(const std::string& command, int* status = nullptr)
     {
-        std::atomic<bool> done{false};
-        std::string output;
-        int code = -1;
-        std::thread worker([&] {
-            if (FILE* pipe = popen(command.c_str(), "r")) {
-                char buffer[65536];
-                size_t got;
-                while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-                code = pclose(pipe);
-            }
-            done = true;
-        });
-        while (!done) {
-            if (screen_) screen_->pump(false);
-            std::this_thread::sleep_for(1ms);
-        }
-        worker.join();
-        if (status) *status = code;
-        return output;
+        return tavrel::test::RunWhileServing(
+            command,
+            [this] {
+                if (screen_) screen_->pump(false);
+            },
+            status);
     }
 
     std::string xclipOut(const std::string& target) { return run(xclip_ + " -selection clipboard -o -t '" + target + "'"); }

@@ -30,6 +30,7 @@
 #include "platform/runtime.h"
 #include "startup/runtime.h"
 #include "support/child_process.h"
+#include "support/run_while_serving.h"
 #include "support/xvfb_server.h"
 
 namespace {
@@ -106,25 +107,8 @@ protected:
     // standard output, and its exit status in status.
     std::string run(const std::string& command, int* status = nullptr)
     {
-        std::atomic<bool> done{false};
-        std::string output;
-        int code = -1;
-        std::thread worker([&] {
-            if (FILE* pipe = popen(command.c_str(), "r")) {
-                char buffer[65536];
-                size_t got;
-                while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-                code = pclose(pipe);
-            }
-            done = true;
-        });
-        while (!done) {
-            serve();
-            std::this_thread::sleep_for(1ms);
-        }
-        worker.join();
-        if (status) *status = code;
-        return output;
+        return tavrel::test::RunWhileServing(
+            command, [this] { serve(); }, status);
     }
 
     std::string xclipOut(const std::string& selection, const std::string& target, int* status = nullptr)
