@@ -1,6 +1,7 @@
 // Copy in the Unicode mapping mode: the plain-text rendering, the RTF body
 // and the document assembled on the clipboard, for the default book's
-// largest lesson. The byte rate is of the RTF document.
+// largest lesson, and the same lesson selected whole, which goes through
+// the selection's own lesson first. The byte rate is of the RTF document.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -10,9 +11,11 @@
 #include "clipboard/clipboard_internal.h"
 #include "content/lesson_loader.h"
 #include "export/clipboard_export.h"
+#include "export/selection_export.h"
 #include "platform/entry.h"
 #include "platform/runtime.h"
 #include "state/app_state.h"
+#include "view/selection.h"
 #include "view/text_view.h"
 
 namespace {
@@ -41,7 +44,7 @@ LessonText* LargestLesson(int* number)
     return largest;
 }
 
-void BM_CopyLargestLessonAsRtf(benchmark::State& state)
+void CopyLargestLesson(benchmark::State& state, bool selected)
 {
     char error[256];
     Platform_InstallBookPack(EmbeddedBookPack, EmbeddedBookPackSize, error, sizeof error);
@@ -57,7 +60,17 @@ void BM_CopyLargestLessonAsRtf(benchmark::State& state)
         return;
     }
     const UINT format = RegisterClipboardFormatW(u"Rich Text Format");
-    for (auto _ : state) ExportLesson(&view, 0);
+    if (selected) {
+        TextView_SelectAll(&view);
+        if (!TextView_HasSelection(&view)) {
+            state.SkipWithError("no selection");
+            std::free(view.text);
+            return;
+        }
+        for (auto _ : state) ExportSelection(&view, 0);
+    } else {
+        for (auto _ : state) ExportLesson(&view, 0);
+    }
     std::string block;
     platform::clipboard::BlockBytes(format, block);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * block.size()));
@@ -66,6 +79,10 @@ void BM_CopyLargestLessonAsRtf(benchmark::State& state)
     Platform_Stop();
 }
 
+void BM_CopyLargestLessonAsRtf(benchmark::State& state) { CopyLargestLesson(state, false); }
+void BM_CopyLargestLessonSelectedWholeAsRtf(benchmark::State& state) { CopyLargestLesson(state, true); }
+
 }  // namespace
 
 BENCHMARK(BM_CopyLargestLessonAsRtf)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyLargestLessonSelectedWholeAsRtf)->Unit(benchmark::kMicrosecond);

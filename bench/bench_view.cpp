@@ -147,23 +147,32 @@ void BM_PaintPane(benchmark::State& state)
 }
 
 // What one pen motion of a drag costs in a 1024 x 768 pane: the caret
-// under the pen, the new selection, and the pane painted again with it, as
-// the reading window repaints it. The pen moves between two rows.
-void BM_DragRepaint(benchmark::State& state)
+// under the pen, the new selection, and the rows it changed painted again,
+// as the reading window paints them. The pen moves along a row and then a
+// row down and back, as a hand does. The same with the whole pane painted
+// shows what painting only the changed rows saves.
+void DragMotions(benchmark::State& state, bool wholePane)
 {
     constexpr int width = 1024, height = 768;
     Pane pane(width, height);
+    TextView_Paint(pane.view, 1);
     const int anchor = TextView_CaretAt(pane.view, width - 40, 30);
     int motion = 0;
     for (auto _ : state) {
-        const int y = (motion++ & 1) ? height / 2 : height / 3;
-        const int caret = TextView_CaretAt(pane.view, width / 3, y);
+        const int step = motion++ % 16;
+        const int x = width / 3 + (step < 8 ? step : 16 - step) * 9;
+        const int y = height / 2 + (step == 7 || step == 8 ? 24 : 0);
+        const SelectionBounds before = TextView_SelectionBounds(pane.view);
+        const int caret = TextView_CaretAt(pane.view, x, y);
         TextView_Select(pane.view, anchor, caret);
-        benchmark::DoNotOptimize(TextView_Paint(pane.view, 1));
+        if (wholePane) benchmark::DoNotOptimize(TextView_Paint(pane.view, 1));
+        else benchmark::DoNotOptimize(TextView_PaintSelectionChange(pane.view, before, RGB(255, 255, 255)));
     }
     state.counters["rows"] = pane.view->rowsShown;
     state.counters["selected"] = TextView_HasSelection(pane.view);
 }
+void BM_DragRepaint(benchmark::State& state) { DragMotions(state, false); }
+void BM_DragRepaintWholePane(benchmark::State& state) { DragMotions(state, true); }
 
 void BM_CopyBytes(benchmark::State& state)
 {
@@ -182,4 +191,5 @@ void BM_CopyBytes(benchmark::State& state)
 BENCHMARK(BM_LayOutLesson)->Arg(240)->Arg(480)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaintPane)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragRepaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragRepaintWholePane)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CopyBytes)->Arg(static_cast<int64_t>(kLessonBytes))->Arg(kPaneWidth* kPaneHeight * 4);

@@ -36,6 +36,8 @@ void PaintPaneEdge(HDC dc, const TextView* view, COLORREF colour)
 
 HDC PanesDc() { return readingWindow.dc; }
 
+COLORREF PanePaper(bool bottom) { return bottom ? BottomColour : RGB(255, 255, 255); }
+
 void ReleasePanesDc()
 {
     if (readingWindow.dc) ReleaseDC(readingWindow.window, readingWindow.dc);

@@ -42,6 +42,10 @@ void PaintBottomPane(HDC dc);
 void PaintActiveMarkOn(HDC dc);
 // The same at once, outside a paint cycle.
 void PaintActiveMark();
+
+// The colour a pane's text stands on: white above, the light cyan of the
+// commentary below.
+COLORREF PanePaper(bool bottom);
 // Sets bar's range and position from view (the top view when view is null).
 void UpdateScrollBarOf(HWND bar, const TextView* view);
 // The same from the active view.

@@ -53,6 +53,18 @@ bool ClearPaneSelection(int pane)
     return true;
 }
 
+// Paints again only the rows of a pane whose selection changed, on the
+// pane's own paper, and the active pane's mark over them.
+void RepaintSelectionChange(int pane, const SelectionBounds& before)
+{
+    TextView* view = PaneView(pane);
+    const bool bottom = pane == PaneBottom;
+    const int oldMode = bottom ? SetBkMode(view->dc, TRANSPARENT) : 0;
+    const int rows = TextView_PaintSelectionChange(view, before, PanePaper(bottom));
+    if (bottom) SetBkMode(view->dc, oldMode);
+    if (rows > 0) PaintActiveMark();
+}
+
 }  // namespace
 
 void ReadingWindow_Select(int pane, int anchor, int focus)
@@ -60,9 +72,9 @@ void ReadingWindow_Select(int pane, int anchor, int focus)
     TextView* view = PaneView(pane);
     if (!view) return;
     ClearPaneSelection(pane == PaneBottom ? PaneTop : PaneBottom);
-    const bool had = TextView_HasSelection(view);
+    const SelectionBounds before = TextView_SelectionBounds(view);
     TextView_Select(view, anchor, focus);
-    if (had || TextView_HasSelection(view)) RepaintPane(pane);
+    if (before.any || TextView_HasSelection(view)) RepaintSelectionChange(pane, before);
 }
 
 void ReadingWindow_SelectAll(int pane)

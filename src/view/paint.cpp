@@ -66,22 +66,41 @@ void DrawMarkedLine(TextView* view, const LineRecord* line, int y, const MarkedR
     DrawMarkedPart(view, view->text, codes, line->length, x, y, line->height, run);
 }
 
-int TextView_Paint(TextView* view, int erase)
+namespace {
+
+// Keeps every drawing of a pass inside the pane: a marked run's band reaches
+// a pixel above and below its row, and a glyph may reach past its row.
+class PaneClip {
+public:
+    PaneClip(const TextView* view, const RowBand& band) : dc_(view->dc)
+    {
+        SaveDC(dc_);
+        const int top = band.top > view->y ? band.top : view->y;
+        const int bottom = band.bottom < view->y + view->height ? band.bottom : view->y + view->height;
+        IntersectClipRect(dc_, view->x, top, view->x + view->width, bottom);
+    }
+    ~PaneClip() { RestoreDC(dc_, -1); }
+    PaneClip(const PaneClip&) = delete;
+    PaneClip& operator=(const PaneClip&) = delete;
+
+private:
+    HDC dc_;
+};
+
+// The text of the rows, then the highlight and the selection over them.
+int PaintPasses(TextView* view, const RowBand& band)
 {
-    if (!view || !view->text || !view->lines) return ViewMissing;
-    view->rowsShown = 0;
     const FirstRow first = TextView_FindFirstRow(view);
     uint8_t current = StartingAttribute(first.line);
     const COLORREF oldText = GetTextColor(view->dc);
     HFONT remembered = TextView_SelectStyle(view, current | SelectWithColour);
-    if (erase) {
-        const Box pane{view->x, view->y, view->width, view->height};
-        FillBox(view->dc, &pane, WHITE_BRUSH);
-    }
 
+    view->rowsShown = 0;
     int y = first.y, rest = first.rest;
     for (const LineRecord* line = first.line; line->flags && rest >= line->height; ++line) {
-        if (Line_IsRule(line)) {
+        if (!RowBand_Reaches(band, y, line->height)) {
+            // Outside the band: nothing drawn.
+        } else if (Line_IsRule(line)) {
             DrawRule(view, line, y);
         } else {
             if ((line->flags ^ current) & StyleMask) TextView_SelectStyle(view, line->flags | SelectWithColour);
@@ -100,22 +119,58 @@ int TextView_Paint(TextView* view, int erase)
     }
     SelectObject(view->dc, remembered);
     SetTextColor(view->dc, oldText);
-    int result = ViewDone;
-    if (view->markStart || view->markEnd) result = TextView_PaintHighlight(view);
-    if (TextView_HasSelection(view)) TextView_PaintSelection(view);
+    if (view->markStart || view->markEnd) PaintHighlightRows(view, band);
+    if (TextView_HasSelection(view)) PaintSelectionRows(view, band);
+    return ViewDone;
+}
+
+}  // namespace
+
+int TextView_Paint(TextView* view, int erase)
+{
+    if (!view || !view->text || !view->lines) return ViewMissing;
+    const PaneClip clip(view, WholePane);
+    if (erase) {
+        const Box pane{view->x, view->y, view->width, view->height};
+        FillBox(view->dc, &pane, WHITE_BRUSH);
+    }
+    return PaintPasses(view, WholePane);
+}
+
+int TextView_PaintBand(TextView* view, const RowBand& band, COLORREF paper)
+{
+    if (!view || !view->text || !view->lines) return ViewMissing;
+    if (band.bottom <= band.top) return ViewDone;
+    const PaneClip clip(view, band);
+    HBRUSH brush = CreateSolidBrush(paper);
+    if (brush) {
+        const RECT box{view->x, band.top, view->x + view->width, band.bottom};
+        FillRect(view->dc, &box, brush);
+        DeleteObject(brush);
+    }
+    const int32_t rowsShown = view->rowsShown;
+    const int result = PaintPasses(view, band);
+    view->rowsShown = rowsShown;
     return result;
 }
 
 int TextView_PaintHighlight(TextView* view)
 {
     if (!view || !view->text || !view->lines) return ViewMissing;
+    const PaneClip clip(view, WholePane);
+    PaintHighlightRows(view, WholePane);
+    return ViewDone;
+}
+
+void PaintHighlightRows(TextView* view, const RowBand& band)
+{
     const FirstRow first = TextView_FindFirstRow(view);
     uint8_t current = StartingAttribute(first.line);
     HFONT remembered = TextView_SelectStyle(view, current);
 
     int y = first.y, rest = first.rest;
     for (const LineRecord* line = first.line; line->flags && rest >= line->height; ++line) {
-        if (!Line_IsRule(line)) {
+        if (!Line_IsRule(line) && RowBand_Reaches(band, y, line->height)) {
             int from = 0, to = 0;
             Line_Reach(view->text, line, &from, &to);
             if (view->markEnd >= from && view->markStart <= to) {
@@ -132,7 +187,6 @@ int TextView_PaintHighlight(TextView* view)
         }
     }
     SelectObject(view->dc, remembered);
-    return ViewDone;
 }
 
 void TextView_DrawMarked(TextView* view, const LessonText* text, const uint8_t* codes, int count, int x, int y, int lineHeight)

@@ -256,8 +256,19 @@ int TextView_CaretAt(TextView* view, int x, int y)
 int TextView_PaintSelection(TextView* view)
 {
     if (!view || !view->text || !view->lines) return ViewMissing;
+    if (!TextView_HasSelection(view)) return ViewDone;
+    // The whole pane, clipped to it as a paint is.
+    const int oldLevel = SaveDC(view->dc);
+    IntersectClipRect(view->dc, view->x, view->y, view->x + view->width, view->y + view->height);
+    PaintSelectionRows(view, WholePane);
+    if (oldLevel) RestoreDC(view->dc, oldLevel);
+    return ViewDone;
+}
+
+void PaintSelectionRows(TextView* view, const RowBand& band)
+{
     const SelectionBounds bounds = TextView_SelectionBounds(view);
-    if (!bounds.any) return ViewDone;
+    if (!bounds.any) return;
     const COLORREF back = GetSysColor(COLOR_HIGHLIGHT);
     const COLORREF fore = GetSysColor(COLOR_HIGHLIGHTTEXT);
     const FirstRow first = TextView_FindFirstRow(view);
@@ -266,7 +277,7 @@ int TextView_PaintSelection(TextView* view)
 
     int y = first.y, rest = first.rest;
     for (const LineRecord* line = first.line; line->flags && rest >= line->height; ++line) {
-        if (!Line_IsRule(line)) {
+        if (!Line_IsRule(line) && RowBand_Reaches(band, y, line->height)) {
             const SelectedRun run = Selection_RunAt(bounds, line->start);
             int reachFirst = 0, reachLast = 0;
             Line_Reach(view->text, line, &reachFirst, &reachLast);
@@ -287,5 +298,50 @@ int TextView_PaintSelection(TextView* view)
         }
     }
     if (remembered) SelectObject(view->dc, remembered);
-    return ViewDone;
+}
+
+namespace {
+
+// The part of a string's selected run that lies on a line; none is {0, 0}.
+SelectedRun RunOnLine(const SelectionBounds& bounds, const LessonText* text, const LineRecord* line)
+{
+    if (!bounds.any) return SelectedRun{0, 0};
+    int first = 0, last = 0;
+    Line_Reach(text, line, &first, &last);
+    const SelectedRun run = Selection_RunAt(bounds, line->start);
+    const int from = run.from > first ? run.from : first;
+    const int to = run.to < last ? run.to : last;
+    return from < to ? SelectedRun{from, to} : SelectedRun{0, 0};
+}
+
+}  // namespace
+
+int TextView_PaintSelectionChange(TextView* view, const SelectionBounds& before, COLORREF paper)
+{
+    if (!view || !view->text || !view->lines) return ViewMissing;
+    const SelectionBounds now = TextView_SelectionBounds(view);
+    const FirstRow first = TextView_FindFirstRow(view);
+    // The rows whose selected codes changed, as one band of pixel rows.
+    int rows = 0;
+    RowBand band{0, 0};
+    int y = first.y, rest = first.rest;
+    for (const LineRecord* line = first.line; line->flags && rest >= line->height; ++line) {
+        if (!Line_IsRule(line)) {
+            const SelectedRun was = RunOnLine(before, view->text, line);
+            const SelectedRun is = RunOnLine(now, view->text, line);
+            if (was.from != is.from || was.to != is.to) {
+                // A marked run's ground reaches a pixel past its row.
+                if (!rows++) band.top = y - 1;
+                band.bottom = y + line->height + 1;
+            }
+        }
+        y += line->height;
+        rest -= line->height;
+        if (Line_EndsParagraph(line)) {
+            y += line->height;
+            rest -= line->height;
+        }
+    }
+    if (rows) TextView_PaintBand(view, band, paper);
+    return rows;
 }

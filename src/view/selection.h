@@ -70,3 +70,9 @@ SelectedRun Selection_RunAt(const SelectionBounds& bounds, int offset);
 // Draws the selected codes of the rows shown in the platform's selection
 // colours. Returns -1 without view, text or table.
 int TextView_PaintSelection(TextView* view);
+
+// After the selection changed from before: paints again only the rows shown
+// whose selected codes changed, each on its own (its box filled with the
+// pane's paper), and returns how many; -1 without view, text or table. A
+// drag's motion costs a row or two this way instead of the whole pane.
+int TextView_PaintSelectionChange(TextView* view, const SelectionBounds& before, COLORREF paper);

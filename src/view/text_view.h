@@ -192,6 +192,22 @@ int TextView_Paint(TextView* view, int erase);
 // Draws the marked codes of the rows shown blue on yellow.
 int TextView_PaintHighlight(TextView* view);
 
+// A band of a pane's pixel rows, top included, bottom not. A paint of a band
+// draws every row that reaches into it (a glyph may stand a row's height past
+// its row, a marked run a pixel) and changes no pixel outside it.
+struct RowBand {
+    int top;
+    int bottom;
+};
+constexpr RowBand WholePane{-0x3FFFFFFF, 0x3FFFFFFF};
+inline bool RowBand_Reaches(const RowBand& band, int y, int height)
+{
+    return y + 2 * height > band.top && y - height < band.bottom;
+}
+// Paints the band of the pane again as a whole paint would leave it, on a
+// ground of paper, within the pane. -1 without view, text or table.
+int TextView_PaintBand(TextView* view, const RowBand& band, COLORREF paper);
+
 // Draws the part of the run (count codes of text at codes, starting at
 // device x on the row at y, lineHeight high) that is marked.
 void TextView_DrawMarked(TextView* view, const LessonText* text, const uint8_t* codes, int count, int x, int y, int lineHeight);

@@ -74,3 +74,8 @@ void DrawMarkedPart(TextView* view, const LessonText* text, const uint8_t* codes
 // The same for a whole line, its hanging word included; the line's style is
 // selected.
 void DrawMarkedLine(TextView* view, const LineRecord* line, int y, const MarkedRun& run);
+
+// The marked passes of a paint, over the rows the band reaches, each
+// without a clip of its own: the search's highlight and the selection.
+void PaintHighlightRows(TextView* view, const RowBand& band);
+void PaintSelectionRows(TextView* view, const RowBand& band);

@@ -149,4 +149,41 @@ TEST_F(SelectionExport, CopyTakesTheSelectionInTheLessonsFormatOrTheWholeLessonW
     EXPECT_LT(selection.size(), lesson.size());
 }
 
+TEST_F(SelectionExport, TheWholeOfTheLargestLessonCopiesAsTheLessonDoes)
+{
+    // A lesson as large as the loader unpacks (16-bit lengths): records of
+    // pointed words, hanging words, reversed runs and rules, 64 KB in all.
+    ExportTest::Lesson lesson;
+    const std::string words = "ab\x15"
+                              "c de\x16"
+                              "f gh ij\x17"
+                              "k lm no\x18"
+                              "p qr st uv wx yz";
+    for (int i = 0; lesson.bytes.size() < 0xFFFF - 200; ++i) {
+        switch (i % 4) {
+        case 0: lesson.add(0x81, 0x02, words); break;
+        case 1: lesson.add(0x01, 0xC0, words); break;
+        case 2: lesson.add(0x31, 0, words); break;
+        default: lesson.add(0x07, 80, ""); break;
+        }
+    }
+    ASSERT_LT(lesson.bytes.size(), 0xFFFFu);
+    for (int32_t mode : {97, 224, 1488}) {
+        UseMode(mode);
+        TextView* view = viewOf(lesson);
+        ASSERT_EQ(ExportLesson(view, 0), PlainTextDone) << mode;
+        const std::string whole = Clip(mode == 1488 ? RtfFormat() : CF_UNICODETEXT);
+        TextView_SelectAll(view);
+        ASSERT_TRUE(TextView_HasSelection(view));
+        EXPECT_EQ(ExportSelection(view, 0), PlainTextDone) << mode;
+        const std::string selected = Clip(mode == 1488 ? RtfFormat() : CF_UNICODETEXT);
+        // The selection ends where its last letter does: the lesson without
+        // its closing line end, the rest byte for byte.
+        ASSERT_GT(selected.size(), whole.size() / 2) << mode;
+        EXPECT_LT(selected.size(), whole.size()) << mode;
+        const size_t same = selected.size() - (mode == 1488 ? 8 : 4);
+        EXPECT_EQ(selected.substr(0, same), whole.substr(0, same)) << mode;
+    }
+}
+
 }  // namespace

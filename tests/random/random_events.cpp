@@ -70,8 +70,9 @@ private:
 // the reader and is kept for the end of a run.
 constexpr int Commands[] = {109, 110, 122, 123, 123,   401,   412,   413,   414,   423,   434,  107,
                             119, 116, 117, 129, 40001, 40003, 40004, 40006, 40007, 40009, 9999, 0};
-constexpr const char* KeyNames[] = {"RETURN", "ESCAPE", "LEFT",  "RIGHT", "UP", "DOWN", "PRIOR", "NEXT", "HOME",
-                                    "END",    "F3",     "SPACE", "BACK",  "a",  "q",    "f",     "1",    "א"};
+constexpr const char* KeyNames[] = {"RETURN", "ESCAPE", "LEFT",   "RIGHT",  "UP",        "DOWN", "PRIOR", "NEXT",
+                                    "HOME",   "END",    "F3",     "SPACE",  "BACK",      "a",    "q",     "f",
+                                    "1",      "א",      "CTRL+a", "CTRL+c", "SHIFT+F10", "APPS"};
 constexpr const char* Answers[] = {"IDOK", "IDCANCEL", "IDYES", "IDNO"};
 constexpr const char* Texts[] = {"a", "שלום", "hello world", "123", "\xF0\x9F\x93\x96"};
 constexpr int Sizes[][2] = {{240, 320}, {320, 240}, {480, 640}, {240, 240}, {100, 80}, {1, 1}, {30, 400}, {800, 60}};

@@ -3,12 +3,14 @@
 // press extends the selection, a drag past the pane's foot scrolls it, the
 // middle button does nothing, and no press leaves the capture behind.
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "backend/screen.h"
 #include "export/clipboard_export.h"
 #include "export/selection_export.h"
+#include "reader/panes.h"
 #include "reader/reading_window.h"
 #include "reader/selecting.h"
 #include "reader_session.h"
@@ -321,3 +323,75 @@ TEST_F(Selecting, ADoubleClickSelectsAWordATripleClickItsRecordAndTheFirstClicks
 }
 
 }  // namespace
+
+namespace {
+
+// The main window's client area, pixel by pixel.
+std::vector<COLORREF> WindowPixels(HWND window)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    HDC dc = GetDC(window);
+    std::vector<COLORREF> pixels;
+    for (int y = client.top; y < client.bottom; ++y)
+        for (int x = client.left; x < client.right; ++x) pixels.push_back(GetPixel(dc, x, y));
+    ReleaseDC(window, dc);
+    return pixels;
+}
+
+size_t Differing(const std::vector<COLORREF>& a, const std::vector<COLORREF>& b)
+{
+    if (a.size() != b.size()) return a.size() + b.size();
+    size_t count = 0;
+    for (size_t i = 0; i < a.size(); ++i) count += a[i] != b[i];
+    return count;
+}
+
+}  // namespace
+
+TEST_F(Selecting, EachMotionOfADragLeavesThePaneAsAWholePaintWould)
+{
+    // A drag paints again only the rows whose selection changed; after every
+    // motion, growing, shrinking, crossing the press point and ending on a
+    // hanging word's row, the window must look as a whole paint makes it.
+    UseFullBook(80);
+    struct Point {
+        int x, y;  // per cent of the pane
+    };
+    const Point path[] = {{20, 20}, {20, 45}, {60, 45}, {60, 15}, {95, 3}, {10, 90}, {50, 50}};
+    for (int pane : {PaneTop, PaneBottom}) {
+        std::vector<std::string> faults;
+        int changes = 0;
+        std::vector<Step> steps;
+        auto at = [pane](Point p) {
+            const TextView* view = pane == PaneBottom ? paneState.bottomView : Top();
+            return POINT{view->x + view->width * p.x / 100, view->y + view->height * p.y / 100};
+        };
+        steps.push_back([&] {
+            const POINT p = at(Point{80, 10});
+            Input()->penDown(p.x, p.y);
+        });
+        uint32_t lastSelection = 0;
+        for (const Point& p : path) {
+            steps.push_back([&, p] {
+                const POINT q = at(p);
+                Input()->penMove(q.x, q.y);
+            });
+            steps.push_back([&, p] {
+                const TextView* view = pane == PaneBottom ? paneState.bottomView : Top();
+                const uint32_t selection = view->selAnchor << 16 | view->selFocus;
+                if (selection != lastSelection) ++changes;
+                lastSelection = selection;
+                const std::vector<COLORREF> drawn = WindowPixels(Main());
+                RedrawPanes(RedrawAll);
+                const size_t differing = Differing(drawn, WindowPixels(Main()));
+                if (differing)
+                    faults.push_back(std::to_string(p.x) + "," + std::to_string(p.y) + ": " + std::to_string(differing));
+            });
+        }
+        Run(steps);
+        EXPECT_EQ(changes, static_cast<int>(std::size(path))) << "pane " << pane;
+        EXPECT_TRUE(faults.empty()) << "pane " << pane << ", pixels unlike a whole paint after the motion to "
+                                    << ::testing::PrintToString(faults);
+    }
+}

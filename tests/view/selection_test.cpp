@@ -170,4 +170,51 @@ TEST_F(SelectionTest, TheSelectionIsPaintedInTheSelectionColoursAboveTheHighligh
     }
 }
 
+TEST_F(SelectionTest, AChangedSelectionPaintsOnlyTheRowsItChangedAndNothingOutsideThePane)
+{
+    // Four one-line records in a pane with white above and below it.
+    const RECT pane{0, 20, kWidth, 100};
+    TextView* view = Laid(
+        Lesson().record(0x01, 0, "abcde").record(0x01, 0, "fghij").record(0x01, 0, "klmno").record(0x01, 0, "pqrst"), 12, pane);
+    const int row1 = view->lines[1].start;
+    TextView_Select(view, 3, row1 + 4);
+    Clear();
+    EXPECT_EQ(TextView_Paint(view, 1), 0);
+    const std::vector<uint32_t> whole = Pixels();
+
+    // The focus moved within the second row: that row is painted again, with
+    // the selection's ground a pixel past it, exactly as a whole paint left
+    // it, and no pixel above or below.
+    TextView_Select(view, 3, row1 + 2);
+    const SelectionBounds before = TextView_SelectionBounds(view);
+    TextView_Select(view, 3, row1 + 4);
+    const COLORREF marker = RGB(1, 2, 3);
+    HBRUSH brush = CreateSolidBrush(marker);
+    const RECT all{0, 0, kWidth, kHeight};
+    FillRect(dc_, &all, brush);
+    DeleteObject(brush);
+    EXPECT_EQ(TextView_PaintSelectionChange(view, before, WhiteColour), 1);
+    const std::vector<uint32_t> changed = Pixels();
+    const int bandTop = pane.top + 12 - 1, bandBottom = pane.top + 24 + 1;
+    int outside = 0, unlike = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const size_t i = static_cast<size_t>(y * kWidth + x);
+            if (y >= bandTop && y < bandBottom) unlike += changed[i] != whole[i];
+            else outside += changed[i] != 0x010203;
+        }
+    }
+    EXPECT_EQ(unlike, 0);
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(TextView_PaintSelectionChange(view, TextView_SelectionBounds(view), WhiteColour), 0) << "nothing changed";
+    EXPECT_EQ(TextView_PaintSelectionChange(nullptr, before, WhiteColour), -1);
+
+    // A selection on the first row leaves the row above the pane alone.
+    TextView_Select(view, 2, 7);
+    Clear();
+    EXPECT_EQ(TextView_Paint(view, 1), 0);
+    EXPECT_EQ(Row(pane.top - 1, 0, kWidth), std::string(kWidth, '.')) << "the selection's ground stays inside the pane";
+    EXPECT_NE(Row(pane.top, 0, kWidth), std::string(kWidth, '.'));
+}
+
 }  // namespace

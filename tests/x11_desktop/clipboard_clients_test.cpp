@@ -350,6 +350,65 @@ TEST_F(ClipboardClients, LibreOfficeReadsBothLessonsOfTheDocument)
     EXPECT_EQ(HebrewOf(text.substr(separator)), HebrewOf(decomposed(ExportedText(3))));
 }
 
+TEST_F(ClipboardClients, LibreOfficeReadsTheLettersAndPointsOfASelectionsDocument)
+{
+    const std::string soffice = FindTool("soffice");
+    if (soffice.empty()) GTEST_SKIP() << "LibreOffice (soffice, libreoffice-writer-nogui) is not installed";
+    // The document mode: Copy puts the selection there as RTF.
+    appState.font.FontAsciiBase = 1488;
+    TextView* view = lessonView(1);
+    // From inside the first string to inside the third: two whole records'
+    // worth of a passage cut at both ends.
+    const LessonText* second = Record_Next(view->text);
+    const int first = static_cast<int>(Record_String(view->text) - view->text);
+    const int third = static_cast<int>(Record_String(Record_Next(second)) - view->text);
+    TextView_Select(view, first + 3, third + 4);
+    ASSERT_TRUE(TextView_HasSelection(view));
+    ExportSelection(view, 0);
+    const std::string rtf = xclipOut("text/rtf");
+    ASSERT_EQ(rtf, ProgramRtf());
+    std::ofstream(dir_ / "selected.rtf", std::ios::binary) << rtf;
+    int status = -1;
+    run("HOME='" + dir_.string() + "' '" + soffice + "' -env:UserInstallation=file://" + (dir_ / "profile").string() +
+            " --headless --convert-to 'txt:Text (encoded):UTF8' --outdir '" + dir_.string() + "' '" +
+            (dir_ / "selected.rtf").string() + "' >/dev/null 2>&1",
+        &status);
+    ASSERT_EQ(status, 0);
+    const std::u16string read = HebrewOf(platform::unicode::Utf8ToUtf16(ReadFile(dir_ / "selected.txt")));
+
+    // The selection's own text in logical order, as the document carries it
+    // (the lesson's export flips the reversing the same way), its
+    // presentation forms taken apart as the word processor gives them.
+    int result = -1;
+    WCHAR* rendered = Export_RenderSelection(view, ReversingRunsWith(appState.Flags ^ FlagReverse), &result);
+    ASSERT_TRUE(rendered);
+    std::u16string expected;
+    for (const char16_t* c = reinterpret_cast<const char16_t*>(rendered); *c; ++c) {
+        if (const DecompositionRow* row = FindDecomposition(*c)) {
+            for (uint16_t part : row->parts)
+                if (part) expected += static_cast<char16_t>(part);
+        } else {
+            expected += *c;
+        }
+    }
+    std::free(rendered);
+    expected = HebrewOf(expected);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(read, expected);
+    // And it is a part of the lesson, not the whole of it.
+    std::u16string lesson;
+    for (char16_t c : ExportedText(1)) {
+        if (const DecompositionRow* row = FindDecomposition(c)) {
+            for (uint16_t part : row->parts)
+                if (part) lesson += static_cast<char16_t>(part);
+        } else {
+            lesson += c;
+        }
+    }
+    lesson = HebrewOf(lesson);
+    EXPECT_LT(read.size(), lesson.size());
+}
+
 TEST_F(ClipboardClients, AClipboardManagerKeepsTheCopyAfterTheProgramEnds)
 {
     const std::string manager = FindTool("csd-clipboard");

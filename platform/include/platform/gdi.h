@@ -161,6 +161,20 @@ COLORREF GetBkColor(HDC dc);
 int SetBkMode(HDC dc, int mode);
 int GetBkMode(HDC dc);
 
+// Clipping and saved states. IntersectClipRect narrows where a context
+// draws to a rectangle (logical coordinates) within what it drew to
+// before; it returns NULLREGION when nothing is left, SIMPLEREGION when a
+// rectangle is, ERROR for a bad context. SaveDC keeps the context's
+// objects, colours, modes and clip on a stack and returns the new depth (0
+// on failure); RestoreDC goes back to a depth, or with a negative level that
+// many saves back.
+#define ERROR 0
+#define NULLREGION 1
+#define SIMPLEREGION 2
+int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
+int SaveDC(HDC dc);
+BOOL RestoreDC(HDC dc, int level);
+
 // Shapes.
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);

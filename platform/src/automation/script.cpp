@@ -55,9 +55,10 @@ bool ParseNumber(const std::string& word, long long& out)
 const std::map<std::string, unsigned>& KeyNames()
 {
     static const std::map<std::string, unsigned> names = {
-        {"RETURN", VK_RETURN}, {"ESCAPE", VK_ESCAPE}, {"LEFT", VK_LEFT}, {"RIGHT", VK_RIGHT}, {"UP", VK_UP}, {"DOWN", VK_DOWN},
-        {"PRIOR", VK_PRIOR},   {"NEXT", VK_NEXT},     {"HOME", VK_HOME}, {"END", VK_END},     {"F3", VK_F3}, {"SPACE", VK_SPACE},
-        {"BACK", VK_BACK},     {"TAB", VK_TAB},       {"F1", VK_F1},     {"F11", VK_F11}};
+        {"RETURN", VK_RETURN}, {"ESCAPE", VK_ESCAPE}, {"LEFT", VK_LEFT}, {"RIGHT", VK_RIGHT}, {"UP", VK_UP},
+        {"DOWN", VK_DOWN},     {"PRIOR", VK_PRIOR},   {"NEXT", VK_NEXT}, {"HOME", VK_HOME},   {"END", VK_END},
+        {"F3", VK_F3},         {"SPACE", VK_SPACE},   {"BACK", VK_BACK}, {"TAB", VK_TAB},     {"F1", VK_F1},
+        {"F10", VK_F10},       {"F11", VK_F11},       {"APPS", VK_APPS}};
     return names;
 }
 

@@ -103,6 +103,15 @@ struct PlatformDc {
     // window manager draws window frames this way).
     bool screenClipped = false;
     std::vector<RECT> screenClip;
+    // SaveDC's stack: what RestoreDC puts back.
+    struct Saved {
+        HGDIOBJ pen, brush, font;
+        COLORREF textColor, bkColor;
+        int bkMode;
+        bool limited;
+        RECT limit;
+    };
+    std::vector<Saved> saved;
     // Cached geometry of window contexts.
     uint64_t generation = 0;
     platform::gdi::WindowGeometry geometry;
