@@ -15,8 +15,8 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
     if (!platform::gdi::IsValidDc(dc)) return ERROR;
     RECT clip{left, top, right, bottom};
     if (dc->limited) {
-        clip = RECT{std::max(clip.left, dc->limit.left), std::max(clip.top, dc->limit.top),
-                    std::min(clip.right, dc->limit.right), std::min(clip.bottom, dc->limit.bottom)};
+        clip = RECT{std::max(clip.left, dc->limit.left), std::max(clip.top, dc->limit.top), std::min(clip.right, dc->limit.right),
+                    std::min(clip.bottom, dc->limit.bottom)};
     }
     clip.right = std::max(clip.right, clip.left);
     clip.bottom = std::max(clip.bottom, clip.top);
@@ -28,8 +28,8 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom)
 int SaveDC(HDC dc)
 {
     if (!platform::gdi::IsValidDc(dc)) return 0;
-    dc->saved.push_back(PlatformDc::Saved{dc->pen, dc->brush, dc->font, dc->textColor, dc->bkColor, dc->bkMode, dc->limited,
-                                          dc->limit});
+    dc->saved.push_back(
+        PlatformDc::Saved{dc->pen, dc->brush, dc->font, dc->textColor, dc->bkColor, dc->bkMode, dc->limited, dc->limit});
     return static_cast<int>(dc->saved.size());
 }
 
