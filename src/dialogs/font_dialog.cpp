@@ -36,6 +36,8 @@ constexpr int PreviewLetters = 27;
 constexpr DWORD FontDialogScreenFlags = 0x1E;
 
 WCHAR previewText[PreviewLetters + 1];
+// The commentary size the dialog being opened is given, for its init.
+int32_t* pendingCommentarySize = nullptr;
 
 // The decimal text of a size.
 void SizeText(int size, WCHAR* out, int capacity)
@@ -215,6 +217,10 @@ void FontDialogInit(HWND dialog, FontSpec* fontSpec)
     SetPreviewText(dialog, fontSpec->FontAsciiBase);
     if (fontSpec->FontAsciiBase == 224) SendDlgItemMessageW(dialog, Mode224Button, BM_SETCHECK, BST_CHECKED, 0);
     if (fontSpec->FontAsciiBase == 1488) SendDlgItemMessageW(dialog, Mode1488Button, BM_SETCHECK, BST_CHECKED, 0);
+    fontDialogState.commentarySize = pendingCommentarySize;
+    fontDialogState.topSize = fontSpec->size;
+    fontDialogState.bottomSize = pendingCommentarySize ? *pendingCommentarySize : 0;
+    if (!pendingCommentarySize) ShowWindow(GetDlgItem(dialog, BottomSizeButton), SW_HIDE);
     EnumFontFamiliesW(dc, nullptr, &FaceEnumProc, 0);
     FindDrawnFace(dc, fontSpec);
     ReleaseDC(parent, dc);
@@ -227,7 +233,13 @@ void FontDialogApply(HWND dialog, int how)
 {
     LOGFONTW& choice = fontDialogState.choice;
     SelectedFace(dialog, choice.lfFaceName);
-    SelectedSize(dialog, choice.lfHeight);
+    if (SelectedSize(dialog, choice.lfHeight)) {
+        if (!fontDialogState.showingBottom) fontDialogState.topSize = choice.lfHeight;
+        else if (how == ApplyPreviewPicked) {
+            fontDialogState.bottomSize = choice.lfHeight;
+            fontDialogState.bottomPicked = true;
+        }
+    }
     DeletePreviewFont(dialog);
     if (how == ApplyPreviewPicked && choice.lfFaceName[0]) {
         for (FaceNode* node = fontDialogState.firstNode; node; node = node->next) {
@@ -244,7 +256,9 @@ void FontDialogApply(HWND dialog, int how)
     if (how == ApplyStore) {
         FontSpec* spec = fontDialogState.fontSpec;
         if (!spec) return;
-        if (choice.lfHeight != 0) spec->size = choice.lfHeight;
+        if (fontDialogState.topSize != 0) spec->size = fontDialogState.topSize;
+        if (fontDialogState.commentarySize && fontDialogState.bottomPicked)
+            *fontDialogState.commentarySize = fontDialogState.bottomSize;
         if (SendDlgItemMessageW(dialog, Mode224Button, BM_GETCHECK, 0, 0) == BST_CHECKED) spec->FontAsciiBase = 224;
         else if (SendDlgItemMessageW(dialog, Mode1488Button, BM_GETCHECK, 0, 0) == BST_CHECKED) spec->FontAsciiBase = 1488;
         if (choice.lfFaceName[0]) std::memcpy(spec->faceName, choice.lfFaceName, sizeof spec->faceName);
@@ -264,6 +278,18 @@ void FontDialog_Layout(HWND dialog, int w, int h)
     MoveWindow(GetDlgItem(dialog, PreviewControl), 7, e, W, H - e, TRUE);
     MoveWindow(GetDlgItem(dialog, Mode224Button), d + 7, 24, W - d, 10, TRUE);
     MoveWindow(GetDlgItem(dialog, Mode1488Button), d + 7, 41, W - d, 10, TRUE);
+    MoveWindow(GetDlgItem(dialog, BottomSizeButton), d + 7, 7, W - d, 10, TRUE);
+}
+
+// The "Bottom" box: the size list shows the commentary's size (the main
+// text's while it has none of its own) or the main text's again.
+void ShowSizeOf(HWND dialog, bool bottom)
+{
+    fontDialogState.showingBottom = bottom;
+    FontSpec shown = *fontDialogState.fontSpec;
+    shown.size = bottom && fontDialogState.bottomSize ? fontDialogState.bottomSize : fontDialogState.topSize;
+    FillSizeList(dialog, &shown);
+    FontDialogApply(dialog, ApplyPreview);
 }
 
 BOOL FontDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
@@ -286,6 +312,9 @@ BOOL FontDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         case Mode1488Button:
             SetPreviewText(dialog, 1488);
             FontDialogApply(dialog, ApplyPreview);
+            return FALSE;
+        case BottomSizeButton:
+            ShowSizeOf(dialog, SendDlgItemMessageW(dialog, BottomSizeButton, BM_GETCHECK, 0, 0) == BST_CHECKED);
             return FALSE;
         default: return FALSE;
         }
@@ -316,7 +345,9 @@ int FontDialog_StepSize(int size, int step)
     return current;
 }
 
-INT_PTR FontDialog_Open(HWND owner, FontSpec* fontSpec)
+INT_PTR FontDialog_Open(HWND owner, FontSpec* fontSpec) { return FontDialog_OpenForPanes(owner, fontSpec, nullptr); }
+
+INT_PTR FontDialog_OpenForPanes(HWND owner, FontSpec* fontSpec, int32_t* commentarySize)
 {
     // The dialog's state is one global block: while the chooser is open, a
     // second request (a command sent by another program) is turned away
@@ -324,6 +355,7 @@ INT_PTR FontDialog_Open(HWND owner, FontSpec* fontSpec)
     static bool open = false;
     if (open) return IDCANCEL;
     open = true;
+    pendingCommentarySize = commentarySize;
     HRSRC resource = FindResourceW(appState.instance, MAKEINTRESOURCEW(FontDialogResource), RT_DIALOG);
     if (!resource) {
         open = false;

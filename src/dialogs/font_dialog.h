@@ -2,7 +2,10 @@
 // the installed families, a size and the glyph mapping mode (224 or 1488)
 // with a preview of the mode's 27 letters; OK writes the choice into the
 // FontSpec the dialog was opened on. A face that has the Hebrew letters
-// switches the mode to 1488 when it is picked.
+// switches the mode to 1488 when it is picked. Opened for the panes, the
+// "Bottom" check box turns the size list over to the commentary pane's own
+// size; a size picked there becomes the commentary's, and the main text's
+// size is the one picked with the box clear.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +19,7 @@ constexpr int PreviewControl = 1002;
 constexpr int Mode224Button = 1004;
 constexpr int Mode1488Button = 1005;
 constexpr int SizeListControl = 1006;
+constexpr int BottomSizeButton = 1007;
 
 // The two ways FontDialogApply previews, and the one in which it stores.
 constexpr int ApplyPreview = 0;
@@ -42,12 +46,23 @@ struct FontDialogState {
     LOGFONTW choice;  // lfHeight and lfFaceName carry the choice
     FontSpec* fontSpec;
     WCHAR drawnFace[LF_FACESIZE];  // the family drawn when no face is stored
+    // Opened for the panes: the commentary's size (0: the main text's) and
+    // the two sizes picked so far; the size list shows the commentary's
+    // while showingBottom is set.
+    int32_t* commentarySize;
+    LONG topSize;
+    LONG bottomSize;
+    bool bottomPicked;
+    bool showingBottom;
 };
 extern FontDialogState fontDialogState;
 
 // Runs dialog 105 modally over owner on fontSpec; returns what the dialog
 // ended with (IDOK, IDCANCEL, or -1 when it could not be shown).
 INT_PTR FontDialog_Open(HWND owner, FontSpec* fontSpec);
+// The same for the reading panes: the "Bottom" box is shown, and OK writes
+// a size picked with it into commentarySize.
+INT_PTR FontDialog_OpenForPanes(HWND owner, FontSpec* fontSpec, int32_t* commentarySize);
 
 // The size one step from size through the size list the dialog offers:
 // the next bigger one (step > 0) or the next smaller one (step < 0). A size

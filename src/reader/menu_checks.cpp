@@ -53,6 +53,8 @@ void UpdateReverseCheck(int set)
 
 void UpdateFullScreenCheck() { SetMenuCheck(CommandMenu(MenuBarGoButton), 1, CommandFullScreen, FullScreen != 0); }
 
+void UpdatePointsCheck() { SetMenuCheck(CommandMenu(MenuBarGoButton), 1, CommandPoints, !appState.pointsHidden); }
+
 void UpdateSplitCheck()
 {
     CheckMenuRadioItem(CommandMenu(MenuBarBottomButton), CommandSplitFirst, CommandSplitLast,

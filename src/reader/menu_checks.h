@@ -14,5 +14,7 @@ int UpdateBookmarkCheck(int set);
 void UpdateReverseCheck(int set);
 // Puts the check mark of Full Screen on or off as FullScreen says.
 void UpdateFullScreenCheck();
+// Puts the check mark of Points on while the points are drawn.
+void UpdatePointsCheck();
 // Puts the radio mark on the split paneState.BottomSection names.
 void UpdateSplitCheck();

@@ -87,7 +87,8 @@ void CreateBottomPane(HWND window, HDC dc, RECT box)
 {
     paneState.bottomRect = RECT{box.left, 0, box.right, 0};
     UpdateSplitCheck();
-    paneState.bottomView = TextView_Create(dc, &paneState.bottomRect, &appState.font, 100);
+    const FontSpec commentary = ReadingWindow_CommentaryFont();
+    paneState.bottomView = TextView_Create(dc, &paneState.bottomRect, &commentary, 100);
     if (!paneState.bottomView) return;
     const DWORD style = WS_CHILD | WS_VISIBLE | SBS_VERT | SBS_LEFTALIGN;
     paneState.bottomScrollBar =

@@ -207,10 +207,18 @@ int SearchAgain(HWND window)
     return 0;
 }
 
+FontSpec ReadingWindow_CommentaryFont()
+{
+    FontSpec font = appState.font;
+    if (paneState.commentarySize) font.size = paneState.commentarySize;
+    return font;
+}
+
 void ApplyFontToPanes(HWND window)
 {
     TextView_SetFont(appState.topView, &appState.font);
-    TextView_SetFont(paneState.bottomView, &appState.font);
+    const FontSpec commentary = ReadingWindow_CommentaryFont();
+    TextView_SetFont(paneState.bottomView, &commentary);
     UpdateScrollBars();
     InvalidateRect(window, nullptr, FALSE);
 }

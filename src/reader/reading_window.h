@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "state/font_settings.h"
 #include "search/search_engine.h"
 #include "state/wheel_turn.h"
 
@@ -101,5 +102,9 @@ int SearchAgain(HWND window);
 void SelectHitPane(HWND window, int startLesson, int hitLesson);
 
 // Gives both panes AppState's font: new fonts, a new layout, a repaint of
-// window (the main window).
+// window (the main window). The commentary takes its own size when it has
+// one.
 void ApplyFontToPanes(HWND window);
+// The commentary pane's font: AppState's, at paneState.commentarySize when
+// that is set.
+FontSpec ReadingWindow_CommentaryFont();

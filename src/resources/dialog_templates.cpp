@@ -34,6 +34,7 @@ constexpr DialogControlEntry FontControls[] = {
     {u"EDIT", u"", 1002, 7, 106, 138, 50, WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOVSCROLL | ES_MULTILINE | ES_RIGHT, 0},
     {u"BUTTON", u"224", 1004, 116, 19, 29, 10, WS_VISIBLE | BS_AUTORADIOBUTTON, 0},
     {u"BUTTON", u"5D0", 1005, 116, 31, 29, 10, WS_VISIBLE | BS_AUTORADIOBUTTON, 0},
+    {u"BUTTON", u"Bottom", 1007, 116, 7, 29, 10, WS_VISIBLE | BS_AUTOCHECKBOX, 0},
 };
 constexpr DialogEntry FontChooser{FontDialogResource,
                                   u"Choose Font",

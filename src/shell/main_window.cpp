@@ -53,8 +53,29 @@ void SearchFromDialog(HWND window)
 // Ctrl+plus, Ctrl+minus and Ctrl+0 (and Ctrl with the wheel): both panes'
 // text one step through the font chooser's sizes, or back to the size
 // before the first step. The size is stored at exit as a chosen one is.
+// Ctrl+plus and Ctrl+minus in the commentary pane step its own size from
+// the size it shows; Ctrl+0 there lets it follow the main text again. The
+// size is stored at once.
+void ChangeCommentarySize(HWND window, int command)
+{
+    int32_t size = 0;
+    if (command != CommandTextNormal) {
+        const int32_t shown = paneState.commentarySize ? paneState.commentarySize : appState.font.size;
+        size = FontDialog_StepSize(shown, command == CommandTextBigger ? 1 : -1);
+        if (size == shown) return;
+    }
+    if (size == paneState.commentarySize) return;
+    paneState.commentarySize = size;
+    WriteSetting(u"CommentarySize", static_cast<uint32_t>(size));
+    ApplyFontToPanes(window);
+}
+
 void ChangeTextSize(HWND window, int command)
 {
+    if (ReadingWindow_ActiveView() && ReadingWindow_ActiveView() == paneState.bottomView) {
+        ChangeCommentarySize(window, command);
+        return;
+    }
     int32_t size = appState.font.size;
     if (command == CommandTextNormal) {
         if (!appState.sizeStepped) return;
@@ -91,6 +112,16 @@ void ToggleFullScreen(HWND window)
         SHFullScreen(window, SHFS_SHOWTASKBAR | SHFS_HIDESIPBUTTON);
     }
     UpdateFullScreenCheck();
+}
+
+// Draws the panes with the points or without them, laid out anew, and
+// stores the choice at once.
+void TogglePoints(HWND window)
+{
+    appState.pointsHidden = appState.pointsHidden ? 0 : 1;
+    WriteSetting(u"Points", appState.pointsHidden ? 0u : 1u);
+    ApplyFontToPanes(window);
+    UpdatePointsCheck();
 }
 
 // The pane with the selection, else the active one.
@@ -170,17 +201,23 @@ int DoCommand(HWND window, WPARAM wParam)
         return 0;
     case CommandSearchSelection: ReadingWindow_SearchSelection(appState.mainWindow); return 0;
     case CommandSearchAgain: SearchAgain(appState.mainWindow); return 0;
-    case CommandFont:
-        if (FontDialog_Open(appState.mainWindow, &appState.font) == IDOK && IsWindow(window)) {
+    case CommandFont: {
+        const int32_t commentaryBefore = paneState.commentarySize;
+        if (FontDialog_OpenForPanes(appState.mainWindow, &appState.font, &paneState.commentarySize) == IDOK &&
+            IsWindow(window)) {
+            if (paneState.commentarySize != commentaryBefore)
+                WriteSetting(u"CommentarySize", static_cast<uint32_t>(paneState.commentarySize));
             // A size chosen is the one Ctrl+0 goes back to from now on.
             appState.sizeStepped = 0;
             ApplyFontToPanes(window);
         }
         return 0;
+    }
     case CommandTextBigger:
     case CommandTextSmaller:
     case CommandTextNormal: ChangeTextSize(window, command); return 0;
     case CommandFullScreen: ToggleFullScreen(window); return 0;
+    case CommandPoints: TogglePoints(window); return 0;
     case CommandAbout: AboutBox_Open(window); return 0;
     case CommandCheckForUpdates: CheckForUpdates(appState.mainWindow); return 0;
     case CommandSearch: SearchFromDialog(window); return 0;
@@ -203,6 +240,7 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         UpdateReverseCheck(1);
         UpdateBookmarkCheck(1);
         UpdateFullScreenCheck();
+        UpdatePointsCheck();
         return 0;
     case WM_DESTROY:
         Selecting_Cancel();

@@ -63,6 +63,8 @@ void LoadSettings()
     appState.LastPosition = static_cast<uint16_t>(ReadSetting(u"LastPosition", 0));
     appState.Flags = static_cast<uint32_t>(ReadSetting(u"Flags", static_cast<int32_t>(DefaultFlags)));
     appState.Lesson = static_cast<uint16_t>(ReadSetting(u"Lesson", 0));
+    // Written only when the user turns the points off or on again.
+    appState.pointsHidden = ReadSetting(u"Points", 1) == 0 ? 1 : 0;
 
     appState.closedGroupIcon = LoadBitmapW(appState.instance, MAKEINTRESOURCEW(ClosedGroupIconResource));
     appState.openGroupIcon = LoadBitmapW(appState.instance, MAKEINTRESOURCEW(OpenGroupIconResource));
@@ -70,6 +72,9 @@ void LoadSettings()
 
     paneState.BottomSection = ValidBottomSection(ReadSetting(u"BottomSection", 12));
     paneState.BottomSectionLastPosition = static_cast<uint16_t>(ReadSetting(u"BottomSectionLastPosition", 0));
+    // Written only when the commentary's size is stepped; absent or 0, the
+    // commentary has the main text's size.
+    paneState.commentarySize = ReadSetting(u"CommentarySize", 0);
 
     Bookmarks_Init();
 }

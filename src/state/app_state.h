@@ -37,6 +37,9 @@ struct AppState {
     // sizeStepped is set. Ctrl+0 goes back to it.
     int32_t sizeBeforeSteps;
     int32_t sizeStepped;
+    // Set while the vowel points and cantillation marks are not drawn (the
+    // "Points" item unchecked; the stored value Points is 0).
+    int32_t pointsHidden;
 };
 
 extern AppState appState;

@@ -19,6 +19,9 @@ struct PaneState {
     // FirstShownSection the bottom pane is hidden.
     int32_t BottomSection;
     uint16_t BottomSectionLastPosition;
+    // The commentary's own text size (the stored CommentarySize); 0: the
+    // main text's size.
+    int32_t commentarySize;
 };
 
 extern PaneState paneState;

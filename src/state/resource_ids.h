@@ -64,6 +64,9 @@ constexpr int CommandSelectAll = 40014;
 // Items of the pane's context menu only.
 constexpr int CommandCopyLesson = 40015;
 constexpr int CommandSearchSelection = 40016;
+// The "Go" menu's "Points" and Ctrl+Shift+P: the vowel points and
+// cantillation marks drawn or not.
+constexpr int CommandPoints = 40020;
 
 // The shell menu bar's buttons; they only open their sub-menus.
 constexpr int MenuBarGoButton = 40001;

@@ -25,11 +25,26 @@ namespace {
 // longer.
 constexpr int MeasureChunk = 128;
 
-// The units of one code in the given mode; returns how many (0 to 2).
-inline int CodeUnits(uint8_t code, bool unicode, WCHAR out[2])
+// The code page's Hebrew letters, 0xE0 to 0xFA, are U+05D0 to U+05EA.
+constexpr uint8_t CodePageAlef = 0xE0;
+constexpr uint8_t CodePageTav = 0xFA;
+constexpr WCHAR UnicodeAlef = 0x05D0;
+
+// The units of one code in the given mode; returns how many (0 to 2). With
+// points hidden, the Unicode mode gives what the code page gives, as
+// Unicode: the bare letter of a marked letter (a dagesh or a shin dot goes
+// with the points, as in a book printed without them) and nothing for a
+// point.
+inline int CodeUnits(uint8_t code, bool unicode, bool points, WCHAR out[2])
 {
     if (code < GlyphTableFirst || code >= GlyphTableFirst + GlyphTableSize) {
         out[0] = code;
+        return 1;
+    }
+    if (unicode && !points) {
+        const uint8_t byte = CodePage1255Table[code - GlyphTableFirst];
+        if (byte == 0) return 0;
+        out[0] = byte >= CodePageAlef && byte <= CodePageTav ? static_cast<WCHAR>(UnicodeAlef + (byte - CodePageAlef)) : byte;
         return 1;
     }
     if (unicode) {
@@ -50,8 +65,9 @@ inline int CodeUnits(uint8_t code, bool unicode, WCHAR out[2])
 int ConvertCodes(const uint8_t* codes, int count, WCHAR* out, int* converted)
 {
     const bool unicode = CurrentMappingMode() == MappingUnicode;
+    const bool points = PointsShown();
     int produced = 0, i = 0;
-    for (; i < count && codes[i] != 0; ++i) produced += CodeUnits(codes[i], unicode, out + produced);
+    for (; i < count && codes[i] != 0; ++i) produced += CodeUnits(codes[i], unicode, points, out + produced);
     *converted = i;
     return produced;
 }
@@ -99,6 +115,10 @@ WCHAR Mirror(WCHAR unit)
 }  // namespace
 
 int32_t CurrentMappingMode() { return appState.font.FontAsciiBase; }
+
+bool PointsShown() { return !appState.pointsHidden; }
+
+int BookCodeUnits(uint8_t code, WCHAR out[2]) { return CodeUnits(code, CurrentMappingMode() == MappingUnicode, PointsShown(), out); }
 
 bool ReversingRunsWith(uint32_t flags) { return CurrentMappingMode() != MappingCodePageStraight && (flags & FlagReverse) != 0; }
 
@@ -148,6 +168,7 @@ int MeasureBookText(HDC dc, const uint8_t* codes, int32_t* width, int32_t* count
     *count = 0;
     if (!codes || offered <= 0 || room < 0) return 0;
     const bool unicode = CurrentMappingMode() == MappingUnicode;
+    const bool points = PointsShown();
 
     int32_t taken = 0;
     int32_t sum = 0;
@@ -173,7 +194,7 @@ int MeasureBookText(HDC dc, const uint8_t* codes, int32_t* width, int32_t* count
                 break;
             }
             WCHAR ignored[2];
-            const int u = CodeUnits(code, unicode, ignored);
+            const int u = CodeUnits(code, unicode, points, ignored);
             const int after = u > 0 ? extents[unit + u - 1] : before;
             if (sum + after > room) {
                 full = true;

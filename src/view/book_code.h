@@ -100,6 +100,13 @@ int FillBox(HDC dc, const Box* box, int stockBrush);
 
 // The mapping mode in use and whether converted runs are reversed.
 int32_t CurrentMappingMode();
+// Whether the vowel points and cantillation marks are drawn (the reader's
+// "Points" choice); without them every code converts as in the code page
+// modes: bare letters, no points.
+bool PointsShown();
+// The units one code converts to in the mode in use, with or without the
+// points as PointsShown says; returns how many (0 to 2).
+int BookCodeUnits(uint8_t code, WCHAR out[2]);
 bool ReversingRuns();
 // Whether runs are reversed in the mapping mode in use under the option
 // word flags.

@@ -9,8 +9,10 @@
 // right (or in the whole box when no letter is to its right; it moves
 // nothing); a holam goes into a 3-pixel box at that letter's left edge. A
 // two-unit code draws both units overlaid in its letter box, except that a
-// holam of such a code straddles the box's left edge. The background mode
-// is transparent while the letters overlap and is given back afterwards.
+// holam of such a code straddles the box's left edge. With the points
+// hidden only the bare letters are drawn, each in its box. The background
+// mode is transparent while the letters overlap and is given back
+// afterwards.
 #include "view/glyph_tables.h"
 #include "view/text_view.h"
 #include "view/view_internal.h"
@@ -52,6 +54,12 @@ int DrawBookTextByChar(TextView* view, const uint8_t* codes, int count, const RE
             box.right = left + width;
         }
 
+        if (!PointsShown()) {
+            // Without points: the bare letter in its box, nothing for a point.
+            WCHAR bare[2] = {0, 0};
+            if (!IsMarkCode(code) && BookCodeUnits(code, bare)) DrawUnit(dc, bare[0], &box);
+            continue;
+        }
         WCHAR first = code, second = 0;
         if (code >= GlyphTableFirst && code < GlyphTableFirst + GlyphTableSize) {
             first = GlyphTable[code - GlyphTableFirst].first;

@@ -49,6 +49,11 @@ WCHAR MeasuredUnit(int code, bool unicode)
 {
     if (code > GlyphTableFirst + GlyphTableSize - 1) return static_cast<WCHAR>(code);
     const int at = code - GlyphTableFirst;
+    if (unicode && !PointsShown()) {
+        // A bare letter, or nothing for a point.
+        WCHAR units[2] = {0, 0};
+        return BookCodeUnits(static_cast<uint8_t>(code), units) ? units[0] : 0;
+    }
     if (unicode) return GlyphTable[at].second ? GlyphTable[at].second : GlyphTable[at].first;
     return CodePage1255Table[at];
 }

@@ -98,6 +98,30 @@ TEST_F(ClipboardExport, CopyInTheUnicodeModeLeavesOnlyTheDocument)
     EXPECT_EQ(log_[0], "clipboard \"Rich Text Format\" " + std::to_string(expected.size()) + " bytes");
 }
 
+TEST_F(ClipboardExport, CopyWithThePointsHiddenIsTheLessonsTextWithoutThem)
+{
+    // Points between letters, a shin with its dot (65), a bet with a dagesh
+    // (69), a final kaf with a qamats (16).
+    ExportTest::Lesson pointed;
+    pointed.add(Text | End, 0, "a\x16" "bc\x17" " A\x18" "E").add(Text, 1, "d\x10" "e");
+    UseMode(1488, true);  // the rendering for the export turns the option
+    const std::u16string shown = Render(pointed);
+    std::u16string bare;
+    for (char16_t c : shown) {
+        if (c >= 0x0591 && c <= 0x05C7) continue;
+        const DecompositionRow* row = FindDecomposition(c);
+        bare += row ? static_cast<char16_t>(row->parts[0]) : c;
+    }
+    ASSERT_NE(bare, shown);
+    UseMode(1488);
+    appState.pointsHidden = 1;
+    ExportLesson(viewOf(pointed), 0);
+    EXPECT_EQ(Clip(RtfFormat()), Document(bare));
+    appState.pointsHidden = 0;
+    ExportLesson(viewOf(pointed), 0);
+    EXPECT_EQ(Clip(RtfFormat()), Document(shown));
+}
+
 TEST_F(ClipboardExport, TurnsTheReverseOptionOnlyForTheUnicodeRendering)
 {
     Lesson lesson;

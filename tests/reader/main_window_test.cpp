@@ -157,7 +157,7 @@ TEST_F(MainWindow, TheSystemVersionChoosesTheMenuBar)
         SCOPED_TRACE(c.version);
         EXPECT_EQ(onBottom, c.onBottom);
         if (c.onBottom) {
-            EXPECT_EQ(itemsGo, 19) << "the Go sub-menu, Full Screen among them";
+            EXPECT_EQ(itemsGo, 20) << "the Go sub-menu, Full Screen and Points among them";
             EXPECT_EQ(itemsBottom, 6) << "the Bottom sub-menu";
             EXPECT_EQ(bar.bottom, 320) << "at the bottom of the screen";
             EXPECT_EQ(top.top, 0);
@@ -235,6 +235,49 @@ TEST_F(MainWindow, TextSizeKeysStepThroughTheChoosersSizesAndCtrlZeroGoesBack)
         EXPECT_EQ(bottom, expected) << c.name;
         EXPECT_EQ(GetDword(u"FontSize"), c.storedAtExit) << c.name;
     }
+}
+
+TEST_F(MainWindow, TheCommentaryTakesItsOwnSizeFromTheKeysInItsPaneAndKeepsIt)
+{
+    UseFullBook(5);
+    PutDword(u"FontSize", 12);
+    struct Sizes {
+        int32_t top, bottom;
+        bool operator==(const Sizes&) const = default;
+    };
+    std::vector<Sizes> seen;
+    auto look = [&] { seen.push_back(Sizes{appState.topView->font.size, paneState.bottomView->font.size}); };
+    // Tab makes the commentary active: its keys step it alone; back in the
+    // main text they step the main text alone.
+    Run({[&] {
+             look();
+             Press(VK_TAB, {});
+             Press(VK_OEM_PLUS, {VK_CONTROL});
+         },
+         [&] {
+             look();
+             Press(VK_OEM_PLUS, {VK_CONTROL});
+         },
+         [&] {
+             look();
+             Press(VK_TAB, {});
+             Press(VK_OEM_MINUS, {VK_CONTROL});
+         },
+         look});
+    EXPECT_EQ(seen, (std::vector<Sizes>{{12, 12}, {12, 14}, {12, 16}, {11, 16}}));
+    EXPECT_EQ(GetDword(u"CommentarySize"), 16u);
+
+    // The next start has it; Ctrl+0 in the commentary lets it follow the
+    // main text again.
+    seen.clear();
+    Run({[&] {
+             look();
+             Press(VK_TAB, {});
+             Press('0', {VK_CONTROL});
+         },
+         look});
+    EXPECT_EQ(seen, (std::vector<Sizes>{{11, 16}, {11, 11}}));
+    EXPECT_EQ(GetDword(u"CommentarySize"), 0u);
 }
 
 TEST_F(MainWindow, CtrlWithTheWheelStepsTheTextSize)

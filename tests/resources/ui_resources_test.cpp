@@ -80,7 +80,7 @@ TEST(UiResources, EveryShortcutTheMenuShowsIsInTheAcceleratorTable)
             EXPECT_NE(std::find(table.begin(), table.end(), entry), table.end()) << item;
         }
     }
-    const std::vector<std::string> expected = {"Ctrl+F=40006", "F11=40010",    "Ctrl+D=119",   "Alt+F3=116",
+    const std::vector<std::string> expected = {"Ctrl+F=40006", "Ctrl+Shift+P=40020", "F11=40010",    "Ctrl+D=119",   "Alt+F3=116",
                                                "F3=117",       "Ctrl+C=40007", "Ctrl+E=40009", "Ctrl+Q=40005"};
     EXPECT_EQ(shown, expected);
     DestroyMenu(menu);
@@ -108,6 +108,7 @@ TEST(UiResources, TheMenuHasGoAndBottomWithEveryCommand)
                                          "-",
                                          "F&ont\\bCtrl+F=40006",
                                          "Re&verse=122",
+                                         "&Points\\bCtrl+Shift+P=40020",
                                          "&Full Screen\\bF11=40010",
                                          "-",
                                          "&Index\\bCtrl+D=119",
@@ -158,7 +159,7 @@ TEST(UiResources, TheMenuBarDataGivesGoAndBottomWithTheirSubMenus)
     EXPECT_EQ(r.bottom - r.top, 26);
     HMENU go = reinterpret_cast<HMENU>(SendMessageW(info.hwndMB, SHCMBM_GETSUBMENU, 0, 40001));
     HMENU bottom = reinterpret_cast<HMENU>(SendMessageW(info.hwndMB, SHCMBM_GETSUBMENU, 0, 40003));
-    EXPECT_EQ(GetMenuItemCount(go), 19);
+    EXPECT_EQ(GetMenuItemCount(go), 20);
     EXPECT_EQ(GetMenuItemID(go, 0), 40004u);
     EXPECT_EQ(GetMenuItemCount(bottom), 6);
     EXPECT_EQ(GetMenuItemID(bottom, 5), 401u);
