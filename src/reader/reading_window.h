@@ -13,8 +13,8 @@
 #include <cstdint>
 
 #include "platform/platform.h"
-#include "state/font_settings.h"
 #include "search/search_engine.h"
+#include "state/font_settings.h"
 #include "state/wheel_turn.h"
 
 struct TextView;

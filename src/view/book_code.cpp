@@ -118,7 +118,10 @@ int32_t CurrentMappingMode() { return appState.font.FontAsciiBase; }
 
 bool PointsShown() { return !appState.pointsHidden; }
 
-int BookCodeUnits(uint8_t code, WCHAR out[2]) { return CodeUnits(code, CurrentMappingMode() == MappingUnicode, PointsShown(), out); }
+int BookCodeUnits(uint8_t code, WCHAR out[2])
+{
+    return CodeUnits(code, CurrentMappingMode() == MappingUnicode, PointsShown(), out);
+}
 
 bool ReversingRunsWith(uint32_t flags) { return CurrentMappingMode() != MappingCodePageStraight && (flags & FlagReverse) != 0; }
 

@@ -132,6 +132,57 @@ TEST_F(FontChooser, SizeListPutsASmallStoredSizeFirstAndKeepsAnUnlistedOne)
     }
 }
 
+TEST_F(FontChooser, TheBottomBoxGivesTheSizeListToTheCommentary)
+{
+    // Standard sizes: index 2 is 12, 3 is 14, 5 is 18, 6 is 20.
+    UseFullBook(5);
+    PutDword(u"FontSize", 12);
+    struct Seen {
+        LRESULT selected;
+        int32_t top, bottom;
+    };
+    std::vector<Seen> seen;
+    auto look = [&] { seen.push_back(Seen{Item(SizeListControl, LB_GETCURSEL), appState.font.size, paneState.commentarySize}); };
+    Run({OpenChooser,
+         [&] {
+             look();  // the main text's 12
+             // The box checked: the commentary follows the main text, so the
+             // list still shows 12; 18 is picked for it.
+             Item(BottomSizeButton, BM_SETCHECK, BST_CHECKED);
+             SendMessageW(Chooser(), WM_COMMAND, MAKEWPARAM(BottomSizeButton, BN_CLICKED), 0);
+             look();
+             Pick(SizeListControl, 5);
+             // Cleared again: the main text's size, and 20 picked for it.
+             Item(BottomSizeButton, BM_SETCHECK, BST_UNCHECKED);
+             SendMessageW(Chooser(), WM_COMMAND, MAKEWPARAM(BottomSizeButton, BN_CLICKED), 0);
+             look();
+             Pick(SizeListControl, 6);
+             Answer(IDOK);
+         },
+         [&] {
+             look();
+             seen.back().selected = paneState.bottomView->font.size;
+         },
+         // Opened again, the box shows the commentary's own 18.
+         OpenChooser,
+         [&] {
+             Item(BottomSizeButton, BM_SETCHECK, BST_CHECKED);
+             SendMessageW(Chooser(), WM_COMMAND, MAKEWPARAM(BottomSizeButton, BN_CLICKED), 0);
+             look();
+             Answer(IDCANCEL);
+         }});
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0].selected, 2);
+    EXPECT_EQ(seen[1].selected, 2);
+    EXPECT_EQ(seen[2].selected, 2) << "the main text's size again";
+    EXPECT_EQ(seen[3].top, 20);
+    EXPECT_EQ(seen[3].bottom, 18);
+    EXPECT_EQ(seen[3].selected, 18) << "the commentary pane drawn at its own size";
+    EXPECT_EQ(seen[4].selected, 5);
+    EXPECT_EQ(GetDword(u"CommentarySize"), 18u);
+    EXPECT_EQ(GetDword(u"FontSize"), 20u);
+}
+
 TEST_F(FontChooser, TextSizeStepsWalkTheSizesTheListOffers)
 {
     UseFullBook(5);
@@ -238,11 +289,9 @@ TEST_F(FontChooser, LaysItsControlsOutForTheClientSize)
         int id;
         int x, y, width, height;
     };
-    const Placed placed[] = {{FaceListControl, 7, 7, 143, 162},
-                             {SizeListControl, 157, 59, 76, 110},
-                             {PreviewControl, 7, 169, 226, 85},
-                             {Mode224Button, 157, 24, 76, 10},
-                             {Mode1488Button, 157, 41, 76, 10}};
+    const Placed placed[] = {{FaceListControl, 7, 7, 143, 162}, {SizeListControl, 157, 59, 76, 110},
+                             {PreviewControl, 7, 169, 226, 85}, {Mode224Button, 157, 24, 76, 10},
+                             {Mode1488Button, 157, 41, 76, 10}, {BottomSizeButton, 157, 7, 76, 10}};
     std::vector<RECT> got;
     Run({OpenChooser, [&] {
              SendMessageW(Chooser(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(240, 268));

@@ -103,7 +103,15 @@ TEST_F(ClipboardExport, CopyWithThePointsHiddenIsTheLessonsTextWithoutThem)
     // Points between letters, a shin with its dot (65), a bet with a dagesh
     // (69), a final kaf with a qamats (16).
     ExportTest::Lesson pointed;
-    pointed.add(Text | End, 0, "a\x16" "bc\x17" " A\x18" "E").add(Text, 1, "d\x10" "e");
+    pointed
+        .add(Text | End, 0,
+             "a\x16"
+             "bc\x17"
+             " A\x18"
+             "E")
+        .add(Text, 1,
+             "d\x10"
+             "e");
     UseMode(1488, true);  // the rendering for the export turns the option
     const std::u16string shown = Render(pointed);
     std::u16string bare;

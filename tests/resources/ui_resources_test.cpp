@@ -80,8 +80,8 @@ TEST(UiResources, EveryShortcutTheMenuShowsIsInTheAcceleratorTable)
             EXPECT_NE(std::find(table.begin(), table.end(), entry), table.end()) << item;
         }
     }
-    const std::vector<std::string> expected = {"Ctrl+F=40006", "Ctrl+Shift+P=40020", "F11=40010",    "Ctrl+D=119",   "Alt+F3=116",
-                                               "F3=117",       "Ctrl+C=40007", "Ctrl+E=40009", "Ctrl+Q=40005"};
+    const std::vector<std::string> expected = {"Ctrl+F=40006", "Ctrl+Shift+P=40020", "F11=40010",    "Ctrl+D=119",  "Alt+F3=116",
+                                               "F3=117",       "Ctrl+C=40007",       "Ctrl+E=40009", "Ctrl+Q=40005"};
     EXPECT_EQ(shown, expected);
     DestroyMenu(menu);
 }

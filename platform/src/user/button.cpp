@@ -1,11 +1,13 @@
 // The button control ("BUTTON"): a push button, a flat box with its text
 // centred; a radio button, a small round mark with its text beside it; or an
-// owner-drawn button, which its parent paints on WM_DRAWITEM. The pen
+// check box, a small square mark, ticked when checked, with its text beside
+// it; or an owner-drawn button, which its parent paints on WM_DRAWITEM. The pen
 // pressed on it shows it pressed; lifted over it, the parent gets WM_COMMAND
 // with BN_CLICKED. Space or Return on the focused button clicks it too.
 // An automatic radio button (BS_AUTORADIOBUTTON) checks itself when clicked
 // and clears the other automatic radio buttons of its group: the siblings
-// from the one with WS_GROUP before it up to the next WS_GROUP.
+// from the one with WS_GROUP before it up to the next WS_GROUP. An automatic
+// check box (BS_AUTOCHECKBOX) turns its check over when clicked.
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "user/palette.h"
@@ -25,6 +27,15 @@ bool IsRadio(HWND window)
     const DWORD kind = KindOf(window);
     return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON;
 }
+
+bool IsCheckBox(HWND window)
+{
+    const DWORD kind = KindOf(window);
+    return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX;
+}
+
+// Buttons that keep a check: radio buttons and check boxes.
+bool IsCheckable(HWND window) { return IsRadio(window) || IsCheckBox(window); }
 
 LRESULT CheckOf(HWND window) { return (window->userData & CheckMask) >> 1; }
 
@@ -61,6 +72,7 @@ void CheckInGroup(HWND window)
 void Click(HWND window)
 {
     if (KindOf(window) == BS_AUTORADIOBUTTON) CheckInGroup(window);
+    if (KindOf(window) == BS_AUTOCHECKBOX) SetCheck(window, CheckOf(window) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
     HWND parent = GetParent(window);
     if (parent) SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(window), BN_CLICKED), reinterpret_cast<LPARAM>(window));
 }
@@ -89,12 +101,14 @@ void PaintRadio(HWND window, HDC dc)
     GetClientRect(window, &r);
     FillRect(dc, &r, GetStockObject(WHITE_BRUSH));
     const int top = r.top + (r.bottom - r.top - RadioMark) / 2;
-    // A round mark: a square with its corners cut, a dot in it when checked.
+    // A round mark: a square with its corners cut, a dot in it when checked;
+    // a check box's mark is the whole square.
     HPEN pen = CreatePen(PS_SOLID, 1, (window->userData & PressedFlag) ? palette::Ink : palette::GreyInk);
     HGDIOBJ oldPen = SelectObject(dc, pen);
     const int l = r.left, t = top, e = RadioMark - 1;
-    const POINT corners[] = {{l + 2, t},     {l + e - 2, t}, {l + e, t + 2}, {l + e, t + e - 2}, {l + e - 2, t + e},
-                             {l + 2, t + e}, {l, t + e - 2}, {l, t + 2},     {l + 2, t}};
+    const int cut = IsCheckBox(window) ? 0 : 2;
+    const POINT corners[] = {{l + cut, t},     {l + e - cut, t}, {l + e, t + cut}, {l + e, t + e - cut}, {l + e - cut, t + e},
+                             {l + cut, t + e}, {l, t + e - cut}, {l, t + cut},     {l + cut, t}};
     MoveToEx(dc, corners[0].x, corners[0].y, nullptr);
     for (const POINT& p : corners) LineTo(dc, p.x, p.y);
     SelectObject(dc, oldPen);
@@ -116,7 +130,7 @@ void PaintRadio(HWND window, HDC dc)
 void Paint(HWND window, HDC dc)
 {
     if (KindOf(window) == BS_OWNERDRAW) return PaintOwnerDrawn(window, dc);
-    if (IsRadio(window)) return PaintRadio(window, dc);
+    if (IsCheckable(window)) return PaintRadio(window, dc);
     RECT r;
     GetClientRect(window, &r);
     const bool pressed = (window->userData & PressedFlag) != 0;
@@ -185,12 +199,13 @@ LRESULT ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return r;
     }
     case BM_CLICK: Click(window); return 0;
-    case BM_GETCHECK: return IsRadio(window) ? CheckOf(window) : BST_UNCHECKED;
+    case BM_GETCHECK: return IsCheckable(window) ? CheckOf(window) : BST_UNCHECKED;
     case BM_SETCHECK:
-        if (IsRadio(window)) SetCheck(window, wParam == BST_CHECKED ? BST_CHECKED : BST_UNCHECKED);
+        if (IsCheckable(window)) SetCheck(window, wParam == BST_CHECKED ? BST_CHECKED : BST_UNCHECKED);
         return 0;
     case WM_GETDLGCODE:
         if (IsRadio(window)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        if (IsCheckBox(window)) return DLGC_BUTTON;
         return DefWindowProcW(window, message, wParam, lParam);
     default: return DefWindowProcW(window, message, wParam, lParam);
     }

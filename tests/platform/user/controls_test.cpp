@@ -179,6 +179,30 @@ TEST_F(Controls, AutomaticRadioButtonsCheckOneOfTheirGroup)
     EXPECT_EQ(notices(2), std::vector<int>{BN_CLICKED});
 }
 
+TEST_F(Controls, AnAutomaticCheckBoxTurnsItsCheckOverAndAPlainOneWaitsForItsParent)
+{
+    HWND automatic = child(u"BUTTON", u"Bottom", BS_AUTOCHECKBOX, 4, {10, 10, 80, 24});
+    HWND plain = child(u"BUTTON", u"Plain", BS_CHECKBOX, 5, {10, 30, 80, 44});
+    RECT a, p;
+    GetWindowRect(automatic, &a);
+    GetWindowRect(plain, &p);
+    EXPECT_EQ(SendMessageW(automatic, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    tap(a);
+    drain();
+    EXPECT_EQ(SendMessageW(automatic, BM_GETCHECK, 0, 0), BST_CHECKED);
+    tap(a);
+    drain();
+    EXPECT_EQ(SendMessageW(automatic, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(notices(4), (std::vector<int>{BN_CLICKED, BN_CLICKED}));
+    // A plain check box tells its parent and keeps its check until told.
+    tap(p);
+    drain();
+    EXPECT_EQ(SendMessageW(plain, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(notices(5), std::vector<int>{BN_CLICKED});
+    SendMessageW(plain, BM_SETCHECK, BST_CHECKED, 0);
+    EXPECT_EQ(SendMessageW(plain, BM_GETCHECK, 0, 0), BST_CHECKED);
+}
+
 TEST_F(Controls, AnOwnerDrawnButtonIsPaintedByItsParent)
 {
     HWND button = child(u"BUTTON", u"link", BS_OWNERDRAW, 9, {20, 30, 120, 50});
