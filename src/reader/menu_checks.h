@@ -1,5 +1,6 @@
 // The check marks of the menu that follow the reading window: the bookmark
-// of the current lesson, the Reverse option, full screen and the split's radio mark.
+// of the current lesson, the Reverse option, full screen, Wide Lines and the
+// split's radio mark.
 #pragma once
 
 #include "platform/platform.h"
@@ -14,5 +15,7 @@ int UpdateBookmarkCheck(int set);
 void UpdateReverseCheck(int set);
 // Puts the check mark of Full Screen on or off as FullScreen says.
 void UpdateFullScreenCheck();
+// Puts the check mark of Wide Lines on or off as appState.WideLines says.
+void UpdateWideLinesCheck();
 // Puts the radio mark on the split paneState.BottomSection names.
 void UpdateSplitCheck();

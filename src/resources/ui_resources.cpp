@@ -51,6 +51,7 @@ constexpr MenuEntry GoItems[] = {
     {u"F&ont\bCtrl+F", CommandFont},
     {u"Re&verse", CommandReverse},
     {u"&Full Screen\bF11", CommandFullScreen},
+    {u"&Wide Lines", CommandWideLines},
     Separator,
     {u"&Index\bCtrl+D", CommandIndex},
     {u"&Bookmark", CommandBookmark},

@@ -63,6 +63,7 @@ void LoadSettings()
     appState.LastPosition = static_cast<uint16_t>(ReadSetting(u"LastPosition", 0));
     appState.Flags = static_cast<uint32_t>(ReadSetting(u"Flags", static_cast<int32_t>(DefaultFlags)));
     appState.Lesson = static_cast<uint16_t>(ReadSetting(u"Lesson", 0));
+    appState.WideLines = ReadSetting(u"WideLines", 0) != 0 ? 1 : 0;
 
     appState.closedGroupIcon = LoadBitmapW(appState.instance, MAKEINTRESOURCEW(ClosedGroupIconResource));
     appState.openGroupIcon = LoadBitmapW(appState.instance, MAKEINTRESOURCEW(OpenGroupIconResource));

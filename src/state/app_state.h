@@ -37,6 +37,10 @@ struct AppState {
     // sizeStepped is set. Ctrl+0 goes back to it.
     int32_t sizeBeforeSteps;
     int32_t sizeStepped;
+    // "Wide Lines": the panes' text across their whole width instead of in
+    // a reading column on wide windows. Stored as "WideLines" (0 or 1) when
+    // the menu item changes it.
+    int32_t WideLines;
 };
 
 extern AppState appState;

@@ -64,6 +64,9 @@ constexpr int CommandSelectAll = 40014;
 // Items of the pane's context menu only.
 constexpr int CommandCopyLesson = 40015;
 constexpr int CommandSearchSelection = 40016;
+// An item of the "Go" menu: the text across the whole width of a wide pane,
+// or in its reading column.
+constexpr int CommandWideLines = 40017;
 
 // The shell menu bar's buttons; they only open their sub-menus.
 constexpr int MenuBarGoButton = 40001;
