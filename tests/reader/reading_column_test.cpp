@@ -3,6 +3,7 @@
 // paper, a new text size or window width laying it out again, and Wide
 // Lines turning it off in both panes and being stored.
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <ostream>
 #include <string>
@@ -240,4 +241,59 @@ TEST_F(ReadingColumn, OnAHandheldScreenWideLinesChangesNothingAndKeepsTheSelecti
     EXPECT_EQ(after, before);
     EXPECT_NE(selectedBefore, 0);
     EXPECT_EQ(selectedAfter, selectedBefore);
+}
+
+TEST_F(ReadingColumn, TheTitleBoxStandsAtTheFootOfTheColumnNoWiderThanIt)
+{
+    // A lesson whose first title (12 pixels a letter in the test face's
+    // small style at 16) is far wider than the column, and one whose title
+    // is short.
+    auto titled = [](int letters) {
+        std::vector<uint8_t> text{0xDC, 0};
+        for (int i = 0; i < letters; ++i) text.push_back(static_cast<uint8_t>(i % 6 == 5 ? ' ' : 97 + i % 27));
+        text.push_back(0);
+        const std::vector<uint8_t> body = LessonOf(12, 400);
+        text.insert(text.end(), body.begin(), body.end());
+        return text;
+    };
+    std::map<int, std::vector<uint8_t>> lessons;
+    for (int lesson = 1; lesson <= 36; ++lesson) lessons[lesson] = titled(lesson == 1 ? 300 : 10);
+    UseBook(lessons);
+    PutDword(u"FontSize", 16);
+    screenWidth_ = 1280;
+    screenHeight_ = 800;
+    // The red of the box's frame along the pane's foot: its first and last x.
+    struct Span {
+        int first, last;
+    };
+    auto redSpan = [] {
+        const TextView* view = appState.topView;
+        HDC dc = GetDC(appState.mainWindow);
+        Span span{-1, -1};
+        for (int x = view->x; x < view->x + view->width; ++x)
+            if (GetPixel(dc, x, view->y + view->height - 4) == RGB(255, 0, 0)) {
+                if (span.first < 0) span.first = x;
+                span.last = x;
+            }
+        ReleaseDC(appState.mainWindow, dc);
+        return span;
+    };
+    TextColumn column{};
+    Span wide{}, narrow{};
+    Run({[&] {
+             column = TextView_Column(appState.topView);
+             TextView_DrawTitleBox(appState.topView);
+             wide = redSpan();
+             SendMessageW(Main(), WM_COMMAND, CommandNextArticle, 0);
+         },
+         [&] {
+             TextView_DrawTitleBox(appState.topView);
+             narrow = redSpan();
+         }});
+    ASSERT_EQ(column.width, 577);
+    EXPECT_EQ(wide.first, column.x) << "a long title's box takes the column's width, not the pane's";
+    EXPECT_EQ(wide.last, column.x + column.width - 1);
+    ASSERT_GE(narrow.first, 0);
+    EXPECT_GT(narrow.first, column.x);
+    EXPECT_LE(std::abs((narrow.first + narrow.last + 1) - (2 * column.x + column.width)), 1) << "a short one is centred under it";
 }
