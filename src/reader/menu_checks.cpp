@@ -54,6 +54,7 @@ void UpdateReverseCheck(int set)
 void UpdateFullScreenCheck() { SetMenuCheck(CommandMenu(MenuBarGoButton), 1, CommandFullScreen, FullScreen != 0); }
 
 void UpdatePointsCheck() { SetMenuCheck(CommandMenu(MenuBarGoButton), 1, CommandPoints, !appState.pointsHidden); }
+void UpdateWideLinesCheck() { SetMenuCheck(CommandMenu(MenuBarGoButton), 1, CommandWideLines, appState.WideLines != 0); }
 
 void UpdateSplitCheck()
 {

@@ -1,5 +1,6 @@
 // The check marks of the menu that follow the reading window: the bookmark
-// of the current lesson, the Reverse option, full screen and the split's radio mark.
+// of the current lesson, the Reverse option, full screen, Wide Lines and the
+// split's radio mark.
 #pragma once
 
 #include "platform/platform.h"
@@ -16,5 +17,7 @@ void UpdateReverseCheck(int set);
 void UpdateFullScreenCheck();
 // Puts the check mark of Points on while the points are drawn.
 void UpdatePointsCheck();
+// Puts the check mark of Wide Lines on or off as appState.WideLines says.
+void UpdateWideLinesCheck();
 // Puts the radio mark on the split paneState.BottomSection names.
 void UpdateSplitCheck();

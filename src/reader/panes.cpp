@@ -1,6 +1,8 @@
 // The reading window: the top pane with the main text, the bottom pane with
 // the commentary on a light cyan ground under a red divider, and a vertical
-// scroll bar beside each. The bottom pane takes the share of the height that
+// scroll bar beside each. On a wide window each pane's text stands in a
+// centred reading column (view/text_view.h), its margins in the pane's
+// paper, unless Wide Lines is on; the scroll bars stay at the window's edge. The bottom pane takes the share of the height that
 // BottomSection names (10 x numerator + denominator). Both views draw through
 // the window's one device context, taken when the panes are created and
 // given back when the window is destroyed.
@@ -73,6 +75,7 @@ int CreatePanes(HWND window)
     CreateBottomPane(window, panesDc, box);
     appState.topView = TextView_Create(panesDc, &box, &appState.font, 100);
     if (!appState.topView) return 1;
+    appState.topView->wideLines = appState.WideLines ? 1 : 0;
     auto* text = reinterpret_cast<LessonText*>(LoadLesson(appState.Lesson, nullptr));
     if (!text) return MessageBoxW(window, u"Resource not found", u"Error", MB_ICONEXCLAMATION);
     TextView_SetText(appState.topView, text, 0);
@@ -90,6 +93,7 @@ void CreateBottomPane(HWND window, HDC dc, RECT box)
     const FontSpec commentary = ReadingWindow_CommentaryFont();
     paneState.bottomView = TextView_Create(dc, &paneState.bottomRect, &commentary, 100);
     if (!paneState.bottomView) return;
+    paneState.bottomView->wideLines = appState.WideLines ? 1 : 0;
     const DWORD style = WS_CHILD | WS_VISIBLE | SBS_VERT | SBS_LEFTALIGN;
     paneState.bottomScrollBar =
         CreateWindowExW(0, u"SCROLLBAR", nullptr, style, paneState.bottomRect.right, paneState.bottomRect.top, CW_USEDEFAULT,
@@ -215,6 +219,13 @@ void PaintBottomPane(HDC dc)
     const int oldMode = SetBkMode(bottom->dc, TRANSPARENT);
     TextView_Paint(bottom, 0);
     SetBkMode(bottom->dc, oldMode);
+}
+
+void Panes_SetWideLines(int wide)
+{
+    const int top = TextView_SetWideLines(appState.topView, wide);
+    const int bottom = TextView_SetWideLines(paneState.bottomView, wide);
+    if (top == 1 || bottom == 1) RedrawPanes(RedrawAll);
 }
 
 void UpdateScrollBarOf(HWND bar, const TextView* view)

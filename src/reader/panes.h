@@ -43,6 +43,11 @@ void PaintActiveMarkOn(HDC dc);
 // The same at once, outside a paint cycle.
 void PaintActiveMark();
 
+// Both panes' text across their whole width (wide not 0) or in the
+// reading column of a wide pane, each laid out again where that changes
+// it, keeping its top line, and painted.
+void Panes_SetWideLines(int wide);
+
 // The colour a pane's text stands on: white above, the light cyan of the
 // commentary below.
 COLORREF PanePaper(bool bottom);

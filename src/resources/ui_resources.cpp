@@ -52,6 +52,7 @@ constexpr MenuEntry GoItems[] = {
     {u"Re&verse", CommandReverse},
     {u"&Points\bCtrl+Shift+P", CommandPoints},
     {u"&Full Screen\bF11", CommandFullScreen},
+    {u"&Wide Lines", CommandWideLines},
     Separator,
     {u"&Index\bCtrl+D", CommandIndex},
     {u"&Bookmark", CommandBookmark},

@@ -1,7 +1,7 @@
 // The main window's procedure: it builds the menu bar and the panes, hands
 // painting, sizing, keys, scroll bars and taps to the reading window, turns
-// menu, toolbar and shortcut commands into actions (the text size and full
-// screen among them), re-applies the full-screen state on activation and
+// menu, toolbar and shortcut commands into actions (the text size, full
+// screen and Wide Lines among them), re-applies the full-screen state on activation and
 // closes itself on a few requests from outside.
 #include "shell/main_window.h"
 
@@ -124,6 +124,16 @@ void TogglePoints(HWND window)
     UpdatePointsCheck();
 }
 
+// The menu's Wide Lines: both panes change at once, and the choice is
+// stored for the next start.
+void ToggleWideLines()
+{
+    appState.WideLines = appState.WideLines ? 0 : 1;
+    WriteSetting(u"WideLines", static_cast<uint32_t>(appState.WideLines));
+    Panes_SetWideLines(appState.WideLines);
+    UpdateWideLinesCheck();
+}
+
 // The pane with the selection, else the active one.
 TextView* ExportedView()
 {
@@ -217,6 +227,7 @@ int DoCommand(HWND window, WPARAM wParam)
     case CommandTextNormal: ChangeTextSize(window, command); return 0;
     case CommandFullScreen: ToggleFullScreen(window); return 0;
     case CommandPoints: TogglePoints(window); return 0;
+    case CommandWideLines: ToggleWideLines(); return 0;
     case CommandAbout: AboutBox_Open(window); return 0;
     case CommandCheckForUpdates: CheckForUpdates(appState.mainWindow); return 0;
     case CommandSearch: SearchFromDialog(window); return 0;
@@ -240,6 +251,7 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         UpdateBookmarkCheck(1);
         UpdateFullScreenCheck();
         UpdatePointsCheck();
+        UpdateWideLinesCheck();
         return 0;
     case WM_DESTROY:
         Selecting_Cancel();

@@ -65,6 +65,7 @@ void LoadSettings()
     appState.Lesson = static_cast<uint16_t>(ReadSetting(u"Lesson", 0));
     // Written only when the user turns the points off or on again.
     appState.pointsHidden = ReadSetting(u"Points", 1) == 0 ? 1 : 0;
+    appState.WideLines = ReadSetting(u"WideLines", 0) != 0 ? 1 : 0;
 
     appState.closedGroupIcon = LoadBitmapW(appState.instance, MAKEINTRESOURCEW(ClosedGroupIconResource));
     appState.openGroupIcon = LoadBitmapW(appState.instance, MAKEINTRESOURCEW(OpenGroupIconResource));

@@ -40,6 +40,10 @@ struct AppState {
     // Set while the vowel points and cantillation marks are not drawn (the
     // "Points" item unchecked; the stored value Points is 0).
     int32_t pointsHidden;
+    // "Wide Lines": the panes' text across their whole width instead of in
+    // a reading column on wide windows. Stored as "WideLines" (0 or 1) when
+    // the menu item changes it.
+    int32_t WideLines;
 };
 
 extern AppState appState;

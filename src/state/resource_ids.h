@@ -67,6 +67,9 @@ constexpr int CommandSearchSelection = 40016;
 // The "Go" menu's "Points" and Ctrl+Shift+P: the vowel points and
 // cantillation marks drawn or not.
 constexpr int CommandPoints = 40020;
+// An item of the "Go" menu: the text across the whole width of a wide pane,
+// or in its reading column.
+constexpr int CommandWideLines = 40017;
 
 // The shell menu bar's buttons; they only open their sub-menus.
 constexpr int MenuBarGoButton = 40001;

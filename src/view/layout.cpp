@@ -14,6 +14,11 @@
 // laid out on a reversed copy (their stored order is the reverse of their
 // reading order) and measured with the width table; the others are measured
 // with the device. Positions are 16-bit, as in the line table.
+//
+// Lines are placed in the view's column rather than across the whole pane:
+// the column is worked out from the body font at the start of every layout,
+// so a new size of the pane or of the text moves it with the lines.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -36,6 +41,7 @@ struct Layout {
     uint8_t previousAttribute;  // of the last text record
     int lineHeight;
     int maxCharWidth;
+    int em;  // character height of the font selected last
 };
 
 void ReadMetrics(Layout& layout)
@@ -45,6 +51,7 @@ void ReadMetrics(Layout& layout)
     GetTextMetricsW(layout.view->dc, &tm);
     layout.lineHeight = tm.tmHeight;
     layout.maxCharWidth = tm.tmMaxCharWidth;
+    layout.em = tm.tmHeight - tm.tmInternalLeading;
 }
 
 // Makes sure entry i exists; false when the table cannot grow (or the line
@@ -70,9 +77,9 @@ bool LayRule(Layout& layout, const uint8_t* record)
     if (!ReserveLine(layout)) return false;
     TextView* view = layout.view;
     const uint8_t attribute = Record_Attribute(record);
-    const uint16_t length = RuleLength(parameter, view->width);
-    const int room = static_cast<uint16_t>(view->width) - length;
-    int x = view->x;
+    const uint16_t length = RuleLength(parameter, view->columnWidth);
+    const int room = static_cast<uint16_t>(view->columnWidth) - length;
+    int x = view->columnX;
     if ((attribute & AlignMask) == AlignRight) x += room;
     else if ((attribute & AlignMask) == AlignCentre) x += room / 2;
     LineRecord& line = view->lines[layout.i];
@@ -145,10 +152,10 @@ bool LayTextRecord(Layout& layout, const uint8_t* record, int hangPart)
         copy[length] = 0;
         work = copy;
     }
-    if (layout.indent >= view->width) layout.indent = 0;
+    if (layout.indent >= view->columnWidth) layout.indent = 0;
 
-    const int left = view->x;
-    const int room = view->width;
+    const int left = view->columnX;
+    const int room = view->columnWidth;
     int p = 0;
     bool ok = true;
     for (;;) {
@@ -262,6 +269,16 @@ int RunningIndent(Layout& layout, const uint8_t* record, const uint8_t* previous
     return hangPart;
 }
 
+// The character height of the view's body font.
+int BodyEm(TextView* view)
+{
+    Layout layout{view, nullptr, 0, 0, 0, 0, 0, 0};
+    HFONT remembered = TextView_SelectStyle(view, 1);
+    ReadMetrics(layout);
+    SelectObject(view->dc, remembered);
+    return layout.em;
+}
+
 // Ends the table after entry i and works out the row counts.
 void FinishTable(Layout& layout)
 {
@@ -324,9 +341,12 @@ int TextView_SetText(TextView* view, LessonText* text, int releaseOld)
         view->capacity = FirstTableCapacity;
     }
 
-    Layout layout{view, text, 0, 0, 1, 0, 0};
+    Layout layout{view, text, 0, 0, 1, 0, 0, 0};
     HFONT remembered = TextView_SelectStyle(view, 1);
     ReadMetrics(layout);
+    const TextColumn column = TextView_ReadingColumn(view->x, view->width, layout.em, view->wideLines != 0);
+    view->columnX = column.x;
+    view->columnWidth = column.width;
 
     bool ok = true;
     const uint8_t* previous = nullptr;
@@ -340,6 +360,42 @@ int TextView_SetText(TextView* view, LessonText* text, int releaseOld)
     TextView_ComputeMaxTopRow(view);
     SelectObject(view->dc, remembered);
     return ok ? ViewDone : LayoutOutOfMemory;
+}
+
+TextColumn TextView_ReadingColumn(int paneX, int paneWidth, int em, bool wideLines)
+{
+    const int64_t measure = std::max<int64_t>(int64_t{ColumnMeasureEms} * std::max(em, 0), NarrowestColumn);
+    if (wideLines || paneWidth <= measure) return TextColumn{paneX, paneWidth};
+    int width = static_cast<int>(measure);
+    if ((paneWidth - width) % 2) ++width;
+    return TextColumn{paneX + (paneWidth - width) / 2, width};
+}
+
+TextColumn TextView_Column(const TextView* view)
+{
+    if (!view) return TextColumn{0, 0};
+    if (view->columnWidth <= 0) return TextColumn{view->x, view->width};
+    return TextColumn{view->columnX, view->columnWidth};
+}
+
+int TextView_SetWideLines(TextView* view, int wide)
+{
+    if (!view) return ViewMissing;
+    const uint8_t wanted = wide ? 1 : 0;
+    if (view->wideLines == wanted) return 0;
+    view->wideLines = wanted;
+    if (!view->text || !view->lines || !view->lines[0].flags) return 0;
+    // A pane no wider than the measure keeps its lines, its selection and
+    // its highlight.
+    const TextColumn before = TextView_Column(view);
+    const TextColumn after = TextView_ReadingColumn(view->x, view->width, BodyEm(view), wanted != 0);
+    if (after.x == before.x && after.width == before.width) return 0;
+    // The reading goes on from the line at the top, wherever it lands.
+    const int topOffset = TextView_FindFirstRow(view).line->start;
+    TextView_SetText(view, view->text, 0);
+    view->topRow = 0;
+    TextView_ScrollToOffset(view, topOffset);
+    return 1;
 }
 
 int TextView_Resize(TextView* view, int width, int height)

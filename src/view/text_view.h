@@ -102,6 +102,12 @@ struct TextView {
     // caret it reaches now; equal: none.
     uint16_t selAnchor;
     uint16_t selFocus;
+    // Set: the text takes the pane's whole width, however wide it is.
+    uint8_t wideLines;
+    // The column the layout last placed the text in, in device x: the whole
+    // pane, or a centred measure of a wide one (TextView_ReadingColumn).
+    int32_t columnX;
+    int32_t columnWidth;
 };
 
 // --- The object and its fonts ---------------------------------------------
@@ -152,6 +158,35 @@ constexpr int ViewNotGrown = -2;
 int TextView_GrowLines(TextView* view, int index);
 
 // --- Layout and scrolling --------------------------------------------------
+
+// The reading column. A line much longer than a few dozen words is hard to
+// follow back to its start, so a pane wider than the measure lays its text
+// out in a column of the measure's width, centred, with the pane's paper
+// on either side. The measure is ColumnMeasureEms em of the pane's body
+// font (style 1; an em is its character height), which gives some sixty to
+// seventy pointed letters of the desktop faces a line, and never less than
+// NarrowestColumn pixels: the widest handheld screen the book's layout was
+// made for, so that no pane of a handheld's width ever changes, at any text
+// size. The column takes one pixel more than the measure when that makes
+// both margins exactly even.
+constexpr int ColumnMeasureEms = 36;
+constexpr int NarrowestColumn = 480;
+struct TextColumn {
+    int x;
+    int width;
+};
+// The column of a pane at paneX, paneWidth wide, for a body font of em
+// pixels; the whole pane when wideLines is set or the pane is not wider
+// than the measure.
+TextColumn TextView_ReadingColumn(int paneX, int paneWidth, int em, bool wideLines);
+// The column the view's text was laid out in (the pane before any layout).
+TextColumn TextView_Column(const TextView* view);
+// Turns the column off (wide not 0) or on. When that moves the column, lays
+// the text out again keeping the line at the top row at the top (the
+// highlight and the selection go, as with any new layout) and returns 1;
+// a pane no wider than the measure keeps everything and gives 0, as does
+// a view without text. -1 without a view. Paints nothing.
+int TextView_SetWideLines(TextView* view, int wide);
 
 // Lays text out for the view's width and fonts. releaseOld asks to free the
 // text the view held before (callers pass 1 with a new text, 0 to lay the
@@ -222,6 +257,7 @@ int TextView_DrawRun(TextView* view, const uint8_t* codes, int count, int x, int
 // dc's background mode is transparent while it draws and is restored.
 int DrawBookTextByChar(TextView* view, const uint8_t* codes, int count, const RECT* box);
 
-// The framed box at the foot of the pane with the lesson's title lines;
-// nothing when the lesson has no title record.
+// The framed box at the foot of the pane, centred under the text's column
+// and no wider than it, with the lesson's title lines; nothing when the
+// lesson has no title record.
 void TextView_DrawTitleBox(TextView* view);

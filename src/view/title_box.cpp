@@ -1,6 +1,6 @@
 // The title box: the lesson's one or two title lines, red on yellow in a
-// red, white and blue frame at the foot of the pane, drawn over the text
-// after a search hit and gone with the next paint.
+// red, white and blue frame at the foot of the text's column, drawn over
+// the text after a search hit and gone with the next paint.
 #include "view/title_box.h"
 
 #include <cstring>
@@ -71,13 +71,15 @@ void TextView_DrawTitleBox(TextView* view)
     uint32_t widest = 0;
     for (TitleLine& line : lines) {
         if (!line.codes) continue;
-        line.width = view->width;
+        line.width = TextView_Column(view).width;
         MeasureBookText(dc, line.codes, &line.width, &line.count);
         if (static_cast<uint32_t>(line.width) > widest) widest = static_cast<uint32_t>(line.width);
     }
+    // The box stands at the foot of the text's column, no wider than it.
+    const TextColumn column = TextView_Column(view);
     int boxWidth = static_cast<int>(widest) + 2 * rowHeight + 8;
-    if (boxWidth > view->width) boxWidth = view->width;
-    const int left = view->x + (view->width - boxWidth) / 2;
+    if (boxWidth > column.width) boxWidth = column.width;
+    const int left = column.x + (column.width - boxWidth) / 2;
     RECT box{left, view->y + view->height - rowHeight * rows - 12, left + boxWidth, view->y + view->height - 2};
 
     // Red, white and blue from the outside in leave exactly the rows inside.

@@ -21,6 +21,7 @@
 #include "view/book_code.h"
 #include "view/selection.h"
 #include "view/text_view.h"
+#include "view/view_internal.h"
 
 namespace {
 
@@ -354,44 +355,115 @@ TEST_F(Selecting, EachMotionOfADragLeavesThePaneAsAWholePaintWould)
     // A drag paints again only the rows whose selection changed; after every
     // motion, growing, shrinking, crossing the press point and ending on a
     // hanging word's row, the window must look as a whole paint makes it.
+    // On a wide window the text stands in a column, and the path runs
+    // through its margins too (10, 20 and 80, 95 per cent lie outside it).
     UseFullBook(80);
     struct Point {
         int x, y;  // per cent of the pane
     };
     const Point path[] = {{20, 20}, {20, 45}, {60, 45}, {60, 15}, {95, 3}, {10, 90}, {50, 50}};
-    for (int pane : {PaneTop, PaneBottom}) {
-        std::vector<std::string> faults;
-        int changes = 0;
-        std::vector<Step> steps;
-        auto at = [pane](Point p) {
-            const TextView* view = pane == PaneBottom ? paneState.bottomView : Top();
-            return POINT{view->x + view->width * p.x / 100, view->y + view->height * p.y / 100};
-        };
-        steps.push_back([&] {
-            const POINT p = at(Point{80, 10});
-            Input()->penDown(p.x, p.y);
-        });
-        uint32_t lastSelection = 0;
-        for (const Point& p : path) {
-            steps.push_back([&, p] {
-                const POINT q = at(p);
-                Input()->penMove(q.x, q.y);
-            });
-            steps.push_back([&, p] {
+    struct Screen {
+        int width, height;
+    };
+    for (const Screen screen : {Screen{240, 320}, Screen{1280, 800}}) {
+        screenWidth_ = screen.width;
+        screenHeight_ = screen.height;
+        for (int pane : {PaneTop, PaneBottom}) {
+            std::vector<std::string> faults;
+            int changes = 0;
+            bool columned = false;
+            std::vector<Step> steps;
+            auto at = [pane](Point p) {
                 const TextView* view = pane == PaneBottom ? paneState.bottomView : Top();
-                const uint32_t selection = view->selAnchor << 16 | view->selFocus;
-                if (selection != lastSelection) ++changes;
-                lastSelection = selection;
-                const std::vector<COLORREF> drawn = WindowPixels(Main());
-                RedrawPanes(RedrawAll);
-                const size_t differing = Differing(drawn, WindowPixels(Main()));
-                if (differing)
-                    faults.push_back(std::to_string(p.x) + "," + std::to_string(p.y) + ": " + std::to_string(differing));
+                return POINT{view->x + view->width * p.x / 100, view->y + view->height * p.y / 100};
+            };
+            steps.push_back([&] {
+                const TextView* view = pane == PaneBottom ? paneState.bottomView : Top();
+                columned = TextView_Column(view).width < view->width;
+                const POINT p = at(Point{80, 10});
+                Input()->penDown(p.x, p.y);
             });
+            uint32_t lastSelection = 0;
+            for (const Point& p : path) {
+                steps.push_back([&, p] {
+                    const POINT q = at(p);
+                    Input()->penMove(q.x, q.y);
+                });
+                steps.push_back([&, p] {
+                    const TextView* view = pane == PaneBottom ? paneState.bottomView : Top();
+                    const uint32_t selection = view->selAnchor << 16 | view->selFocus;
+                    if (selection != lastSelection) ++changes;
+                    lastSelection = selection;
+                    const std::vector<COLORREF> drawn = WindowPixels(Main());
+                    RedrawPanes(RedrawAll);
+                    const size_t differing = Differing(drawn, WindowPixels(Main()));
+                    if (differing)
+                        faults.push_back(std::to_string(p.x) + "," + std::to_string(p.y) + ": " + std::to_string(differing));
+                });
+            }
+            Run(steps);
+            SCOPED_TRACE(std::to_string(screen.width) + " x " + std::to_string(screen.height) + ", pane " + std::to_string(pane));
+            EXPECT_EQ(columned, screen.width > 480);
+            EXPECT_EQ(changes, static_cast<int>(std::size(path)));
+            EXPECT_TRUE(faults.empty()) << "pixels unlike a whole paint after the motion to " << ::testing::PrintToString(faults);
         }
-        Run(steps);
-        EXPECT_EQ(changes, static_cast<int>(std::size(path))) << "pane " << pane;
-        EXPECT_TRUE(faults.empty()) << "pane " << pane << ", pixels unlike a whole paint after the motion to "
-                                    << ::testing::PrintToString(faults);
     }
+}
+
+TEST_F(Selecting, InAWideWindowsMarginsTheNearestLineTakesTheDragTheClicksAndTheTaps)
+{
+    // The test face at 12 gives a measure of 480 pixels; the 1267-pixel pane
+    // keeps margins of 393 on either side of its column.
+    UseFullBook(80);
+    PutDword(u"LastPosition", 0);
+    screenWidth_ = 1280;
+    screenHeight_ = 800;
+    // The middle of a row of the top pane, and its line.
+    auto rowY = [](int row) {
+        const FirstRow first = TextView_FindFirstRow(Top());
+        return first.y + row * first.line->height + first.line->height / 2;
+    };
+    auto rowLine = [](int row) { return TextView_FindFirstRow(Top()).line + row; };
+    int margin = -1;
+    SelectedRun dragged{}, wanted{}, word{}, clicked{};
+    int rowBefore = -1, rowAfterClicks = -2, rowAfterTap = -2;
+    Run({[&] {
+             margin = TextView_Column(Top()).x - Top()->x;
+             const LineRecord* line = rowLine(3);
+             wanted = SelectedRun{line->start, line->start + line->length};
+             const int y = rowY(3);
+             Input()->penDown(Top()->x + Top()->width - 20, y);
+             Input()->penMove(Top()->x + 20, y);
+             Input()->penUp(Top()->x + 20, y);
+         },
+         [&] {
+             dragged = Selection_RunAt(TextView_SelectionBounds(Top()), wanted.from);
+             ReadingWindow_ClearSelection();
+             rowBefore = Top()->topRow;
+             word = TextView_WordAround(Top(), rowLine(5)->start);
+             for (uint32_t time : {1000u, 1100u}) {
+                 Input()->pressTime(time);
+                 Input()->penDown(Top()->x + 5, rowY(5));
+                 Input()->penUp(Top()->x + 5, rowY(5));
+             }
+         },
+         [&] {
+             rowAfterClicks = Top()->topRow;
+             clicked = Selection_RunAt(TextView_SelectionBounds(Top()), word.from);
+             ReadingWindow_ClearSelection();
+             const POINT p = InTop(3, 70);
+             Input()->pressTime(9000);
+             Input()->penDown(p.x, p.y);
+             Input()->penUp(p.x, p.y);
+         },
+         [&] { rowAfterTap = Top()->topRow; }});
+    EXPECT_EQ(margin, 393) << "the points lie in the margins";
+    ASSERT_LT(wanted.from, wanted.to);
+    EXPECT_EQ(dragged.from, wanted.from) << "a drag across a row through both margins selects the row whole";
+    EXPECT_EQ(dragged.to, wanted.to);
+    ASSERT_LT(word.from, word.to);
+    EXPECT_EQ(clicked.from, word.from) << "a double click beside a row takes the word at its near end";
+    EXPECT_EQ(clicked.to, word.to);
+    EXPECT_EQ(rowAfterClicks, rowBefore);
+    EXPECT_GT(rowAfterTap, rowBefore) << "a tap in the margin's lower half turns the page as in the column";
 }

@@ -110,6 +110,7 @@ TEST(UiResources, TheMenuHasGoAndBottomWithEveryCommand)
                                          "Re&verse=122",
                                          "&Points\\bCtrl+Shift+P=40020",
                                          "&Full Screen\\bF11=40010",
+                                         "&Wide Lines=40017",
                                          "-",
                                          "&Index\\bCtrl+D=119",
                                          "&Bookmark=123",
@@ -159,7 +160,7 @@ TEST(UiResources, TheMenuBarDataGivesGoAndBottomWithTheirSubMenus)
     EXPECT_EQ(r.bottom - r.top, 26);
     HMENU go = reinterpret_cast<HMENU>(SendMessageW(info.hwndMB, SHCMBM_GETSUBMENU, 0, 40001));
     HMENU bottom = reinterpret_cast<HMENU>(SendMessageW(info.hwndMB, SHCMBM_GETSUBMENU, 0, 40003));
-    EXPECT_EQ(GetMenuItemCount(go), 20);
+    EXPECT_EQ(GetMenuItemCount(go), 21);
     EXPECT_EQ(GetMenuItemID(go, 0), 40004u);
     EXPECT_EQ(GetMenuItemCount(bottom), 6);
     EXPECT_EQ(GetMenuItemID(bottom, 5), 401u);

@@ -35,6 +35,9 @@ protected:
     // expected to end early, every step must have run.
     int Run(std::vector<Step> steps, bool endsEarly = false);
     size_t stepsRun_ = 0;
+    // The screen the next Run starts with.
+    int screenWidth_ = 240;
+    int screenHeight_ = 320;
 
     // Input as the screen would deliver it.
     static void Tap(int x, int y);

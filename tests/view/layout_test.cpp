@@ -447,6 +447,66 @@ TEST_F(LayoutTest, ResizeLaysOutAgainAndRefusesBadSizes)
     EXPECT_EQ(TextView_Resize(empty, 60, 24), 2);
 }
 
+TEST_F(LayoutTest, AWidePaneLaysEveryKindOfLineInItsReadingColumn)
+{
+    // Size 16: an em of 16, a measure of 36 em = 576. The pane is 1000 wide
+    // at x 7, so the column is 576 wide at 7 + 212 = 219; a letter is 8.
+    const std::string tenLetters = "abcdefghij";
+    std::string longRecord;
+    for (int i = 0; i < 20; ++i) longRecord += "abcde ";
+    const Lesson lesson = Lesson()
+                              .record(0x01, 10, tenLetters)  // left, indent 10
+                              .record(0x41, 0, tenLetters)   // centred
+                              .record(0x21, 10, tenLetters)  // right, indent 10
+                              .record(0x07, 200, "")         // a rule of 80 per cent
+                              .record(0x47, 40, "")          // a centred rule of 40 pixels
+                              .record(0x01, 0, longRecord);  // 960 pixels: wraps
+    TextView* view = MakeView(16, RECT{7, 0, 1007, 300});
+    ASSERT_EQ(TextView_SetText(view, lesson.make(), 1), 0);
+    const TextColumn column = TextView_Column(view);
+    EXPECT_EQ(column.x, 219);
+    EXPECT_EQ(column.width, 576);
+    ASSERT_EQ(view->lineCount, 7) << DescribeLines(view);
+    EXPECT_EQ(view->lines[0].x, 219 + 10);
+    EXPECT_EQ(view->lines[1].x, 219 + (576 - 80) / 2);
+    EXPECT_EQ(view->lines[2].x, 219 + 576 - 10 - 80);
+    EXPECT_EQ(view->lines[3].x, 219);
+    EXPECT_EQ(view->lines[3].width, 460);
+    EXPECT_EQ(view->lines[4].x, 219 + (576 - 40) / 2);
+    EXPECT_EQ(view->lines[5].x, 219);
+    EXPECT_EQ(view->lines[5].width, 568) << "twelve words and the spaces between them";
+    EXPECT_EQ(view->lines[6].x, 219);
+
+    // Wide Lines: the whole pane, laid out again.
+    EXPECT_EQ(TextView_SetWideLines(view, 1), 1);
+    EXPECT_EQ(TextView_SetWideLines(view, 1), 0) << "already so";
+    ASSERT_EQ(view->lineCount, 6) << DescribeLines(view);
+    EXPECT_EQ(view->lines[0].x, 7 + 10);
+    EXPECT_EQ(view->lines[2].x, 7 + 1000 - 10 - 80);
+    EXPECT_EQ(view->lines[3].width, 800);
+    EXPECT_EQ(view->lines[5].width, 960);
+    EXPECT_EQ(TextView_SetWideLines(nullptr, 1), -1);
+
+    // The rule itself: the measure of the body font, never under 480, one
+    // pixel wider where that evens the margins, and the whole pane when the
+    // pane is no wider or Wide Lines is on.
+    struct Case {
+        int paneX, paneWidth, em;
+        bool wide;
+        TextColumn column;
+    };
+    const Case cases[] = {
+        {0, 1000, 16, false, {212, 576}}, {0, 999, 16, false, {211, 577}}, {5, 576, 16, false, {5, 576}},
+        {0, 577, 16, false, {0, 577}},    {0, 600, 10, false, {60, 480}},  {0, 480, 10, false, {0, 480}},
+        {0, 800, 0, false, {160, 480}},   {0, 1000, 16, true, {0, 1000}},  {0, 2000, 40, false, {280, 1440}},
+    };
+    for (const Case& c : cases) {
+        const TextColumn got = TextView_ReadingColumn(c.paneX, c.paneWidth, c.em, c.wide);
+        EXPECT_EQ(got.x, c.column.x) << c.paneWidth << " at em " << c.em;
+        EXPECT_EQ(got.width, c.column.width) << c.paneWidth << " at em " << c.em;
+    }
+}
+
 TEST_F(LayoutTest, RefusedTextsLeaveTheViewAsItWas)
 {
     TextView* view = Laid(Lesson().record(0x01, 0, "abc"));
