@@ -18,8 +18,7 @@ std::string_view Trim(std::string_view s)
 
 // One variable: true with its value when it is set to a number; a note in
 // warning when it is set to something else.
-bool ReadVariable(const std::function<const char*(const char*)>& getenv, const char* name, double& out,
-                  std::string& warning)
+bool ReadVariable(const std::function<const char*(const char*)>& getenv, const char* name, double& out, std::string& warning)
 {
     const char* value = getenv(name);
     if (!value || !*value) return false;

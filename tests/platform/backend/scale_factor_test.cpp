@@ -21,11 +21,11 @@ TEST(ScaleFactor, ParsesPlainDecimalsOnly)
         double value;
     };
     const Case cases[] = {
-        {"1", true, 1},        {"2", true, 2},         {"1.5", true, 1.5},   {"1.25", true, 1.25}, {"1.75", true, 1.75},
-        {"3.", true, 3},       {".5", true, 0.5},      {"0", true, 0},       {"", false, 0},       {"-1", false, 0},
-        {"+2", false, 0},      {"nan", false, 0},      {"inf", false, 0},    {"1e3", false, 0},    {"1.5x", false, 0},
-        {" 2", false, 0},      {"1.2.3", false, 0},    {".", false, 0},      {"0x2", false, 0},
-        {"99999999999999999999999999999999999", false, 0},
+        {"1", true, 1},       {"2", true, 2},    {"1.5", true, 1.5}, {"1.25", true, 1.25},
+        {"1.75", true, 1.75}, {"3.", true, 3},   {".5", true, 0.5},  {"0", true, 0},
+        {"", false, 0},       {"-1", false, 0},  {"+2", false, 0},   {"nan", false, 0},
+        {"inf", false, 0},    {"1e3", false, 0}, {"1.5x", false, 0}, {" 2", false, 0},
+        {"1.2.3", false, 0},  {".", false, 0},   {"0x2", false, 0},  {"99999999999999999999999999999999999", false, 0},
     };
     for (const Case& c : cases) {
         double value = -1;
@@ -92,12 +92,12 @@ TEST(ScaleFactor, XftDpiFromTheResourceString)
         {"Xft.antialias:\t1\nXft.dpi:\t144\nXft.hinting:\t1\n", 1.5},
         {"Xft.dpi: 120", 1.25},
         {"Xft.dpi:\t96\n", 1},
-        {"Xft.dpi:\t48\n", MinScale},     // below 96: never smaller than 1
+        {"Xft.dpi:\t48\n", MinScale},      // below 96: never smaller than 1
         {"Xft.dpi:\t100000\n", MaxScale},  // brought into range
         {"Xft.dpi:\tlarge\n", 0},
         {"Xft.dpi:\t-192\n", 0},
         {"Xft.dpi:\t0\n", 0},
-        {"xterm*Xft.dpi:\t192\n", 0},  // another program's resource
+        {"xterm*Xft.dpi:\t192\n", 0},          // another program's resource
         {"Xft.dpi:\t96\nXft.dpi:\t192\n", 2},  // the last one wins
         {"Xft.dpi", 0},
     };

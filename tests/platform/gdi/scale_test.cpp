@@ -153,7 +153,8 @@ TEST(ScaledScreen, TextFittedToItsRectangleIsNotClippedAtFractionalScales)
 {
     // DT_CALCRECT measures in logical pixels; drawing into exactly that
     // rectangle, clipped, must show the same picture as drawing unclipped.
-    const std::u16string texts[] = {u"Version 1.4 (build 2026)", u"Font:", u"Size:", u"\u05e9\u05dc\u05d5\u05dd Hebrew", u"Gap: 12 px"};
+    const std::u16string texts[] = {u"Version 1.4 (build 2026)", u"Font:", u"Size:", u"\u05e9\u05dc\u05d5\u05dd Hebrew",
+                                    u"Gap: 12 px"};
     for (double scale : {1.0, 1.25, 1.5, 1.75, 2.0, 3.0})
         for (const std::u16string& text : texts) {
             SCOPED_TRACE(testing::Message() << scale << " " << std::string(text.begin(), text.end()));
