@@ -159,6 +159,11 @@ bool ReadPixel(HDC dc, int x, int y, uint32_t& out);
 void FillDevice(HDC dc, const RECT& device, uint32_t pixel, const RECT* clip = nullptr);
 void BlendMaskDevice(HDC dc, int x, int y, const uint8_t* mask, int width, int height, int pitch, uint32_t pixel,
                      const RECT* clip);
+// Draws a picture of width x height pixels (0x00RRGGBB, row by row) at
+// logical x, y, leaving the pixels equal to transparent as they were. On a
+// scaled target each device pixel takes the share of the picture it covers,
+// so edges stay clean at fractional scales.
+void DrawPixels(HDC dc, int x, int y, int width, int height, const uint32_t* pixels, uint32_t transparent);
 // A logical rectangle of a target (relative to its origin) in device pixels.
 RECT DeviceRectOf(const Target& t, const RECT& logical);
 

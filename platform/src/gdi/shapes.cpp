@@ -163,20 +163,15 @@ Span SpanOf(int device, double scale, int destStart, int destLength, int sourceL
     return span;
 }
 
-// A copy onto a scaled screen: each device pixel is the average of the
+// A picture onto a scaled screen: each device pixel is the average of the
 // source pixels it covers, weighted by how much of each it covers. At a
 // whole scale that is every source pixel repeated; at 1.5 an edge between
 // two pixels gets one pixel of their mix, and no column is doubled and its
-// neighbour not.
-BOOL StretchToDevice(HDC dest, const Target& t, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
-                     int sourceWidth, int sourceHeight)
+// neighbour not. Transparent source pixels (when keyed) let the share of the
+// screen they cover show through.
+void DrawScaled(HDC dest, const Target& t, int x, int y, int width, int height, const uint32_t* pixels, int sourceWidth,
+                int sourceHeight, bool keyed, uint32_t key)
 {
-    std::vector<uint32_t> pixels(static_cast<size_t>(sourceWidth) * sourceHeight, 0);
-    bool any = false;
-    for (int sy = 0; sy < sourceHeight; ++sy)
-        for (int sx = 0; sx < sourceWidth; ++sx)
-            any |= ReadPixel(source, sourceX + sx, sourceY + sy, pixels[static_cast<size_t>(sy) * sourceWidth + sx]);
-    if (!any) return TRUE;
     const RECT device = DeviceRectOf(t, RECT{x, y, x + width, y + height});
     const int destLeft = x + t.origin.x, destTop = y + t.origin.y;
     std::vector<Span> columns;
@@ -185,25 +180,61 @@ BOOL StretchToDevice(HDC dest, const Target& t, int x, int y, int width, int hei
         const Span row = SpanOf(dy, t.scale, destTop, height, sourceHeight);
         for (int dx = device.left; dx < device.right; ++dx) {
             const Span& column = columns[static_cast<size_t>(dx - device.left)];
-            double r = 0, g = 0, b = 0;
+            double r = 0, g = 0, b = 0, cover = 0;
             for (size_t j = 0; j < row.weights.size(); ++j)
                 for (size_t i = 0; i < column.weights.size(); ++i) {
                     const double w = row.weights[j] * column.weights[i];
                     const uint32_t p = pixels[static_cast<size_t>(row.first + static_cast<int>(j)) * sourceWidth + column.first +
                                               static_cast<int>(i)];
+                    if (keyed && p == key) continue;
                     r += w * ((p >> 16) & 0xFF);
                     g += w * ((p >> 8) & 0xFF);
                     b += w * (p & 0xFF);
+                    cover += w;
                 }
-            const uint32_t p = (static_cast<uint32_t>(std::lround(r)) << 16) | (static_cast<uint32_t>(std::lround(g)) << 8) |
-                               static_cast<uint32_t>(std::lround(b));
-            FillDevice(dest, RECT{dx, dy, dx + 1, dy + 1}, p);
+            if (cover <= 0) continue;
+            const uint32_t p = (static_cast<uint32_t>(std::lround(r / cover)) << 16) |
+                               (static_cast<uint32_t>(std::lround(g / cover)) << 8) |
+                               static_cast<uint32_t>(std::lround(b / cover));
+            const auto alpha = static_cast<uint8_t>(std::clamp(std::lround(cover * 255), 0L, 255L));
+            if (alpha == 255) FillDevice(dest, RECT{dx, dy, dx + 1, dy + 1}, p);
+            else BlendMaskDevice(dest, dx, dy, &alpha, 1, 1, 1, p, nullptr);
         }
     }
+}
+
+BOOL StretchToDevice(HDC dest, const Target& t, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                     int sourceWidth, int sourceHeight)
+{
+    std::vector<uint32_t> pixels(static_cast<size_t>(sourceWidth) * sourceHeight, 0);
+    bool any = false;
+    for (int sy = 0; sy < sourceHeight; ++sy)
+        for (int sx = 0; sx < sourceWidth; ++sx)
+            any |= ReadPixel(source, sourceX + sx, sourceY + sy, pixels[static_cast<size_t>(sy) * sourceWidth + sx]);
+    if (any) DrawScaled(dest, t, x, y, width, height, pixels.data(), sourceWidth, sourceHeight, false, 0);
     return TRUE;
 }
 
 }  // namespace
+
+namespace platform::gdi {
+
+void DrawPixels(HDC dc, int x, int y, int width, int height, const uint32_t* pixels, uint32_t transparent)
+{
+    if (width <= 0 || height <= 0 || !pixels) return;
+    Target t;
+    if (ResolveTarget(dc, t) && t.scale != 1.0) {
+        DrawScaled(dc, t, x, y, width, height, pixels, width, height, true, transparent);
+        return;
+    }
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col) {
+            const uint32_t p = pixels[static_cast<size_t>(row) * width + col];
+            if (p != transparent) FillPixels(dc, RECT{x + col, y + row, x + col + 1, y + row + 1}, p & 0x00FFFFFFu);
+        }
+}
+
+}  // namespace platform::gdi
 
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, int sourceWidth,
                 int sourceHeight, DWORD rop)

@@ -1,8 +1,8 @@
 // Drawing on a scaled screen: logical rectangles tile the device pixels
 // without holes or overlaps at fractional scales, text is rasterised at the
 // device size (finer than an s = 1 picture made larger) and lands inside
-// the device pixels of where it was measured, and bitmaps are made larger
-// with a filter that keeps their edges.
+// the device pixels of where it was measured, and bitmaps and pictures are
+// made larger with a filter that keeps their edges.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "backend/scale_factor.h"
+#include "gdi/gdi_internal.h"
 #include "platform/gdi.h"
 #include "platform/runtime.h"
 #include "startup/runtime.h"
@@ -216,6 +217,35 @@ TEST(ScaledScreen, BitmapsAreMadeLargerWithTheirEdgesKept)
             EXPECT_EQ(half.at(x, y), want) << x << "," << y;
         }
     EXPECT_EQ(half.at(right, DeviceEdge(4, 1.5)), kWhite);
+}
+
+// A picture with transparent pixels (a toolbar's image) over red: at 2 each
+// pixel is two by two, the transparent ones leave the red; at 1.5 a device
+// pixel half over a transparent pixel is half red.
+TEST(ScaledScreen, PicturesWithTransparentPixelsLetTheirShareOfTheScreenShow)
+{
+    constexpr uint32_t Key = 0xFF000000u;
+    const uint32_t picture[] = {0x0000FF, Key, 0x0000FF, Key};  // 4 x 1
+    auto draw = [&](HDC dc) {
+        const RECT all{0, 0, 16, 8};
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(dc, &all, red);
+        DeleteObject(red);
+        platform::gdi::DrawPixels(dc, 2, 2, 4, 1, picture, Key);
+    };
+    const Picture one = Draw(1.0, 16, 8, draw);
+    EXPECT_EQ(one.at(2, 2), 0x0000FFu);
+    EXPECT_EQ(one.at(3, 2), 0xFF0000u);
+    const Picture two = Draw(2.0, 16, 8, draw);
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(two.at(4 + x, 5), (x / 2) % 2 ? 0xFF0000u : 0x0000FFu) << x;
+    const Picture half = Draw(1.5, 16, 8, draw);
+    // Logical 2 covers device 3 up to 4.5: device 3 blue, device 4 half blue
+    // and half red, device 5 red.
+    EXPECT_EQ(half.at(3, 3), 0x0000FFu);
+    const uint32_t mixed = half.at(4, 3);
+    EXPECT_NEAR(static_cast<int>(mixed >> 16), 128, 2);
+    EXPECT_NEAR(static_cast<int>(mixed & 0xFF), 128, 2);
+    EXPECT_EQ(half.at(5, 3), 0xFF0000u);
 }
 
 TEST(ScaledScreen, AtScaleOneTheFramebufferIsTheLogicalScreen)
