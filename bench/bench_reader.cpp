@@ -23,23 +23,30 @@
 
 namespace {
 
-void WithReader(const std::function<void()>& body) { WithLiveReader(body, u"Taamey Frank CLM", 20, 480, 640); }
+void WithReader(const std::function<void()>& body, double scale = 1.0)
+{
+    WithLiveReader(body, u"Taamey Frank CLM", 20, 480, 640, scale);
+}
 
+// The argument is the scale factor in hundredths: the same page turn drawn
+// into 960 x 1280 device pixels at 200, 720 x 960 at 150.
 void BM_TapPagesTopPane(benchmark::State& state)
 {
-    WithReader([&] {
-        TextView* top = appState.topView;
-        const int x = top->x + top->width / 2;
-        const int lower = top->y + top->height * 3 / 4, upper = top->y + top->height / 4;
-        bool forward = true;
-        for (auto _ : state) {
-            // Forward and back in turn, so every tap really pages and paints.
-            OnTap(appState.mainWindow, 0, MAKELPARAM(x, forward ? lower : upper));
-            forward = !forward;
-        }
-    });
+    WithReader(
+        [&] {
+            TextView* top = appState.topView;
+            const int x = top->x + top->width / 2;
+            const int lower = top->y + top->height * 3 / 4, upper = top->y + top->height / 4;
+            bool forward = true;
+            for (auto _ : state) {
+                // Forward and back in turn, so every tap really pages and paints.
+                OnTap(appState.mainWindow, 0, MAKELPARAM(x, forward ? lower : upper));
+                forward = !forward;
+            }
+        },
+        state.range(0) / 100.0);
 }
-BENCHMARK(BM_TapPagesTopPane)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TapPagesTopPane)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 void BM_NextArticle(benchmark::State& state)
 {

@@ -1,6 +1,7 @@
 // Runs a benchmark's body inside a live reader on the built-in book: a
 // private settings file with the given face and size, the reader started on a
-// step-fed headless screen, the body run once the first frame is painted.
+// step-fed headless screen (at a scale factor when given), the body run once
+// the first frame is painted.
 #pragma once
 
 #include <unistd.h>
@@ -14,7 +15,8 @@
 #include "registry/registry_path.h"
 #include "support/reader_run.h"
 
-inline void WithLiveReader(const std::function<void()>& body, const char16_t* face, uint32_t size, int width, int height)
+inline void WithLiveReader(const std::function<void()>& body, const char16_t* face, uint32_t size, int width, int height,
+                           double scale = 1.0)
 {
     const std::string dir = std::filesystem::temp_directory_path() / ("tavrel-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
@@ -27,7 +29,7 @@ inline void WithLiveReader(const std::function<void()>& body, const char16_t* fa
     Platform_SetLogSink([](const char*, void*) {}, nullptr);
     StepSource steps;
     steps.pending.push_back(body);
-    RunReader(steps, width, height);
+    RunReader(steps, width, height, scale);
     Platform_SetLogSink(nullptr, nullptr);
     std::filesystem::remove_all(dir);
 }

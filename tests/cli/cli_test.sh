@@ -42,6 +42,24 @@ done
 for zoom in 4294967297 0 9 -1 2x ""; do
   check "zoom '$zoom'" 2 "--zoom needs a number from 1 to 8" "$tavrel" --zoom "$zoom" --registry "$reg/r.reg"
 done
+# A scale is a plain decimal from 1 to 4; nothing else is taken.
+for scale in 0 -1 nan inf 1e3 4.5 1000000000000000000000 0.5 1.5x "" " 2"; do
+  check "scale '$scale'" 2 "--scale needs a number from 1 to 4" "$tavrel" --headless --scale "$scale" --registry "$reg/r.reg"
+done
+check scale-with-zoom 2 "--scale and --zoom cannot be combined" "$tavrel" --scale 2 --zoom 2 --registry "$reg/r.reg"
+check zoom-with-scale 2 "--scale and --zoom cannot be combined" "$tavrel" --zoom 1 --scale 1.5 --registry "$reg/r.reg"
+# A scaled headless run says its scale in the log and its shot is in device
+# pixels; the desktop's variables never scale a headless run.
+printf 'shot %s\n' "$reg/scaled.png" > "$reg/shot.script"
+check scale-logged 0 "scale 1.5 from --scale: screen 240x320 device 360x480" \
+  "$tavrel" --headless --scale 1.5 --registry "$reg/r.reg" --script "$reg/shot.script" --log -
+if [ "$(od -An -tu1 -j16 -N8 "$reg/scaled.png" | tr -s ' ')" = " 0 0 1 104 0 0 1 224" ]; then
+  echo "ok: the shot at 1.5 is 360 x 480"
+else
+  echo "FAIL: the shot at 1.5 is not 360 x 480: $(od -An -tu1 -j16 -N8 "$reg/scaled.png")"; status=1
+fi
+out=$(GDK_SCALE=2 QT_SCALE_FACTOR=3 "$tavrel" --headless --registry "$reg/r.reg" --script /dev/null --log - 2>&1)
+if grep -q "scale" <<< "$out"; then echo "FAIL: the environment scaled a headless run: $out"; status=1; else echo "ok: headless ignores GDK_SCALE"; fi
 check size-edge 0 "" "$tavrel" --headless --size 8192X1 --registry "$reg/r.reg" --script /dev/null
 check script-folder 2 "cannot read the script $reg: it is a folder" "$tavrel" --headless --registry "$reg/r.reg" --script "$reg"
 # A book file larger than any pack, or one that never ends, is refused at

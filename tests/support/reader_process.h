@@ -35,6 +35,9 @@ inline pid_t StartReader(const std::vector<std::string>& args, const std::string
             const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
             if (fd >= 0) dup2(fd, 2);
         }
+        // The desktop's scale settings of the machine running the tests
+        // must not scale the reader; a test that wants a scale says so.
+        for (const char* name : {"GDK_SCALE", "GDK_DPI_SCALE", "QT_SCALE_FACTOR"}) unsetenv(name);
         if (display.empty()) unsetenv("DISPLAY");
         else setenv("DISPLAY", display.c_str(), 1);
         if (!runtime.empty()) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);

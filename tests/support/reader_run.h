@@ -15,9 +15,9 @@
 
 // Runs WinMain until the reader ends; returns its exit code. Every step
 // runs when the reader waits for input; when they run out, the reader closes.
-inline int RunReader(StepSource& steps, int width = 240, int height = 320)
+inline int RunReader(StepSource& steps, int width = 240, int height = 320, double scale = 1.0)
 {
-    if (!StartStepScreen(steps, width, height, ProgramTitle)) return -1;
+    if (!StartStepScreen(steps, width, height, ProgramTitle, scale)) return -1;
     std::u16string commandLine;
     const int code = WinMain(Platform_ModuleInstance(), nullptr, commandLine.data(), SW_SHOW);
     Platform_Stop();

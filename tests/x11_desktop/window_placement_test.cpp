@@ -2,8 +2,10 @@
 // reading, the size, place and maximised state it had at exit come back at
 // the next start, on screen even when the screen has shrunk since, a size
 // on the command line still wins, and its icon is the book icon in five
-// sizes. Each case runs the built reader on a private Xvfb server, under
-// openbox where a window manager matters.
+// sizes. At a scale factor (Xft.dpi set with xrdb, or --scale) the window
+// is the logical size times the scale and the stored geometry is in the
+// desktop's pixels. Each case runs the built reader on a private Xvfb
+// server, under openbox where a window manager matters.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -116,6 +118,7 @@ public:
 
     Display* display() const { return display_; }
     Window root() const { return DefaultRootWindow(display_); }
+    const std::string& name() const { return server_.name(); }
 
     // Starts the reader and waits until its window is shown; 0 when it is not.
     Window startReader(const std::string& runtime, const std::vector<std::string>& args)
@@ -430,6 +433,67 @@ TEST_F(WindowPlacement, TheWindowIconHoldsTheBookIconInFiveSizes)
         at += 2 + static_cast<size_t>(width * height);
     }
     EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 64, 128}));
+    EXPECT_EQ(desktop.closeReader(w), 0);
+}
+
+// Runs xrdb on the display with the given resources; false when it cannot.
+bool MergeResources(const std::string& display, const std::string& file)
+{
+    const pid_t pid = tavrel::test::SpawnChild([&] {
+        setenv("DISPLAY", display.c_str(), 1);
+        execlp("xrdb", "xrdb", "-merge", file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    });
+    if (pid < 0) return false;
+    int status = -1;
+    WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
+    tavrel::test::ForgetChild(pid);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The desktop's Xft.dpi of 192 makes a started reader draw at 2: a size
+// given on the command line is in the reader's logical pixels, the window
+// twice as large; the geometry the user gives it is stored as the desktop's
+// pixels and comes back at the next start, the reader then being half as
+// large in logical pixels. --scale wins over the resource.
+TEST_F(WindowPlacement, XftDpiScalesTheWindowAndTheStoredGeometryIsInDesktopPixels)
+{
+    WriteRegistry(registry_, {});
+    Desktop desktop;
+    std::string error;
+    if (!desktop.start("1920x1080x24", true, error)) GTEST_SKIP() << error;
+    const std::string resources = (dir_ / "resources").string();
+    std::ofstream(resources) << "Xft.dpi:\t192\n";
+    if (!MergeResources(desktop.name(), resources)) GTEST_SKIP() << "xrdb is not installed";
+    const std::string log = (dir_ / "reader.log").string();
+
+    Window w = desktop.startReader(runtime_, args({"--size", "300x400", "--log", log}));
+    ASSERT_NE(w, 0u) << "the reader's window did not appear";
+    EXPECT_EQ(desktop.geometry(w).width, 600) << Describe(desktop.geometry(w));
+    EXPECT_EQ(desktop.geometry(w).height, 800);
+    EXPECT_NE(FileText(log).find("scale 2 from Xft.dpi: screen 300x400 device 600x800"), std::string::npos) << FileText(log);
+    ASSERT_EQ(desktop.closeReader(w), 0);
+
+    // Without --size: the window where it was, sized as the user left it.
+    WriteRegistry(registry_, {{"WindowLeft", 100}, {"WindowTop", 150}, {"WindowWidth", 500}, {"WindowHeight", 700}});
+    w = desktop.startReader(runtime_, args({"--log", log}));
+    ASSERT_NE(w, 0u);
+    ASSERT_TRUE(WaitFor([&] { return Describe(desktop.geometry(w)) == "500x700+100+150"; })) << Describe(desktop.geometry(w));
+    EXPECT_NE(FileText(log).find("scale 2 from Xft.dpi"), std::string::npos) << FileText(log);
+    XMoveResizeWindow(desktop.display(), w, 120, 90, 801, 601);
+    XFlush(desktop.display());
+    ASSERT_TRUE(WaitFor([&] { return Describe(desktop.geometry(w)) == "801x601+120+90"; })) << Describe(desktop.geometry(w));
+    ASSERT_EQ(desktop.closeReader(w), 0);
+    EXPECT_EQ(StoredValue(registry_, "WindowLeft"), 120) << FileText(registry_);
+    EXPECT_EQ(StoredValue(registry_, "WindowTop"), 90);
+    EXPECT_EQ(StoredValue(registry_, "WindowWidth"), 801);
+    EXPECT_EQ(StoredValue(registry_, "WindowHeight"), 601);
+
+    w = desktop.startReader(runtime_, args({"--scale", "1.5", "--size", "300x400", "--log", log}));
+    ASSERT_NE(w, 0u);
+    EXPECT_EQ(desktop.geometry(w).width, 450) << Describe(desktop.geometry(w));
+    EXPECT_EQ(desktop.geometry(w).height, 600);
+    EXPECT_NE(FileText(log).find("scale 1.5 from --scale: screen 300x400 device 450x600"), std::string::npos) << FileText(log);
     EXPECT_EQ(desktop.closeReader(w), 0);
 }
 

@@ -367,7 +367,7 @@ Problem Shot(const Step& step)
     if (step.rest.empty()) return "shot needs FILE.png";
     user::PresentDirty();
     std::string error;
-    if (!WritePng(step.rest, step.screen.pixels(), step.screen.width(), step.screen.height(), error)) return error;
+    if (!WritePng(step.rest, step.screen.pixels(), step.screen.deviceWidth(), step.screen.deviceHeight(), error)) return error;
     return {};
 }
 

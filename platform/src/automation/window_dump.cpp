@@ -1,10 +1,12 @@
 // The window tree for the script's dump: one line per window, and under a
 // bar or an open pop-up menu, its items; last, the count of characters
-// drawn as the missing-glyph box.
+// drawn as the missing-glyph box. On a scaled screen a first line gives the
+// scale and each window its device rectangle.
 #include "automation/window_dump.h"
 
 #include <algorithm>
 
+#include "backend/scale_factor.h"
 #include "gdi/font.h"
 #include "kernel/log.h"
 #include "platform/controls.h"
@@ -107,6 +109,9 @@ void DumpTree(HWND w, int depth, std::vector<std::string>& out)
     line += "window " + QuoteForLog(w->className) + " id=" + std::to_string(w->id) + " " + QuoteForLog(w->text) + " " + Rect(r) +
             " client=" + Rect(user::ClientRectOnScreen(w)) + " visible=" + (IsWindowVisible(w) ? "1" : "0") +
             " enabled=" + (IsWindowEnabled(w) ? "1" : "0");
+    // On a scaled screen, the device pixels the window covers.
+    if (const backend::Screen* screen = gdi::CurrentScreen(); screen && screen->scale() != 1.0)
+        line += " device=" + Rect(gdi::ScreenDeviceRect(r));
     if (user::HasOwnVScroll(w)) {
         SCROLLINFO info{sizeof info, SIF_RANGE | SIF_POS, 0, 0, 0, 0, 0};
         GetScrollInfo(w, SB_VERT, &info);
@@ -144,6 +149,11 @@ void DumpTree(HWND w, int depth, std::vector<std::string>& out)
 std::vector<std::string> DumpWindows()
 {
     std::vector<std::string> out;
+    // A scaled screen says so first: its logical and device sizes.
+    if (const backend::Screen* screen = gdi::CurrentScreen(); screen && screen->scale() != 1.0)
+        out.push_back("screen " + std::to_string(screen->width()) + "x" + std::to_string(screen->height()) + " device " +
+                      std::to_string(screen->deviceWidth()) + "x" + std::to_string(screen->deviceHeight()) + " scale " +
+                      backend::FormatScale(screen->scale()));
     for (HWND w : user::TopLevelWindows()) DumpTree(w, 0, out);
     // Characters no installed face could draw show as boxes; scripts see
     // how many were drawn so far.

@@ -1,5 +1,7 @@
 #include "backend/screen.h"
 
+#include "backend/scale_factor.h"
+
 #include <poll.h>
 
 #include <algorithm>
@@ -7,13 +9,29 @@
 
 namespace platform::backend {
 
-void Screen::allocate(int width, int height)
+void Screen::setScale(double scale, std::string source)
+{
+    scale_ = scale > 0 ? ClampScale(scale) : 1.0;
+    scaleSource_ = scale_ == 1.0 ? std::string() : std::move(source);
+}
+
+void Screen::allocate(int width, int height, int deviceWidth, int deviceHeight)
 {
     if (width < 1) width = 1;
     if (height < 1) height = 1;
     width_ = width;
     height_ = height;
-    pixels_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0x00FFFFFFu);
+    deviceWidth_ = std::max(DeviceEdge(width, scale_), deviceWidth);
+    deviceHeight_ = std::max(DeviceEdge(height, scale_), deviceHeight);
+    pixels_.assign(static_cast<size_t>(deviceWidth_) * static_cast<size_t>(deviceHeight_), 0x00FFFFFFu);
+}
+
+int DeviceInputSink::x_(int device) const { return LogicalPixel(device, scale_); }
+
+void Screen::resizeDevice(int width, int height, int deviceWidth, int deviceHeight)
+{
+    allocate(width, height, deviceWidth, deviceHeight);
+    if (sink_) sink_->resized(this->width(), this->height());
 }
 
 void Screen::resize(int width, int height)

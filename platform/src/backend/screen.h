@@ -19,7 +19,8 @@ namespace platform::backend {
 // The pointer's buttons; the pen is the left one.
 enum class MouseButton { Left, Right, Middle };
 
-// Receives the screen's input. Coordinates are screen pixels (after zoom).
+// Receives the screen's input. Coordinates are the screen's logical pixels
+// (after zoom, and mapped back from device pixels at a scale factor).
 class EventSink {
 public:
     virtual ~EventSink() = default;
@@ -89,15 +90,24 @@ class Screen {
 public:
     virtual ~Screen() = default;
 
+    // The screen's size in logical pixels: what every window and message
+    // sees.
     int width() const { return width_; }
     int height() const { return height_; }
-    // Pixels as 0x00RRGGBB, row by row, width() pixels a row.
+    // The framebuffer: device pixels, logical x scale() (the same at scale
+    // 1), as 0x00RRGGBB, row by row, deviceWidth() pixels a row.
+    int deviceWidth() const { return deviceWidth_; }
+    int deviceHeight() const { return deviceHeight_; }
     uint32_t* pixels() { return pixels_.data(); }
     const uint32_t* pixels() const { return pixels_.data(); }
+    // Device pixels per logical pixel, and what chose it (empty at 1).
+    double scale() const { return scale_; }
+    const std::string& scaleSource() const { return scaleSource_; }
 
     void setSink(EventSink* sink) { sink_ = sink; }
 
-    // Shows the given part of the framebuffer (x, y, width, height).
+    // Shows the given part of the framebuffer (x, y, width, height, in
+    // device pixels).
     virtual void present(int x, int y, int w, int h) = 0;
     // Handles pending input, delivering it to the sink. With wait true it
     // blocks until at least one event was handled. Returns false once the
@@ -175,8 +185,15 @@ protected:
     // its own); handled says whether a handler ran. False when poll failed.
     bool waitForInput(int ownFd, int timeoutMs, bool& handled, short& ownEvents);
 
-    // Gives the framebuffer a new size, cleared to white.
-    void allocate(int width, int height);
+    // A new size from the desktop: logical and device sizes at once; the
+    // sink hears of it.
+    void resizeDevice(int width, int height, int deviceWidth, int deviceHeight);
+    // Sets the scale factor; before the first allocate only.
+    void setScale(double scale, std::string source);
+    // Gives the screen a new logical size and the framebuffer its device
+    // size (logical x scale, or the given device size when it is at least
+    // that: a desktop window of any size), cleared to white.
+    void allocate(int width, int height, int deviceWidth = 0, int deviceHeight = 0);
     EventSink* sink_ = nullptr;
     std::function<void()> clipboardLost_;
 
@@ -191,7 +208,67 @@ private:
 
     int width_ = 0;
     int height_ = 0;
+    int deviceWidth_ = 0;
+    int deviceHeight_ = 0;
+    double scale_ = 1.0;
+    std::string scaleSource_;
     std::vector<uint32_t> pixels_;
+};
+
+// Forwards input given in device pixels to a sink as logical pixels.
+class DeviceInputSink final : public EventSink {
+public:
+    DeviceInputSink(EventSink*& target, const double& scale) : target_(target), scale_(scale) { }
+    void penDown(int x, int y) override
+    {
+        if (target_) target_->penDown(x_(x), y_(y));
+    }
+    void penMove(int x, int y) override
+    {
+        if (target_) target_->penMove(x_(x), y_(y));
+    }
+    void penUp(int x, int y) override
+    {
+        if (target_) target_->penUp(x_(x), y_(y));
+    }
+    void buttonDown(MouseButton button, int x, int y) override
+    {
+        if (target_) target_->buttonDown(button, x_(x), y_(y));
+    }
+    void buttonUp(MouseButton button, int x, int y) override
+    {
+        if (target_) target_->buttonUp(button, x_(x), y_(y));
+    }
+    void pressTime(uint32_t time) override
+    {
+        if (target_) target_->pressTime(time);
+    }
+    void key(unsigned virtualKey, bool down) override
+    {
+        if (target_) target_->key(virtualKey, down);
+    }
+    void character(char32_t ch) override
+    {
+        if (target_) target_->character(ch);
+    }
+    void wheel(int x, int y, int delta) override
+    {
+        if (target_) target_->wheel(x_(x), y_(y), delta);
+    }
+    void resized(int width, int height) override
+    {
+        if (target_) target_->resized(width, height);
+    }
+    void closeRequested() override
+    {
+        if (target_) target_->closeRequested();
+    }
+
+private:
+    int x_(int device) const;
+    int y_(int device) const { return x_(device); }
+    EventSink*& target_;
+    const double& scale_;
 };
 
 struct ScreenOptions {
@@ -199,6 +276,10 @@ struct ScreenOptions {
     int height = 0;
     int zoom = 1;  // X11 only: each pixel drawn zoom x zoom
     std::u16string title;
+    // Device pixels per logical pixel; 0: not given, the X11 screen asks
+    // the X resources (Xft.dpi), the headless screen takes 1.
+    double scale = 0;
+    std::string scaleSource;  // what gave scale, for the log
 };
 
 }  // namespace platform::backend

@@ -4,6 +4,7 @@
 #include <memory>
 #include <unordered_set>
 
+#include "backend/scale_factor.h"
 #include "gdi/gdi_internal.h"
 
 namespace platform::gdi {
@@ -26,9 +27,50 @@ RECT Intersect(const RECT& a, const RECT& b)
 
 bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
+RECT ToDevice(const RECT& r, double scale)
+{
+    return RECT{backend::DeviceEdge(r.left, scale), backend::DeviceEdge(r.top, scale), backend::DeviceEdge(r.right, scale),
+                backend::DeviceEdge(r.bottom, scale)};
+}
+
+// Calls f with the device pixels of each visible logical rectangle (the
+// target, the context's limit, the extra logical clip and the target's clip
+// rectangles) that meet the device area. Edges map by rounding, so adjacent
+// logical rectangles stay adjacent in device pixels.
+template <typename F> void ForEachDeviceClip(const Target& t, HDC dc, RECT device, const RECT* extra, F f)
+{
+    RECT area{0, 0, t.logicalWidth, t.logicalHeight};
+    if (dc->limited) {
+        RECT lim{dc->limit.left + t.origin.x, dc->limit.top + t.origin.y, dc->limit.right + t.origin.x,
+                 dc->limit.bottom + t.origin.y};
+        area = Intersect(area, lim);
+    }
+    if (extra)
+        area = Intersect(
+            area, RECT{extra->left + t.origin.x, extra->top + t.origin.y, extra->right + t.origin.x, extra->bottom + t.origin.y});
+    if (Empty(area)) return;
+    auto visit = [&](const RECT& logical) {
+        RECT r = Intersect(ToDevice(logical, t.scale), device);
+        r = Intersect(r, RECT{0, 0, t.width, t.height});
+        if (!Empty(r)) f(r);
+    };
+    if (!t.clip) {
+        visit(area);
+        return;
+    }
+    for (const RECT& c : *t.clip) {
+        RECT r = Intersect(area, c);
+        if (!Empty(r)) visit(r);
+    }
+}
+
 // Calls f for each clip rectangle intersected with the given target rectangle.
 template <typename F> void ForEachClip(const Target& t, HDC dc, RECT area, F f)
 {
+    if (t.scale != 1.0) {
+        ForEachDeviceClip(t, dc, ToDevice(area, t.scale), nullptr, f);
+        return;
+    }
     area = Intersect(area, RECT{0, 0, t.width, t.height});
     if (dc->limited) {
         RECT lim{dc->limit.left + t.origin.x, dc->limit.top + t.origin.y, dc->limit.right + t.origin.x,
@@ -56,6 +98,15 @@ void SetScreen(backend::Screen* screen)
 backend::Screen* CurrentScreen() { return g_screen; }
 void SetWindowGeometryQuery(WindowGeometryQuery query) { g_query = query; }
 void GeometryChanged() { ++g_generation; }
+
+RECT ScreenDeviceRect(const RECT& logical) { return g_screen ? ToDevice(logical, g_screen->scale()) : logical; }
+
+RECT DeviceRectOf(const Target& t, const RECT& logical)
+{
+    return ToDevice(
+        RECT{logical.left + t.origin.x, logical.top + t.origin.y, logical.right + t.origin.x, logical.bottom + t.origin.y},
+        t.scale);
+}
 
 void MarkDirty(const RECT& r)
 {
@@ -87,7 +138,7 @@ bool ResolveTarget(HDC dc, Target& out)
     if (dc->memory) {
         auto* bmp = static_cast<Bitmap*>(dc->bitmap);
         if (!bmp || bmp->pixels.empty()) return false;
-        out = Target{bmp->pixels.data(), bmp->width, bmp->height, {0, 0}, nullptr, false};
+        out = Target{bmp->pixels.data(), bmp->width, bmp->height, {0, 0}, nullptr, false, bmp->width, bmp->height, 1.0};
         return true;
     }
     if (!g_screen) return false;
@@ -97,12 +148,21 @@ bool ResolveTarget(HDC dc, Target& out)
             if (!g_query || !g_query(dc->window, dc->geometry)) dc->geometry.visible.clear();
             dc->generation = g_generation;
         }
-        out = Target{g_screen->pixels(), g_screen->width(), g_screen->height(), dc->geometry.origin, &dc->geometry.visible, true};
+        out = Target{g_screen->pixels(),  g_screen->deviceWidth(), g_screen->deviceHeight(),
+                     dc->geometry.origin, &dc->geometry.visible,   true,
+                     g_screen->width(),   g_screen->height(),      g_screen->scale()};
         return true;
     }
     // A context of the whole screen (GetDC with no window).
-    out = Target{
-        g_screen->pixels(), g_screen->width(), g_screen->height(), {0, 0}, dc->screenClipped ? &dc->screenClip : nullptr, true};
+    out = Target{g_screen->pixels(),
+                 g_screen->deviceWidth(),
+                 g_screen->deviceHeight(),
+                 {0, 0},
+                 dc->screenClipped ? &dc->screenClip : nullptr,
+                 true,
+                 g_screen->width(),
+                 g_screen->height(),
+                 g_screen->scale()};
     return true;
 }
 
@@ -119,14 +179,13 @@ void FillPixels(HDC dc, const RECT& logical, uint32_t pixel)
     });
 }
 
-void BlendMask(HDC dc, int x, int y, const uint8_t* mask, int width, int height, int pitch, uint32_t pixel)
+namespace {
+
+// Blends the part r of a mask whose top-left lies at sx, sy onto the target.
+void BlendRows(const Target& t, const RECT& r, const uint8_t* mask, int sx, int sy, int pitch, uint32_t pixel)
 {
-    Target t;
-    if (!ResolveTarget(dc, t)) return;
-    const int sx = x + t.origin.x;
-    const int sy = y + t.origin.y;
     const uint32_t sr = (pixel >> 16) & 0xFF, sg = (pixel >> 8) & 0xFF, sb = pixel & 0xFF;
-    ForEachClip(t, dc, RECT{sx, sy, sx + width, sy + height}, [&](const RECT& r) {
+    {
         for (LONG py = r.top; py < r.bottom; ++py) {
             const uint8_t* row = mask + static_cast<size_t>(py - sy) * pitch;
             uint32_t* dst = t.pixels + static_cast<size_t>(py) * t.width;
@@ -146,7 +205,35 @@ void BlendMask(HDC dc, int x, int y, const uint8_t* mask, int width, int height,
             }
         }
         if (t.screen) MarkDirty(r);
-    });
+    }
+}
+
+}  // namespace
+
+void BlendMask(HDC dc, int x, int y, const uint8_t* mask, int width, int height, int pitch, uint32_t pixel)
+{
+    Target t;
+    if (!ResolveTarget(dc, t)) return;
+    const int sx = x + t.origin.x;
+    const int sy = y + t.origin.y;
+    if (t.scale == 1.0) {
+        ForEachClip(t, dc, RECT{sx, sy, sx + width, sy + height},
+                    [&](const RECT& r) { BlendRows(t, r, mask, sx, sy, pitch, pixel); });
+        return;
+    }
+    // A logical mask on a scaled target: each mask value covers the device
+    // pixels of its logical pixel. (Text draws its glyphs at device
+    // resolution instead, through BlendMaskDevice.)
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col) {
+            const uint8_t* value = mask + static_cast<size_t>(row) * pitch + col;
+            if (*value == 0) continue;
+            ForEachClip(t, dc, RECT{sx + col, sy + row, sx + col + 1, sy + row + 1}, [&](const RECT& r) {
+                for (LONG py = r.top; py < r.bottom; ++py)
+                    for (LONG px = r.left; px < r.right; ++px)
+                        BlendRows(t, RECT{px, py, px + 1, py + 1}, value, px, py, pitch, pixel);
+            });
+        }
 }
 
 bool ReadPixel(HDC dc, int x, int y, uint32_t& out)
@@ -155,11 +242,34 @@ bool ReadPixel(HDC dc, int x, int y, uint32_t& out)
     if (!ResolveTarget(dc, t)) return false;
     const int sx = x + t.origin.x, sy = y + t.origin.y;
     bool found = false;
-    ForEachClip(t, dc, RECT{sx, sy, sx + 1, sy + 1}, [&](const RECT&) {
-        out = t.pixels[static_cast<size_t>(sy) * t.width + sx];
+    // At a scale the first device pixel of the logical one answers.
+    ForEachClip(t, dc, RECT{sx, sy, sx + 1, sy + 1}, [&](const RECT& r) {
+        if (found) return;
+        out = t.pixels[static_cast<size_t>(r.top) * t.width + r.left];
         found = true;
     });
     return found;
+}
+
+void FillDevice(HDC dc, const RECT& device, uint32_t pixel, const RECT* clip)
+{
+    Target t;
+    if (!ResolveTarget(dc, t)) return;
+    ForEachDeviceClip(t, dc, device, clip, [&](const RECT& r) {
+        for (LONG y = r.top; y < r.bottom; ++y)
+            std::fill(t.pixels + static_cast<size_t>(y) * t.width + r.left, t.pixels + static_cast<size_t>(y) * t.width + r.right,
+                      pixel);
+        if (t.screen) MarkDirty(r);
+    });
+}
+
+void BlendMaskDevice(HDC dc, int x, int y, const uint8_t* mask, int width, int height, int pitch, uint32_t pixel,
+                     const RECT* clip)
+{
+    Target t;
+    if (!ResolveTarget(dc, t)) return;
+    ForEachDeviceClip(t, dc, RECT{x, y, x + width, y + height}, clip,
+                      [&](const RECT& r) { BlendRows(t, r, mask, x, y, pitch, pixel); });
 }
 
 void ReleaseWindowDcs(HWND window)
@@ -252,8 +362,8 @@ int GetDeviceCaps(HDC dc, int index)
     case LOGPIXELSX:
     case LOGPIXELSY: return 96;
     case BITSPIXEL: return 32;
-    case HORZRES: return ok ? t.width : 0;
-    case VERTRES: return ok ? t.height : 0;
+    case HORZRES: return ok ? t.logicalWidth : 0;
+    case VERTRES: return ok ? t.logicalHeight : 0;
     default: return 0;
     }
 }

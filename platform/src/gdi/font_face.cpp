@@ -25,6 +25,11 @@
 // whatever the rounded ascent leaves, so tmHeight equals lfHeight exactly. A
 // negative lfHeight is the em size; ascent and descent are the face's,
 // scaled and rounded each. Sizes are limited to an em of 2048 pixels.
+//
+// On a scaled screen a font keeps its logical metrics and advances, and
+// draws each glyph from a strike of the same face at the scale times its em
+// (never a small glyph made larger), placed at the device pixels of its
+// logical position.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -410,8 +415,10 @@ int Scale(int units, int em, int unitsPerEm)
 
 class FaceFont : public FontInstance {
 public:
-    FaceFont(std::shared_ptr<Strike> strike, std::u16string family, const FontMetrics& m)
-        : strike_(std::move(strike)), family_(std::move(family))
+    FaceFont(std::shared_ptr<Strike> strike, const Resolved& resolved, double em, double ascent, bool bold, bool italic,
+             const FontMetrics& m)
+        : strike_(std::move(strike)), family_(resolved.family), resolved_(resolved), em_(em), ascent_(ascent), bold_(bold),
+          italic_(italic)
     {
         metrics_ = m;
     }
@@ -423,7 +430,7 @@ public:
         for (int i = 0; i < count; ++i) {
             if (unicode::IsPairAt(units, static_cast<size_t>(i))) {
                 const char32_t c = unicode::CombineSurrogates(text[i], text[i + 1]);
-                out[i] = SourceOf(c, base)->advance(c);
+                out[i] = SourceOf(*strike_, c, base)->advance(c);
                 out[++i] = 0;
             } else {
                 out[i] = AdvanceOf(text[i], base);
@@ -433,6 +440,13 @@ public:
 
     void draw(HDC dc, const char16_t* text, int count, const int* x, int top, uint32_t pixel, const RECT* clip) override
     {
+        Target target;
+        if (ResolveTarget(dc, target) && target.scale != 1.0) {
+            if (Strike* device = deviceStrike(target.scale)) {
+                drawDevice(dc, target, *device, text, count, x, top, pixel, clip);
+                return;
+            }
+        }
         const std::u16string_view units(text, static_cast<size_t>(count));
         const int baseline = top + metrics_.ascent;
         Strike* base = nullptr;
@@ -443,7 +457,7 @@ public:
                 c = unicode::CombineSurrogates(text[i], text[i + 1]);
                 ++i;
             }
-            Strike* source = SourceOf(c, base);
+            Strike* source = SourceOf(*strike_, c, base);
             // No installed face has c: it shows as the missing-glyph box.
             if (source == strike_.get() && !source->has(c) && !IsControl(c) && !IsInvisibleFormat(c)) ++g_missingGlyphs;
             const Glyph& g = source->image(c);
@@ -466,21 +480,77 @@ private:
             base = s.source;
             return strike_->advance(c, s);
         }
-        return SourceOf(c, base)->advance(c);
+        return SourceOf(*strike_, c, base)->advance(c);
     }
 
     // The strike that draws c, given the strike of the letter before it.
     // Measuring and drawing both go through here, so they agree.
-    Strike* SourceOf(char32_t c, Strike*& base)
+    static Strike* SourceOf(Strike& strike, char32_t c, Strike*& base)
     {
-        Strike* source = strike_->source(c);
+        Strike* source = strike.source(c);
         if (!IsMark(c)) base = source;
         else if (base && base != source && base->has(c)) source = base;
         return source;
     }
 
+    // The same face rasterised at scale x its em for a scaled screen, made
+    // on first use. The em is the one the description asked for before it
+    // was rounded to whole logical pixels, so the device glyphs are no
+    // larger than the cell they are drawn in.
+    Strike* deviceStrike(double scale)
+    {
+        const int em = std::clamp(static_cast<int>(std::floor(em_ * scale + 0.5)), 1, MaxEm);
+        if (!device_ || deviceEm_ != em) {
+            device_ = GetStrike(resolved_, em, bold_, italic_);
+            deviceEm_ = em;
+        }
+        return device_.get();
+    }
+
+    // Text on a scaled screen: each glyph rasterised at the device size,
+    // centred in the device pixels of its logical advance (which was
+    // rounded to whole logical pixels), on the device baseline. Advances
+    // stay the logical ones, so the text lands where the program measured
+    // it.
+    void drawDevice(HDC dc, const Target& t, Strike& strike, const char16_t* text, int count, const int* x, int top,
+                    uint32_t pixel, const RECT* clip)
+    {
+        const std::u16string_view units(text, static_cast<size_t>(count));
+        // The baseline where the unrounded ascent puts it: the logical one
+        // was rounded to a whole pixel, and at the device size that pixel
+        // would be taken from the descent.
+        const int baseline = static_cast<int>(std::floor((t.origin.y + top + ascent_) * t.scale + 0.5));
+        Strike* base = nullptr;
+        Strike* logicalBase = nullptr;
+        for (int i = 0; i < count; ++i) {
+            char32_t c = text[i];
+            const int pen = static_cast<int>(std::lround((t.origin.x + x[i]) * t.scale));
+            if (unicode::IsPairAt(units, static_cast<size_t>(i))) {
+                c = unicode::CombineSurrogates(text[i], text[i + 1]);
+                ++i;
+            }
+            Strike* source = SourceOf(strike, c, base);
+            if (source == &strike && !source->has(c) && !IsControl(c) && !IsInvisibleFormat(c)) ++g_missingGlyphs;
+            const Glyph& g = source->image(c);
+            if (g.width <= 0 || g.height <= 0) continue;
+            // Marks (advance 0) stay where their face puts them.
+            const int logicalAdvance = SourceOf(*strike_, c, logicalBase)->advance(c);
+            int shift = 0;
+            if (g.advance > 0 && logicalAdvance > 0)
+                shift = static_cast<int>(std::floor((logicalAdvance * t.scale - g.advance) / 2 + 0.5));
+            BlendMaskDevice(dc, pen + shift + g.left, baseline - g.top, g.bits.data(), g.width, g.height, g.width, pixel, clip);
+        }
+    }
+
     std::shared_ptr<Strike> strike_;
     std::u16string family_;
+    Resolved resolved_;
+    double em_;
+    double ascent_;
+    bool bold_;
+    bool italic_;
+    std::shared_ptr<Strike> device_;
+    int deviceEm_ = 0;
 };
 
 }  // namespace
@@ -496,15 +566,20 @@ std::shared_ptr<FontInstance> MakeFaceInstance(const LOGFONTW& lf)
 
     FontMetrics m;
     int em = 0;
+    double exactEm = 0, exactAscent = 0;
     if (lf.lfHeight > 0) {
         const int cell = std::min<int>(lf.lfHeight, MaxEm);
         const int units = f.ascent + f.descent;
         em = std::clamp(Scale(cell, f.unitsPerEm, units), 1, MaxEm);
+        exactEm = std::clamp(static_cast<double>(cell) * f.unitsPerEm / units, 1.0, static_cast<double>(MaxEm));
+        exactAscent = std::clamp(static_cast<double>(cell) * f.ascent / units, 0.0, static_cast<double>(cell));
         m.height = cell;
         m.ascent = std::clamp(Scale(cell, f.ascent, units), 0, cell);
         m.descent = cell - m.ascent;
     } else {
         em = static_cast<int>(std::clamp<int64_t>(-static_cast<int64_t>(lf.lfHeight), 1, MaxEm));
+        exactEm = em;
+        exactAscent = std::max(0.0, static_cast<double>(f.ascent) * em / f.unitsPerEm);
         m.ascent = std::max(0, Scale(f.ascent, em, f.unitsPerEm));
         m.descent = std::max(0, Scale(f.descent, em, f.unitsPerEm));
         m.height = m.ascent + m.descent;
@@ -522,7 +597,7 @@ std::shared_ptr<FontInstance> MakeFaceInstance(const LOGFONTW& lf)
     m.charset = f.hebrew ? HEBREW_CHARSET : ANSI_CHARSET;
     m.pitchAndFamily = (f.fixedWidth ? 0 : PitchVariable) | PitchVector | (f.sfnt ? PitchTrueType : 0);
     m.underlineOffset = std::clamp(Scale(-f.underlinePosition, em, f.unitsPerEm), 0, std::max(0, m.descent - 1));
-    return std::make_shared<FaceFont>(std::move(strike), r.family, m);
+    return std::make_shared<FaceFont>(std::move(strike), r, exactEm, exactAscent, bold, italic, m);
 }
 
 uint64_t GlyphRasterizations() { return g_rasterizations; }

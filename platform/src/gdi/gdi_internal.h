@@ -119,15 +119,20 @@ struct PlatformDc {
 
 namespace platform::gdi {
 
-// A resolved drawing target: pixels, size, origin of logical (0,0) and the
-// clip rectangles, all in the target's pixel coordinates.
+// A resolved drawing target: pixels and their size (device pixels), the
+// logical size, the origin of logical (0,0) and the clip rectangles in the
+// target's logical coordinates, and the device pixels per logical pixel.
+// Bitmaps are logical (scale 1); the screen holds device pixels.
 struct Target {
     uint32_t* pixels = nullptr;
-    int width = 0;
+    int width = 0;  // device pixels a row
     int height = 0;
     POINT origin{0, 0};
     const std::vector<RECT>* clip = nullptr;  // null: the whole target
     bool screen = false;
+    int logicalWidth = 0;
+    int logicalHeight = 0;
+    double scale = 1.0;
 };
 
 // Resolves a context to its target; false when it has nowhere to draw.
@@ -147,7 +152,24 @@ void BlendMask(HDC dc, int x, int y, const uint8_t* mask, int width, int height,
 // Reads one pixel at logical coordinates; false outside the target.
 bool ReadPixel(HDC dc, int x, int y, uint32_t& out);
 
-// Records a changed screen rectangle.
-void MarkDirty(const RECT& screenRect);
+// Drawing at device resolution on a scaled target. The area is in the
+// target's device pixels; clip is an extra clip rectangle in the context's
+// logical coordinates (null: none). Each calls back or draws only inside
+// the device pixels of the visible logical rectangles.
+void FillDevice(HDC dc, const RECT& device, uint32_t pixel, const RECT* clip = nullptr);
+void BlendMaskDevice(HDC dc, int x, int y, const uint8_t* mask, int width, int height, int pitch, uint32_t pixel,
+                     const RECT* clip);
+// Draws a picture of width x height pixels (0x00RRGGBB, row by row) at
+// logical x, y, leaving the pixels equal to transparent as they were. On a
+// scaled target each device pixel takes the share of the picture it covers,
+// so edges stay clean at fractional scales.
+void DrawPixels(HDC dc, int x, int y, int width, int height, const uint32_t* pixels, uint32_t transparent);
+// A logical rectangle of a target (relative to its origin) in device pixels.
+RECT DeviceRectOf(const Target& t, const RECT& logical);
+
+// Records a changed rectangle of the framebuffer (device pixels).
+void MarkDirty(const RECT& deviceRect);
+// A screen rectangle in logical pixels as the framebuffer's device pixels.
+RECT ScreenDeviceRect(const RECT& logical);
 
 }  // namespace platform::gdi

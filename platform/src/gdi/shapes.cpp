@@ -1,6 +1,7 @@
 // Colours, background modes and the shapes: rectangles, lines, pixels and
 // bitmap copies.
 #include <algorithm>
+#include <cmath>
 
 #include "gdi/gdi_internal.h"
 #include "gdi/line.h"
@@ -96,6 +97,22 @@ BOOL LineTo(HDC dc, int x, int y)
         FillPixels(dc, RECT{x - half, y0 <= y ? a : a + 1, x - half + w, y0 <= y ? b : b + 1}, p);
         return TRUE;
     }
+    Target t;
+    if (ResolveTarget(dc, t) && t.scale != 1.0) {
+        // A slanted line on a scaled screen steps through device pixels, as
+        // thick as the pen in device pixels, so it is not a staircase of
+        // logical blocks.
+        const RECT from = DeviceRectOf(t, RECT{x0, y0, x0 + 1, y0 + 1});
+        const RECT to = DeviceRectOf(t, RECT{x, y, x + 1, y + 1});
+        const int dw = std::max(1, static_cast<int>(std::lround(w * t.scale)));
+        const int dhalf = (dw - 1) / 2;
+        const int cx0 = (from.left + from.right - 1) / 2, cy0 = (from.top + from.bottom - 1) / 2;
+        const int cx1 = (to.left + to.right - 1) / 2, cy1 = (to.top + to.bottom - 1) / 2;
+        ForEachLinePixel(cx0, cy0, cx1, cy1, false, [&](int px, int py) {
+            FillDevice(dc, RECT{px - dhalf, py - dhalf, px - dhalf + dw, py - dhalf + dw}, p);
+        });
+        return TRUE;
+    }
     ForEachLinePixel(x0, y0, x, y, false, [&](int px, int py) {
         FillPixels(dc, RECT{px - half, py - half, px - half + w, py - half + w}, p);
     });
@@ -116,13 +133,118 @@ COLORREF GetPixel(HDC dc, int x, int y)
     return FromPixel(p);
 }
 
+namespace {
+
+// How much of each source pixel one destination device pixel covers along
+// one axis: the device pixel [d, d + 1) is the logical span [d / s, (d + 1)
+// / s) of the destination, and that maps onto the source linearly.
+struct Span {
+    int first = 0;
+    std::vector<double> weights;  // per source pixel from first; sum 1
+};
+
+Span SpanOf(int device, double scale, int destStart, int destLength, int sourceLength)
+{
+    const double ratio = static_cast<double>(sourceLength) / destLength;
+    const double a = std::clamp((device / scale - destStart) * ratio, 0.0, static_cast<double>(sourceLength));
+    const double b = std::clamp(((device + 1) / scale - destStart) * ratio, 0.0, static_cast<double>(sourceLength));
+    Span span;
+    span.first = std::min(static_cast<int>(a), sourceLength - 1);
+    const int last = std::max(span.first, std::min(static_cast<int>(std::ceil(b)) - 1, sourceLength - 1));
+    double total = 0;
+    for (int i = span.first; i <= last; ++i) {
+        const double w = std::max(0.0, std::min<double>(b, i + 1) - std::max<double>(a, i));
+        span.weights.push_back(w);
+        total += w;
+    }
+    if (total <= 0) span.weights.assign(span.weights.size(), 1.0 / span.weights.size());
+    else
+        for (double& w : span.weights) w /= total;
+    return span;
+}
+
+// A picture onto a scaled screen: each device pixel is the average of the
+// source pixels it covers, weighted by how much of each it covers. At a
+// whole scale that is every source pixel repeated; at 1.5 an edge between
+// two pixels gets one pixel of their mix, and no column is doubled and its
+// neighbour not. Transparent source pixels (when keyed) let the share of the
+// screen they cover show through.
+void DrawScaled(HDC dest, const Target& t, int x, int y, int width, int height, const uint32_t* pixels, int sourceWidth,
+                int sourceHeight, bool keyed, uint32_t key)
+{
+    const RECT device = DeviceRectOf(t, RECT{x, y, x + width, y + height});
+    const int destLeft = x + t.origin.x, destTop = y + t.origin.y;
+    std::vector<Span> columns;
+    for (int dx = device.left; dx < device.right; ++dx) columns.push_back(SpanOf(dx, t.scale, destLeft, width, sourceWidth));
+    for (int dy = device.top; dy < device.bottom; ++dy) {
+        const Span row = SpanOf(dy, t.scale, destTop, height, sourceHeight);
+        for (int dx = device.left; dx < device.right; ++dx) {
+            const Span& column = columns[static_cast<size_t>(dx - device.left)];
+            double r = 0, g = 0, b = 0, cover = 0;
+            for (size_t j = 0; j < row.weights.size(); ++j)
+                for (size_t i = 0; i < column.weights.size(); ++i) {
+                    const double w = row.weights[j] * column.weights[i];
+                    const uint32_t p = pixels[static_cast<size_t>(row.first + static_cast<int>(j)) * sourceWidth + column.first +
+                                              static_cast<int>(i)];
+                    if (keyed && p == key) continue;
+                    r += w * ((p >> 16) & 0xFF);
+                    g += w * ((p >> 8) & 0xFF);
+                    b += w * (p & 0xFF);
+                    cover += w;
+                }
+            if (cover <= 0) continue;
+            const uint32_t p = (static_cast<uint32_t>(std::lround(r / cover)) << 16) |
+                               (static_cast<uint32_t>(std::lround(g / cover)) << 8) |
+                               static_cast<uint32_t>(std::lround(b / cover));
+            const auto alpha = static_cast<uint8_t>(std::clamp(std::lround(cover * 255), 0L, 255L));
+            if (alpha == 255) FillDevice(dest, RECT{dx, dy, dx + 1, dy + 1}, p);
+            else BlendMaskDevice(dest, dx, dy, &alpha, 1, 1, 1, p, nullptr);
+        }
+    }
+}
+
+BOOL StretchToDevice(HDC dest, const Target& t, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                     int sourceWidth, int sourceHeight)
+{
+    std::vector<uint32_t> pixels(static_cast<size_t>(sourceWidth) * sourceHeight, 0);
+    bool any = false;
+    for (int sy = 0; sy < sourceHeight; ++sy)
+        for (int sx = 0; sx < sourceWidth; ++sx)
+            any |= ReadPixel(source, sourceX + sx, sourceY + sy, pixels[static_cast<size_t>(sy) * sourceWidth + sx]);
+    if (any) DrawScaled(dest, t, x, y, width, height, pixels.data(), sourceWidth, sourceHeight, false, 0);
+    return TRUE;
+}
+
+}  // namespace
+
+namespace platform::gdi {
+
+void DrawPixels(HDC dc, int x, int y, int width, int height, const uint32_t* pixels, uint32_t transparent)
+{
+    if (width <= 0 || height <= 0 || !pixels) return;
+    Target t;
+    if (ResolveTarget(dc, t) && t.scale != 1.0) {
+        DrawScaled(dc, t, x, y, width, height, pixels, width, height, true, transparent);
+        return;
+    }
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col) {
+            const uint32_t p = pixels[static_cast<size_t>(row) * width + col];
+            if (p != transparent) FillPixels(dc, RECT{x + col, y + row, x + col + 1, y + row + 1}, p & 0x00FFFFFFu);
+        }
+}
+
+}  // namespace platform::gdi
+
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, int sourceWidth,
                 int sourceHeight, DWORD rop)
 {
     if (rop != SRCCOPY || !IsValidDc(dest) || !IsValidDc(source)) return FALSE;
     if (width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return FALSE;
-    Target src;
+    Target src, dst;
     if (!ResolveTarget(source, src)) return FALSE;
+    if (ResolveTarget(dest, dst) && dst.scale != 1.0)
+        return StretchToDevice(dest, dst, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight);
     // Each destination pixel takes the nearest source pixel. A row is read
     // whole before it is written, so copies within one surface stay intact
     // as long as rows do not overlap.

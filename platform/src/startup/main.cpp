@@ -23,6 +23,7 @@
 
 #include "automation/script.h"
 #include "backend/headless/headless_screen.h"
+#include "backend/scale_factor.h"
 #include "backend/x11/x11_screen.h"
 #include "instance/instance.h"
 #include "instance/protocol.h"
@@ -46,6 +47,8 @@ struct Options {
     int width = 0;
     int height = 0;
     int zoom = 1;
+    bool zoomGiven = false;
+    double scale = 0;  // 0: not given
     std::string registry;
     std::string book;
     std::string script;
@@ -158,7 +161,33 @@ platform::backend::ScreenOptions ScreenOptionsOf(const Options& o)
     screenOptions.height = o.height;
     screenOptions.zoom = o.zoom;
     screenOptions.title = platform::kernel::Program().title;
+    if (o.scale > 0) {
+        screenOptions.scale = o.scale;
+        screenOptions.scaleSource = "--scale";
+    } else if (!o.headless && !o.zoomGiven) {
+        // The desktop's settings scale a desktop run; the X11 screen asks
+        // Xft.dpi when none of them says. --zoom asks for exact pixels.
+        const auto choice = platform::backend::ScaleFromEnvironment([](const char* name) { return std::getenv(name); });
+        if (!choice.warning.empty()) Complain() << choice.warning << "\n";
+        if (choice.scale > 0) {
+            screenOptions.scale = choice.scale;
+            screenOptions.scaleSource = choice.source;
+        }
+    } else {
+        screenOptions.scale = 1;
+    }
     return screenOptions;
+}
+
+// Tells the log which scale a scaled screen runs at and why; a screen at
+// scale 1 says nothing, so its logs stay as they were.
+void LogScale(const platform::backend::Screen& screen)
+{
+    if (screen.scale() == 1.0) return;
+    Platform_Log(("scale " + platform::backend::FormatScale(screen.scale()) + " from " + screen.scaleSource() + ": screen " +
+                  std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + " device " +
+                  std::to_string(screen.deviceWidth()) + "x" + std::to_string(screen.deviceHeight()))
+                     .c_str());
 }
 
 // Opens the log and the window on the display; the exit code when either
@@ -173,6 +202,7 @@ int OpenDesktop(const Options& o, std::ofstream& logFile)
                    << "To run without a display: " << Name() << " --headless [--script FILE]\n";
         return 2;
     }
+    LogScale(*screen);
     platform::startup::StartScreen(std::move(screen));
     WatchCloseSignals();
     Instance_Serve();
@@ -248,6 +278,13 @@ int main(int argc, char** argv)
         } else if (a == "--zoom") {
             if (!value(v) || !ParseNumber(v, 1, MaxZoom, o.zoom))
                 return Refuse("--zoom needs a number from 1 to " + std::to_string(MaxZoom));
+            o.zoomGiven = true;
+        } else if (a == "--scale") {
+            using platform::backend::FormatScale;
+            if (!value(v) || !platform::backend::ParseScale(v, o.scale) || o.scale < platform::backend::MinScale ||
+                o.scale > platform::backend::MaxScale)
+                return Refuse("--scale needs a number from " + FormatScale(platform::backend::MinScale) + " to " +
+                              FormatScale(platform::backend::MaxScale) + ", for example 1.5");
         } else if (a == "--registry") {
             if (!value(o.registry)) return Refuse("--registry needs a FILE");
         } else if (a == "--book") {
@@ -273,6 +310,9 @@ int main(int argc, char** argv)
             o.book = a;
         }
     }
+    if (o.zoomGiven && o.scale > 0)
+        return Refuse("--scale and --zoom cannot be combined: --zoom draws each pixel N x N for exact pictures, --scale draws "
+                      "at the scale's resolution");
     if (o.send) return Send(o);
     if (!o.script.empty() && !o.headless) return Refuse("--script needs --headless");
 
@@ -295,6 +335,7 @@ int main(int argc, char** argv)
     if (o.headless) {
         if (!OpenLog(o, logFile)) return Refuse("cannot write the log file " + o.log);
         auto screen = std::make_unique<platform::backend::HeadlessScreen>(ScreenOptionsOf(o));
+        LogScale(*screen);
         if (!o.script.empty()) {
             std::unique_ptr<std::istream> in;
             if (o.script == "-") {

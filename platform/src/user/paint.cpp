@@ -188,11 +188,12 @@ void PaintFrame(HWND w)
     backend::Screen* screen = gdi::CurrentScreen();
     if (!screen) return;
     uint32_t* px = screen->pixels();
-    const int sw = screen->width();
+    const int sw = screen->deviceWidth();
     auto fill = [&](RECT r, uint32_t color) {
         for (const RECT& v : g.visible) {
             RECT i = Intersection(r, v);
             if (Empty(i)) continue;
+            i = gdi::ScreenDeviceRect(i);
             for (LONG y = i.top; y < i.bottom; ++y)
                 std::fill(px + static_cast<size_t>(y) * sw + i.left, px + static_cast<size_t>(y) * sw + i.right, color);
             gdi::MarkDirty(i);
@@ -268,7 +269,7 @@ void PresentDirty()
     backend::Screen* screen = gdi::CurrentScreen();
     RECT r;
     if (!screen || !gdi::TakeDirtyRect(r)) return;
-    r = Intersection(r, RECT{0, 0, screen->width(), screen->height()});
+    r = Intersection(r, RECT{0, 0, screen->deviceWidth(), screen->deviceHeight()});
     if (!Empty(r)) screen->present(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 

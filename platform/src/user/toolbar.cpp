@@ -289,18 +289,20 @@ void ButtonBar::drawImage(HDC dc, int index, int x, int y, bool greyed) const
 {
     if (index < 0 || static_cast<size_t>(index) >= images_.size()) return;
     const BarImage& image = images_[static_cast<size_t>(index)];
-    for (int row = 0; row < image.height; ++row)
-        for (int col = 0; col < image.width; ++col) {
-            uint32_t p = image.pixels[static_cast<size_t>(row) * image.width + col];
-            if (p == Transparent) continue;
-            if (greyed) {
-                // Lighter grey for lighter pixels, so the shape stays readable.
-                const uint32_t luma = (((p >> 16) & 0xFF) * 3 + ((p >> 8) & 0xFF) * 6 + (p & 0xFF)) / 10;
-                const uint32_t g = 128 + luma / 2;
-                p = (g << 16) | (g << 8) | g;
-            }
-            SetPixel(dc, x + col, y + row, gdi::FromPixel(p));
-        }
+    if (image.pixels.size() != static_cast<size_t>(image.width) * image.height) return;
+    if (!greyed) {
+        gdi::DrawPixels(dc, x, y, image.width, image.height, image.pixels.data(), Transparent);
+        return;
+    }
+    std::vector<uint32_t> grey(image.pixels);
+    for (uint32_t& p : grey) {
+        if (p == Transparent) continue;
+        // Lighter grey for lighter pixels, so the shape stays readable.
+        const uint32_t luma = (((p >> 16) & 0xFF) * 3 + ((p >> 8) & 0xFF) * 6 + (p & 0xFF)) / 10;
+        const uint32_t g = 128 + luma / 2;
+        p = (g << 16) | (g << 8) | g;
+    }
+    gdi::DrawPixels(dc, x, y, image.width, image.height, grey.data(), Transparent);
 }
 
 void ButtonBar::paintItem(HDC dc, size_t index)

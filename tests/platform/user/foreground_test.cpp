@@ -20,7 +20,7 @@ using platform::backend::ScreenOptions;
 class DesktopScreen : public HeadlessScreen {
 public:
     explicit DesktopScreen(bool* front, int* broughtForward)
-        : HeadlessScreen(ScreenOptions{240, 320, 1, u"test"}), front_(front), broughtForward_(broughtForward)
+        : HeadlessScreen(ScreenOptions{240, 320, 1, u"test", 1.0, {}}), front_(front), broughtForward_(broughtForward)
     { }
     bool inFront() override { return *front_; }
     void bringToFront() override

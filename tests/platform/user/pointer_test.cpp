@@ -328,7 +328,7 @@ protected:
     bool Run(const std::string& text, LPCWSTR cls)
     {
         using namespace platform;
-        auto screen = std::make_unique<backend::HeadlessScreen>(backend::ScreenOptions{240, 320, 1, u"script"});
+        auto screen = std::make_unique<backend::HeadlessScreen>(backend::ScreenOptions{240, 320, 1, u"script", 1.0, {}});
         auto* headless = screen.get();
         if (!startup::StartScreen(std::move(screen))) return false;
         RegisterClasses();

@@ -752,6 +752,52 @@ TEST_F(X11ScreenTest, AHebrewLayoutTypesTheLettersAndTheWildcards)
     }
 }
 
+// At a scale the window's pixels are the framebuffer's device pixels one
+// for one; the pointer comes back as the logical pixel drawn where it is,
+// and a window of any size is covered to its last device pixel.
+TEST_F(X11ScreenTest, AtAScaleTheWindowIsTheDevicePixelsAndThePointerComesBackLogical)
+{
+    ScreenOptions options;
+    options.width = 100;
+    options.height = 80;
+    options.scale = 1.5;
+    ASSERT_NO_FATAL_FAILURE(open(options));
+    EXPECT_EQ(attributes().width, 150);
+    EXPECT_EQ(attributes().height, 120);
+    ASSERT_EQ(screen_->width(), 100);
+    ASSERT_EQ(screen_->deviceWidth(), 150);
+
+    screen_->pixels()[7 * 150 + 5] = 0x123456;
+    screen_->pixels()[119 * 150 + 149] = 0xABCDEF;
+    screen_->present(0, 0, 150, 120);
+    ASSERT_TRUE(waitFor([&] { return windowPixel(5, 7) == 0x123456u; }));
+    EXPECT_EQ(windowPixel(6, 7), 0xFFFFFFu);
+    EXPECT_EQ(windowPixel(149, 119), 0xABCDEFu);
+
+    // Logical pixel 1 covers device pixels 2 (1.5 rounded) to 2, pixel 2
+    // covers 3 and 4 (up to 4.5 rounded): each maps back to its own.
+    sendButton(ButtonPress, Button1, 2, 3);
+    sendButton(ButtonRelease, Button1, 4, 4);
+    sendButton(ButtonPress, Button1, 149, 119);
+    XSync(peer_, False);
+    const std::vector<std::string> expected{Down(1, 2), Up(2, 2), Down(99, 79)};
+    waitFor([&] { return sink_.events.size() >= expected.size(); });
+    EXPECT_EQ(sink_.events, expected);
+
+    // An odd size from outside: the logical size is what fits, the
+    // framebuffer the whole window.
+    sink_.events.clear();
+    XResizeWindow(peer_, window_, 301, 250);
+    XSync(peer_, False);
+    ASSERT_TRUE(waitFor([&] { return !sink_.events.empty(); }));
+    EXPECT_EQ(sink_.events, std::vector<std::string>{Resized(200, 166)});
+    EXPECT_EQ(screen_->deviceWidth(), 301);
+    EXPECT_EQ(screen_->deviceHeight(), 250);
+    screen_->pixels()[249 * 301 + 300] = 0x0000FF;
+    screen_->present(0, 0, 301, 250);
+    EXPECT_TRUE(waitFor([&] { return windowPixel(300, 249) == 0x0000FFu; }));
+}
+
 TEST_F(X11ScreenTest, ResizeFromOutsideAndFromTheProgramReachTheSinkOnce)
 {
     ScreenOptions options;

@@ -4,6 +4,10 @@ namespace platform::backend {
 
 HeadlessScreen::HeadlessScreen(const ScreenOptions& options) : title_(options.title)
 {
+    // Only the command line scales a headless run: the desktop's settings
+    // never change what a script sees.
+    setScale(options.scale > 0 ? options.scale : 1.0, options.scaleSource);
+    scaleCopy_ = scale();
     allocate(options.width > 0 ? options.width : 240, options.height > 0 ? options.height : 320);
 }
 

@@ -1,4 +1,6 @@
 // The headless screen: a framebuffer in memory and input from a script.
+// At a scale factor (--scale) the framebuffer holds device pixels and the
+// script's coordinates are device pixels as well.
 //
 // It shows nothing. Whenever the window manager waits for input, the screen
 // asks its input source for the next event (the automation script runs one
@@ -27,7 +29,10 @@ public:
     // itself asks before every read it is not sure of: a read that would
     // wait must go back to the pump instead.
     int inputFd() const { return inputFd_ ? inputFd_() : -1; }
-    EventSink* sink() const { return sink_; }
+    // Where the script's input goes: its coordinates are the screen's
+    // device pixels, the pixels of its screenshots, mapped back to logical
+    // ones at a scale factor.
+    EventSink* sink() { return scale() == 1.0 ? sink_ : &deviceInput_; }
 
     void present(int, int, int, int) override { }
     bool pump(bool wait) override;
@@ -42,6 +47,8 @@ private:
     std::function<int()> inputFd_;
     std::u16string title_;
     bool fullScreen_ = false;
+    double scaleCopy_ = 1.0;
+    DeviceInputSink deviceInput_{sink_, scaleCopy_};
 };
 
 }  // namespace platform::backend

@@ -19,9 +19,9 @@ constexpr int WheelDelta = 120;
 
 }  // namespace
 
-int X11Screen::toScreenX(int windowX) const { return windowX < 0 ? 0 : std::min(windowX / zoom_, width() - 1); }
+int X11Screen::toScreenX(int windowX) const { return windowX < 0 ? 0 : std::min(fromWindow(windowX), width() - 1); }
 
-int X11Screen::toScreenY(int windowY) const { return windowY < 0 ? 0 : std::min(windowY / zoom_, height() - 1); }
+int X11Screen::toScreenY(int windowY) const { return windowY < 0 ? 0 : std::min(fromWindow(windowY), height() - 1); }
 
 void X11Screen::handleButton(const XButtonEvent& event, bool press)
 {

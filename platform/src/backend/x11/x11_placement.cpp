@@ -89,8 +89,8 @@ ScreenPlacement X11Screen::readingPlacement()
     ScreenPlacement p;
     p.height = std::max(1, monitor.height * ReadingHeightNumerator / ReadingHeightDenominator);
     p.width = std::max(1, p.height * PageWidthNumerator / PageWidthDenominator);
-    p.width = std::min({p.width, monitor.width, maxExtent() * zoom_});
-    p.height = std::min(p.height, maxExtent() * zoom_);
+    p.width = std::min({p.width, monitor.width, toWindow(maxExtent())});
+    p.height = std::min(p.height, toWindow(maxExtent()));
     p.x = monitor.x + (monitor.width - p.width) / 2;
     p.y = monitor.y + (monitor.height - p.height) / 2;
     return p;
@@ -244,12 +244,12 @@ bool X11Screen::place(const ScreenPlacement& placement)
     if (lost_) return false;
     ScreenPlacement target = placement;
     if (explicitSize_) {
-        target.width = width() * zoom_;
-        target.height = height() * zoom_;
+        target.width = deviceWidth() * zoom_;
+        target.height = deviceHeight() * zoom_;
         target.maximized = false;
     }
-    target.width = std::clamp(target.width, zoom_, maxExtent() * zoom_);
-    target.height = std::clamp(target.height, zoom_, maxExtent() * zoom_);
+    target.width = std::clamp(target.width, zoom_, toWindow(maxExtent()));
+    target.height = std::clamp(target.height, zoom_, toWindow(maxExtent()));
     target = ontoMonitor(target);
     // Whole framebuffer pixels, as the size hints ask for.
     target.width = std::max(zoom_, target.width / zoom_ * zoom_);
@@ -281,9 +281,15 @@ bool X11Screen::place(const ScreenPlacement& placement)
     XFlush(display_);
     // The framebuffer takes the new size at once, so the program lays its
     // windows out for it before the first picture.
-    const int width = target.width / zoom_;
-    const int height = target.height / zoom_;
-    if (!fullScreen_ && !coveringRoot_ && (width != this->width() || height != this->height())) Screen::resize(width, height);
+    const int width = fromWindow(target.width);
+    const int height = fromWindow(target.height);
+    if (fullScreen_ || coveringRoot_) return true;
+    if (scale() != 1.0) {
+        if (target.width != deviceWidth() || target.height != deviceHeight())
+            resizeDevice(width, height, target.width, target.height);
+    } else if (width != this->width() || height != this->height()) {
+        Screen::resize(width, height);
+    }
     return true;
 }
 

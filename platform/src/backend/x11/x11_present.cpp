@@ -56,10 +56,10 @@ void X11Screen::present(int x, int y, int w, int h)
 {
     if (lost_ || !mapped_ || w <= 0 || h <= 0) return;
     // Clamp in 64 bits: x + w may not fit an int.
-    const int left = static_cast<int>(std::clamp<int64_t>(x, 0, width()));
-    const int top = static_cast<int>(std::clamp<int64_t>(y, 0, height()));
-    const int right = static_cast<int>(std::clamp<int64_t>(int64_t{x} + w, 0, width()));
-    const int bottom = static_cast<int>(std::clamp<int64_t>(int64_t{y} + h, 0, height()));
+    const int left = static_cast<int>(std::clamp<int64_t>(x, 0, deviceWidth()));
+    const int top = static_cast<int>(std::clamp<int64_t>(y, 0, deviceHeight()));
+    const int right = static_cast<int>(std::clamp<int64_t>(int64_t{x} + w, 0, deviceWidth()));
+    const int bottom = static_cast<int>(std::clamp<int64_t>(int64_t{y} + h, 0, deviceHeight()));
     if (left >= right || top >= bottom) return;
 
     const int z = zoom_;
@@ -74,7 +74,7 @@ void X11Screen::present(int x, int y, int w, int h)
     char* const data = image->data;
 
     const uint32_t* source = pixels();
-    const size_t sourceStride = static_cast<size_t>(width());
+    const size_t sourceStride = static_cast<size_t>(deviceWidth());
     if (image->bits_per_pixel == 32) {
         // Pixels are written as native 32-bit words; Xlib swaps them on the
         // way out when the server's byte order differs.

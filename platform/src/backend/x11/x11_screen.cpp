@@ -4,10 +4,12 @@
 // Drawing goes through a client-side XImage: present() converts the changed
 // part of the framebuffer to the visual's pixel format, repeating every pixel
 // zoom x zoom, and sends it with XPutImage. Expose events re-present the area
-// they name, so the framebuffer is the only copy of the picture.
+// they name, so the framebuffer is the only copy of the picture. At a scale
+// factor (given, or Xft.dpi / 96 from the X resources) the framebuffer holds
+// the window's device pixels one for one and the zoom is 1.
 //
-// Input: pointer button 1 is the pen (coordinates divided by the zoom and
-// kept inside the screen), buttons 4 and 5 are the wheel, and keys become the
+// Input: pointer button 1 is the pen (coordinates divided by the zoom, or
+// mapped back to logical pixels at a scale, and kept inside the screen), buttons 4 and 5 are the wheel, and keys become the
 // platform's virtual key codes followed by the characters they type, taken
 // from an input method when one can be opened (x11_keyboard.cpp).
 //
@@ -28,6 +30,7 @@
 #include <mutex>
 #include <string>
 
+#include "backend/scale_factor.h"
 #include "backend/x11/x11_screen_window.h"
 #include "kernel/unicode.h"
 
@@ -101,6 +104,11 @@ bool X11Screen::open(const ScreenOptions& options, std::string& error)
     XSetIOErrorExitHandler(display_, &X11Screen::OnDisplayLost, this);
 
     zoom_ = std::clamp(options.zoom, 1, MaxZoom);
+    // A scale given (the command line, the environment) wins; else the X
+    // resources may ask for one. Zoomed pictures are exact pixels.
+    if (options.scale > 0) setScale(zoom_ == 1 ? options.scale : 1.0, options.scaleSource);
+    else if (zoom_ == 1) setScale(resourceScale(), "Xft.dpi");
+    if (scale() != 1.0) zoom_ = 1;
     const int screen = DefaultScreen(display_);
     root_ = RootWindow(display_, screen);
     if (!chooseVisual(error)) return false;
@@ -111,15 +119,17 @@ bool X11Screen::open(const ScreenOptions& options, std::string& error)
     explicitSize_ = options.width > 0 && options.height > 0;
     ScreenPlacement start;
     if (explicitSize_) {
-        start.width = std::clamp(options.width, 1, maxExtent()) * zoom_;
-        start.height = std::clamp(options.height, 1, maxExtent()) * zoom_;
+        start.width = toWindow(std::clamp(options.width, 1, maxExtent()));
+        start.height = toWindow(std::clamp(options.height, 1, maxExtent()));
     } else {
         start = readingPlacement();
     }
-    const int width = std::max(1, start.width / zoom_);
-    const int height = std::max(1, start.height / zoom_);
-    start.width = width * zoom_;
-    start.height = height * zoom_;
+    const int width = std::max(1, fromWindow(start.width));
+    const int height = std::max(1, fromWindow(start.height));
+    // Whole framebuffer pixels when zoomed; at a scale the window keeps its
+    // size and the framebuffer covers all of it.
+    start.width = std::max(start.width, toWindow(width));
+    start.height = std::max(start.height, toWindow(height));
     normal_ = start;
 
     char* names[] = {
@@ -164,10 +174,10 @@ bool X11Screen::open(const ScreenOptions& options, std::string& error)
     // Keep the old picture on resize; the program repaints after resized().
     attributes.bit_gravity = NorthWestGravity;
     attributes.event_mask = EventMask;
-    normalWidth_ = static_cast<unsigned>(width * zoom_);
-    normalHeight_ = static_cast<unsigned>(height * zoom_);
-    window_ = XCreateWindow(display_, root_, start.x, start.y, static_cast<unsigned>(width * zoom_),
-                            static_cast<unsigned>(height * zoom_), 0, depth_, InputOutput, visual_,
+    normalWidth_ = static_cast<unsigned>(start.width);
+    normalHeight_ = static_cast<unsigned>(start.height);
+    window_ = XCreateWindow(display_, root_, start.x, start.y, static_cast<unsigned>(start.width),
+                            static_cast<unsigned>(start.height), 0, depth_, InputOutput, visual_,
                             CWBackPixel | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask, &attributes);
     if (!window_) {
         error = "cannot create the X window";
@@ -211,7 +221,8 @@ bool X11Screen::open(const ScreenOptions& options, std::string& error)
         };
     }
 
-    allocate(width, height);
+    if (scale() != 1.0) allocate(width, height, start.width, start.height);
+    else allocate(width, height);
     XFlush(display_);
     return true;
 }
@@ -340,11 +351,36 @@ void X11Screen::handleConfigure(XConfigureEvent event)
 
     fitFrame();
     rememberNormal();
-    const int width = std::max(1, event.width / zoom_);
-    const int height = std::max(1, event.height / zoom_);
+    const int width = std::max(1, fromWindow(event.width));
+    const int height = std::max(1, fromWindow(event.height));
+    if (scale() != 1.0) {
+        // The framebuffer covers the whole window, to its last device pixel.
+        if (width == this->width() && height == this->height() && event.width == deviceWidth() && event.height == deviceHeight())
+            return;
+        resizeDevice(width, height, event.width, event.height);
+        return;
+    }
     if (width == this->width() && height == this->height()) return;
     allocate(width, height);
     if (sink_) sink_->resized(width, height);
+}
+
+int X11Screen::maxExtent() const
+{
+    return scale() == 1.0 ? MaxWindowExtent / zoom_ : static_cast<int>(MaxWindowExtent / scale());
+}
+
+int X11Screen::toWindow(int logical) const { return scale() == 1.0 ? logical * zoom_ : DeviceEdge(logical, scale()); }
+
+int X11Screen::fromWindow(int windowPixels) const
+{
+    return scale() == 1.0 ? windowPixels / zoom_ : LogicalPixel(windowPixels, scale());
+}
+
+double X11Screen::resourceScale() const
+{
+    const char* resources = XResourceManagerString(display_);
+    return resources ? ScaleFromResources(resources) : 0;
 }
 
 }  // namespace platform::backend::x11

@@ -103,7 +103,13 @@ private:
     void writeInitialState();
     void setSizeHints(const ScreenPlacement& placement, bool userPlaced);
     void map();
-    int maxExtent() const { return MaxWindowExtent / zoom_; }
+    int maxExtent() const;
+    // Framebuffer extents to window pixels (zoomed, or at the scale) and
+    // back; at a scale the window's pixels are the framebuffer's.
+    int toWindow(int logical) const;
+    int fromWindow(int windowPixels) const;
+    // The scale the X resources ask for (Xft.dpi), 0 when they say none.
+    double resourceScale() const;
     unsigned long convert(uint32_t rgb) const;
 
     void handleEvent(XEvent& event);

@@ -230,8 +230,8 @@ void X11Screen::coverRoot(bool on)
             !XGetWindowAttributes(display_, root_, &rootAttributes))
             return;
         // Whole framebuffer pixels, as the size hints ask for.
-        const int width = std::min(rootAttributes.width, maxExtent() * zoom_) / zoom_ * zoom_;
-        const int height = std::min(rootAttributes.height, maxExtent() * zoom_) / zoom_ * zoom_;
+        const int width = std::min(rootAttributes.width, toWindow(maxExtent())) / zoom_ * zoom_;
+        const int height = std::min(rootAttributes.height, toWindow(maxExtent())) / zoom_ * zoom_;
         XMoveResizeWindow(display_, window_, 0, 0, static_cast<unsigned>(std::max(width, zoom_)),
                           static_cast<unsigned>(std::max(height, zoom_)));
         XRaiseWindow(display_, window_);
@@ -249,7 +249,7 @@ void X11Screen::resize(int width, int height)
     // may send no ConfigureNotify at all, leaving the framebuffer at the
     // requested size inside a window of another.
     if (!lost_) {
-        XResizeWindow(display_, window_, static_cast<unsigned>(width * zoom_), static_cast<unsigned>(height * zoom_));
+        XResizeWindow(display_, window_, static_cast<unsigned>(toWindow(width)), static_cast<unsigned>(toWindow(height)));
         XFlush(display_);
     }
     Screen::resize(width, height);
