@@ -1,5 +1,5 @@
-// The reading window at 480 x 640 with a real Hebrew face and the embedded
-// book: a tap that pages the top pane, Next Article (unpack two lessons,
+// The reading window at 480 x 640 (and a page turn at 1920 x 1080) with a
+// real Hebrew face and the embedded book: a tap that pages the top pane, Next Article (unpack two lessons,
 // lay out both panes, paint), a line scroll by key and a wheel notch. Each benchmark runs inside a live reader: the
 // timing loop is the reader's first input step.
 #include <benchmark/benchmark.h>
@@ -47,6 +47,28 @@ void BM_TapPagesTopPane(benchmark::State& state)
         state.range(0) / 100.0);
 }
 BENCHMARK(BM_TapPagesTopPane)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// The same page turn in windows of the given logical width and height at
+// scale 1: the handheld's 480 x 640 beside a maximised 1920 x 1080, where
+// the reading column keeps the lines (and the work of a turn) to a
+// comfortable measure.
+void BM_TapPagesTopPaneSized(benchmark::State& state)
+{
+    WithLiveReader(
+        [&] {
+            TextView* top = appState.topView;
+            const int x = top->x + top->width / 2;
+            const int lower = top->y + top->height * 3 / 4, upper = top->y + top->height / 4;
+            bool forward = true;
+            for (auto _ : state) {
+                OnTap(appState.mainWindow, 0, MAKELPARAM(x, forward ? lower : upper));
+                forward = !forward;
+            }
+            state.counters["rows"] = top->rowsShown;
+        },
+        u"Taamey Frank CLM", 20, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+}
+BENCHMARK(BM_TapPagesTopPaneSized)->Args({480, 640})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 
 void BM_NextArticle(benchmark::State& state)
 {

@@ -42,6 +42,12 @@ struct PopupState {
     int selected = -1;
     bool barNavigation = false;
     bool done = false;
+    // A release chooses only after a press in the menu or a drag over its
+    // items: the release of the press that opened it, over an item the
+    // menu happens to cover (a tall menu moved up over its bar button), is
+    // no choice.
+    bool pressedIn = false;
+    bool draggedOver = false;
     MenuTrackResult result;
 };
 
@@ -301,6 +307,7 @@ LRESULT PopupMenuProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             Finish(*s, MenuEnd::TapOutside, 0, screen);
             return 0;
         }
+        s->pressedIn = true;
         Select(window, *s, Selectable(*s, ItemFromPoint(*s, p)) ? ItemFromPoint(*s, p) : -1);
         return 0;
     }
@@ -308,13 +315,18 @@ LRESULT PopupMenuProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         const int i = ItemFromPoint(*s, p);
         // Hovering only highlights items; the pen held down also clears
         // the highlight when it leaves them.
-        if (Selectable(*s, i)) Select(window, *s, i);
-        else if (wParam & MK_LBUTTON) Select(window, *s, -1);
+        if (Selectable(*s, i)) {
+            // The pen held down and moved onto an item: its release chooses.
+            if ((wParam & MK_LBUTTON) && i != s->selected) s->draggedOver = true;
+            Select(window, *s, i);
+        } else if (wParam & MK_LBUTTON) {
+            Select(window, *s, -1);
+        }
         return 0;
     }
     case WM_LBUTTONUP: {
         const int i = ItemFromPoint(*s, p);
-        if (Selectable(*s, i)) Choose(*s, i);
+        if (Selectable(*s, i) && (s->pressedIn || s->draggedOver)) Choose(*s, i);
         return 0;
     }
     case WM_KEYDOWN:

@@ -77,6 +77,23 @@ TEST_F(PopupMenus, ThePenDraggedFromItemToItemChoosesWhereItIsLifted)
     EXPECT_EQ(commands(), std::vector<UINT>{Exit});
 }
 
+TEST_F(PopupMenus, TheReleaseOfThePressThatOpenedItChoosesNothing)
+{
+    // The press that opened the menu happened before it (on a bar button it
+    // now covers); its release over an item, without a move, is no choice.
+    // A tap on an item afterwards is one.
+    then([] {
+        const RECT r = item(2);
+        input()->penUp(r.left + 5, r.top + 3);
+    });
+    then([] {
+        ASSERT_NE(popup(), nullptr) << "still open after the opening press's release";
+        tap(item(5));
+    });
+    track();
+    EXPECT_EQ(commands(), std::vector<UINT>{Exit});
+}
+
 // A typed character rather than a key.
 constexpr unsigned Char(char c) { return 0x10000u + static_cast<unsigned char>(c); }
 
