@@ -75,7 +75,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace platform;
-    auto screen = std::make_unique<backend::HeadlessScreen>(backend::ScreenOptions{240, 320, 1, u"fuzz"});
+    backend::ScreenOptions options;
+    options.width = 240;
+    options.height = 320;
+    options.title = u"fuzz";
+    auto screen = std::make_unique<backend::HeadlessScreen>(options);
     automation::Script script(std::make_unique<std::istringstream>(KeptLines(data, size)), *screen);
     screen->setInputSource([&script] { return script.step(); });
     if (!startup::StartScreen(std::move(screen))) std::abort();
