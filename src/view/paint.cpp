@@ -126,14 +126,71 @@ int PaintPasses(TextView* view, const RowBand& band)
 
 }  // namespace
 
+namespace {
+
+// A glyph may stand this far past its advance, a point below or beside its
+// letter included.
+constexpr int InkGuard = 8;
+
+// The horizontal span the rows shown would draw in: each line's text with
+// its hanging word, and a guard either side.
+void InkSpan(TextView* view, int* left, int* right)
+{
+    const FirstRow first = TextView_FindFirstRow(view);
+    int l = view->columnX, r = view->columnX + view->columnWidth;
+    int rest = first.rest;
+    for (const LineRecord* line = first.line; line->flags && rest >= line->height; ++line) {
+        const int x = Line_X(line);
+        if (x - line->hang < l) l = x - line->hang;
+        if (x + line->width + line->hang > r) r = x + line->width + line->hang;
+        rest -= Line_EndsParagraph(line) ? 2 * line->height : line->height;
+    }
+    *left = l - InkGuard;
+    *right = r + InkGuard;
+}
+
+// Fills what a whole paint must: the whole pane the first time and after
+// the pane or its column changed; else only the column and the spans of the
+// lines drawn last time and now, as the wide margins of the pane are paper
+// already. On a maximised window that is a quarter of the pane.
+void ErasePane(TextView* view, int left, int right)
+{
+    const bool same = view->filledWidth > 0 && view->filledX == view->x && view->filledY == view->y &&
+                      view->filledWidth == view->width && view->filledHeight == view->height &&
+                      view->filledColumnX == view->columnX && view->filledColumnWidth == view->columnWidth;
+    Box box{view->x, view->y, view->width, view->height};
+    if (same) {
+        const int from = left < view->inkLeft ? left : view->inkLeft;
+        const int to = right > view->inkRight ? right : view->inkRight;
+        box.left = from > view->x ? from : view->x;
+        box.width = (to < view->x + view->width ? to : view->x + view->width) - box.left;
+    }
+    if (box.width > 0) FillBox(view->dc, &box, WHITE_BRUSH);
+    view->filledX = view->x;
+    view->filledY = view->y;
+    view->filledWidth = view->width;
+    view->filledHeight = view->height;
+    view->filledColumnX = view->columnX;
+    view->filledColumnWidth = view->columnWidth;
+}
+
+}  // namespace
+
 int TextView_Paint(TextView* view, int erase)
 {
     if (!view || !view->text || !view->lines) return ViewMissing;
     const PaneClip clip(view, WholePane);
+    int left = 0, right = 0;
+    InkSpan(view, &left, &right);
     if (erase) {
-        const Box pane{view->x, view->y, view->width, view->height};
-        FillBox(view->dc, &pane, WHITE_BRUSH);
+        ErasePane(view, left, right);
+    } else {
+        // Nothing was erased: the ink drawn before stays beside the new.
+        if (view->inkLeft < left) left = view->inkLeft;
+        if (view->inkRight > right) right = view->inkRight;
     }
+    view->inkLeft = left;
+    view->inkRight = right;
     return PaintPasses(view, WholePane);
 }
 

@@ -108,6 +108,13 @@ struct TextView {
     // pane, or a centred measure of a wide one (TextView_ReadingColumn).
     int32_t columnX;
     int32_t columnWidth;
+    // What the last whole paint that erased filled: the pane's box and
+    // column then (width 0: nothing yet), and the span of the lines it drew.
+    // A paint of the same pane and column fills only the column and the
+    // lines' spans, as the margins of a wide pane stay paper.
+    int32_t filledX, filledY, filledWidth, filledHeight;
+    int32_t filledColumnX, filledColumnWidth;
+    int32_t inkLeft, inkRight;
 };
 
 // --- The object and its fonts ---------------------------------------------

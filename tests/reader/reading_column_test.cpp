@@ -297,3 +297,63 @@ TEST_F(ReadingColumn, TheTitleBoxStandsAtTheFootOfTheColumnNoWiderThanIt)
     EXPECT_GT(narrow.first, column.x);
     EXPECT_LE(std::abs((narrow.first + narrow.last + 1) - (2 * column.x + column.width)), 1) << "a short one is centred under it";
 }
+
+namespace {
+
+// The top pane's pixels, row by row, between x0 and x1.
+std::vector<COLORREF> PanePixels(HWND window, const TextView* view, int x0, int x1)
+{
+    HDC dc = GetDC(window);
+    std::vector<COLORREF> pixels;
+    for (int y = view->y; y < view->y + view->height; ++y)
+        for (int x = x0; x < x1; ++x) pixels.push_back(GetPixel(dc, x, y));
+    ReleaseDC(window, dc);
+    return pixels;
+}
+
+}  // namespace
+
+TEST_F(ReadingColumn, APageTurnFillsTheColumnAndLeavesTheMarginsThatArePaperAlready)
+{
+    // A turn on a maximised window fills only the column (and the lines'
+    // ink): the margins, paper since the first paint, are not filled again.
+    // What the column shows is what a paint of the whole pane shows, and a
+    // new column fills the whole pane again.
+    UseLongLines();
+    PutDword(u"FontSize", 16);
+    screenWidth_ = 1280;
+    screenHeight_ = 800;
+    const COLORREF marker = RGB(1, 2, 3);
+    bool marginKept = false, marginAfterWholeFill = false;
+    std::vector<COLORREF> turned, whole;
+    Run({[&] {
+             // Mark a strip of the left margin, then turn the page.
+             TextView* top = appState.topView;
+             HDC dc = GetDC(Main());
+             HBRUSH brush = CreateSolidBrush(marker);
+             const RECT strip{top->x, top->y, top->x + 20, top->y + top->height};
+             FillRect(dc, &strip, brush);
+             DeleteObject(brush);
+             ReleaseDC(Main(), dc);
+             Key(VK_NEXT);
+         },
+         [&] {
+             TextView* top = appState.topView;
+             HDC dc = GetDC(Main());
+             marginKept = GetPixel(dc, top->x + 5, top->y + top->height / 2) == marker;
+             ReleaseDC(Main(), dc);
+             const TextColumn column = TextView_Column(top);
+             turned = PanePixels(Main(), top, column.x - 10, column.x + column.width + 10);
+             // The same page painted with the whole pane filled.
+             top->filledWidth = 0;
+             RedrawPanes(RedrawEraseTop | RedrawTop);
+             whole = PanePixels(Main(), top, column.x - 10, column.x + column.width + 10);
+             dc = GetDC(Main());
+             marginAfterWholeFill = GetPixel(dc, top->x + 5, top->y + top->height / 2) == marker;
+             ReleaseDC(Main(), dc);
+         }});
+    EXPECT_TRUE(marginKept) << "the margin was not filled again";
+    EXPECT_FALSE(turned.empty());
+    EXPECT_EQ(turned, whole) << "the column as a whole paint leaves it";
+    EXPECT_FALSE(marginAfterWholeFill) << "a whole fill takes the margin too";
+}
