@@ -28,23 +28,26 @@ void WithReader(const std::function<void()>& body, double scale = 1.0)
     WithLiveReader(body, u"Taamey Frank CLM", 20, 480, 640, scale);
 }
 
+// Taps that page the top pane forward and back in turn, so that every tap
+// really pages and paints, as long as the benchmark runs.
+void TapPagesInTurn(benchmark::State& state)
+{
+    TextView* top = appState.topView;
+    const int x = top->x + top->width / 2;
+    const int lower = top->y + top->height * 3 / 4, upper = top->y + top->height / 4;
+    bool forward = true;
+    for (auto _ : state) {
+        OnTap(appState.mainWindow, 0, MAKELPARAM(x, forward ? lower : upper));
+        forward = !forward;
+    }
+    state.counters["rows"] = top->rowsShown;
+}
+
 // The argument is the scale factor in hundredths: the same page turn drawn
 // into 960 x 1280 device pixels at 200, 720 x 960 at 150.
 void BM_TapPagesTopPane(benchmark::State& state)
 {
-    WithReader(
-        [&] {
-            TextView* top = appState.topView;
-            const int x = top->x + top->width / 2;
-            const int lower = top->y + top->height * 3 / 4, upper = top->y + top->height / 4;
-            bool forward = true;
-            for (auto _ : state) {
-                // Forward and back in turn, so every tap really pages and paints.
-                OnTap(appState.mainWindow, 0, MAKELPARAM(x, forward ? lower : upper));
-                forward = !forward;
-            }
-        },
-        state.range(0) / 100.0);
+    WithReader([&] { TapPagesInTurn(state); }, state.range(0) / 100.0);
 }
 BENCHMARK(BM_TapPagesTopPane)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMicrosecond);
 
@@ -54,19 +57,8 @@ BENCHMARK(BM_TapPagesTopPane)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMi
 // comfortable measure.
 void BM_TapPagesTopPaneSized(benchmark::State& state)
 {
-    WithLiveReader(
-        [&] {
-            TextView* top = appState.topView;
-            const int x = top->x + top->width / 2;
-            const int lower = top->y + top->height * 3 / 4, upper = top->y + top->height / 4;
-            bool forward = true;
-            for (auto _ : state) {
-                OnTap(appState.mainWindow, 0, MAKELPARAM(x, forward ? lower : upper));
-                forward = !forward;
-            }
-            state.counters["rows"] = top->rowsShown;
-        },
-        u"Taamey Frank CLM", 20, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    WithLiveReader([&] { TapPagesInTurn(state); }, u"Taamey Frank CLM", 20, static_cast<int>(state.range(0)),
+                   static_cast<int>(state.range(1)));
 }
 BENCHMARK(BM_TapPagesTopPaneSized)->Args({480, 640})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 

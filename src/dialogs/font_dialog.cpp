@@ -36,8 +36,6 @@ constexpr int PreviewLetters = 27;
 constexpr DWORD FontDialogScreenFlags = 0x1E;
 
 WCHAR previewText[PreviewLetters + 1];
-// The commentary size the dialog being opened is given, for its init.
-int32_t* pendingCommentarySize = nullptr;
 
 // The decimal text of a size.
 void SizeText(int size, WCHAR* out, int capacity)
@@ -206,8 +204,9 @@ void SetPreviewText(HWND dialog, int base)
     SetDlgItemTextW(dialog, PreviewControl, previewText);
 }
 
-void FontDialogInit(HWND dialog, FontSpec* fontSpec)
+void FontDialogInit(HWND dialog, const FontDialogRequest& request)
 {
+    FontSpec* fontSpec = request.fontSpec;
     HWND parent = GetParent(dialog);
     HDC dc = GetDC(parent);
     InitDialogScreen(dialog, FontDialogScreenFlags);
@@ -217,10 +216,10 @@ void FontDialogInit(HWND dialog, FontSpec* fontSpec)
     SetPreviewText(dialog, fontSpec->FontAsciiBase);
     if (fontSpec->FontAsciiBase == 224) SendDlgItemMessageW(dialog, Mode224Button, BM_SETCHECK, BST_CHECKED, 0);
     if (fontSpec->FontAsciiBase == 1488) SendDlgItemMessageW(dialog, Mode1488Button, BM_SETCHECK, BST_CHECKED, 0);
-    fontDialogState.commentarySize = pendingCommentarySize;
+    fontDialogState.commentarySize = request.commentarySize;
     fontDialogState.topSize = fontSpec->size;
-    fontDialogState.bottomSize = pendingCommentarySize ? *pendingCommentarySize : 0;
-    if (!pendingCommentarySize) ShowWindow(GetDlgItem(dialog, BottomSizeButton), SW_HIDE);
+    fontDialogState.bottomSize = request.commentarySize ? *request.commentarySize : 0;
+    if (!request.commentarySize) ShowWindow(GetDlgItem(dialog, BottomSizeButton), SW_HIDE);
     EnumFontFamiliesW(dc, nullptr, &FaceEnumProc, 0);
     FindDrawnFace(dc, fontSpec);
     ReleaseDC(parent, dc);
@@ -295,7 +294,7 @@ void ShowSizeOf(HWND dialog, bool bottom)
 BOOL FontDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_INITDIALOG: FontDialogInit(dialog, reinterpret_cast<FontSpec*>(lParam)); return FALSE;
+    case WM_INITDIALOG: FontDialogInit(dialog, *reinterpret_cast<const FontDialogRequest*>(lParam)); return FALSE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK: FontDialogApply(dialog, ApplyStore); [[fallthrough]];
@@ -355,7 +354,7 @@ INT_PTR FontDialog_OpenForPanes(HWND owner, FontSpec* fontSpec, int32_t* comment
     static bool open = false;
     if (open) return IDCANCEL;
     open = true;
-    pendingCommentarySize = commentarySize;
+    const FontDialogRequest request{fontSpec, commentarySize};
     HRSRC resource = FindResourceW(appState.instance, MAKEINTRESOURCEW(FontDialogResource), RT_DIALOG);
     if (!resource) {
         open = false;
@@ -363,7 +362,7 @@ INT_PTR FontDialog_OpenForPanes(HWND owner, FontSpec* fontSpec, int32_t* comment
     }
     const auto* dialogTemplate = static_cast<LPCDLGTEMPLATEW>(LoadResource(appState.instance, resource));
     const INT_PTR result =
-        DialogBoxIndirectParamW(appState.instance, dialogTemplate, owner, &FontDialogProc, reinterpret_cast<LPARAM>(fontSpec));
+        DialogBoxIndirectParamW(appState.instance, dialogTemplate, owner, &FontDialogProc, reinterpret_cast<LPARAM>(&request));
     // A dialog that went away without OK or Cancel (its owner destroyed,
     // the quit message) still gives its face list back.
     FaceList_Free();

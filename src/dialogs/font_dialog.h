@@ -71,7 +71,13 @@ INT_PTR FontDialog_OpenForPanes(HWND owner, FontSpec* fontSpec, int32_t* comment
 int FontDialog_StepSize(int size, int step);
 
 BOOL FontDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-void FontDialogInit(HWND dialog, FontSpec* fontSpec);
+// What the dialog is opened on: the FontSpec, and for the panes the
+// commentary's size (null: no "Bottom" box).
+struct FontDialogRequest {
+    FontSpec* fontSpec;
+    int32_t* commentarySize;
+};
+void FontDialogInit(HWND dialog, const FontDialogRequest& request);
 void FontDialogApply(HWND dialog, int how);
 void SetPreviewText(HWND dialog, int base);
 int FaceEnumProc(const LOGFONTW* logFont, const TEXTMETRICW* textMetric, DWORD fontType, LPARAM param);
