@@ -1,6 +1,7 @@
 // The reading window at 480 x 640 (and a page turn at 1920 x 1080) with a
 // real Hebrew face and the embedded book: a tap that pages the top pane, Next Article (unpack two lessons,
-// lay out both panes, paint), a line scroll by key and a wheel notch. Each benchmark runs inside a live reader: the
+// lay out both panes, paint), a line scroll by key and a wheel notch; night colours and the points toggled at
+// 1920 x 1080. Each benchmark runs inside a live reader: the
 // timing loop is the reader's first input step.
 #include <benchmark/benchmark.h>
 
@@ -18,6 +19,7 @@
 #include "registry/registry_path.h"
 #include "state/app_state.h"
 #include "state/pane_state.h"
+#include "state/resource_ids.h"
 #include "support/reader_run.h"
 #include "view/text_view.h"
 
@@ -61,6 +63,25 @@ void BM_TapPagesTopPaneSized(benchmark::State& state)
                    static_cast<int>(state.range(1)));
 }
 BENCHMARK(BM_TapPagesTopPaneSized)->Args({480, 640})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+
+// Night colours or the points turned on and off in a maximised 1920 x 1080
+// window, each toggle handled to the end: the choice stored, every window
+// painted again (night) or both panes laid out and painted (points). One
+// frame at 60 Hz is 16.7 ms.
+void BM_ToggleLook(benchmark::State& state)
+{
+    const int command = state.range(0) == 0 ? CommandNight : CommandPoints;
+    WithLiveReader(
+        [&] {
+            for (auto _ : state) {
+                SendMessageW(appState.mainWindow, WM_COMMAND, command, 0);
+                MSG message;
+                while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+            }
+        },
+        u"Taamey Frank CLM", 20, 1920, 1080);
+}
+BENCHMARK(BM_ToggleLook)->ArgName("points")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_NextArticle(benchmark::State& state)
 {

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "chooser/tree_list.h"
+#include "state/colours.h"
 #include "state/safe_alloc.h"
 
 namespace {
@@ -106,7 +107,8 @@ HFONT TreeList_SelectStyle(TreeList* list, int request)
         entry = made;
     }
     if (request & TreeWithColour)
-        SetTextColor(list->dc, (style & (StyleLarge | StyleBold)) == (StyleLarge | StyleBold) ? TreeHeadingColour : 0);
+        SetTextColor(list->dc,
+                     (style & (StyleLarge | StyleBold)) == (StyleLarge | StyleBold) ? Colours_Current().titleInk : Colours_Ink());
     if (!entry || !entry->font) return nullptr;
     return static_cast<HFONT>(SelectObject(list->dc, entry->font));
 }

@@ -80,8 +80,6 @@ constexpr int TreeIndentStep = 13;
 // The icons are square bitmaps of this size, this far right of the text.
 constexpr int TreeIconSize = 9;
 constexpr int TreeIconGap = 4;
-// The text colour of styles both large and bold.
-constexpr COLORREF TreeHeadingColour = 0xFF0000;
 // A style request with this bit sets the style's text colour too.
 constexpr int TreeWithColour = 0x100;
 

@@ -13,6 +13,7 @@
 
 #include "chooser/tree_keys.h"
 #include "chooser/tree_list.h"
+#include "state/colours.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ int TreeList_Paint(TreeList* list)
     const HFONT keptFont = TreeList_SelectStyle(list, row->flags | TreeWithColour);
     uint8_t previousStyle = row->flags;
     const Box box{list->left, list->top, list->width, list->height};
-    FillBox(list->dc, &box, WHITE_BRUSH);
+    FillBox(list->dc, &box, Colours_Paper());
 
     // The highlighted record's lines are drawn across the whole box in the
     // controls' selection colours, whatever their style's colour.

@@ -9,6 +9,7 @@
 
 #include "dialogs/web_links.h"
 #include "state/app_state.h"
+#include "state/colours.h"
 #include "state/resource_ids.h"
 
 HFONT aboutFont;
@@ -18,8 +19,6 @@ namespace {
 constexpr int LinkTextCapacity = 100;
 constexpr LONG LinkWeight = 800;
 constexpr int LinkPoints = 10;
-constexpr COLORREF LinkInk = 0xFF0000;    // blue
-constexpr COLORREF LinkPaper = 0xFFFFFF;  // white
 
 // The link button gets the dialog's font back before the link font goes,
 // so that it never holds a deleted font.
@@ -109,9 +108,9 @@ void DrawLinkButton(HWND dialog, int controlId, const DRAWITEMSTRUCT* drawItem)
     WCHAR text[LinkTextCapacity];
     const UINT n = GetDlgItemTextW(dialog, controlId, text, LinkTextCapacity);
     HDC dc = drawItem->hDC;
-    const COLORREF oldInk = SetTextColor(dc, LinkInk);
+    const COLORREF oldInk = SetTextColor(dc, Colours_Current().titleInk);
     const int oldMode = SetBkMode(dc, TRANSPARENT);
-    const COLORREF oldPaper = SetBkColor(dc, LinkPaper);
+    const COLORREF oldPaper = SetBkColor(dc, Colours_Paper());
     ExtTextOutW(dc, GetSystemMetrics(SM_CXEDGE) / 2, 0, ETO_OPAQUE, &drawItem->rcItem, text, n, nullptr);
     SetBkColor(dc, oldPaper);
     SetBkMode(dc, oldMode);

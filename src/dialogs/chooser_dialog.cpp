@@ -163,7 +163,7 @@ BOOL ChooserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         ValidateRect(dialog, nullptr);
         return FALSE;
     case WM_ERASEBKGND:
-        FillRect(reinterpret_cast<HDC>(wParam), &s.clientRect, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        FillRect(reinterpret_cast<HDC>(wParam), &s.clientRect, GetSysColorBrush(COLOR_WINDOW));
         InvalidateRect(dialog, &s.clientRect, FALSE);
         return TRUE;
     case WM_ACTIVATE:

@@ -4,6 +4,7 @@
 
 #include "chooser/bookmarks.h"
 #include "state/app_state.h"
+#include "state/colours.h"
 #include "state/pane_state.h"
 #include "state/resource_ids.h"
 #include "state/shell_switches.h"
@@ -52,6 +53,8 @@ void UpdateReverseCheck(int set)
 }
 
 void UpdateFullScreenCheck() { SetMenuCheck(CommandMenu(MenuBarGoButton), 1, CommandFullScreen, FullScreen != 0); }
+
+void UpdateNightCheck() { SetMenuCheck(CommandMenu(MenuBarGoButton), 1, CommandNight, Colours_Night()); }
 
 void UpdatePointsCheck() { SetMenuCheck(CommandMenu(MenuBarGoButton), 1, CommandPoints, !appState.pointsHidden); }
 void UpdateWideLinesCheck() { SetMenuCheck(CommandMenu(MenuBarGoButton), 1, CommandWideLines, appState.WideLines != 0); }

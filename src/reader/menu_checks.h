@@ -17,6 +17,7 @@ void UpdateReverseCheck(int set);
 void UpdateFullScreenCheck();
 // Puts the check mark of Points on while the points are drawn.
 void UpdatePointsCheck();
+void UpdateNightCheck();
 // Puts the check mark of Wide Lines on or off as appState.WideLines says.
 void UpdateWideLinesCheck();
 // Puts the radio mark on the split paneState.BottomSection names.

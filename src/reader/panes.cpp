@@ -13,15 +13,11 @@
 #include "reader/menu_checks.h"
 #include "reader/reading_window.h"
 #include "state/app_state.h"
+#include "state/colours.h"
 #include "state/resource_ids.h"
 #include "view/text_view.h"
 
 namespace {
-
-const COLORREF BottomColour = RGB(238, 255, 255);
-const COLORREF DividerColour = RGB(255, 0, 0);
-// The active pane's mark: the blue a search hit's letters take.
-const COLORREF ActiveMarkColour = RGB(0, 0, 255);
 
 // The one-pixel column along a pane's edge beside its scroll bar, in colour.
 void PaintPaneEdge(HDC dc, const TextView* view, COLORREF colour)
@@ -38,7 +34,7 @@ void PaintPaneEdge(HDC dc, const TextView* view, COLORREF colour)
 
 HDC PanesDc() { return readingWindow.dc; }
 
-COLORREF PanePaper(bool bottom) { return bottom ? BottomColour : RGB(255, 255, 255); }
+COLORREF PanePaper(bool bottom) { return bottom ? Colours_Current().commentaryPaper : Colours_Paper(); }
 
 void ReleasePanesDc()
 {
@@ -173,8 +169,10 @@ void PaintActiveMarkOn(HDC dc)
 {
     if (!dc || !ReadingWindow_BottomShown()) return;
     const bool bottomActive = paneState.activeView && paneState.activeView == paneState.bottomView;
-    PaintPaneEdge(dc, appState.topView, bottomActive ? RGB(255, 255, 255) : ActiveMarkColour);
-    PaintPaneEdge(dc, paneState.bottomView, bottomActive ? ActiveMarkColour : BottomColour);
+    // The active pane's mark: the blue a search hit's letters take.
+    const COLORREF mark = Colours_Current().titleInk;
+    PaintPaneEdge(dc, appState.topView, bottomActive ? PanePaper(false) : mark);
+    PaintPaneEdge(dc, paneState.bottomView, bottomActive ? mark : PanePaper(true));
 }
 
 void PaintActiveMark()
@@ -200,14 +198,14 @@ void PaintBottomPane(HDC dc)
     const RECT& r = paneState.bottomRect;
     const int g = appState.SurroundingGutter;
     const int s = GetSystemMetrics(SM_CXVSCROLL);
-    HPEN cyanPen = CreatePen(PS_SOLID, 0, BottomColour);
-    HBRUSH cyanBrush = CreateSolidBrush(BottomColour);
+    HPEN cyanPen = CreatePen(PS_SOLID, 0, PanePaper(true));
+    HBRUSH cyanBrush = CreateSolidBrush(PanePaper(true));
     HGDIOBJ oldPen = SelectObject(dc, cyanPen);
     HGDIOBJ oldBrush = SelectObject(dc, cyanBrush);
     Rectangle(dc, r.left - g, r.top - 2, r.right + g, r.bottom + 2 * g);
     SelectObject(dc, oldPen);
     DeleteObject(cyanPen);
-    HPEN redPen = CreatePen(PS_SOLID, 0, DividerColour);
+    HPEN redPen = CreatePen(PS_SOLID, 0, Colours_Current().ruleInk);
     SelectObject(dc, redPen);
     Rectangle(dc, r.left - g, r.top - 3, r.right + s + g, r.top - 2);
     SelectObject(dc, oldPen);

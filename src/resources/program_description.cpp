@@ -58,6 +58,7 @@ constexpr char Usage[] = "Usage: tavrel [options] [FILE.tvb] [/today]\n"
                          "  Ctrl++, Ctrl+-      the active pane's text one size bigger, smaller; Ctrl+0\n"
                          "                      the chosen size (in the commentary: the main text's)\n"
                          "  Ctrl+Shift+P        the vowel points shown or hidden\n"
+                         "  Ctrl+Shift+N        night colours on or off\n"
                          "  F11                 full screen on or off; Escape leaves it\n"
                          "  F1                  About\n"
                          "  Ctrl+Q              Exit\n";

@@ -27,6 +27,7 @@
 #include "shell/pane_menu.h"
 #include "shell/settings.h"
 #include "state/app_state.h"
+#include "state/colours.h"
 #include "state/registry_values.h"
 #include "state/resource_ids.h"
 #include "state/safe_alloc.h"
@@ -124,6 +125,16 @@ void TogglePoints(HWND window)
     UpdatePointsCheck();
 }
 
+// Night colours for every window, or the day's; stored at once. The panes
+// repaint with the rest, as the look's change exposes the whole screen.
+void ToggleNight()
+{
+    const bool night = !Colours_Night();
+    Colours_SetNight(night);
+    WriteSetting(u"Night", night ? 1u : 0u);
+    UpdateNightCheck();
+}
+
 // The menu's Wide Lines: both panes change at once, and the choice is
 // stored for the next start.
 void ToggleWideLines()
@@ -166,7 +177,7 @@ void RegisterMainClass(HINSTANCE instance, LPCWSTR className)
     windowClass.lpfnWndProc = &MainWndProc;
     windowClass.hInstance = instance;
     windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(ProgramIconResource));
-    windowClass.hbrBackground = GetStockObject(WHITE_BRUSH);
+    windowClass.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
     windowClass.lpszClassName = className;
     RegisterClassW(&windowClass);
 }
@@ -227,6 +238,7 @@ int DoCommand(HWND window, WPARAM wParam)
     case CommandTextNormal: ChangeTextSize(window, command); return 0;
     case CommandFullScreen: ToggleFullScreen(window); return 0;
     case CommandPoints: TogglePoints(window); return 0;
+    case CommandNight: ToggleNight(); return 0;
     case CommandWideLines: ToggleWideLines(); return 0;
     case CommandAbout: AboutBox_Open(window); return 0;
     case CommandCheckForUpdates: CheckForUpdates(appState.mainWindow); return 0;
@@ -251,6 +263,7 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         UpdateBookmarkCheck(1);
         UpdateFullScreenCheck();
         UpdatePointsCheck();
+        UpdateNightCheck();
         UpdateWideLinesCheck();
         return 0;
     case WM_DESTROY:

@@ -7,6 +7,7 @@
 #include "reader/reading_window.h"
 #include "shell/window_placement.h"
 #include "state/app_state.h"
+#include "state/colours.h"
 #include "state/pane_state.h"
 #include "state/registry_values.h"
 #include "state/resource_ids.h"
@@ -66,6 +67,8 @@ void LoadSettings()
     // Written only when the user turns the points off or on again.
     appState.pointsHidden = ReadSetting(u"Points", 1) == 0 ? 1 : 0;
     appState.WideLines = ReadSetting(u"WideLines", 0) != 0 ? 1 : 0;
+    // Written only when the user turns night colours on or off.
+    Colours_SetNight(ReadSetting(u"Night", 0) != 0);
 
     appState.closedGroupIcon = LoadBitmapW(appState.instance, MAKEINTRESOURCEW(ClosedGroupIconResource));
     appState.openGroupIcon = LoadBitmapW(appState.instance, MAKEINTRESOURCEW(OpenGroupIconResource));

@@ -67,6 +67,9 @@ constexpr int CommandSearchSelection = 40016;
 // The "Go" menu's "Points" and Ctrl+Shift+P: the vowel points and
 // cantillation marks drawn or not.
 constexpr int CommandPoints = 40020;
+// The "Go" menu's "Night" and Ctrl+Shift+N: light text on dark paper in the
+// panes and in every window, or the day colours.
+constexpr int CommandNight = 40021;
 // An item of the "Go" menu: the text across the whole width of a wide pane,
 // or in its reading column.
 constexpr int CommandWideLines = 40017;

@@ -264,9 +264,13 @@ int DrawBookTextColored(HDC dc, const uint8_t* codes, int32_t count, int x, int 
     return result;
 }
 
-int FillBox(HDC dc, const Box* box, int stockBrush)
+int FillBox(HDC dc, const Box* box, COLORREF colour)
 {
     if (!box) return 0;
+    HBRUSH brush = CreateSolidBrush(colour);
+    if (!brush) return 0;
     const RECT r{box->left, box->top, box->left + box->width, box->top + box->height};
-    return FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(stockBrush)));
+    const int done = FillRect(dc, &r, brush);
+    DeleteObject(brush);
+    return done;
 }

@@ -95,8 +95,8 @@ struct Box {
     int32_t height;
 };
 
-// Fills box with the stock brush stockBrush (WHITE_BRUSH, ...).
-int FillBox(HDC dc, const Box* box, int stockBrush);
+// Fills box with a colour.
+int FillBox(HDC dc, const Box* box, COLORREF colour);
 
 // The mapping mode in use and whether converted runs are reversed.
 int32_t CurrentMappingMode();

@@ -20,11 +20,10 @@ uint8_t StartingAttribute(const LineRecord* line) { return (line->flags == 0 || 
 
 void DrawRule(TextView* view, const LineRecord* line, int y)
 {
-    HGDIOBJ oldBrush = SelectObject(view->dc, GetStockObject(BLACK_BRUSH));
     const int x = Line_X(line);
     const int middle = y + line->height / 2;
-    Rectangle(view->dc, x, middle, x + line->width, middle + 1);
-    if (oldBrush) SelectObject(view->dc, oldBrush);
+    const Box rule{x, middle, line->width, 1};
+    FillBox(view->dc, &rule, Colours_Ink());
 }
 
 void DrawTextLine(TextView* view, const LineRecord* line, int y)
@@ -150,13 +149,14 @@ void InkSpan(TextView* view, int* left, int* right)
 }
 
 // Fills what a whole paint must: the whole pane the first time and after
-// the pane or its column changed; else only the column and the spans of the
+// the pane, its column or the paper's colour changed; else only the column and the spans of the
 // lines drawn last time and now, as the wide margins of the pane are paper
 // already. On a maximised window that is a quarter of the pane.
 void ErasePane(TextView* view, int left, int right)
 {
-    const bool same = view->filledWidth > 0 && view->filledX == view->x && view->filledY == view->y &&
-                      view->filledWidth == view->width && view->filledHeight == view->height &&
+    const COLORREF paper = Colours_Paper();
+    const bool same = view->filledWidth > 0 && view->filledPaper == paper && view->filledX == view->x &&
+                      view->filledY == view->y && view->filledWidth == view->width && view->filledHeight == view->height &&
                       view->filledColumnX == view->columnX && view->filledColumnWidth == view->columnWidth;
     Box box{view->x, view->y, view->width, view->height};
     if (same) {
@@ -165,7 +165,8 @@ void ErasePane(TextView* view, int left, int right)
         box.left = from > view->x ? from : view->x;
         box.width = (to < view->x + view->width ? to : view->x + view->width) - box.left;
     }
-    if (box.width > 0) FillBox(view->dc, &box, WHITE_BRUSH);
+    if (box.width > 0) FillBox(view->dc, &box, paper);
+    view->filledPaper = paper;
     view->filledX = view->x;
     view->filledY = view->y;
     view->filledWidth = view->width;
@@ -233,7 +234,9 @@ void PaintHighlightRows(TextView* view, const RowBand& band)
             if (view->markEnd >= from && view->markStart <= to) {
                 if ((line->flags ^ current) & StyleMask) TextView_SelectStyle(view, line->flags);
                 current = line->flags;
-                DrawMarkedLine(view, line, y, MarkedRun{view->markStart, view->markEnd, YellowColour, BlueColour});
+                DrawMarkedLine(
+                    view, line, y,
+                    MarkedRun{view->markStart, view->markEnd, Colours_Current().markPaper, Colours_Current().titleInk});
             }
         }
         y += line->height;
@@ -250,7 +253,7 @@ void TextView_DrawMarked(TextView* view, const LessonText* text, const uint8_t* 
 {
     if (!view) return;
     DrawMarkedPart(view, text, codes, count, x, y, lineHeight,
-                   MarkedRun{view->markStart, view->markEnd, YellowColour, BlueColour});
+                   MarkedRun{view->markStart, view->markEnd, Colours_Current().markPaper, Colours_Current().titleInk});
 }
 
 void DrawMarkedPart(TextView* view, const LessonText* text, const uint8_t* codes, int count, int x, int y, int lineHeight,

@@ -143,7 +143,7 @@ HFONT TextView_SelectStyle(TextView* view, int attribute)
     }
     if (attribute & (SelectWithColour | SelectWithColourToo)) {
         const bool largeBold = (style & (StyleLarge | StyleBold)) == (StyleLarge | StyleBold);
-        SetTextColor(view->dc, largeBold ? BlueColour : BlackColour);
+        SetTextColor(view->dc, largeBold ? Colours_Current().titleInk : Colours_Ink());
     }
     if (!entry) return CurrentFont(view->dc);
     HFONT previous = SelectObject(view->dc, entry->font);

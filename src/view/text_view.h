@@ -114,6 +114,7 @@ struct TextView {
     // lines' spans, as the margins of a wide pane stay paper.
     int32_t filledX, filledY, filledWidth, filledHeight;
     int32_t filledColumnX, filledColumnWidth;
+    COLORREF filledPaper;
     int32_t inkLeft, inkRight;
 };
 

@@ -83,19 +83,20 @@ void TextView_DrawTitleBox(TextView* view)
     RECT box{left, view->y + view->height - rowHeight * rows - 12, left + boxWidth, view->y + view->height - 2};
 
     // Red, white and blue from the outside in leave exactly the rows inside.
-    DrawFrame(dc, &box, RedColour, 2);
-    DrawFrame(dc, &box, WhiteColour, 1);
-    DrawFrame(dc, &box, BlueColour, 2);
-    if (HBRUSH yellow = CreateSolidBrush(YellowColour)) {
-        FillRect(dc, &box, yellow);
-        DeleteObject(yellow);
+    const ReaderColours& colours = Colours_Current();
+    DrawFrame(dc, &box, colours.ruleInk, 2);
+    DrawFrame(dc, &box, Colours_Paper(), 1);
+    DrawFrame(dc, &box, colours.titleInk, 2);
+    if (HBRUSH ground = CreateSolidBrush(colours.markPaper)) {
+        FillRect(dc, &box, ground);
+        DeleteObject(ground);
     }
     int top = box.top;
     const int inner = box.right - box.left;
     for (const TitleLine& line : lines) {
         if (!line.codes) continue;
         DrawBookTextColored(dc, line.codes, line.count, box.left + (inner - line.width) / 2, top, line.width, rowHeight,
-                            RedColour, YellowColour);
+                            colours.ruleInk, colours.markPaper);
         top += rowHeight;
     }
 

@@ -4,14 +4,8 @@
 
 #include <cstdint>
 
+#include "state/colours.h"
 #include "view/text_view.h"
-
-// Text colours of the styles and of the highlight.
-constexpr COLORREF BlackColour = RGB(0, 0, 0);
-constexpr COLORREF BlueColour = RGB(0, 0, 255);
-constexpr COLORREF YellowColour = RGB(255, 255, 0);
-constexpr COLORREF RedColour = RGB(255, 0, 0);
-constexpr COLORREF WhiteColour = RGB(255, 255, 255);
 
 // SelectStyle also sets the style's text colour when the attribute carries
 // one of these bits.

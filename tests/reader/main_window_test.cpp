@@ -157,7 +157,7 @@ TEST_F(MainWindow, TheSystemVersionChoosesTheMenuBar)
         SCOPED_TRACE(c.version);
         EXPECT_EQ(onBottom, c.onBottom);
         if (c.onBottom) {
-            EXPECT_EQ(itemsGo, 21) << "the Go sub-menu, Full Screen, Points and Wide Lines among them";
+            EXPECT_EQ(itemsGo, 22) << "the Go sub-menu, Full Screen, Points, Night and Wide Lines among them";
             EXPECT_EQ(itemsBottom, 6) << "the Bottom sub-menu";
             EXPECT_EQ(bar.bottom, 320) << "at the bottom of the screen";
             EXPECT_EQ(top.top, 0);

@@ -80,8 +80,9 @@ TEST(UiResources, EveryShortcutTheMenuShowsIsInTheAcceleratorTable)
             EXPECT_NE(std::find(table.begin(), table.end(), entry), table.end()) << item;
         }
     }
-    const std::vector<std::string> expected = {"Ctrl+F=40006", "Ctrl+Shift+P=40020", "F11=40010",    "Ctrl+D=119",  "Alt+F3=116",
-                                               "F3=117",       "Ctrl+C=40007",       "Ctrl+E=40009", "Ctrl+Q=40005"};
+    const std::vector<std::string> expected = {
+        "Ctrl+F=40006", "Ctrl+Shift+P=40020", "Ctrl+Shift+N=40021", "F11=40010",   "Ctrl+D=119", "Alt+F3=116",
+        "F3=117",       "Ctrl+C=40007",       "Ctrl+E=40009",       "Ctrl+Q=40005"};
     EXPECT_EQ(shown, expected);
     DestroyMenu(menu);
 }
@@ -109,6 +110,7 @@ TEST(UiResources, TheMenuHasGoAndBottomWithEveryCommand)
                                          "F&ont\\bCtrl+F=40006",
                                          "Re&verse=122",
                                          "&Points\\bCtrl+Shift+P=40020",
+                                         "&Night\\bCtrl+Shift+N=40021",
                                          "&Full Screen\\bF11=40010",
                                          "&Wide Lines=40017",
                                          "-",
@@ -160,7 +162,7 @@ TEST(UiResources, TheMenuBarDataGivesGoAndBottomWithTheirSubMenus)
     EXPECT_EQ(r.bottom - r.top, 26);
     HMENU go = reinterpret_cast<HMENU>(SendMessageW(info.hwndMB, SHCMBM_GETSUBMENU, 0, 40001));
     HMENU bottom = reinterpret_cast<HMENU>(SendMessageW(info.hwndMB, SHCMBM_GETSUBMENU, 0, 40003));
-    EXPECT_EQ(GetMenuItemCount(go), 21);
+    EXPECT_EQ(GetMenuItemCount(go), 22);
     EXPECT_EQ(GetMenuItemID(go, 0), 40004u);
     EXPECT_EQ(GetMenuItemCount(bottom), 6);
     EXPECT_EQ(GetMenuItemID(bottom, 5), 401u);

@@ -307,7 +307,7 @@ TEST_F(MeasureTest, DrawBookTextCentresTheRunAndColouredRestoresTheDc)
     EXPECT_EQ(GetBkMode(dc_), TRANSPARENT);
 
     const Box box{2, 3, 4, 5};
-    FillBox(dc_, &box, BLACK_BRUSH);
+    FillBox(dc_, &box, RGB(0, 0, 0));
     EXPECT_EQ(Row(3, 0, 8), "..####..");
     EXPECT_EQ(Column(2, 2, 9), ".#####.");
 }

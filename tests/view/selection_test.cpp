@@ -193,7 +193,7 @@ TEST_F(SelectionTest, AChangedSelectionPaintsOnlyTheRowsItChangedAndNothingOutsi
     const RECT all{0, 0, kWidth, kHeight};
     FillRect(dc_, &all, brush);
     DeleteObject(brush);
-    EXPECT_EQ(TextView_PaintSelectionChange(view, before, WhiteColour), 1);
+    EXPECT_EQ(TextView_PaintSelectionChange(view, before, Colours_Paper()), 1);
     const std::vector<uint32_t> changed = Pixels();
     const int bandTop = pane.top + 12 - 1, bandBottom = pane.top + 24 + 1;
     int outside = 0, unlike = 0;
@@ -206,8 +206,8 @@ TEST_F(SelectionTest, AChangedSelectionPaintsOnlyTheRowsItChangedAndNothingOutsi
     }
     EXPECT_EQ(unlike, 0);
     EXPECT_EQ(outside, 0);
-    EXPECT_EQ(TextView_PaintSelectionChange(view, TextView_SelectionBounds(view), WhiteColour), 0) << "nothing changed";
-    EXPECT_EQ(TextView_PaintSelectionChange(nullptr, before, WhiteColour), -1);
+    EXPECT_EQ(TextView_PaintSelectionChange(view, TextView_SelectionBounds(view), Colours_Paper()), 0) << "nothing changed";
+    EXPECT_EQ(TextView_PaintSelectionChange(nullptr, before, Colours_Paper()), -1);
 
     // A selection on the first row leaves the row above the pane alone.
     TextView_Select(view, 2, 7);

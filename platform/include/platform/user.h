@@ -317,6 +317,19 @@ LONG GetDialogBaseUnits();
 #define COLOR_HIGHLIGHTTEXT 14
 #define COLOR_GRAYTEXT 17
 DWORD GetSysColor(int index);
+// A brush of a system colour, kept in the colour of the look chosen (never
+// deleted); null for an unknown index. A class background of one follows
+// the look.
+HBRUSH GetSysColorBrush(int index);
+
+// The look of every control: the day look (dark ink on light grounds) or
+// the night look (light ink on dark grounds, pictures from resources drawn
+// with their lightness turned over). Choosing a new one sends
+// WM_SYSCOLORCHANGE to each top-level window and repaints them all.
+#define SYSCOLOR_SCHEME_DAY 0
+#define SYSCOLOR_SCHEME_NIGHT 1
+BOOL SetSysColorScheme(int scheme);
+int GetSysColorScheme();
 
 // Rectangles.
 BOOL SetRect(RECT* rect, int left, int top, int right, int bottom);

@@ -20,6 +20,7 @@ HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name)
     HBITMAP bitmap = CreateCompatibleBitmap(nullptr, width, height);
     if (!bitmap) return nullptr;
     auto* b = static_cast<platform::gdi::Bitmap*>(bitmap);
+    b->picture = true;
     for (size_t i = 0; i < b->pixels.size(); ++i) {
         const uint8_t* p = bytes + 4 + i * 4;
         b->pixels[i] = (static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16)) &

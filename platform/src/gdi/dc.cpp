@@ -299,6 +299,8 @@ HDC NewDc(HWND window, bool memory)
     dc->pen = GetStockObject(BLACK_PEN);
     dc->brush = GetStockObject(WHITE_BRUSH);
     dc->font = GetStockObject(SYSTEM_FONT);
+    dc->textColor = CurrentLook().ink;
+    dc->bkColor = CurrentLook().paper;
     for (HGDIOBJ o : {dc->pen, dc->brush, dc->font})
         if (o) ++o->selections;
     g_dcs.insert(dc);

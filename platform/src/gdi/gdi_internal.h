@@ -53,6 +53,7 @@ struct Bitmap : PlatformGdiObject {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;  // 0x00RRGGBB, row by row
+    bool picture = false;          // from the program's resources
 };
 
 // Where a window's client area lies on the screen and which parts of it
@@ -72,6 +73,21 @@ void GeometryChanged();
 
 // The part of the screen drawn since the last call; false when nothing was.
 bool TakeDirtyRect(RECT& out);
+
+// The look new contexts start with (their text and background colours) and
+// whether pictures from resources are drawn with their lightness turned
+// over, white becoming paper and black ink. The window manager sets it when
+// the controls' look changes.
+struct Look {
+    bool night = false;
+    COLORREF ink = RGB(0, 0, 0);
+    COLORREF paper = RGB(255, 255, 255);
+};
+void SetLook(const Look& look);
+const Look& CurrentLook();
+// A resource picture's pixel as the look draws it: itself by day; at night
+// its lightness turned over between paper and ink, its hue kept.
+uint32_t PicturePixel(uint32_t pixel);
 
 // Releases every device context of a window that is being destroyed.
 void ReleaseWindowDcs(HWND window);

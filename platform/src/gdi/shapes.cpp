@@ -203,6 +203,13 @@ void DrawScaled(HDC dest, const Target& t, int x, int y, int width, int height, 
     }
 }
 
+// Whether a copy from source draws a resource picture in the night look.
+bool TurnsPictureOver(HDC source)
+{
+    const auto* bitmap = source->memory ? static_cast<const Bitmap*>(source->bitmap) : nullptr;
+    return bitmap && bitmap->picture && CurrentLook().night;
+}
+
 BOOL StretchToDevice(HDC dest, const Target& t, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
                      int sourceWidth, int sourceHeight)
 {
@@ -211,6 +218,8 @@ BOOL StretchToDevice(HDC dest, const Target& t, int x, int y, int width, int hei
     for (int sy = 0; sy < sourceHeight; ++sy)
         for (int sx = 0; sx < sourceWidth; ++sx)
             any |= ReadPixel(source, sourceX + sx, sourceY + sy, pixels[static_cast<size_t>(sy) * sourceWidth + sx]);
+    if (TurnsPictureOver(source))
+        for (uint32_t& p : pixels) p = PicturePixel(p);
     if (any) DrawScaled(dest, t, x, y, width, height, pixels.data(), sourceWidth, sourceHeight, false, 0);
     return TRUE;
 }
@@ -251,7 +260,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     // FIXME: pixel-by-pixel writes are slow for large copies; fine for the
     // small bitmaps drawn so far.
     std::vector<uint32_t> row(static_cast<size_t>(width));
-    std::vector<uint8_t> full(static_cast<size_t>(width), 255);
+    const bool turnOver = TurnsPictureOver(source);
     for (int dy = 0; dy < height; ++dy) {
         const int sy = sourceY + static_cast<int>(static_cast<int64_t>(dy) * sourceHeight / height);
         bool any = false;
@@ -259,7 +268,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
             const int sx = sourceX + static_cast<int>(static_cast<int64_t>(dx) * sourceWidth / width);
             uint32_t p = 0;
             if (ReadPixel(source, sx, sy, p)) any = true;
-            row[static_cast<size_t>(dx)] = p;
+            row[static_cast<size_t>(dx)] = turnOver ? PicturePixel(p) : p;
         }
         if (!any) continue;
         for (int dx = 0; dx < width; ++dx)

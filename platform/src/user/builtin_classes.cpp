@@ -21,7 +21,7 @@ void RegisterBuiltinClasses()
     static bool done = false;
     if (done) return;
     done = true;
-    RegisterClassOnce(u"BUTTON", &ButtonProc, GetStockObject(WHITE_BRUSH));
+    RegisterClassOnce(u"BUTTON", &ButtonProc, GetSysColorBrush(COLOR_WINDOW));
     RegisterClassOnce(u"SCROLLBAR", &ScrollBarProc);
     RegisterClassOnce(u"LISTBOX", &ListBoxProc);
     RegisterClassOnce(u"EDIT", &EditProc);

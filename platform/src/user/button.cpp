@@ -99,11 +99,11 @@ void PaintRadio(HWND window, HDC dc)
 {
     RECT r;
     GetClientRect(window, &r);
-    FillRect(dc, &r, GetStockObject(WHITE_BRUSH));
+    FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
     const int top = r.top + (r.bottom - r.top - RadioMark) / 2;
     // A round mark: a square with its corners cut, a dot in it when checked;
     // a check box's mark is the whole square.
-    HPEN pen = CreatePen(PS_SOLID, 1, (window->userData & PressedFlag) ? palette::Ink : palette::GreyInk);
+    HPEN pen = CreatePen(PS_SOLID, 1, (window->userData & PressedFlag) ? palette::Current().ink : palette::Current().greyInk);
     HGDIOBJ oldPen = SelectObject(dc, pen);
     const int l = r.left, t = top, e = RadioMark - 1;
     const int cut = IsCheckBox(window) ? 0 : 2;
@@ -115,11 +115,11 @@ void PaintRadio(HWND window, HDC dc)
     DeleteObject(pen);
     if (CheckOf(window) == BST_CHECKED) {
         RECT dot{l + 2, t + 2, l + e - 1, t + e - 1};
-        FillRect(dc, &dot, GetStockObject(BLACK_BRUSH));
+        FillRect(dc, &dot, GetSysColorBrush(COLOR_WINDOWTEXT));
     }
     HGDIOBJ oldFont = SelectObject(dc, window->font ? window->font : GetStockObject(SYSTEM_FONT));
     const int oldMode = SetBkMode(dc, TRANSPARENT);
-    const COLORREF oldColor = SetTextColor(dc, IsWindowEnabled(window) ? palette::Ink : palette::GreyInk);
+    const COLORREF oldColor = SetTextColor(dc, IsWindowEnabled(window) ? palette::Current().ink : palette::Current().greyInk);
     RECT text{r.left + RadioMark + 3, r.top, r.right, r.bottom};
     DrawTextW(dc, window->text.c_str(), static_cast<int>(window->text.size()), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     SetTextColor(dc, oldColor);
@@ -135,16 +135,18 @@ void Paint(HWND window, HDC dc)
     GetClientRect(window, &r);
     const bool pressed = (window->userData & PressedFlag) != 0;
     const bool isDefault = KindOf(window) == BS_DEFPUSHBUTTON;
-    FillRect(dc, &r, GetStockObject(pressed ? BLACK_BRUSH : WHITE_BRUSH));
+    FillRect(dc, &r, GetSysColorBrush(pressed ? COLOR_WINDOWTEXT : COLOR_WINDOW));
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    HPEN pen = CreatePen(PS_SOLID, 1, palette::Current().ink);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
     Rectangle(dc, r.left, r.top, r.right, r.bottom);
     if (isDefault) Rectangle(dc, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
     SelectObject(dc, oldPen);
+    DeleteObject(pen);
     SelectObject(dc, oldBrush);
     HGDIOBJ oldFont = SelectObject(dc, window->font ? window->font : GetStockObject(SYSTEM_FONT));
     const int oldMode = SetBkMode(dc, TRANSPARENT);
-    const COLORREF oldColor = SetTextColor(dc, pressed ? RGB(255, 255, 255) : RGB(0, 0, 0));
+    const COLORREF oldColor = SetTextColor(dc, pressed ? palette::Current().paper : palette::Current().ink);
     DrawTextW(dc, window->text.c_str(), static_cast<int>(window->text.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     SetTextColor(dc, oldColor);
     SetBkMode(dc, oldMode);

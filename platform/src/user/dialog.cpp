@@ -123,7 +123,7 @@ LRESULT DialogWindowProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
     return DefDlgProcW(w, message, wParam, lParam);
 }
 
-void RegisterDialogClass() { RegisterClassOnce(DialogClass, &DialogWindowProc, GetStockObject(WHITE_BRUSH)); }
+void RegisterDialogClass() { RegisterClassOnce(DialogClass, &DialogWindowProc, GetSysColorBrush(COLOR_WINDOW)); }
 
 // Moves the focus to control, selecting the whole text of an edit control
 // entered with Tab.

@@ -172,10 +172,10 @@ void Paint(HWND w, HDC dc, EditState& s)
 {
     RECT c;
     GetClientRect(w, &c);
-    gdi::FillSolid(dc, c, palette::Paper);
+    gdi::FillSolid(dc, c, palette::Current().paper);
     HGDIOBJ oldFont = SelectObject(dc, FontOf(w));
     const int oldMode = SetBkMode(dc, TRANSPARENT);
-    const COLORREF oldColor = SetTextColor(dc, IsWindowEnabled(w) ? palette::Ink : palette::GreyInk);
+    const COLORREF oldColor = SetTextColor(dc, IsWindowEnabled(w) ? palette::Current().ink : palette::Current().greyInk);
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
     const int height = std::max<LONG>(1, tm.tmHeight);
@@ -196,15 +196,15 @@ void Paint(HWND w, HDC dc, EditState& s)
             const int left = x + TextWidth(dc, text, static_cast<size_t>(a) - line.from);
             const int right = x + TextWidth(dc, text, static_cast<size_t>(b) - line.from);
             RECT mark{left, y, right, y + height};
-            gdi::FillSolid(dc, mark, palette::Selection);
-            SetTextColor(dc, palette::LightInk);
+            gdi::FillSolid(dc, mark, palette::Current().selection);
+            SetTextColor(dc, palette::Current().lightInk);
             ExtTextOutW(dc, left, y, ETO_CLIPPED, &mark, w->text.data() + a, static_cast<UINT>(b - a), nullptr);
-            SetTextColor(dc, palette::Ink);
+            SetTextColor(dc, palette::Current().ink);
         }
         if (focused && selFrom == selTo && LineOf(lines, s.end) == static_cast<int>(i)) {
             const int caret = x + TextWidth(dc, text, static_cast<size_t>(s.end) - line.from);
             RECT bar{caret, y, caret + 1, y + height};
-            FillRect(dc, &bar, GetStockObject(BLACK_BRUSH));
+            FillRect(dc, &bar, GetSysColorBrush(COLOR_WINDOWTEXT));
         }
     }
     SetTextColor(dc, oldColor);

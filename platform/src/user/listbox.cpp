@@ -146,7 +146,7 @@ void Paint(HWND w, HDC dc, ListState& s)
 {
     RECT c;
     GetClientRect(w, &c);
-    gdi::FillSolid(dc, c, palette::Paper);
+    gdi::FillSolid(dc, c, palette::Current().paper);
     HGDIOBJ oldFont = SelectObject(dc, FontOf(w));
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColor = GetTextColor(dc);
@@ -155,9 +155,9 @@ void Paint(HWND w, HDC dc, ListState& s)
         RECT row{c.left, y, c.right, y + h};
         const bool selected = i == s.selected;
         if (selected) {
-            gdi::FillSolid(dc, row, palette::Selection);
+            gdi::FillSolid(dc, row, palette::Current().selection);
         }
-        SetTextColor(dc, selected ? palette::LightInk : palette::Ink);
+        SetTextColor(dc, selected ? palette::Current().lightInk : palette::Current().ink);
         RECT text{row.left + TextMargin, row.top, row.right - TextMargin, row.bottom};
         DrawTextW(dc, s.items[static_cast<size_t>(i)].c_str(), static_cast<int>(s.items[static_cast<size_t>(i)].size()), &text,
                   DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);

@@ -17,6 +17,7 @@
 #include "kernel/log.h"
 #include "platform/controls.h"
 #include "platform/runtime.h"
+#include "user/palette.h"
 #include "user/window_manager.h"
 
 namespace platform::user {
@@ -84,15 +85,15 @@ void DrawIcon(HDC dc, UINT type, int x, int y)
 {
     const UINT icon = type & 0xF0;
     if (!icon) return;
-    COLORREF color = RGB(0, 70, 200);
+    COLORREF color = palette::Current().infoMark;
     const char16_t* mark = u"i";
     if (icon == MB_ICONHAND) {
-        color = RGB(200, 0, 0);
+        color = palette::Current().errorMark;
         mark = u"x";
     } else if (icon == MB_ICONQUESTION) {
         mark = u"?";
     } else if (icon == MB_ICONEXCLAMATION) {
-        color = RGB(220, 160, 0);
+        color = palette::Current().warningMark;
         mark = u"!";
     }
     HBRUSH brush = CreateSolidBrush(color);
@@ -100,7 +101,7 @@ void DrawIcon(HDC dc, UINT type, int x, int y)
     FillRect(dc, &r, brush);
     DeleteObject(brush);
     const int oldMode = SetBkMode(dc, TRANSPARENT);
-    const COLORREF oldColor = SetTextColor(dc, RGB(255, 255, 255));
+    const COLORREF oldColor = SetTextColor(dc, palette::Current().markInk);
     DrawTextW(dc, mark, 1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     SetTextColor(dc, oldColor);
     SetBkMode(dc, oldMode);
@@ -146,7 +147,7 @@ LRESULT BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-void RegisterBoxClass() { RegisterClassOnce(BoxClass, &BoxProc, GetStockObject(WHITE_BRUSH)); }
+void RegisterBoxClass() { RegisterClassOnce(BoxClass, &BoxProc, GetSysColorBrush(COLOR_WINDOW)); }
 
 int RunBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type)
 {

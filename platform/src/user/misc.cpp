@@ -130,20 +130,6 @@ int GetSystemMetrics(int index)
     }
 }
 
-// The shared look of the controls, so that what a program draws itself
-// matches them.
-DWORD GetSysColor(int index)
-{
-    switch (index) {
-    case COLOR_WINDOW: return palette::Paper;
-    case COLOR_WINDOWTEXT: return palette::Ink;
-    case COLOR_HIGHLIGHT: return palette::Selection;
-    case COLOR_HIGHLIGHTTEXT: return palette::LightInk;
-    case COLOR_GRAYTEXT: return palette::GreyInk;
-    default: return palette::Ink;
-    }
-}
-
 // A horizontal dialog unit is a quarter of the base width and a vertical one
 // an eighth of the base height, as on the platform: 1.5 and 1.625 pixels.
 LONG GetDialogBaseUnits() { return MAKELONG(6, 13); }

@@ -199,7 +199,7 @@ void PaintFrame(HWND w)
             gdi::MarkDirty(i);
         }
     };
-    const uint32_t border = gdi::ToPixel(palette::Ink), captionColor = gdi::ToPixel(palette::Selection);
+    const uint32_t border = gdi::ToPixel(palette::Current().ink), captionColor = gdi::ToPixel(palette::Current().selection);
     fill(RECT{wr.left, wr.top, wr.right, wr.top + BorderWidth}, border);
     fill(RECT{wr.left, wr.bottom - BorderWidth, wr.right, wr.bottom}, border);
     fill(RECT{wr.left, wr.top, wr.left + BorderWidth, wr.bottom}, border);
@@ -217,7 +217,7 @@ void PaintFrame(HWND w)
     dc->screenClipped = true;
     dc->screenClip = g.visible;
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, palette::LightInk);
+    SetTextColor(dc, palette::Current().lightInk);
     HGDIOBJ oldFont = SelectObject(dc, GetStockObject(SYSTEM_FONT));
     RECT textRect{cap.left + 4, cap.top, cap.right - 4, cap.bottom};
     if (w->exStyle & WS_EX_CAPTIONOKBTN) textRect.right -= 28;
@@ -225,11 +225,13 @@ void PaintFrame(HWND w)
               DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     if (w->exStyle & WS_EX_CAPTIONOKBTN) {
         RECT ok{cap.right - 28, cap.top + 2, cap.right - 2, cap.bottom - 2};
-        HGDIOBJ oldPen = SelectObject(dc, GetStockObject(WHITE_PEN));
+        HPEN pen = CreatePen(PS_SOLID, 1, palette::Current().lightInk);
+        HGDIOBJ oldPen = SelectObject(dc, pen);
         HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
         Rectangle(dc, ok.left, ok.top, ok.right, ok.bottom);
         SelectObject(dc, oldBrush);
         SelectObject(dc, oldPen);
+        DeleteObject(pen);
         DrawTextW(dc, u"ok", 2, &ok, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
     SelectObject(dc, oldFont);

@@ -216,7 +216,7 @@ void Paint(HWND window, HDC dc, const PopupState& s)
 {
     RECT client;
     GetClientRect(window, &client);
-    gdi::FillSolid(dc, client, palette::Paper);
+    gdi::FillSolid(dc, client, palette::Current().paper);
     HGDIOBJ oldFont = SelectObject(dc, GetStockObject(SYSTEM_FONT));
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColor = GetTextColor(dc);
@@ -226,15 +226,15 @@ void Paint(HWND window, HDC dc, const PopupState& s)
         const RECT& r = s.items[i];
         if (item->separator()) {
             RECT l{r.left + 3, (r.top + r.bottom) / 2, r.right - 3, (r.top + r.bottom) / 2 + 1};
-            gdi::FillSolid(dc, l, palette::Edge);
+            gdi::FillSolid(dc, l, palette::Current().edge);
             continue;
         }
         const bool selected = static_cast<int>(i) == s.selected;
         if (selected) {
-            gdi::FillSolid(dc, r, palette::Selection);
+            gdi::FillSolid(dc, r, palette::Current().selection);
         }
-        const COLORREF ink = item->enabled() ? (selected ? palette::LightInk : palette::Ink)
-                                             : (selected ? palette::GreyOnSelection : palette::GreyInk);
+        const COLORREF ink = item->enabled() ? (selected ? palette::Current().lightInk : palette::Current().ink)
+                                             : (selected ? palette::Current().greyOnSelection : palette::Current().greyInk);
         SetTextColor(dc, ink);
         if (item->checked()) {
             if (item->radio()) DrawRadio(dc, r.top, r.bottom - r.top, ink);
@@ -256,7 +256,7 @@ void Paint(HWND window, HDC dc, const PopupState& s)
     SelectObject(dc, oldFont);
 }
 
-void RegisterPopupClass() { RegisterClassOnce(PopupClass, &PopupMenuProc, GetStockObject(WHITE_BRUSH)); }
+void RegisterPopupClass() { RegisterClassOnce(PopupClass, &PopupMenuProc, GetSysColorBrush(COLOR_WINDOW)); }
 
 // Where the menu goes: x, y is the corner or edge the flags name; the menu
 // stays on the screen, turns to the other side of y when it would pass the

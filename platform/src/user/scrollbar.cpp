@@ -158,25 +158,30 @@ void Paint(HWND w, HDC dc, const ScrollState& s)
 {
     const Geometry g = Measure(w, s);
     const bool disabled = s.arrowsDisabled || !IsWindowEnabled(w);
-    FillSolid(dc, Span(w, g, g.trackStart, g.trackEnd), palette::Face);
+    FillSolid(dc, Span(w, g, g.trackStart, g.trackEnd), palette::Current().face);
     const bool pressedInside = s.pressedInside && s.pressed != Part::None;
-    if (pressedInside && s.pressed == Part::PageUp) FillSolid(dc, Span(w, g, g.trackStart, g.thumbStart), palette::TrackPressed);
+    if (pressedInside && s.pressed == Part::PageUp)
+        FillSolid(dc, Span(w, g, g.trackStart, g.thumbStart), palette::Current().trackPressed);
     if (pressedInside && s.pressed == Part::PageDown)
-        FillSolid(dc, Span(w, g, g.thumbStart + g.thumbLength, g.trackEnd), palette::TrackPressed);
+        FillSolid(dc, Span(w, g, g.thumbStart + g.thumbLength, g.trackEnd), palette::Current().trackPressed);
 
     for (bool start : {true, false}) {
         const RECT box = start ? Span(w, g, 0, g.arrow) : Span(w, g, g.trackEnd, g.length);
         const bool down = pressedInside && s.pressed == (start ? Part::LineUp : Part::LineDown);
-        FillSolid(dc, box, down ? palette::ArrowPressed : palette::ArrowFace);
-        DrawArrow(dc, w, box, start, disabled ? palette::ArrowInkDisabled : down ? palette::LightInk : palette::ArrowInk);
+        FillSolid(dc, box, down ? palette::Current().arrowPressed : palette::Current().arrowFace);
+        DrawArrow(dc, w, box, start,
+                  disabled ? palette::Current().arrowInkDisabled
+                  : down   ? palette::Current().lightInk
+                           : palette::Current().arrowInk);
     }
     // A line along the edge that faces the content (left, or top).
-    FillSolid(dc, Vertical(w) ? RECT{0, g.trackStart, 1, g.trackEnd} : RECT{g.trackStart, 0, g.trackEnd, 1}, palette::ScrollEdge);
+    FillSolid(dc, Vertical(w) ? RECT{0, g.trackStart, 1, g.trackEnd} : RECT{g.trackStart, 0, g.trackEnd, 1},
+              palette::Current().scrollEdge);
     if (g.thumbLength && !disabled) {
         RECT thumb = Span(w, g, g.thumbStart, g.thumbStart + g.thumbLength);
         if (Vertical(w)) InflateRect(&thumb, -2, 0);
         else InflateRect(&thumb, 0, -2);
-        FillSolid(dc, thumb, s.pressed == Part::Thumb ? palette::ThumbDragged : palette::ThumbFace);
+        FillSolid(dc, thumb, s.pressed == Part::Thumb ? palette::Current().thumbDragged : palette::Current().thumbFace);
     }
 }
 

@@ -50,7 +50,7 @@ void Paint(HWND w, HDC dc, StaticState& s)
 {
     RECT c;
     GetClientRect(w, &c);
-    FillRect(dc, &c, GetStockObject(WHITE_BRUSH));
+    FillRect(dc, &c, GetSysColorBrush(COLOR_WINDOW));
     if (IsBitmap(w)) {
         BITMAP info{};
         if (!s.bitmap || !GetObjectW(s.bitmap, sizeof info, &info)) return;
@@ -63,7 +63,7 @@ void Paint(HWND w, HDC dc, StaticState& s)
     }
     HGDIOBJ oldFont = SelectObject(dc, w->font ? w->font : GetStockObject(SYSTEM_FONT));
     const int oldMode = SetBkMode(dc, TRANSPARENT);
-    const COLORREF oldColor = SetTextColor(dc, IsWindowEnabled(w) ? palette::Ink : palette::GreyInk);
+    const COLORREF oldColor = SetTextColor(dc, IsWindowEnabled(w) ? palette::Current().ink : palette::Current().greyInk);
     UINT format = DT_WORDBREAK;
     switch (w->style & SS_TYPEMASK) {
     case SS_CENTER: format |= DT_CENTER; break;

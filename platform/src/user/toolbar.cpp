@@ -290,19 +290,25 @@ void ButtonBar::drawImage(HDC dc, int index, int x, int y, bool greyed) const
     if (index < 0 || static_cast<size_t>(index) >= images_.size()) return;
     const BarImage& image = images_[static_cast<size_t>(index)];
     if (image.pixels.size() != static_cast<size_t>(image.width) * image.height) return;
-    if (!greyed) {
+    const bool night = gdi::CurrentLook().night;
+    if (!greyed && !night) {
         gdi::DrawPixels(dc, x, y, image.width, image.height, image.pixels.data(), Transparent);
         return;
     }
-    std::vector<uint32_t> grey(image.pixels);
-    for (uint32_t& p : grey) {
+    std::vector<uint32_t> drawn(image.pixels);
+    for (uint32_t& p : drawn) {
         if (p == Transparent) continue;
-        // Lighter grey for lighter pixels, so the shape stays readable.
-        const uint32_t luma = (((p >> 16) & 0xFF) * 3 + ((p >> 8) & 0xFF) * 6 + (p & 0xFF)) / 10;
-        const uint32_t g = 128 + luma / 2;
-        p = (g << 16) | (g << 8) | g;
+        if (greyed) {
+            // Lighter grey for lighter pixels, so the shape stays readable.
+            const uint32_t luma = (((p >> 16) & 0xFF) * 3 + ((p >> 8) & 0xFF) * 6 + (p & 0xFF)) / 10;
+            const uint32_t g = 128 + luma / 2;
+            p = (g << 16) | (g << 8) | g;
+        }
+        // At night the picture is drawn with its lightness turned over, as
+        // every picture is.
+        p = gdi::PicturePixel(p);
     }
-    gdi::DrawPixels(dc, x, y, image.width, image.height, grey.data(), Transparent);
+    gdi::DrawPixels(dc, x, y, image.width, image.height, drawn.data(), Transparent);
 }
 
 void ButtonBar::paintItem(HDC dc, size_t index)
@@ -314,10 +320,12 @@ void ButtonBar::paintItem(HDC dc, size_t index)
     const bool open = static_cast<int>(index) == openMenu_;
     const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
     switch (item.kind) {
-    case BarItem::Kind::Separator: FillSolid(dc, RECT{cx, r.top + 2, cx + 1, r.bottom - 2}, palette::Edge); return;
+    case BarItem::Kind::Separator: FillSolid(dc, RECT{cx, r.top + 2, cx + 1, r.bottom - 2}, palette::Current().edge); return;
     case BarItem::Kind::Menu: {
-        if (open) FillSolid(dc, r, palette::Selection);
-        SetTextColor(dc, open ? palette::LightInk : item.enabled() ? palette::Ink : palette::GreyInk);
+        if (open) FillSolid(dc, r, palette::Current().selection);
+        SetTextColor(dc, open             ? palette::Current().lightInk
+                         : item.enabled() ? palette::Current().ink
+                                          : palette::Current().greyInk);
         const std::u16string label = StripMnemonic(item.text);
         RECT t = r;
         DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -328,9 +336,9 @@ void ButtonBar::paintItem(HDC dc, size_t index)
     case BarItem::Kind::Ok: {
         RECT box = r;
         InflateRect(&box, -1, -1);
-        FillSolid(dc, box, down ? palette::Ink : palette::Face);
-        Frame(dc, box, down ? palette::Ink : palette::GreyInk);
-        const COLORREF ink = down ? palette::LightInk : palette::Ink;
+        FillSolid(dc, box, down ? palette::Current().ink : palette::Current().face);
+        Frame(dc, box, down ? palette::Current().ink : palette::Current().greyInk);
+        const COLORREF ink = down ? palette::Current().lightInk : palette::Current().ink;
         if (item.kind == BarItem::Kind::Close) {
             HPEN pen = CreatePen(PS_SOLID, 2, ink);
             HGDIOBJ old = SelectObject(dc, pen);
@@ -351,13 +359,13 @@ void ButtonBar::paintItem(HDC dc, size_t index)
         const bool checked = (item.state & TBSTATE_CHECKED) != 0;
         const bool pressedState = (item.state & TBSTATE_PRESSED) != 0;
         if (down || pressedState) {
-            FillSolid(dc, r, palette::PressedFace);
-            Frame(dc, r, palette::GreyInk);
+            FillSolid(dc, r, palette::Current().pressedFace);
+            Frame(dc, r, palette::Current().greyInk);
         } else if (checked) {
-            FillSolid(dc, r, palette::CheckedFace);
-            Frame(dc, r, palette::GreyInk);
+            FillSolid(dc, r, palette::Current().checkedFace);
+            Frame(dc, r, palette::Current().greyInk);
         } else if (static_cast<int>(index) == hot_ && item.enabled()) {
-            FillSolid(dc, r, palette::HotFace);
+            FillSolid(dc, r, palette::Current().hotFace);
         }
         const int shift = (down || pressedState) ? 1 : 0;
         int textLeft = r.left + TextPadding;
@@ -367,7 +375,7 @@ void ButtonBar::paintItem(HDC dc, size_t index)
             textLeft = x + imageWidth_ + TextPadding / 2;
         }
         if (!item.text.empty()) {
-            SetTextColor(dc, item.enabled() ? palette::Ink : palette::GreyInk);
+            SetTextColor(dc, item.enabled() ? palette::Current().ink : palette::Current().greyInk);
             RECT t{textLeft + shift, r.top + shift, r.right, r.bottom + shift};
             DrawTextW(dc, item.text.c_str(), static_cast<int>(item.text.size()), &t,
                       DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -382,9 +390,9 @@ void ButtonBar::paint(HDC dc)
     layout();
     RECT client;
     GetClientRect(window_, &client);
-    FillSolid(dc, client, palette::Face);
-    if (dock_ == BarDock::Top) FillSolid(dc, RECT{0, client.bottom - 1, client.right, client.bottom}, palette::Edge);
-    else FillSolid(dc, RECT{0, 0, client.right, 1}, palette::Edge);
+    FillSolid(dc, client, palette::Current().face);
+    if (dock_ == BarDock::Top) FillSolid(dc, RECT{0, client.bottom - 1, client.right, client.bottom}, palette::Current().edge);
+    else FillSolid(dc, RECT{0, 0, client.right, 1}, palette::Current().edge);
     HGDIOBJ oldFont = SelectObject(dc, GetStockObject(SYSTEM_FONT));
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColor = GetTextColor(dc);

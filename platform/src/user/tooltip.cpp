@@ -29,10 +29,10 @@ LRESULT TooltipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     HDC dc = BeginPaint(window, &ps);
     RECT r;
     GetClientRect(window, &r);
-    gdi::FillSolid(dc, r, palette::TooltipPaper);
+    gdi::FillSolid(dc, r, palette::Current().tooltipPaper);
     HGDIOBJ oldFont = SelectObject(dc, GetStockObject(SYSTEM_FONT));
     const int oldMode = SetBkMode(dc, TRANSPARENT);
-    const COLORREF oldColor = SetTextColor(dc, palette::Ink);
+    const COLORREF oldColor = SetTextColor(dc, palette::Current().ink);
     DrawTextW(dc, window->text.c_str(), static_cast<int>(window->text.size()), &r,
               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     SetTextColor(dc, oldColor);
