@@ -497,4 +497,48 @@ TEST_F(WindowPlacement, XftDpiScalesTheWindowAndTheStoredGeometryIsInDesktopPixe
     EXPECT_EQ(desktop.closeReader(w), 0);
 }
 
+// The desktop picking another scale while the reader runs (its settings
+// daemon writes a new Xft.dpi into the root's resources): the reader draws
+// everything again at the new scale in the same window, its logical screen
+// now the window's size over the scale; back at 96 dpi it is at 1 again.
+TEST_F(WindowPlacement, ANewXftDpiDrawsTheRunningReaderAgainAtItsScale)
+{
+    WriteRegistry(registry_, {});
+    Desktop desktop;
+    std::string error;
+    if (!desktop.start("1024x768x24", false, error)) GTEST_SKIP() << error;
+    const std::string log = (dir_ / "reader.log").string();
+    Window w = desktop.startReader(runtime_, args({"--size", "400x300", "--log", log}));
+    ASSERT_NE(w, 0u) << "the reader's window did not appear";
+    // A pixel at the right of the command bar at scale 2 (52 pixels tall),
+    // inside the top pane at scale 1 (26 pixels).
+    auto barAt40 = [&] {
+        tavrel::test::XErrorGuard guard(desktop.display());
+        XImage* image = XGetImage(desktop.display(), w, 390, 40, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return false;
+        const unsigned long pixel = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return (pixel & 0xFFFFFF) == 0xE8E8E8;
+    };
+    ASSERT_TRUE(WaitFor([&] { return FileText(log).find("lesson") != std::string::npos || !barAt40(); }));
+    EXPECT_FALSE(barAt40());
+
+    const std::string resources = (dir_ / "resources").string();
+    std::ofstream(resources) << "Xft.dpi:\t192\n";
+    if (!MergeResources(desktop.name(), resources)) GTEST_SKIP() << "xrdb is not installed";
+    EXPECT_TRUE(WaitFor([&] {
+        return FileText(log).find("scale 2 from Xft.dpi: screen 200x150 device 400x300") != std::string::npos;
+    })) << FileText(log);
+    EXPECT_TRUE(WaitFor(barAt40)) << "the command bar is drawn twice as tall";
+    EXPECT_EQ(Describe(desktop.geometry(w)).substr(0, 7), "400x300") << "the window keeps its size";
+
+    std::ofstream(resources) << "Xft.dpi:\t96\n";
+    ASSERT_TRUE(MergeResources(desktop.name(), resources));
+    EXPECT_TRUE(WaitFor([&] {
+        return FileText(log).find("scale 1 from Xft.dpi: screen 400x300 device 400x300") != std::string::npos;
+    })) << FileText(log);
+    EXPECT_TRUE(WaitFor([&] { return !barAt40(); }));
+    EXPECT_EQ(desktop.closeReader(w), 0);
+}
+
 }  // namespace

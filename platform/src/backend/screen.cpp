@@ -26,6 +26,13 @@ void Screen::allocate(int width, int height, int deviceWidth, int deviceHeight)
     pixels_.assign(static_cast<size_t>(deviceWidth_) * static_cast<size_t>(deviceHeight_), 0x00FFFFFFu);
 }
 
+void Screen::changeScale(double scale, std::string source, int deviceWidth, int deviceHeight)
+{
+    setScale(scale, std::move(source));
+    resizeDevice(std::max(1, LogicalPixel(deviceWidth, scale_)), std::max(1, LogicalPixel(deviceHeight, scale_)), deviceWidth,
+                 deviceHeight);
+}
+
 int DeviceInputSink::x_(int device) const { return LogicalPixel(device, scale_); }
 
 void Screen::resizeDevice(int width, int height, int deviceWidth, int deviceHeight)

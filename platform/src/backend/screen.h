@@ -190,6 +190,11 @@ protected:
     void resizeDevice(int width, int height, int deviceWidth, int deviceHeight);
     // Sets the scale factor; before the first allocate only.
     void setScale(double scale, std::string source);
+    // The desktop changed the scale while the screen is shown: the
+    // framebuffer keeps the given device size, its logical size follows the
+    // new scale, and the sink hears of the new size (the windows are laid
+    // out and painted again at the new scale).
+    void changeScale(double scale, std::string source, int deviceWidth, int deviceHeight);
     // Gives the screen a new logical size and the framebuffer its device
     // size (logical x scale, or the given device size when it is at least
     // that: a desktop window of any size), cleared to white.

@@ -106,11 +106,15 @@ bool X11Screen::open(const ScreenOptions& options, std::string& error)
     zoom_ = std::clamp(options.zoom, 1, MaxZoom);
     // A scale given (the command line, the environment) wins; else the X
     // resources may ask for one. Zoomed pictures are exact pixels.
+    const int screen = DefaultScreen(display_);
+    root_ = RootWindow(display_, screen);
+    followsResources_ = options.scale <= 0 && zoom_ == 1;
     if (options.scale > 0) setScale(zoom_ == 1 ? options.scale : 1.0, options.scaleSource);
     else if (zoom_ == 1) setScale(resourceScale(), "Xft.dpi");
     if (scale() != 1.0) zoom_ = 1;
-    const int screen = DefaultScreen(display_);
-    root_ = RootWindow(display_, screen);
+    // The desktop's settings daemon rewrites the root's resources when the
+    // user picks another scale.
+    if (followsResources_) XSelectInput(display_, root_, PropertyChangeMask);
     if (!chooseVisual(error)) return false;
 
     // A size on the command line is kept as given; without one the window
@@ -297,6 +301,9 @@ void X11Screen::handleEvent(XEvent& event)
     case ConfigureNotify:
         if (event.xconfigure.window == window_) handleConfigure(event.xconfigure);
         break;
+    case PropertyNotify:
+        if (event.xproperty.window == root_ && event.xproperty.atom == XA_RESOURCE_MANAGER) followResourceScale();
+        break;
     case ButtonPress:
     case ButtonRelease:
         if (event.xbutton.window == window_) handleButton(event.xbutton, event.type == ButtonPress);
@@ -375,12 +382,6 @@ int X11Screen::toWindow(int logical) const { return scale() == 1.0 ? logical * z
 int X11Screen::fromWindow(int windowPixels) const
 {
     return scale() == 1.0 ? windowPixels / zoom_ : LogicalPixel(windowPixels, scale());
-}
-
-double X11Screen::resourceScale() const
-{
-    const char* resources = XResourceManagerString(display_);
-    return resources ? ScaleFromResources(resources) : 0;
 }
 
 }  // namespace platform::backend::x11

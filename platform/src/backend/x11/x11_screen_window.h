@@ -108,8 +108,15 @@ private:
     // back; at a scale the window's pixels are the framebuffer's.
     int toWindow(int logical) const;
     int fromWindow(int windowPixels) const;
-    // The scale the X resources ask for (Xft.dpi), 0 when they say none.
+    // The scale the X resources ask for (Xft.dpi), 0 when they say none:
+    // read from the root window's property, so a change the desktop made
+    // since the connection opened counts.
     double resourceScale() const;
+    // The root window's resources changed: when the scale follows the
+    // desktop (none was given), takes the new Xft.dpi's scale and draws
+    // everything again at it; the window keeps its size on the desktop.
+    void followResourceScale();
+    bool followsResources_ = false;
     unsigned long convert(uint32_t rgb) const;
 
     void handleEvent(XEvent& event);
