@@ -19,8 +19,8 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/Xdamage.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -103,9 +103,8 @@ std::string MakePdf(int pageCount, int width, int height)
             content += "(Page " + std::to_string(i + 1) + ", line " + std::to_string(line + 1) +
                        ": the quick brown fox jumps over the lazy dog, and again.) '\n";
         content += "ET";
-        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(width) + " " +
-                          std::to_string(height) + "] /Resources << /Font << /F1 3 0 R >> >> /Contents " +
-                          std::to_string(5 + 2 * i) + " 0 R >>");
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(width) + " " + std::to_string(height) +
+                          "] /Resources << /Font << /F1 3 0 R >> >> /Contents " + std::to_string(5 + 2 * i) + " 0 R >>");
         objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
     }
     std::string pdf = "%PDF-1.4\n";
@@ -277,8 +276,8 @@ public:
     // The window's picture as a PPM file, to see what was measured.
     void shoot(const std::string& file)
     {
-        XImage* image = XGetImage(display_, window_, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_), AllPlanes,
-                                  ZPixmap);
+        XImage* image =
+            XGetImage(display_, window_, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_), AllPlanes, ZPixmap);
         if (!image) return;
         std::ofstream out(file, std::ios::binary);
         out << "P6\n" << width_ << " " << height_ << "\n255\n";
@@ -348,8 +347,7 @@ void Turns(benchmark::State& state, Session& session, const std::string& name)
     state.counters["server_peak_MB"] = StatusKilobytes(session.server(), "VmHWM") / 1024;
     state.counters["window_px"] = static_cast<double>(session.width()) * session.height();
     // TAVREL_BENCH_SHOTS=DIR keeps the window's last page of each run there.
-    if (const char* shots = std::getenv("TAVREL_BENCH_SHOTS"))
-        session.shoot(std::string(shots) + "/" + name + ".ppm");
+    if (const char* shots = std::getenv("TAVREL_BENCH_SHOTS")) session.shoot(std::string(shots) + "/" + name + ".ppm");
 }
 
 // The reader at a scale: a window of 1920 x 1080 logical pixels on a screen

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "backend/scale_factor.h"
+#include "gdi/damage.h"
 #include "gdi/gdi_internal.h"
 
 namespace platform::gdi {
@@ -14,8 +15,7 @@ backend::Screen* g_screen = nullptr;
 WindowGeometryQuery g_query = nullptr;
 uint64_t g_generation = 1;
 std::unordered_set<HDC> g_dcs;
-bool g_dirty = false;
-RECT g_dirtyRect{0, 0, 0, 0};
+DamageRegion g_damage;
 
 RECT Intersect(const RECT& a, const RECT& b)
 {
@@ -108,25 +108,12 @@ RECT DeviceRectOf(const Target& t, const RECT& logical)
         t.scale);
 }
 
-void MarkDirty(const RECT& r)
-{
-    if (Empty(r)) return;
-    if (!g_dirty) {
-        g_dirtyRect = r;
-        g_dirty = true;
-        return;
-    }
-    g_dirtyRect.left = std::min(g_dirtyRect.left, r.left);
-    g_dirtyRect.top = std::min(g_dirtyRect.top, r.top);
-    g_dirtyRect.right = std::max(g_dirtyRect.right, r.right);
-    g_dirtyRect.bottom = std::max(g_dirtyRect.bottom, r.bottom);
-}
+void MarkDirty(const RECT& r) { g_damage.add(r); }
 
-bool TakeDirtyRect(RECT& out)
+bool TakeDirtyParts(std::vector<RECT>& out)
 {
-    if (!g_dirty) return false;
-    out = g_dirtyRect;
-    g_dirty = false;
+    if (g_damage.empty()) return false;
+    g_damage.take(out);
     return true;
 }
 
