@@ -6,8 +6,12 @@
 // pages the window's size, full of text), so the two stand side by side on
 // the same machine and server.
 //
-// Each iteration is one turn, forward and back in turn; its time runs from the key to the last damage
-// of the turn (a turn is over once the window stayed quiet for QuietTime,
+// Each iteration is one turn: Page Down, then back with the program's key
+// for it, in turn. The book's articles are short at this size (a page and a
+// few lines), so the reader goes back with Home, to the article's full first
+// page; the peer's pages are all full, and it goes back with Page Up. A
+// turn's time runs from the key to the last damage of the turn (a turn is
+// over once the window stayed quiet for QuietTime,
 // which is not counted). Counters: the program's and the server's CPU per
 // turn (from /proc/PID/task/*/schedstat, nanoseconds of run time), and the
 // peak resident memory (VmHWM) of both after the turns.
@@ -216,10 +220,11 @@ public:
         }
         XWindowAttributes a{};
         XGetWindowAttributes(display_, window_, &a);
-        if (a.width != width || a.height != height) {
+        if (a.x != 0 || a.y != 0 || a.width != width || a.height != height) {
             // A program that sized its window itself (to a share of the
-            // screen) is given the size measured, as a window manager would.
-            XResizeWindow(display_, window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+            // screen) is given the size measured, on the screen whole, as a
+            // window manager would.
+            XMoveResizeWindow(display_, window_, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
             XSync(display_, False);
             XGetWindowAttributes(display_, window_, &a);
         }
@@ -276,6 +281,10 @@ public:
     // The window's picture as a PPM file, to see what was measured.
     void shoot(const std::string& file)
     {
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(display_, window_, &a)) return;
+        width_ = a.width;
+        height_ = a.height;
         XImage* image =
             XGetImage(display_, window_, 0, 0, static_cast<unsigned>(width_), static_cast<unsigned>(height_), AllPlanes, ZPixmap);
         if (!image) return;
@@ -325,15 +334,13 @@ private:
     int height_ = 0;
 };
 
-void Turns(benchmark::State& state, Session& session, const std::string& name)
+void Turns(benchmark::State& state, Session& session, KeySym back, const std::string& name)
 {
     const double programCpu = CpuNanoseconds(session.program());
     const double serverCpu = CpuNanoseconds(session.server());
     int turns = 0;
     for (auto _ : state) {
-        // Forward and back, so that every turn shows another page however
-        // short the book's first part is.
-        const double seconds = session.turn(turns % 2 == 0 ? XK_Next : XK_Prior);
+        const double seconds = session.turn(turns % 2 == 0 ? XK_Next : back);
         if (seconds < 0) {
             state.SkipWithError("a page turn drew nothing");
             return;
@@ -351,10 +358,13 @@ void Turns(benchmark::State& state, Session& session, const std::string& name)
 }
 
 // The reader at a scale: a window of 1920 x 1080 logical pixels on a screen
-// that holds it whole in device pixels.
+// that holds it whole in device pixels. The second argument 0 refuses the
+// framebuffer shared with the server (TAVREL_NO_SHM=1): every part goes
+// over the connection with XPutImage, as for a remote display.
 void ReaderPageTurn(benchmark::State& state)
 {
     const int scale = static_cast<int>(state.range(0));
+    const bool shared = state.range(1) != 0;
     Session session;
     std::string error;
     const std::string screen = std::to_string(1920 * scale) + "x" + std::to_string(1080 * scale) + "x24";
@@ -362,7 +372,9 @@ void ReaderPageTurn(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
+    if (!shared) setenv("TAVREL_NO_SHM", "1", 1);
     session.startReader({"--size", "1920x1080", "--scale", std::to_string(scale)});
+    unsetenv("TAVREL_NO_SHM");
     if (!session.findWindow(1920 * scale, 1080 * scale, error)) {
         state.SkipWithError(error.c_str());
         return;
@@ -375,7 +387,7 @@ void ReaderPageTurn(benchmark::State& state)
         state.SkipWithError("the reader never went quiet");
         return;
     }
-    Turns(state, session, "reader-" + std::to_string(scale));
+    Turns(state, session, XK_Home, "reader-" + std::to_string(scale) + (shared ? "" : "-noshm"));
 }
 
 // The peer reader on pages of the window's size, at a resolution that makes
@@ -403,11 +415,25 @@ void PeerPageTurn(benchmark::State& state)
         state.SkipWithError("the peer never went quiet");
         return;
     }
-    Turns(state, session, "peer-" + std::to_string(scale));
+    Turns(state, session, XK_Prior, "peer-" + std::to_string(scale));
 }
 
-BENCHMARK(ReaderPageTurn)->Arg(1)->Arg(2)->Iterations(TurnsPerRun)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(PeerPageTurn)->Arg(1)->Arg(2)->Iterations(TurnsPerRun)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ReaderPageTurn)
+    ->ArgNames({"scale", "shm"})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Iterations(TurnsPerRun)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PeerPageTurn)
+    ->ArgName("scale")
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(TurnsPerRun)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -598,6 +598,7 @@ uint32_t Pattern(int x, int y, uint32_t seed)
 // Present sends the parts it is given and nothing else, from memory shared
 // with the server or, refused that, with XPutImage; either way the window
 // ends up equal to the framebuffer everywhere, before and after a resize.
+// The window is large enough that a whole one goes to XPutImage in bands.
 TEST_F(X11ScreenTest, PresentSendsOnlyThePartsGivenAndTheWindowEqualsTheFramebuffer)
 {
     int damageEvent = 0, damageError = 0;
@@ -612,8 +613,8 @@ TEST_F(X11ScreenTest, PresentSendsOnlyThePartsGivenAndTheWindowEqualsTheFramebuf
         EnvironmentVariable variable("TAVREL_NO_SHM", c.noShm);
         screen_.reset();
         ScreenOptions options;
-        options.width = 200;
-        options.height = 150;
+        options.width = 640;
+        options.height = 480;
         ASSERT_NO_FATAL_FAILURE(open(options));
         EXPECT_EQ(InSharedMemory(screen_->pixels()), c.shared);
 
@@ -635,8 +636,8 @@ TEST_F(X11ScreenTest, PresentSendsOnlyThePartsGivenAndTheWindowEqualsTheFramebuf
             return wrong;
         };
         fill(1);
-        screen_->present(0, 0, 200, 150);
-        ASSERT_TRUE(waitFor([&] { return windowPixel(199, 149) == Pattern(199, 149, 1); }));
+        screen_->present(0, 0, 640, 480);
+        ASSERT_TRUE(waitFor([&] { return windowPixel(639, 479) == Pattern(639, 479, 1); }));
         EXPECT_EQ(mismatches(), 0);
 
         // Two small parts far apart: the server draws those two, not the
@@ -648,10 +649,10 @@ TEST_F(X11ScreenTest, PresentSendsOnlyThePartsGivenAndTheWindowEqualsTheFramebuf
             XEvent event;
             XNextEvent(peer_, &event);
         }
-        const std::vector<ScreenRect> parts{{5, 6, 10, 4}, {150, 120, 30, 20}};
+        const std::vector<ScreenRect> parts{{5, 6, 10, 4}, {600, 440, 30, 20}};
         for (const ScreenRect& r : parts)
             for (int y = r.y; y < r.y + r.height; ++y)
-                for (int x = r.x; x < r.x + r.width; ++x) screen_->pixels()[y * 200 + x] = Pattern(x, y, 2);
+                for (int x = r.x; x < r.x + r.width; ++x) screen_->pixels()[y * 640 + x] = Pattern(x, y, 2);
         screen_->present(parts);
         std::vector<std::string> drawn;
         auto takeDamage = [&] {
@@ -669,23 +670,23 @@ TEST_F(X11ScreenTest, PresentSendsOnlyThePartsGivenAndTheWindowEqualsTheFramebuf
         XSync(peer_, False);
         std::this_thread::sleep_for(50ms);
         takeDamage();
-        EXPECT_EQ(drawn, (std::vector<std::string>{"5,6 10x4", "150,120 30x20"}));
+        EXPECT_EQ(drawn, (std::vector<std::string>{"5,6 10x4", "600,440 30x20"}));
         EXPECT_EQ(mismatches(), 0);
         XDamageDestroy(peer_, damage);
 
         // A new size: a new framebuffer (shared again when it was), drawn
         // whole and in part.
-        XResizeWindow(peer_, window_, 260, 170);
+        XResizeWindow(peer_, window_, 700, 520);
         XSync(peer_, False);
-        ASSERT_TRUE(waitFor([&] { return sink_.has(Resized(260, 170)); }));
+        ASSERT_TRUE(waitFor([&] { return sink_.has(Resized(700, 520)); }));
         EXPECT_EQ(InSharedMemory(screen_->pixels()), c.shared);
         fill(3);
-        screen_->present(0, 0, 260, 170);
-        ASSERT_TRUE(waitFor([&] { return windowPixel(259, 169) == Pattern(259, 169, 3); }));
+        screen_->present(0, 0, 700, 520);
+        ASSERT_TRUE(waitFor([&] { return windowPixel(699, 519) == Pattern(699, 519, 3); }));
         EXPECT_EQ(mismatches(), 0);
-        screen_->pixels()[100 * 260 + 250] = 0x123456;
-        screen_->present(250, 100, 1, 1);
-        ASSERT_TRUE(waitFor([&] { return windowPixel(250, 100) == 0x123456u; }));
+        screen_->pixels()[100 * 700 + 650] = 0x123456;
+        screen_->present(650, 100, 1, 1);
+        ASSERT_TRUE(waitFor([&] { return windowPixel(650, 100) == 0x123456u; }));
         EXPECT_EQ(mismatches(), 0);
     }
 }

@@ -7,8 +7,9 @@
 // shared with the server (x11_shm.h: a local server, the visual's own
 // pixel format, no zoom) each part is one XShmPutImage straight from it,
 // and the screen waits for the server to have read them before the
-// program draws again. Otherwise each part becomes a client-side XImage,
-// converted and every pixel repeated zoom x zoom, sent with XPutImage.
+// program draws again. Otherwise each part becomes client-side XImages of
+// a few rows each, converted and every pixel repeated zoom x zoom, sent
+// with XPutImage.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -22,6 +23,12 @@
 #include "backend/x11/x11_screen_window.h"
 
 namespace platform::backend::x11 {
+namespace {
+
+// The most pixels one converted band of a part holds (1 MB).
+constexpr int BandPixels = 256 * 1024;
+
+}  // namespace
 
 bool X11Screen::chooseVisual(std::string& error)
 {
@@ -93,7 +100,13 @@ void X11Screen::present(std::span<const ScreenRect> parts)
         shared_.wait();
         return;
     }
-    for (const ScreenRect& r : clamped) putPart(r.x, r.y, r.x + r.width, r.y + r.height);
+    // In bands of a few rows: the converted copy stays small however large
+    // the part (a whole window would double the program's memory).
+    for (const ScreenRect& r : clamped) {
+        const int band = std::max(1, BandPixels / std::max(1, r.width * zoom_ * zoom_));
+        for (int top = r.y; top < r.y + r.height; top += band)
+            putPart(r.x, top, r.x + r.width, std::min(top + band, r.y + r.height));
+    }
     XFlush(display_);
 }
 
