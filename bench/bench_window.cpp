@@ -11,10 +11,12 @@
 // few lines), so the reader goes back with Home, to the article's full first
 // page; the peer's pages are all full, and it goes back with Page Up. A
 // turn's time runs from the key to the last damage of the turn (a turn is
-// over once the window stayed quiet for QuietTime,
-// which is not counted). Counters: the program's and the server's CPU per
-// turn (from /proc/PID/task/*/schedstat, nanoseconds of run time), and the
-// peak resident memory (VmHWM) of both after the turns.
+// over once the window stayed quiet for QuietTime, which is not counted).
+// Counters: the program's and the server's CPU per turn (from
+// /proc/PID/task/*/schedstat, nanoseconds of run time), and the peak
+// resident memory (VmHWM) of both after the turns. Without a window
+// manager, a window that sized itself otherwise is moved and sized to the
+// screen's measure by the benchmark, as a manager would.
 //
 // Run it from the build folder: ./build/bench/bench_window. It is not run by
 // ctest. TAVREL_BENCH_SHOTS=DIR writes each run's last page there as a PPM
