@@ -23,7 +23,15 @@ void Screen::allocate(int width, int height, int deviceWidth, int deviceHeight)
     height_ = height;
     deviceWidth_ = std::max(DeviceEdge(width, scale_), deviceWidth);
     deviceHeight_ = std::max(DeviceEdge(height, scale_), deviceHeight);
-    pixels_.assign(static_cast<size_t>(deviceWidth_) * static_cast<size_t>(deviceHeight_), 0x00FFFFFFu);
+    const size_t count = static_cast<size_t>(deviceWidth_) * static_cast<size_t>(deviceHeight_);
+    if (uint32_t* shared = sharedFramebuffer(deviceWidth_, deviceHeight_)) {
+        std::vector<uint32_t>().swap(pixels_);
+        framebuffer_ = shared;
+        std::fill(shared, shared + count, 0x00FFFFFFu);
+        return;
+    }
+    pixels_.assign(count, 0x00FFFFFFu);
+    framebuffer_ = pixels_.data();
 }
 
 void Screen::changeScale(double scale, std::string source, int deviceWidth, int deviceHeight)

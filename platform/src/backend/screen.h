@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,14 @@ struct ScreenIcon {
     std::vector<uint32_t> pixels;
 };
 
+// A part of the framebuffer, in device pixels.
+struct ScreenRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
 class Screen {
 public:
     virtual ~Screen() = default;
@@ -98,17 +107,24 @@ public:
     // 1), as 0x00RRGGBB, row by row, deviceWidth() pixels a row.
     int deviceWidth() const { return deviceWidth_; }
     int deviceHeight() const { return deviceHeight_; }
-    uint32_t* pixels() { return pixels_.data(); }
-    const uint32_t* pixels() const { return pixels_.data(); }
+    uint32_t* pixels() { return framebuffer_; }
+    const uint32_t* pixels() const { return framebuffer_; }
     // Device pixels per logical pixel, and what chose it (empty at 1).
     double scale() const { return scale_; }
     const std::string& scaleSource() const { return scaleSource_; }
 
     void setSink(EventSink* sink) { sink_ = sink; }
 
-    // Shows the given part of the framebuffer (x, y, width, height, in
-    // device pixels).
-    virtual void present(int x, int y, int w, int h) = 0;
+    // Shows the given parts of the framebuffer, and only those: the rest of
+    // the picture on show is as it was. Parts may overlap and may reach
+    // past the framebuffer (what lies outside is ignored).
+    virtual void present(std::span<const ScreenRect> parts) = 0;
+    // Shows one part (x, y, width, height, in device pixels).
+    void present(int x, int y, int w, int h)
+    {
+        const ScreenRect part{x, y, w, h};
+        present(std::span(&part, 1));
+    }
     // Handles pending input, delivering it to the sink. With wait true it
     // blocks until at least one event was handled. Returns false once the
     // source has ended for good (script finished, display gone).
@@ -199,6 +215,12 @@ protected:
     // size (logical x scale, or the given device size when it is at least
     // that: a desktop window of any size), cleared to white.
     void allocate(int width, int height, int deviceWidth = 0, int deviceHeight = 0);
+    // Memory for a framebuffer of the device size that the screen shares
+    // with its display, so that showing a part needs no copy; null when it
+    // has none, and the framebuffer is the screen's own. Asked by every
+    // allocate(); the memory must stay until the next call or the screen's
+    // end.
+    virtual uint32_t* sharedFramebuffer(int, int) { return nullptr; }
     EventSink* sink_ = nullptr;
     std::function<void()> clipboardLost_;
 
@@ -217,7 +239,8 @@ private:
     int deviceHeight_ = 0;
     double scale_ = 1.0;
     std::string scaleSource_;
-    std::vector<uint32_t> pixels_;
+    std::vector<uint32_t> pixels_;  // the framebuffer, unless it is shared
+    uint32_t* framebuffer_ = nullptr;
 };
 
 // Forwards input given in device pixels to a sink as logical pixels.

@@ -71,8 +71,9 @@ void SetWindowGeometryQuery(WindowGeometryQuery query);
 // changes stacking or is destroyed.
 void GeometryChanged();
 
-// The part of the screen drawn since the last call; false when nothing was.
-bool TakeDirtyRect(RECT& out);
+// The parts of the screen drawn since the last call, a few rectangles in
+// device pixels (gdi/damage.h); false when nothing was drawn.
+bool TakeDirtyParts(std::vector<RECT>& out);
 
 // The look new contexts start with (their text and background colours) and
 // whether pictures from resources are drawn with their lightness turned

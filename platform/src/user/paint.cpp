@@ -269,10 +269,17 @@ void AttachScreen()
 void PresentDirty()
 {
     backend::Screen* screen = gdi::CurrentScreen();
-    RECT r;
-    if (!screen || !gdi::TakeDirtyRect(r)) return;
-    r = Intersection(r, RECT{0, 0, screen->deviceWidth(), screen->deviceHeight()});
-    if (!Empty(r)) screen->present(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    std::vector<RECT> damaged;
+    if (!screen || !gdi::TakeDirtyParts(damaged)) return;
+    // The parts drawn, not their bounding box: a turned page and a redrawn
+    // scroll bar far from it are sent apart.
+    std::vector<backend::ScreenRect> parts;
+    parts.reserve(damaged.size());
+    for (const RECT& d : damaged) {
+        const RECT r = Intersection(d, RECT{0, 0, screen->deviceWidth(), screen->deviceHeight()});
+        if (!Empty(r)) parts.push_back(backend::ScreenRect{r.left, r.top, r.right - r.left, r.bottom - r.top});
+    }
+    if (!parts.empty()) screen->present(parts);
 }
 
 }  // namespace platform::user

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "backend/headless/headless_screen.h"
 #include "platform/platform.h"
 #include "platform/runtime.h"
+#include "startup/runtime.h"
 #include "user/window_manager.h"
 
 namespace {
@@ -72,6 +74,47 @@ protected:
         return c;
     }
 };
+
+// A headless screen that keeps the parts it was last asked to show.
+class PresentRecordingScreen : public platform::backend::HeadlessScreen {
+public:
+    explicit PresentRecordingScreen(std::vector<std::string>& shown)
+        : HeadlessScreen(platform::backend::ScreenOptions{240, 320, 1, u"test", 1.0, ""}), shown_(shown)
+    { }
+    using Screen::present;
+    void present(std::span<const platform::backend::ScreenRect> parts) override
+    {
+        shown_.clear();
+        for (const auto& r : parts)
+            shown_.push_back(std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+                             std::to_string(r.height));
+    }
+
+private:
+    std::vector<std::string>& shown_;
+};
+
+// What was drawn in one frame reaches the screen as the parts drawn, not as
+// the box around them: two corners of the screen are two small parts.
+TEST(WindowManagerPresent, TheScreenIsShownThePartsDrawnNotTheBoxAroundThem)
+{
+    std::vector<std::string> shown;
+    ASSERT_TRUE(platform::startup::StartScreen(std::make_unique<PresentRecordingScreen>(shown)));
+    HDC dc = GetDC(nullptr);
+    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    const RECT top{2, 3, 12, 8}, bottom{220, 300, 236, 316};
+    FillRect(dc, &top, black);
+    FillRect(dc, &bottom, black);
+    ReleaseDC(nullptr, dc);
+    platform::user::PresentDirty();
+    EXPECT_EQ(shown, (std::vector<std::string>{"2,3 10x5", "220,300 16x16"}));
+
+    // Nothing drawn since: nothing to show.
+    shown.clear();
+    platform::user::PresentDirty();
+    EXPECT_TRUE(shown.empty());
+    Platform_Stop();
+}
 
 TEST_F(WindowManager, CreationSendsCreateThenSizeAndDefaultsToTheWholeScreen)
 {

@@ -6,12 +6,14 @@
 
 #include "backend/x11/x11_keys.h"
 #include "backend/x11/x11_screen.h"
+#include "program_for_tests.h"
 #include "support/window_manager.h"
 #include "support/xvfb_server.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -550,6 +553,142 @@ TEST_F(X11ScreenTest, PresentDrawsEachPixelZoomTimesZoom)
     EXPECT_TRUE(waitFor([&] { return windowPixel(119, 89) == 0xABCDEFu; }));
     EXPECT_EQ(windowPixel(117, 87), 0xABCDEFu);
     EXPECT_EQ(windowPixel(116, 87), 0xFFFFFFu);
+}
+
+// Sets or clears an environment variable for the scope.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char* name, const char* value) : name_(name)
+    {
+        if (const char* old = std::getenv(name)) saved_ = old;
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~EnvironmentVariable()
+    {
+        if (saved_) setenv(name_, saved_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+// Whether the address lies in a System V shared-memory segment of this
+// process (its mapping is named /SYSV... in /proc/self/maps).
+bool InSharedMemory(const void* address)
+{
+    const auto at = reinterpret_cast<uintptr_t>(address);
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        unsigned long start = 0, end = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx", &start, &end) != 2) continue;
+        if (at >= start && at < end) return line.find("/SYSV") != std::string::npos;
+    }
+    return false;
+}
+
+uint32_t Pattern(int x, int y, uint32_t seed)
+{
+    return (static_cast<uint32_t>(x) * 7919u + static_cast<uint32_t>(y) * 104729u + seed) & 0xFFFFFFu;
+}
+
+// Present sends the parts it is given and nothing else, from memory shared
+// with the server or, refused that, with XPutImage; either way the window
+// ends up equal to the framebuffer everywhere, before and after a resize.
+// The window is large enough that a whole one goes to XPutImage in bands.
+TEST_F(X11ScreenTest, PresentSendsOnlyThePartsGivenAndTheWindowEqualsTheFramebuffer)
+{
+    int damageEvent = 0, damageError = 0;
+    ASSERT_TRUE(XDamageQueryExtension(peer_, &damageEvent, &damageError));
+    struct Case {
+        const char* noShm;
+        bool shared;
+    };
+    const Case cases[] = {{nullptr, true}, {"1", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shared ? "shared memory" : "TAVREL_NO_SHM=1");  // the reader's prefix (program_for_tests.h)
+        EnvironmentVariable variable("TAVREL_NO_SHM", c.noShm);
+        screen_.reset();
+        ScreenOptions options;
+        options.width = 640;
+        options.height = 480;
+        ASSERT_NO_FATAL_FAILURE(open(options));
+        EXPECT_EQ(InSharedMemory(screen_->pixels()), c.shared);
+
+        // The whole window equals the framebuffer once the last pixel is there.
+        auto fill = [&](uint32_t seed) {
+            for (int y = 0; y < screen_->deviceHeight(); ++y)
+                for (int x = 0; x < screen_->deviceWidth(); ++x)
+                    screen_->pixels()[y * screen_->deviceWidth() + x] = Pattern(x, y, seed);
+        };
+        auto mismatches = [&] {
+            const int w = screen_->deviceWidth(), h = screen_->deviceHeight();
+            XImage* image =
+                XGetImage(peer_, window_, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+            if (!image) return -1;
+            int wrong = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) wrong += XGetPixel(image, x, y) != screen_->pixels()[y * w + x];
+            XDestroyImage(image);
+            return wrong;
+        };
+        fill(1);
+        screen_->present(0, 0, 640, 480);
+        ASSERT_TRUE(waitFor([&] { return windowPixel(639, 479) == Pattern(639, 479, 1); }));
+        EXPECT_EQ(mismatches(), 0);
+
+        // Two small parts far apart: the server draws those two, not the
+        // box around them.
+        const Damage damage = XDamageCreate(peer_, window_, XDamageReportRawRectangles);
+        XSync(peer_, False);
+        // The server reports the whole window at once when the watch starts.
+        while (XPending(peer_)) {
+            XEvent event;
+            XNextEvent(peer_, &event);
+        }
+        const std::vector<ScreenRect> parts{{5, 6, 10, 4}, {600, 440, 30, 20}};
+        for (const ScreenRect& r : parts)
+            for (int y = r.y; y < r.y + r.height; ++y)
+                for (int x = r.x; x < r.x + r.width; ++x) screen_->pixels()[y * 640 + x] = Pattern(x, y, 2);
+        screen_->present(parts);
+        std::vector<std::string> drawn;
+        auto takeDamage = [&] {
+            while (XPending(peer_)) {
+                XEvent event;
+                XNextEvent(peer_, &event);
+                if (event.type != damageEvent + XDamageNotify) continue;
+                const auto& area = reinterpret_cast<const XDamageNotifyEvent&>(event).area;
+                drawn.push_back(Format("%d,%d %dx%d", area.x, area.y, area.width, area.height));
+            }
+            return drawn.size() >= parts.size();
+        };
+        ASSERT_TRUE(waitFor(takeDamage));
+        // Anything more would have come with the same flush.
+        XSync(peer_, False);
+        std::this_thread::sleep_for(50ms);
+        takeDamage();
+        EXPECT_EQ(drawn, (std::vector<std::string>{"5,6 10x4", "600,440 30x20"}));
+        EXPECT_EQ(mismatches(), 0);
+        XDamageDestroy(peer_, damage);
+
+        // A new size: a new framebuffer (shared again when it was), drawn
+        // whole and in part.
+        XResizeWindow(peer_, window_, 700, 520);
+        XSync(peer_, False);
+        ASSERT_TRUE(waitFor([&] { return sink_.has(Resized(700, 520)); }));
+        EXPECT_EQ(InSharedMemory(screen_->pixels()), c.shared);
+        fill(3);
+        screen_->present(0, 0, 700, 520);
+        ASSERT_TRUE(waitFor([&] { return windowPixel(699, 519) == Pattern(699, 519, 3); }));
+        EXPECT_EQ(mismatches(), 0);
+        screen_->pixels()[100 * 700 + 650] = 0x123456;
+        screen_->present(650, 100, 1, 1);
+        ASSERT_TRUE(waitFor([&] { return windowPixel(650, 100) == 0x123456u; }));
+        EXPECT_EQ(mismatches(), 0);
+    }
 }
 
 TEST_F(X11ScreenTest, ExposedAreaIsDrawnAgainFromTheFramebuffer)

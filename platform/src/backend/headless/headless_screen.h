@@ -34,7 +34,8 @@ public:
     // ones at a scale factor.
     EventSink* sink() { return scale() == 1.0 ? sink_ : &deviceInput_; }
 
-    void present(int, int, int, int) override { }
+    using Screen::present;
+    void present(std::span<const ScreenRect>) override { }
     bool pump(bool wait) override;
     void setTitle(const std::u16string& title) override { title_ = title; }
     void setFullScreen(bool on) override { fullScreen_ = on; }

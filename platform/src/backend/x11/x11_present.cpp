@@ -2,8 +2,14 @@
 // default when it is TrueColor of depth 15 or more, else a TrueColor visual of
 // depth 24 with a colormap of its own; each framebuffer colour is placed in
 // the visual's channels, and 0x00RRGGBB in 32 bits is copied as it is.
-// present() builds a client-side XImage of the changed part, every pixel
-// repeated zoom x zoom, and sends it with XPutImage.
+//
+// present() sends only the parts it is given. Where the framebuffer is
+// shared with the server (x11_shm.h: a local server, the visual's own
+// pixel format, no zoom) each part is one XShmPutImage straight from it,
+// and the screen waits for the server to have read them before the
+// program draws again. Otherwise each part becomes client-side XImages of
+// a few rows each, converted and every pixel repeated zoom x zoom, sent
+// with XPutImage.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -12,10 +18,17 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "backend/x11/x11_screen_window.h"
 
 namespace platform::backend::x11 {
+namespace {
+
+// The most pixels one converted band of a part holds (1 MB).
+constexpr int BandPixels = 256 * 1024;
+
+}  // namespace
 
 bool X11Screen::chooseVisual(std::string& error)
 {
@@ -52,16 +65,53 @@ unsigned long X11Screen::convert(uint32_t rgb) const
     return red_.place((rgb >> 16) & 0xFF) | green_.place((rgb >> 8) & 0xFF) | blue_.place(rgb & 0xFF) | extraBits_;
 }
 
-void X11Screen::present(int x, int y, int w, int h)
+uint32_t* X11Screen::sharedFramebuffer(int deviceWidth, int deviceHeight)
 {
-    if (lost_ || !mapped_ || w <= 0 || h <= 0) return;
-    // Clamp in 64 bits: x + w may not fit an int.
-    const int left = static_cast<int>(std::clamp<int64_t>(x, 0, deviceWidth()));
-    const int top = static_cast<int>(std::clamp<int64_t>(y, 0, deviceHeight()));
-    const int right = static_cast<int>(std::clamp<int64_t>(int64_t{x} + w, 0, deviceWidth()));
-    const int bottom = static_cast<int>(std::clamp<int64_t>(int64_t{y} + h, 0, deviceHeight()));
-    if (left >= right || top >= bottom) return;
+    if (!shmOffered_ || lost_ || zoom_ != 1 || !standardFormat_) {
+        shared_.release(!lost_);
+        return nullptr;
+    }
+    uint32_t* pixels = shared_.create(display_, visual_, depth_, deviceWidth, deviceHeight);
+    // A server that refused once is not asked again.
+    if (!pixels) shmOffered_ = false;
+    return pixels;
+}
 
+void X11Screen::present(std::span<const ScreenRect> parts)
+{
+    if (lost_ || !mapped_) return;
+    std::vector<ScreenRect> clamped;
+    clamped.reserve(parts.size());
+    for (const ScreenRect& part : parts) {
+        if (part.width <= 0 || part.height <= 0) continue;
+        // Clamp in 64 bits: x + w may not fit an int.
+        const int left = static_cast<int>(std::clamp<int64_t>(part.x, 0, deviceWidth()));
+        const int top = static_cast<int>(std::clamp<int64_t>(part.y, 0, deviceHeight()));
+        const int right = static_cast<int>(std::clamp<int64_t>(int64_t{part.x} + part.width, 0, deviceWidth()));
+        const int bottom = static_cast<int>(std::clamp<int64_t>(int64_t{part.y} + part.height, 0, deviceHeight()));
+        if (left < right && top < bottom) clamped.push_back(ScreenRect{left, top, right - left, bottom - top});
+    }
+    if (clamped.empty()) return;
+    if (shared_.valid()) {
+        for (size_t i = 0; i < clamped.size(); ++i) {
+            const ScreenRect& r = clamped[i];
+            shared_.put(window_, gc_, r.x, r.y, r.width, r.height, i + 1 == clamped.size());
+        }
+        shared_.wait();
+        return;
+    }
+    // In bands of a few rows: the converted copy stays small however large
+    // the part (a whole window would double the program's memory).
+    for (const ScreenRect& r : clamped) {
+        const int band = std::max(1, BandPixels / std::max(1, r.width * zoom_ * zoom_));
+        for (int top = r.y; top < r.y + r.height; top += band)
+            putPart(r.x, top, r.x + r.width, std::min(top + band, r.y + r.height));
+    }
+    XFlush(display_);
+}
+
+void X11Screen::putPart(int left, int top, int right, int bottom)
+{
     const int z = zoom_;
     const int outWidth = (right - left) * z;
     const int outHeight = (bottom - top) * z;
@@ -108,7 +158,6 @@ void X11Screen::present(int x, int y, int w, int h)
               static_cast<unsigned>(outHeight));
     image->data = nullptr;  // the buffer belongs to scratch_
     XDestroyImage(image);
-    XFlush(display_);
 }
 
 }  // namespace platform::backend::x11

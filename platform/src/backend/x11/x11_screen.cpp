@@ -1,9 +1,10 @@
 // The X11 screen shows the framebuffer in one top-level X window and turns
 // the window's events into calls on the EventSink.
 //
-// Drawing goes through a client-side XImage: present() converts the changed
-// part of the framebuffer to the visual's pixel format, repeating every pixel
-// zoom x zoom, and sends it with XPutImage. Expose events re-present the area
+// present() sends the changed parts of the framebuffer only: from memory
+// shared with a local server where it can (x11_shm.h), else through
+// client-side XImages converted to the visual's pixel format, every pixel
+// repeated zoom x zoom (x11_present.cpp). Expose events re-present the area
 // they name, so the framebuffer is the only copy of the picture. At a scale
 // factor (given, or Xft.dpi / 96 from the X resources) the framebuffer holds
 // the window's device pixels one for one and the zoom is 1.
@@ -80,6 +81,7 @@ X11Screen::~X11Screen()
     // On a lost connection these calls only release client-side memory.
     keyboard_.close();
     if (!lost_) clipboard_.close();
+    shared_.release(!lost_);
     if (gc_) XFreeGC(display_, gc_);
     if (window_ && !lost_) XDestroyWindow(display_, window_);
     if (ownColormap_ && !lost_) XFreeColormap(display_, colormap_);
@@ -116,6 +118,7 @@ bool X11Screen::open(const ScreenOptions& options, std::string& error)
     // user picks another scale.
     if (followsResources_) XSelectInput(display_, root_, PropertyChangeMask);
     if (!chooseVisual(error)) return false;
+    shmOffered_ = SharedFramebuffer::Offered(display_);
 
     // A size on the command line is kept as given; without one the window
     // opens sized for reading on the monitor, until the program places it

@@ -16,6 +16,7 @@
 #include "backend/x11/x11_clipboard.h"
 #include "backend/x11/x11_keyboard.h"
 #include "backend/x11/x11_launch.h"
+#include "backend/x11/x11_shm.h"
 
 namespace platform::backend::x11 {
 
@@ -52,7 +53,8 @@ public:
 
     bool open(const ScreenOptions& options, std::string& error);
 
-    void present(int x, int y, int w, int h) override;
+    using Screen::present;
+    void present(std::span<const ScreenRect> parts) override;
     bool pump(bool wait) override;
     void setTitle(const std::u16string& title) override;
     void setIcon(const std::vector<ScreenIcon>& icon) override;
@@ -118,6 +120,10 @@ private:
     void followResourceScale();
     bool followsResources_ = false;
     unsigned long convert(uint32_t rgb) const;
+    uint32_t* sharedFramebuffer(int deviceWidth, int deviceHeight) override;
+    // Sends a part of the framebuffer (device pixels, right and bottom
+    // excluded) through a client-side image, zoomed.
+    void putPart(int left, int top, int right, int bottom);
 
     void handleEvent(XEvent& event);
     void handleExpose(const XExposeEvent& event);
@@ -197,7 +203,11 @@ private:
     unsigned long extraBits_ = 0;  // bits of the depth outside the colour masks (alpha), set to 1
     bool standardFormat_ = false;
 
-    std::vector<uint32_t> scratch_;  // the zoomed image of the last present
+    // The framebuffer shared with the server, when it can be; else the
+    // parts go through scratch_, the converted image of the last part sent.
+    bool shmOffered_ = false;
+    SharedFramebuffer shared_;
+    std::vector<uint32_t> scratch_;
 
     // The framebuffer area named by a run of Expose events, presented once
     // the last event of the run (count 0) arrives.
