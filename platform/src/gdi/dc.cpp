@@ -16,6 +16,10 @@ backend::Screen* g_screen = nullptr;
 WindowGeometryQuery g_query = nullptr;
 uint64_t g_generation = 1;
 std::unordered_set<HDC> g_dcs;
+// The context last found valid: text is drawn a letter at a time through
+// one context, each call asking whether it is valid. Forgotten when any
+// context goes.
+HDC g_lastValid = nullptr;
 DamageRegion g_damage;
 
 RECT Intersect(const RECT& a, const RECT& b)
@@ -132,7 +136,14 @@ bool TakeDirtyParts(std::vector<RECT>& out)
     return true;
 }
 
-bool IsValidDc(HDC dc) { return dc && g_dcs.count(dc) != 0; }
+bool IsValidDc(HDC dc)
+{
+    if (!dc) return false;
+    if (dc == g_lastValid) return true;
+    if (g_dcs.count(dc) == 0) return false;
+    g_lastValid = dc;
+    return true;
+}
 
 bool ResolveTarget(HDC dc, Target& out)
 {
@@ -276,6 +287,7 @@ void ReleaseWindowDcs(HWND window)
         HDC dc = *it;
         if (!dc->memory && dc->window == window) {
             it = g_dcs.erase(it);
+            g_lastValid = nullptr;
             if (dc->pen) --dc->pen->selections;
             if (dc->brush) --dc->brush->selections;
             if (dc->font) --dc->font->selections;
@@ -308,6 +320,7 @@ HDC NewDc(HWND window, bool memory)
 void FreeDc(HDC dc)
 {
     g_dcs.erase(dc);
+    g_lastValid = nullptr;
     for (HGDIOBJ o : {dc->pen, dc->brush, dc->font, dc->bitmap})
         if (o) --o->selections;
     if (dc->defaultBitmap) {

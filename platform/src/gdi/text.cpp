@@ -69,13 +69,14 @@ void Wrap(const std::u16string& s, const std::vector<int>& adv, int start, int e
     lines.push_back(line);
 }
 
-std::vector<Line> Layout(const std::u16string& s, const std::vector<int>& adv, UINT format, int maxWidth)
+// Lays the text out into lines (cleared first, its capacity kept).
+void Layout(const std::u16string& s, const std::vector<int>& adv, UINT format, int maxWidth, std::vector<Line>& lines)
 {
-    std::vector<Line> lines;
+    lines.clear();
     const int n = static_cast<int>(s.size());
     if (format & DT_SINGLELINE) {
         lines.push_back(Line{0, n, Width(adv, 0, n)});
-        return lines;
+        return;
     }
     int start = 0;
     for (;;) {
@@ -88,7 +89,6 @@ std::vector<Line> Layout(const std::u16string& s, const std::vector<int>& adv, U
         if (s[static_cast<size_t>(end)] == u'\r' && start < n && s[static_cast<size_t>(start)] == u'\n') ++start;
         if (start >= n) break;
     }
-    return lines;
 }
 
 void Underline(HDC dc, const FontMetrics& m, int x0, int x1, int top, uint32_t pixel, const RECT* clip)
@@ -161,6 +161,19 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
     return TRUE;
 }
 
+namespace {
+
+// What DrawTextW works in, kept between calls.
+struct Scratch {
+    std::u16string text;
+    std::vector<char> mnemonic;
+    std::vector<int> advances;
+    std::vector<Line> lines;
+    std::vector<int> pen;
+};
+
+}  // namespace
+
 int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format)
 {
     Font* font = DcFont(dc);
@@ -170,9 +183,14 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format)
         while (text[count]) ++count;
     }
 
-    // The text as drawn, and which of its units carry a mnemonic underline.
-    std::u16string s;
-    std::vector<char> mnemonic;
+    // The text as drawn, and which of its units carry a mnemonic underline;
+    // the buffers are kept from call to call (text is drawn a letter at a
+    // time by some callers, and nothing drawn here draws text again).
+    thread_local Scratch scratch;
+    std::u16string& s = scratch.text;
+    std::vector<char>& mnemonic = scratch.mnemonic;
+    s.clear();
+    mnemonic.clear();
     s.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         char16_t c = text[i];
@@ -197,9 +215,11 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format)
     FontInstance& face = *font->instance;
     const FontMetrics& m = face.metrics();
     const int n = static_cast<int>(s.size());
-    std::vector<int> adv(static_cast<size_t>(n));
+    std::vector<int>& adv = scratch.advances;
+    adv.assign(static_cast<size_t>(n), 0);
     face.advances(s.data(), n, adv.data());
-    const std::vector<Line> lines = Layout(s, adv, format, rect->right - rect->left);
+    std::vector<Line>& lines = scratch.lines;
+    Layout(s, adv, format, rect->right - rect->left, lines);
     const int lineHeight = m.height;
     const int textHeight = static_cast<int>(lines.size()) * lineHeight;
 
@@ -221,7 +241,7 @@ int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format)
     const RECT* clip = (format & DT_NOCLIP) ? nullptr : &clipRect;
     const uint32_t ink = ToPixel(dc->textColor);
     const uint32_t paper = ToPixel(dc->bkColor);
-    std::vector<int> pen;
+    std::vector<int>& pen = scratch.pen;
     for (const Line& line : lines) {
         int x = rect->left;
         if (format & DT_CENTER) x = rect->left + ((rect->right - rect->left - line.width) >> 1);
