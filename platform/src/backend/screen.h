@@ -106,6 +106,10 @@ public:
 
     void setSink(EventSink* sink) { sink_ = sink; }
 
+    // Which screen runs, for the log and the window dump: "headless",
+    // "x11" or "wayland".
+    virtual std::string name() const { return "headless"; }
+
     // Shows the given part of the framebuffer (x, y, width, height, in
     // device pixels).
     virtual void present(int x, int y, int w, int h) = 0;

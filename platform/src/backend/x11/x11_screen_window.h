@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "backend/launch.h"
 #include "backend/screen.h"
 #include "backend/x11/x11_clipboard.h"
 #include "backend/x11/x11_keyboard.h"
-#include "backend/x11/x11_launch.h"
 
 namespace platform::backend::x11 {
 
@@ -51,6 +51,7 @@ public:
     ~X11Screen() override;
 
     bool open(const ScreenOptions& options, std::string& error);
+    std::string name() const override { return "x11"; }
 
     void present(int x, int y, int w, int h) override;
     bool pump(bool wait) override;
