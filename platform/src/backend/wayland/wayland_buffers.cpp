@@ -59,8 +59,7 @@ std::unique_ptr<ShmBuffer> WaylandScreen::makeBuffer(int width, int height)
     buffer->height = height;
     buffer->stale = Area{0, 0, width, height};
     wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<int32_t>(bytes));
-    buffer->buffer =
-        wl_shm_pool_create_buffer(pool, 0, width, height, static_cast<int32_t>(stride), WL_SHM_FORMAT_XRGB8888);
+    buffer->buffer = wl_shm_pool_create_buffer(pool, 0, width, height, static_cast<int32_t>(stride), WL_SHM_FORMAT_XRGB8888);
     wl_shm_pool_destroy(pool);
     close(fd);
     // Releases come on their own queue, which present() may read alone.

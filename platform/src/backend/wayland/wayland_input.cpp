@@ -35,15 +35,9 @@ constexpr uint64_t MaxRepeatsAtOnce = 4;
 
 }  // namespace
 
-int WaylandScreen::toScreenX(int device) const
-{
-    return device < 0 ? 0 : std::min(LogicalPixel(device, scale()), width() - 1);
-}
+int WaylandScreen::toScreenX(int device) const { return device < 0 ? 0 : std::min(LogicalPixel(device, scale()), width() - 1); }
 
-int WaylandScreen::toScreenY(int device) const
-{
-    return device < 0 ? 0 : std::min(LogicalPixel(device, scale()), height() - 1);
-}
+int WaylandScreen::toScreenY(int device) const { return device < 0 ? 0 : std::min(LogicalPixel(device, scale()), height() - 1); }
 
 void WaylandScreen::pointerAt(wl_fixed_t x, wl_fixed_t y)
 {

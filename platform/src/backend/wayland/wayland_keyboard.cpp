@@ -55,8 +55,8 @@ bool Keyboard::loadKeymapText(const std::string& text)
 {
     if (!context_) context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     if (!context_) return false;
-    return take(xkb_keymap_new_from_buffer(context_, text.data(), text.size(), XKB_KEYMAP_FORMAT_TEXT_V1,
-                                           XKB_KEYMAP_COMPILE_NO_FLAGS));
+    return take(
+        xkb_keymap_new_from_buffer(context_, text.data(), text.size(), XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS));
 }
 
 bool Keyboard::loadKeymap(int fd, uint32_t size)

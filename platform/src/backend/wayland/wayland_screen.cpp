@@ -26,7 +26,7 @@ namespace {
 constexpr uint32_t CompositorVersion = 4;  // damage_buffer
 constexpr uint32_t ShmVersion = 1;
 constexpr uint32_t WmBaseVersion = 2;
-constexpr uint32_t SeatVersion = 8;  // axis_value120
+constexpr uint32_t SeatVersion = 8;    // axis_value120
 constexpr uint32_t OutputVersion = 2;  // scale
 constexpr uint32_t ViewporterVersion = 1;
 constexpr uint32_t DecorationVersion = 1;
@@ -36,7 +36,6 @@ T* Bind(wl_registry* registry, uint32_t name, const wl_interface* interface, uin
 {
     return static_cast<T*>(wl_registry_bind(registry, name, interface, std::min(offered, known)));
 }
-
 
 }  // namespace
 
@@ -165,8 +164,9 @@ bool WaylandScreen::open(const ScreenOptions& options, std::string& error)
         return false;
     }
     if (!compositor_ || !shm_ || !wmBase_) {
-        error = std::string("the Wayland compositor offers no ") +
-                (!compositor_ ? "wl_compositor of version 4" : !shm_ ? "wl_shm" : "xdg_wm_base (xdg-shell)");
+        error = std::string("the Wayland compositor offers no ") + (!compositor_ ? "wl_compositor of version 4"
+                                                                    : !shm_      ? "wl_shm"
+                                                                                 : "xdg_wm_base (xdg-shell)");
         return false;
     }
     // Buffers at the outputs' scale: the largest one, where the window
@@ -196,8 +196,7 @@ void WaylandScreen::markLost()
 void WaylandScreen::dispatchPending()
 {
     if (lost_) return;
-    if (wl_display_dispatch_queue_pending(display_, releaseQueue_) < 0 || wl_display_dispatch_pending(display_) < 0)
-        markLost();
+    if (wl_display_dispatch_queue_pending(display_, releaseQueue_) < 0 || wl_display_dispatch_pending(display_) < 0) markLost();
 }
 
 bool WaylandScreen::readEvents()

@@ -124,7 +124,8 @@ bool WaylandScreen::createWindow(const ScreenOptions& options, std::string& erro
             if (output->modeHeight <= 0) continue;
             const int height = output->modeHeight / output->scale * ReadingHeightNumerator / ReadingHeightDenominator;
             units[1] = std::max(1, height);
-            units[0] = std::min(std::max(1, height * PageWidthNumerator / PageWidthDenominator), output->modeWidth / output->scale);
+            units[0] =
+                std::min(std::max(1, height * PageWidthNumerator / PageWidthDenominator), output->modeWidth / output->scale);
             break;
         }
     }
