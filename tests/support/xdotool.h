@@ -39,7 +39,8 @@ inline bool Xdotool(const std::string& display, const std::vector<std::string>& 
     if (pid < 0) return false;
     int status = -1;
     pid_t done = 0;
-    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10); !done && std::chrono::steady_clock::now() < deadline;) {
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         !done && std::chrono::steady_clock::now() < deadline;) {
         done = waitpid(pid, &status, WNOHANG);
         if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -1,8 +1,9 @@
 // The reader on a Wayland compositor (weston nested in Xvfb): its window
 // shows the reader's pixels in weston's output, with the reader's title and
 // application id, at twice the size at weston's scale 2; keys, the pointer
-// and the wheel sent through the X server reach it; SIGTERM and the
-// compositor going away end it with its settings saved.
+// and the wheel sent through the X server reach it; a second start on the
+// same Wayland display hands over to it; SIGTERM and the compositor going
+// away end it with its settings saved.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -268,6 +269,30 @@ TEST_F(ReaderOnWeston, EndsWithItsSettingsSavedWhenTheCompositorGoes)
     weston_.signal(SIGKILL);
     EXPECT_EQ(waitForExit(), 0);
     EXPECT_TRUE(settingsSaved()) << ReadFile(registry_);
+}
+
+TEST_F(ReaderOnWeston, ASecondStartOnTheDisplayHandsOverToIt)
+{
+    start(1);
+    if (HasFatalFailure() || IsSkipped()) return;
+    startReader({"--size", "240x320"});
+    ASSERT_EQ(waitForWindow(240, 320).width, 240);
+    // The claim is the Wayland display's: a start there finds the reader,
+    // which weston made the active window, and opens its Index.
+    const std::string second = (dir_ / "second.log").string();
+    const pid_t peer =
+        tavrel::test::StartReader({"--registry", registry_, "--log", second}, "", weston_.runtime(), -1, {}, weston_.socket());
+    ASSERT_GT(peer, 0);
+    int status = -1;
+    pid_t done = 0;
+    EXPECT_TRUE(WaitFor([&] { return (done = waitpid(peer, &status, WNOHANG)) != 0; })) << "the second start did not end";
+    if (done == peer) tavrel::test::ForgetChild(peer);
+    else tavrel::test::EndChild(peer, 0ms, SIGKILL);
+    EXPECT_TRUE(done == peer && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(log_).find("dialog \"Choose Section\"") != std::string::npos; }))
+        << "the first reader's log:\n"
+        << ReadFile(log_);
+    EXPECT_EQ(ReadFile(second).find("screen "), std::string::npos) << "the second start opened a screen";
 }
 
 }  // namespace

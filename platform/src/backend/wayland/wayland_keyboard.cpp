@@ -7,6 +7,7 @@
 #include "backend/wayland/wayland_keyboard.h"
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <xkbcommon/xkbcommon-keysyms.h>
@@ -62,7 +63,10 @@ bool Keyboard::loadKeymapText(const std::string& text)
 bool Keyboard::loadKeymap(int fd, uint32_t size)
 {
     bool loaded = false;
-    if (size > 0 && size <= MaxKeymapSize) {
+    // Reading a mapping past the end of its file would be a fault (SIGBUS),
+    // so a size beyond the file is refused.
+    struct stat file { };
+    if (size > 0 && size <= MaxKeymapSize && fstat(fd, &file) == 0 && static_cast<uint64_t>(file.st_size) >= size) {
         void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
         if (map != MAP_FAILED) {
             // The text may or may not end in a NUL inside size.
