@@ -1,13 +1,16 @@
 // The reader on a Wayland compositor (weston nested in Xvfb): its window
 // shows the reader's pixels in weston's output, with the reader's title and
 // application id, at twice the size at weston's scale 2; keys, the pointer
-// and the wheel sent through the X server reach it; a second start on the
-// same Wayland display hands over to it; SIGTERM and the compositor going
-// away end it with its settings saved.
+// and the wheel sent through the X server reach it; Copy reads back through
+// wl-paste byte for byte as a headless run copies it, and Append follows
+// what wl-copy put there; a second start on the same Wayland display hands
+// over to it; SIGTERM and the compositor going away end it with its
+// settings saved.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -40,6 +43,46 @@ std::string ReadFile(const std::string& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// Runs a program (found on PATH) with args on the Wayland display of the
+// runtime folder: its standard output, and its exit status in status (-1
+// when it did not end within ten seconds).
+std::string RunOnWayland(const std::string& runtime, const std::string& socket, const std::vector<std::string>& args,
+                         int* status = nullptr, const std::string& input = {})
+{
+    int out[2], in[2];
+    if (pipe(out) != 0 || pipe(in) != 0) return {};
+    const pid_t pid = tavrel::test::SpawnChild([&] {
+        dup2(out[1], 1);
+        dup2(in[0], 0);
+        for (int fd : {out[0], out[1], in[0], in[1]}) close(fd);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        setenv("WAYLAND_DISPLAY", socket.c_str(), 1);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    });
+    close(out[1]);
+    close(in[0]);
+    if (!input.empty()) static_cast<void>(write(in[1], input.data(), input.size()));
+    close(in[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    int code = -1;
+    pid_t done = 0;
+    for (auto deadline = std::chrono::steady_clock::now() + 10s; !done && std::chrono::steady_clock::now() < deadline;) {
+        done = waitpid(pid, &code, WNOHANG);
+        if (!done) std::this_thread::sleep_for(10ms);
+    }
+    if (done == pid) tavrel::test::ForgetChild(pid);
+    else tavrel::test::EndChild(pid, 0ms, SIGKILL);
+    if (status) *status = done == pid && WIFEXITED(code) ? WEXITSTATUS(code) : -1;
+    return text;
 }
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s)
@@ -293,6 +336,82 @@ TEST_F(ReaderOnWeston, ASecondStartOnTheDisplayHandsOverToIt)
         << "the first reader's log:\n"
         << ReadFile(log_);
     EXPECT_EQ(ReadFile(second).find("screen "), std::string::npos) << "the second start opened a screen";
+}
+
+TEST_F(ReaderOnWeston, CopyReadsBackThroughWlPasteAndAppendFollowsWlCopy)
+{
+    if (access("/usr/bin/xdotool", X_OK) != 0 || access("/usr/bin/wl-paste", X_OK) != 0 || access("/usr/bin/wl-copy", X_OK) != 0)
+        GTEST_SKIP() << "xdotool or wl-clipboard is not installed (scripts/deps installs them)";
+    start(1);
+    if (HasFatalFailure() || IsSkipped()) return;
+    // What the reader copies of its first lesson, headless, from the same
+    // settings: the document the compositor's clients must read.
+    const std::string headlessRegistry = (dir_ / "headless.reg").string();
+    fs::copy_file(registry_, headlessRegistry);
+    const std::string script = (dir_ / "copy.script").string(), expectedRtf = (dir_ / "copy.rtf").string();
+    std::ofstream(script) << "key CTRL+A\nkey CTRL+C\nclip-get \"Rich Text Format\" " << expectedRtf << "\n";
+    const pid_t headless = tavrel::test::StartReader(
+        {"--headless", "--size", "240x320", "--registry", headlessRegistry, "--script", script, "--log", "/dev/null"}, "");
+    int status = -1;
+    ASSERT_TRUE(WaitFor([&] { return waitpid(headless, &status, WNOHANG) == headless; }));
+    tavrel::test::ForgetChild(headless);
+    std::string rtf = ReadFile(expectedRtf);
+    rtf = rtf.substr(0, rtf.find('\0'));
+    ASSERT_EQ(rtf.rfind("{\\rtf1", 0), 0u) << rtf;
+
+    startReader({"--size", "240x320"});
+    const Seen seen = waitForWindow(240, 320);
+    ASSERT_EQ(seen.width, 240);
+    const std::string display = xvfb_.name();
+    EXPECT_TRUE(Xdotool(display, {"mousemove", std::to_string(seen.left + 120), std::to_string(seen.top + 100)}));
+    // Keys may come before weston gives the window the keyboard: again
+    // until the copy is logged.
+    EXPECT_TRUE(WaitFor([&] {
+        Xdotool(display, {"key", "ctrl+a", "ctrl+c"});
+        return ReadFile(log_).find("clipboard \"Rich Text Format\"") != std::string::npos;
+    })) << ReadFile(log_);
+
+    auto paste = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "wl-paste");
+        args.push_back("--no-newline");
+        return RunOnWayland(weston_.runtime(), weston_.socket(), args);
+    };
+    const std::string types = paste({"--list-types"});
+    for (const char* type : {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain", "text/rtf", "application/rtf"})
+        EXPECT_NE(types.find(std::string(type) + "\n"), std::string::npos) << type << " in\n" << types;
+    EXPECT_EQ(paste({"--type", "text/rtf"}), rtf);
+    EXPECT_EQ(paste({"--type", "application/rtf"}), rtf);
+    const std::string text = paste({"--type", "text/plain"});
+    EXPECT_NE(text.find("\xD7\xA1\xD7\xA4\xD7\xA8"), std::string::npos) << text;  // the book's first word
+    EXPECT_EQ(text.find('\\'), std::string::npos) << "RTF in the text:\n" << text;
+    EXPECT_EQ(paste({"--type", "text/plain;charset=utf-8"}), text);
+    EXPECT_EQ(paste({"--type", "UTF8_STRING"}), text);
+
+    // wl-copy takes the clipboard with a document; Append adds the lesson
+    // to it.
+    const pid_t copier = tavrel::test::SpawnChild([&] {
+        const std::string file = (dir_ / "theirs.rtf").string();
+        std::ofstream(file) << "{\\rtf1 abc}\r\n";
+        const int fd = open(file.c_str(), O_RDONLY);
+        dup2(fd, 0);
+        setenv("XDG_RUNTIME_DIR", weston_.runtime().c_str(), 1);
+        setenv("WAYLAND_DISPLAY", weston_.socket().c_str(), 1);
+        execlp("wl-copy", "wl-copy", "--foreground", "--type", "text/rtf", static_cast<char*>(nullptr));
+        _exit(127);
+    });
+    ASSERT_GT(copier, 0);
+    EXPECT_TRUE(WaitFor([&] { return paste({"--type", "text/rtf"}) == "{\\rtf1 abc}\r\n"; })) << "wl-copy took no clipboard";
+    EXPECT_TRUE(WaitFor([&] {
+        Xdotool(display, {"mousemove", std::to_string(seen.left + 120), std::to_string(seen.top + 100), "click", "1"});
+        Xdotool(display, {"key", "ctrl+e"});
+        return paste({"--type", "text/rtf"}).rfind("{\\rtf1 abc\\", 0) == 0;
+    })) << "Append did not follow wl-copy's document:\n"
+        << paste({"--type", "text/rtf"}) << "\n"
+        << ReadFile(log_);
+    const std::string appended = paste({"--type", "text/rtf"});
+    EXPECT_GT(appended.size(), 2000u);
+    EXPECT_EQ(appended.substr(appended.size() - 3), "}\r\n");
+    tavrel::test::EndChild(copier, 0ms, SIGKILL);
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST(WaylandKeyboard, GivesTheVirtualKeysAndCharactersOfX11)
 {
     struct Case {
         const char* layouts;
-        uint32_t group;  // the locked layout
+        uint32_t group;         // the locked layout
         const char* modifiers;  // s: Shift, c: Control, n: Num Lock
         uint32_t keycode;
         unsigned virtualKey;

@@ -88,6 +88,7 @@ const wl_pointer_listener WaylandScreen::PointerListener = {
     // enter
     [](void* self, wl_pointer*, uint32_t serial, wl_surface*, wl_fixed_t x, wl_fixed_t y) {
         auto* screen = static_cast<WaylandScreen*>(self);
+        screen->inputSerial_ = serial;
         screen->pointerAt(x, y);
         screen->setCursor(serial);
     },
@@ -104,8 +105,9 @@ const wl_pointer_listener WaylandScreen::PointerListener = {
         });
     },
     // button
-    [](void* self, wl_pointer*, uint32_t, uint32_t time, uint32_t button, uint32_t state) {
+    [](void* self, wl_pointer*, uint32_t serial, uint32_t time, uint32_t button, uint32_t state) {
         auto* screen = static_cast<WaylandScreen*>(self);
+        screen->inputSerial_ = serial;
         MouseButton which = MouseButton::Left;
         unsigned bit = 0;
         switch (button) {
@@ -225,11 +227,15 @@ const wl_keyboard_listener WaylandScreen::KeyboardListener = {
         else close(fd);
     },
     // enter, leave
-    [](void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {},
+    [](void* self, wl_keyboard*, uint32_t serial, wl_surface*, wl_array*) {
+        static_cast<WaylandScreen*>(self)->inputSerial_ = serial;
+    },
     [](void* self, wl_keyboard*, uint32_t, wl_surface*) { static_cast<WaylandScreen*>(self)->stopRepeat(); },
     // key
-    [](void* self, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
-        static_cast<WaylandScreen*>(self)->keyEvent(key, state == WL_KEYBOARD_KEY_STATE_PRESSED);
+    [](void* self, wl_keyboard*, uint32_t serial, uint32_t, uint32_t key, uint32_t state) {
+        auto* screen = static_cast<WaylandScreen*>(self);
+        screen->inputSerial_ = serial;
+        screen->keyEvent(key, state == WL_KEYBOARD_KEY_STATE_PRESSED);
     },
     // modifiers
     [](void* self, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked, uint32_t group) {

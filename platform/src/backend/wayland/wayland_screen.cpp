@@ -30,6 +30,8 @@ constexpr uint32_t SeatVersion = 8;    // axis_value120
 constexpr uint32_t OutputVersion = 2;  // scale
 constexpr uint32_t ViewporterVersion = 1;
 constexpr uint32_t DecorationVersion = 1;
+constexpr uint32_t DataDeviceManagerVersion = 3;
+constexpr uint32_t PrimarySelectionVersion = 1;
 
 template <typename T>
 T* Bind(wl_registry* registry, uint32_t name, const wl_interface* interface, uint32_t offered, uint32_t known)
@@ -76,6 +78,12 @@ void WaylandScreen::bindGlobal(wl_registry* registry, uint32_t name, const char*
     } else if (which == zxdg_decoration_manager_v1_interface.name && !decorationManager_) {
         decorationManager_ =
             Bind<zxdg_decoration_manager_v1>(registry, name, &zxdg_decoration_manager_v1_interface, version, DecorationVersion);
+    } else if (which == wl_data_device_manager_interface.name && !dataManager_) {
+        dataManager_ =
+            Bind<wl_data_device_manager>(registry, name, &wl_data_device_manager_interface, version, DataDeviceManagerVersion);
+    } else if (which == zwp_primary_selection_device_manager_v1_interface.name && !primaryManager_) {
+        primaryManager_ = Bind<zwp_primary_selection_device_manager_v1>(
+            registry, name, &zwp_primary_selection_device_manager_v1_interface, version, PrimarySelectionVersion);
     } else if (which == wp_viewporter_interface.name && !viewporter_) {
         viewporter_ = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, ViewporterVersion);
     }
@@ -125,6 +133,7 @@ WaylandScreen::~WaylandScreen()
     }
     if (!display_) return;
     buffers_.clear();
+    destroyClipboard();
     if (cursorSurface_) wl_surface_destroy(cursorSurface_);
     if (cursorTheme_) wl_cursor_theme_destroy(cursorTheme_);
     if (pointer_) wl_pointer_destroy(pointer_);
@@ -169,6 +178,7 @@ bool WaylandScreen::open(const ScreenOptions& options, std::string& error)
                                                                                  : "xdg_wm_base (xdg-shell)");
         return false;
     }
+    createSelectionDevices();
     // Buffers at the outputs' scale: the largest one, where the window
     // most likely opens. The program's scale follows it unless one was given.
     for (const auto& output : outputs_) bufferScale_ = std::max(bufferScale_, output->scale);

@@ -2,7 +2,8 @@
 // connection, its globals and the event loop (wayland_screen.cpp), the
 // toplevel window and what the compositor asks of it (wayland_shell.cpp),
 // the shared-memory buffers that show the framebuffer (wayland_buffers.cpp)
-// and the seat's pointer and keyboard (wayland_input.cpp). Only this folder
+// the seat's pointer and keyboard (wayland_input.cpp), and the clipboard
+// and the primary selection (wayland_clipboard.cpp). Only this folder
 // includes it.
 //
 // Three sizes meet here. The compositor speaks in surface units; a buffer
@@ -24,6 +25,8 @@
 #include "backend/launch.h"
 #include "backend/screen.h"
 #include "backend/wayland/wayland_keyboard.h"
+#include "backend/wayland/wayland_offers.h"
+#include "primary-selection-unstable-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -85,6 +88,25 @@ public:
     // one the compositor decides, so this does nothing yet.
     void bringToFront() override { }
 
+    // wayland_clipboard.cpp
+    void publishClipboard(const ClipboardContents& contents) override;
+    bool fetchClipboard(ClipboardKind kind, std::string& out) override;
+    bool clipboardOffers(ClipboardKind kind) override;
+    void publishPrimary(const std::string* text) override;
+    bool primaryTaken() override { return lost_ || !primarySource_; }
+    // Wayland has no hand-over: a desktop's clipboard manager copies the
+    // data when the selection changes, while the program still serves it.
+    void handOverClipboard() override { }
+
+    // How long a read of another program's data may take in all, and the
+    // most it may hold, as on X11.
+    static constexpr int FetchDeadline = 2000;
+    static constexpr size_t MaxDataSize = 64u << 20;
+    // Transfers to other programs at once, and how long one may go without
+    // the reader taking anything before it is dropped.
+    static constexpr size_t MaxSends = 32;
+    static constexpr int64_t SendSilenceMs = 3000;
+
     // Protocol listeners; each file defines the ones of its objects.
     static const wl_registry_listener RegistryListener;
     static const wl_output_listener OutputListener;
@@ -96,6 +118,12 @@ public:
     static const wl_seat_listener SeatListener;
     static const wl_pointer_listener PointerListener;
     static const wl_keyboard_listener KeyboardListener;
+    static const wl_data_device_listener DataDeviceListener;
+    static const wl_data_offer_listener DataOfferListener;
+    static const wl_data_source_listener DataSourceListener;
+    static const zwp_primary_selection_device_v1_listener PrimaryDeviceListener;
+    static const zwp_primary_selection_offer_v1_listener PrimaryOfferListener;
+    static const zwp_primary_selection_source_v1_listener PrimarySourceListener;
 
 private:
     // wayland_screen.cpp
@@ -125,6 +153,16 @@ private:
     std::unique_ptr<ShmBuffer> makeBuffer(int width, int height);
     void waitForRelease(int timeoutMs);
     void show();
+
+    // wayland_clipboard.cpp
+    void createSelectionDevices();
+    void destroyClipboard();
+    // Starts sending data to the pipe another program reads.
+    void send(int fd, std::shared_ptr<const std::string> data);
+    void continueSend(int fd);
+    // Reads the offered type through a pipe; the pipe's writing end goes to
+    // the owner through ask.
+    bool receive(const std::function<void(int)>& ask, std::string& out);
 
     // wayland_input.cpp
     void setCapabilities(uint32_t capabilities);
@@ -180,6 +218,32 @@ private:
     std::vector<std::unique_ptr<ShmBuffer>> buffers_;
     Area damage_;  // presented but not committed yet
     bool shown_ = false;
+
+    wl_data_device_manager* dataManager_ = nullptr;
+    wl_data_device* dataDevice_ = nullptr;
+    zwp_primary_selection_device_manager_v1* primaryManager_ = nullptr;
+    zwp_primary_selection_device_v1* primaryDevice_ = nullptr;
+    // The program's clipboard as the desktop sees it, while it owns the
+    // selection (source_), and the text it offers as the primary selection.
+    wl_data_source* source_ = nullptr;
+    std::shared_ptr<const std::string> text_;
+    std::shared_ptr<const std::string> rtf_;
+    zwp_primary_selection_source_v1* primarySource_ = nullptr;
+    std::shared_ptr<const std::string> primaryText_;
+    // Another program's selection, with its types (the offer's user data).
+    wl_data_offer* selectionOffer_ = nullptr;
+    wl_data_offer* dragOffer_ = nullptr;
+    zwp_primary_selection_offer_v1* primaryOffer_ = nullptr;
+    struct Sending {
+        int fd = -1;
+        std::shared_ptr<const std::string> data;
+        size_t offset = 0;
+        int64_t lastActiveMs = 0;  // when the reader last took something
+        int64_t nextTryMs = 0;
+    };
+    std::vector<Sending> sends_;
+    // The newest serial of the seat's input, which selections are set with.
+    uint32_t inputSerial_ = 0;
 
     wl_pointer* pointer_ = nullptr;
     wl_keyboard* keyboard_ = nullptr;
