@@ -23,8 +23,8 @@ using platform::backend::wayland::OfferTypes;
 // A type: often one the screen wants, else bytes of the input.
 std::string PickType(FuzzInput& in)
 {
-    static const char* const known[] = {"text/plain;charset=utf-8", "UTF8_STRING", "text/rtf", "application/rtf",
-                                        "text/plain", "TEXT"};
+    static const char* const known[] = {"text/plain;charset=utf-8", "UTF8_STRING", "text/rtf",
+                                        "application/rtf",          "text/plain",  "TEXT"};
     const uint8_t choice = in.byte();
     if (choice < 96) return known[choice % 6];
     return std::string(in.bytes(choice % 4 == 0 ? 300 : in.byte()));

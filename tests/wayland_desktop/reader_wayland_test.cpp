@@ -1,6 +1,7 @@
 // The reader on a Wayland compositor (weston nested in Xvfb): its window
 // shows the reader's pixels in weston's output, with the reader's title and
-// application id, at twice the size at weston's scale 2; keys, the pointer
+// application id, at twice the size at weston's scale 2, over the whole
+// output in full screen and back at its size after it; keys, the pointer
 // and the wheel sent through the X server reach it; Copy reads back through
 // wl-paste byte for byte as a headless run copies it, and Append follows
 // what wl-copy put there; a second start on the same Wayland display hands
@@ -161,10 +162,15 @@ protected:
         XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, OutputWidth - 1, OutputHeight - 1);
         XSync(display_, False);
         // weston's output painted, its shell running.
-        ASSERT_TRUE(WaitFor([&] {
-            const Seen seen = LookAtRoot(display_);
-            return seen.width == 0;
-        })) << "weston painted no background";
+        Seen seen;
+        // weston renders with the CPU: slow on a busy machine.
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                seen = LookAtRoot(display_);
+                return seen.width == 0;
+            },
+            30s))
+            << "weston painted no background: " << seen.width << "x" << seen.height << "+" << seen.left << "+" << seen.top;
         dir_ = fs::temp_directory_path() / ("tavrel-wayland-" + std::to_string(getpid()));
         fs::create_directories(dir_);
         registry_ = (dir_ / "registry.reg").string();
@@ -274,7 +280,7 @@ TEST_F(ReaderOnWeston, DrawsTwiceTheBufferAtScaleTwo)
     EXPECT_NE(ReadFile(errors_).find(".set_buffer_scale(2)"), std::string::npos);
 }
 
-TEST_F(ReaderOnWeston, TakesKeysPointerAndWheelThroughTheCompositor)
+TEST_F(ReaderOnWeston, TakesKeysClicksAndWheelThroughTheCompositor)
 {
     if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed (scripts/deps installs it)";
     start(1);
@@ -293,6 +299,25 @@ TEST_F(ReaderOnWeston, TakesKeysPointerAndWheelThroughTheCompositor)
     EXPECT_TRUE(Xdotool(display, {"key", "Escape"}));
     EXPECT_TRUE(WaitFor([&] { return ReadFile(log_).find("dialog \"Choose Section\" -> 2") != std::string::npos; }))
         << ReadFile(log_);
+
+    // A click on the bar's Index button (the second after the menus, the
+    // first of the arrows' neighbours) opens it again.
+    auto opened = [&] {
+        const std::string log = ReadFile(log_);
+        size_t count = 0;
+        for (size_t at = log.find("dialog \"Choose Section\"\n"); at != std::string::npos;
+             at = log.find("dialog \"Choose Section\"\n", at + 1))
+            ++count;
+        return count;
+    };
+    EXPECT_TRUE(Xdotool(display, {"mousemove", std::to_string(seen.left + 131), std::to_string(seen.top + 13), "click", "1"}));
+    EXPECT_TRUE(WaitFor([&] { return opened() == 2; })) << "the click opened no Index:\n" << ReadFile(log_);
+    EXPECT_TRUE(Xdotool(display, {"key", "Escape"}));
+    EXPECT_TRUE(WaitFor([&] {
+        const std::string log = ReadFile(log_);
+        return log.find("dialog \"Choose Section\" -> 2") != log.rfind("dialog \"Choose Section\" -> 2");
+    })) << ReadFile(log_);
+    EXPECT_TRUE(Xdotool(display, {"mousemove", std::to_string(seen.left + 120), std::to_string(seen.top + 100)}));
 
     // Two notches towards the user over the text: six rows.
     EXPECT_TRUE(Xdotool(display, {"click", "--repeat", "2", "5"}));
@@ -412,6 +437,39 @@ TEST_F(ReaderOnWeston, CopyReadsBackThroughWlPasteAndAppendFollowsWlCopy)
     EXPECT_GT(appended.size(), 2000u);
     EXPECT_EQ(appended.substr(appended.size() - 3), "}\r\n");
     tavrel::test::EndChild(copier, 0ms, SIGKILL);
+}
+
+TEST_F(ReaderOnWeston, FullScreenCoversTheOutputAndGivesTheSizeBack)
+{
+    if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed (scripts/deps installs it)";
+    start(1);
+    if (HasFatalFailure() || IsSkipped()) return;
+    startReader({"--size", "240x320"});
+    const Seen seen = waitForWindow(240, 320);
+    ASSERT_EQ(seen.width, 240);
+    const std::string display = xvfb_.name();
+    EXPECT_TRUE(Xdotool(display, {"mousemove", std::to_string(seen.left + 120), std::to_string(seen.top + 100)}));
+    // weston configures the window to its output; the reader draws all of
+    // it (the pointer's corner aside).
+    Seen full;
+    EXPECT_TRUE(WaitFor([&] {
+        Xdotool(display, {"key", "F11"});
+        return WaitFor(
+            [&] {
+                full = LookAtRoot(display_);
+                return full.width == OutputWidth && full.height == OutputHeight;
+            },
+            2s);
+    })) << "full screen shows "
+        << full.width << "x" << full.height;
+    EXPECT_GT(full.white, OutputWidth * OutputHeight / 4);
+    Xdotool(display, {"key", "Escape"});
+    EXPECT_TRUE(WaitFor([&] {
+        const Seen back = LookAtRoot(display_);
+        return back.width == 240 && back.height == 320;
+    })) << "the window did not get its size back";
+    kill(reader_, SIGTERM);
+    EXPECT_EQ(waitForExit(), 0);
 }
 
 }  // namespace

@@ -170,6 +170,10 @@ public:
     virtual bool inFront() { return true; }
     // Asks the desktop to make the screen the active window.
     virtual void bringToFront() { }
+    // The desktop's activation token for the next bringToFront(), handed
+    // over by a second start (empty: none). A screen whose desktop needs
+    // none ignores it.
+    virtual void setActivationToken(const std::string&) { }
 
     // Other sources of input that the screen waits on together with its own
     // (a socket, a pipe): pump() calls ready whenever fd is readable, has hung

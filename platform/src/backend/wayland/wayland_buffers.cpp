@@ -115,7 +115,12 @@ void WaylandScreen::present(int x, int y, int w, int h)
                     static_cast<int>(std::clamp<int64_t>(int64_t{x} + w, 0, deviceWidth())),
                     static_cast<int>(std::clamp<int64_t>(int64_t{y} + h, 0, deviceHeight()))};
     damage_.add(area);
-    for (auto& buffer : buffers_) buffer->stale.add(area);
+    for (auto& buffer : buffers_) {
+        // A buffer of another size (held by the compositor across a resize)
+        // is stale all over should the framebuffer get its size back.
+        if (buffer->width == deviceWidth() && buffer->height == deviceHeight()) buffer->stale.add(area);
+        else buffer->stale = Area{0, 0, buffer->width, buffer->height};
+    }
     if (damage_.empty()) return;
 
     ShmBuffer* buffer = freeBuffer();

@@ -32,6 +32,7 @@ constexpr uint32_t ViewporterVersion = 1;
 constexpr uint32_t DecorationVersion = 1;
 constexpr uint32_t DataDeviceManagerVersion = 3;
 constexpr uint32_t PrimarySelectionVersion = 1;
+constexpr uint32_t ActivationVersion = 1;
 
 template <typename T>
 T* Bind(wl_registry* registry, uint32_t name, const wl_interface* interface, uint32_t offered, uint32_t known)
@@ -84,6 +85,8 @@ void WaylandScreen::bindGlobal(wl_registry* registry, uint32_t name, const char*
     } else if (which == zwp_primary_selection_device_manager_v1_interface.name && !primaryManager_) {
         primaryManager_ = Bind<zwp_primary_selection_device_manager_v1>(
             registry, name, &zwp_primary_selection_device_manager_v1_interface, version, PrimarySelectionVersion);
+    } else if (which == xdg_activation_v1_interface.name && !activation_) {
+        activation_ = Bind<xdg_activation_v1>(registry, name, &xdg_activation_v1_interface, version, ActivationVersion);
     } else if (which == wp_viewporter_interface.name && !viewporter_) {
         viewporter_ = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, ViewporterVersion);
     }
@@ -145,6 +148,7 @@ WaylandScreen::~WaylandScreen()
     for (auto& output : outputs_) wl_output_destroy(output->output);
     if (decorationManager_) zxdg_decoration_manager_v1_destroy(decorationManager_);
     if (viewporter_) wp_viewporter_destroy(viewporter_);
+    if (activation_) xdg_activation_v1_destroy(activation_);
     if (seat_) wl_seat_destroy(seat_);
     if (wmBase_) xdg_wm_base_destroy(wmBase_);
     if (shm_) wl_shm_destroy(shm_);

@@ -28,6 +28,7 @@
 #include "backend/wayland/wayland_offers.h"
 #include "primary-selection-unstable-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
+#include "xdg-activation-v1-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -84,9 +85,11 @@ public:
     void resize(int width, int height) override;
     void openUrl(const std::string& url) override { StartDetached("xdg-open", url); }
     bool inFront() override { return activated_; }
-    // FIXME: asking to be activated needs an xdg-activation token; without
-    // one the compositor decides, so this does nothing yet.
-    void bringToFront() override { }
+    // Asks through xdg-activation, with the token a second start handed
+    // over, else with one of the screen's own for its newest input (which
+    // a compositor may take only while the reader was recently in use).
+    void bringToFront() override;
+    void setActivationToken(const std::string& token) override { activationToken_ = token; }
 
     // wayland_clipboard.cpp
     void publishClipboard(const ClipboardContents& contents) override;
@@ -118,6 +121,7 @@ public:
     static const wl_seat_listener SeatListener;
     static const wl_pointer_listener PointerListener;
     static const wl_keyboard_listener KeyboardListener;
+    static const xdg_activation_token_v1_listener ActivationTokenListener;
     static const wl_data_device_listener DataDeviceListener;
     static const wl_data_offer_listener DataOfferListener;
     static const wl_data_source_listener DataSourceListener;
@@ -185,6 +189,8 @@ private:
     uint32_t seatVersion_ = 0;
     zxdg_decoration_manager_v1* decorationManager_ = nullptr;
     wp_viewporter* viewporter_ = nullptr;
+    xdg_activation_v1* activation_ = nullptr;
+    std::string activationToken_;
     std::vector<std::unique_ptr<Output>> outputs_;
     bool lost_ = false;
     std::deque<std::function<void()>> actions_;

@@ -5,10 +5,15 @@
 //
 // The compositor gives a size (maximised, full screen, a user's resize) or
 // leaves it to the window (0 x 0), which then keeps its normal size. The
-// window's place on the desktop is the compositor's alone: placement()
+// window comes forward through xdg-activation: at start with the token the
+// desktop launched the program with (then taken from the environment, so
+// that programs the reader starts do not reuse it), later with the token a
+// second start hands over. The window's place on the desktop is the
+// compositor's alone: placement()
 // gives back the place the program last set, so that a stored place
 // survives a run on Wayland for the next run on X11.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "backend/scale_factor.h"
@@ -150,6 +155,12 @@ bool WaylandScreen::createWindow(const ScreenOptions& options, std::string& erro
         width = toDevice(configureWidth_);
         height = toDevice(configureHeight_);
     }
+    for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+        const char* token = std::getenv(name);
+        if (token && *token && activationToken_.empty()) activationToken_ = token;
+        unsetenv(name);
+    }
+    if (!activationToken_.empty()) bringToFront();
     allocate(std::max(1, LogicalPixel(width, scale())), std::max(1, LogicalPixel(height, scale())), width, height);
     return true;
 }
@@ -206,6 +217,31 @@ void WaylandScreen::setFullScreen(bool on)
     if (lost_ || !toplevel_) return;
     if (on) xdg_toplevel_set_fullscreen(toplevel_, nullptr);
     else xdg_toplevel_unset_fullscreen(toplevel_);
+    wl_display_flush(display_);
+}
+
+const xdg_activation_token_v1_listener WaylandScreen::ActivationTokenListener = {
+    [](void* self, xdg_activation_token_v1* request, const char* token) {
+        auto* screen = static_cast<WaylandScreen*>(self);
+        xdg_activation_token_v1_destroy(request);
+        if (screen->activation_ && screen->surface_) xdg_activation_v1_activate(screen->activation_, token, screen->surface_);
+    },
+};
+
+void WaylandScreen::bringToFront()
+{
+    if (lost_ || !activation_ || !surface_) return;
+    if (!activationToken_.empty()) {
+        xdg_activation_v1_activate(activation_, activationToken_.c_str(), surface_);
+        activationToken_.clear();
+    } else {
+        xdg_activation_token_v1* request = xdg_activation_v1_get_activation_token(activation_);
+        xdg_activation_token_v1_add_listener(request, &ActivationTokenListener, this);
+        if (seat_ && inputSerial_) xdg_activation_token_v1_set_serial(request, inputSerial_, seat_);
+        xdg_activation_token_v1_set_surface(request, surface_);
+        xdg_activation_token_v1_set_app_id(request, appId_.c_str());
+        xdg_activation_token_v1_commit(request);
+    }
     wl_display_flush(display_);
 }
 
