@@ -96,12 +96,14 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
 }
 
 // weston's output window, at the top left of the X server's root (its
-// size in X pixels at every scale of the tests). weston draws the pointer
-// itself; it waits in the bottom right corner, which the look leaves out.
+// size in X pixels at every scale of the tests).
 constexpr int OutputWidth = 1024;
 constexpr int OutputHeight = 768;
-constexpr int CornerSize = 160;
 constexpr char XvfbScreen[] = "1280x1024x24";
+// weston draws the pointer itself, wherever it is: rows and columns with
+// fewer pixels than this off the background are the pointer's, never the
+// window's (at least 240 x 320).
+constexpr int WindowLine = 100;
 
 // What weston's output shows: the part that is not its background (the
 // reader's window), and whether it holds paper and ink.
@@ -125,22 +127,36 @@ Seen LookAtRoot(Display* display)
     XImage* image =
         XGetImage(display, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!image) return seen;
-    int left = width, top = height, right = -1, bottom = -1;
+    std::vector<int> rows(static_cast<size_t>(height)), columns(static_cast<size_t>(width));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFF;
-            if (pixel == tavrel::test::WestonBackground) continue;
-            if (x >= OutputWidth - CornerSize && y >= OutputHeight - CornerSize) continue;
-            left = std::min(left, x);
-            top = std::min(top, y);
-            right = std::max(right, x);
-            bottom = std::max(bottom, y);
-            if (pixel == 0xFFFFFF) ++seen.white;
-            else if (((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 3 * 0x60) ++seen.dark;
+            if ((XGetPixel(image, x, y) & 0xFFFFFF) == tavrel::test::WestonBackground) continue;
+            ++rows[static_cast<size_t>(y)];
+            ++columns[static_cast<size_t>(x)];
+        }
+    }
+    int left = width, top = height, right = -1, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        if (rows[static_cast<size_t>(y)] < WindowLine) continue;
+        top = std::min(top, y);
+        bottom = y;
+    }
+    for (int x = 0; x < width; ++x) {
+        if (columns[static_cast<size_t>(x)] < WindowLine) continue;
+        left = std::min(left, x);
+        right = x;
+    }
+    if (right >= 0 && bottom >= 0) {
+        seen = Seen{left, top, right - left + 1, bottom - top + 1, 0, 0};
+        for (int y = top; y <= bottom; ++y) {
+            for (int x = left; x <= right; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFF;
+                if (pixel == 0xFFFFFF) ++seen.white;
+                else if (((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 3 * 0x60) ++seen.dark;
+            }
         }
     }
     XDestroyImage(image);
-    if (right >= 0) seen = Seen{left, top, right - left + 1, bottom - top + 1, seen.white, seen.dark};
     return seen;
 }
 
@@ -171,6 +187,13 @@ protected:
             },
             30s))
             << "weston painted no background: " << seen.width << "x" << seen.height << "+" << seen.left << "+" << seen.top;
+        // Once weston takes the pointer's motion: into the corner again, so
+        // that its cursor is drawn there and not where it began (0, 0).
+        for (int step : {2, 1}) {
+            XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, OutputWidth - step, OutputHeight - step);
+            XSync(display_, False);
+            std::this_thread::sleep_for(50ms);
+        }
         dir_ = fs::temp_directory_path() / ("tavrel-wayland-" + std::to_string(getpid()));
         fs::create_directories(dir_);
         registry_ = (dir_ / "registry.reg").string();
@@ -363,7 +386,7 @@ TEST_F(ReaderOnWeston, ASecondStartOnTheDisplayHandsOverToIt)
     EXPECT_EQ(ReadFile(second).find("screen "), std::string::npos) << "the second start opened a screen";
 }
 
-TEST_F(ReaderOnWeston, CopyReadsBackThroughWlPasteAndAppendFollowsWlCopy)
+TEST_F(ReaderOnWeston, CopyReadsBackThroughWlPasteByteForByte)
 {
     if (access("/usr/bin/xdotool", X_OK) != 0 || access("/usr/bin/wl-paste", X_OK) != 0 || access("/usr/bin/wl-copy", X_OK) != 0)
         GTEST_SKIP() << "xdotool or wl-clipboard is not installed (scripts/deps installs them)";
@@ -411,32 +434,6 @@ TEST_F(ReaderOnWeston, CopyReadsBackThroughWlPasteAndAppendFollowsWlCopy)
     EXPECT_EQ(text.find('\\'), std::string::npos) << "RTF in the text:\n" << text;
     EXPECT_EQ(paste({"--type", "text/plain;charset=utf-8"}), text);
     EXPECT_EQ(paste({"--type", "UTF8_STRING"}), text);
-
-    // wl-copy takes the clipboard with a document; Append adds the lesson
-    // to it.
-    const pid_t copier = tavrel::test::SpawnChild([&] {
-        const std::string file = (dir_ / "theirs.rtf").string();
-        std::ofstream(file) << "{\\rtf1 abc}\r\n";
-        const int fd = open(file.c_str(), O_RDONLY);
-        dup2(fd, 0);
-        setenv("XDG_RUNTIME_DIR", weston_.runtime().c_str(), 1);
-        setenv("WAYLAND_DISPLAY", weston_.socket().c_str(), 1);
-        execlp("wl-copy", "wl-copy", "--foreground", "--type", "text/rtf", static_cast<char*>(nullptr));
-        _exit(127);
-    });
-    ASSERT_GT(copier, 0);
-    EXPECT_TRUE(WaitFor([&] { return paste({"--type", "text/rtf"}) == "{\\rtf1 abc}\r\n"; })) << "wl-copy took no clipboard";
-    EXPECT_TRUE(WaitFor([&] {
-        Xdotool(display, {"mousemove", std::to_string(seen.left + 120), std::to_string(seen.top + 100), "click", "1"});
-        Xdotool(display, {"key", "ctrl+e"});
-        return paste({"--type", "text/rtf"}).rfind("{\\rtf1 abc\\", 0) == 0;
-    })) << "Append did not follow wl-copy's document:\n"
-        << paste({"--type", "text/rtf"}) << "\n"
-        << ReadFile(log_);
-    const std::string appended = paste({"--type", "text/rtf"});
-    EXPECT_GT(appended.size(), 2000u);
-    EXPECT_EQ(appended.substr(appended.size() - 3), "}\r\n");
-    tavrel::test::EndChild(copier, 0ms, SIGKILL);
 }
 
 TEST_F(ReaderOnWeston, FullScreenCoversTheOutputAndGivesTheSizeBack)
@@ -470,6 +467,48 @@ TEST_F(ReaderOnWeston, FullScreenCoversTheOutputAndGivesTheSizeBack)
     })) << "the window did not get its size back";
     kill(reader_, SIGTERM);
     EXPECT_EQ(waitForExit(), 0);
+}
+
+// wl-copy holds the clipboard before the reader starts (so that the reader
+// has the keyboard, and the selection with it, from the start: wl-clipboard's
+// own surfaces take the keyboard for a moment, and weston does not give it
+// back); Append adds the lesson to wl-copy's document.
+TEST_F(ReaderOnWeston, AppendFollowsWhatWlCopyCopied)
+{
+    if (access("/usr/bin/xdotool", X_OK) != 0 || access("/usr/bin/wl-paste", X_OK) != 0 || access("/usr/bin/wl-copy", X_OK) != 0)
+        GTEST_SKIP() << "xdotool or wl-clipboard is not installed (scripts/deps installs them)";
+    start(1);
+    if (HasFatalFailure() || IsSkipped()) return;
+    const std::string theirs = (dir_ / "theirs.rtf").string();
+    std::ofstream(theirs) << "{\\rtf1 abc}\r\n";
+    const pid_t copier = tavrel::test::SpawnChild([&] {
+        const int fd = open(theirs.c_str(), O_RDONLY);
+        dup2(fd, 0);
+        setenv("XDG_RUNTIME_DIR", weston_.runtime().c_str(), 1);
+        setenv("WAYLAND_DISPLAY", weston_.socket().c_str(), 1);
+        execlp("wl-copy", "wl-copy", "--foreground", "--type", "text/rtf", static_cast<char*>(nullptr));
+        _exit(127);
+    });
+    ASSERT_GT(copier, 0);
+    auto paste = [&] {
+        return RunOnWayland(weston_.runtime(), weston_.socket(), {"wl-paste", "--no-newline", "--type", "text/rtf"});
+    };
+    EXPECT_TRUE(WaitFor([&] { return paste() == "{\\rtf1 abc}\r\n"; })) << "wl-copy took no clipboard";
+
+    startReader({"--size", "240x320"});
+    const Seen seen = waitForWindow(240, 320);
+    ASSERT_EQ(seen.width, 240);
+    const std::string display = xvfb_.name();
+    EXPECT_TRUE(Xdotool(display, {"mousemove", std::to_string(seen.left + 120), std::to_string(seen.top + 100)}));
+    EXPECT_TRUE(WaitFor([&] {
+        Xdotool(display, {"key", "ctrl+e"});
+        return WaitFor([&] { return ReadFile(log_).find("clipboard \"Rich Text Format\"") != std::string::npos; }, 1s);
+    })) << ReadFile(log_);
+    const std::string appended = paste();
+    EXPECT_EQ(appended.rfind("{\\rtf1 abc\\", 0), 0u) << "Append did not follow wl-copy's document:\n" << appended;
+    EXPECT_GT(appended.size(), 2000u);
+    EXPECT_EQ(appended.substr(appended.size() - 3), "}\r\n");
+    tavrel::test::EndChild(copier, 0ms, SIGKILL);
 }
 
 }  // namespace
