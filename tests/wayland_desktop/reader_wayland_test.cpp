@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -187,13 +188,6 @@ protected:
             },
             30s))
             << "weston painted no background: " << seen.width << "x" << seen.height << "+" << seen.left << "+" << seen.top;
-        // Once weston takes the pointer's motion: into the corner again, so
-        // that its cursor is drawn there and not where it began (0, 0).
-        for (int step : {2, 1}) {
-            XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, OutputWidth - step, OutputHeight - step);
-            XSync(display_, False);
-            std::this_thread::sleep_for(50ms);
-        }
         dir_ = fs::temp_directory_path() / ("tavrel-wayland-" + std::to_string(getpid()));
         fs::create_directories(dir_);
         registry_ = (dir_ / "registry.reg").string();
@@ -238,6 +232,24 @@ protected:
             return seen.width == width && seen.height == height && seen.dark > 0;
         });
         return seen;
+    }
+
+    // Moves the pointer to x, y of the root until the reader's protocol log
+    // shows weston gave it the pointer; false when it never did. The
+    // pointer leaves weston's window first and comes in again: weston
+    // follows it only once it has seen it enter, which a window made under
+    // the pointer may never see.
+    bool pointerInto(int x, int y)
+    {
+        int nudge = 0;
+        return WaitFor([&] {
+                   nudge = 4 - nudge;
+                   Xdotool(xvfb_.name(), {"mousemove", std::to_string(OutputWidth + 100), std::to_string(OutputHeight + 100)});
+                   Xdotool(xvfb_.name(), {"mousemove", std::to_string(x + nudge), std::to_string(y)});
+                   const std::string requests = ReadFile(errors_);
+                   return std::regex_search(requests, std::regex("wl_pointer@[0-9]+\\.enter\\("));
+               }) &&
+               Xdotool(xvfb_.name(), {"mousemove", std::to_string(x), std::to_string(y)});
     }
 
     // Waits for the reader to end; its exit status, or -1 when it did not.
@@ -314,7 +326,7 @@ TEST_F(ReaderOnWeston, TakesKeysClicksAndWheelThroughTheCompositor)
     const std::string display = xvfb_.name();
     // The pointer over the reader's text, where weston gives it the keys
     // too (its window takes them from the X server's focus).
-    EXPECT_TRUE(Xdotool(display, {"mousemove", std::to_string(seen.left + 120), std::to_string(seen.top + 100)}));
+    ASSERT_TRUE(pointerInto(seen.left + 120, seen.top + 100)) << "weston gave the reader no pointer";
     EXPECT_TRUE(Xdotool(display, {"key", "ctrl+d"}));
     EXPECT_TRUE(WaitFor([&] { return ReadFile(log_).find("dialog \"Choose Section\"\n") != std::string::npos; }))
         << "Ctrl+D opened no Index:\n"
