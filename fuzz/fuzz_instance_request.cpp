@@ -1,7 +1,8 @@
 // Fuzz target for the lines on the running reader's socket: each input is
 // split into lines and each line parsed as a request (what the reader reads
 // from other processes) and as an answer (what a second start reads back).
-// A request that parses is written out again and must parse to itself.
+// A request that parses is written out again, within a line's length, and
+// must parse to itself, its activation token included.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             written.pop_back();
             const Request again = ParseRequest(written);
             if (again.kind != r.kind || again.window != r.window || again.message != r.message || again.wParam != r.wParam ||
-                again.lParam != r.lParam)
+                again.lParam != r.lParam || again.token != r.token || written.size() + 1 > MaxLineLength)
                 std::abort();
             (void)AcceptedFromOutside(r.message, r.lParam);
         }

@@ -16,6 +16,9 @@ constexpr char Usage[] = "Usage: tavrel [options] [FILE.tvb] [/today]\n"
                          "\n"
                          "Options:\n"
                          "  --headless          run without a display (for tests and automation)\n"
+                         "  --x11               open an X11 window on DISPLAY even when WAYLAND_DISPLAY\n"
+                         "                      names a Wayland compositor (the window is a Wayland one\n"
+                         "                      then, unless the compositor does not answer)\n"
                          "  --size WxH          screen size (headless default 240x320; on the desktop the\n"
                          "                      window opens where it was last, or sized for reading)\n"
                          "  --zoom N            desktop only: draw each pixel N x N (1 to 8)\n"
@@ -64,7 +67,7 @@ constexpr char Usage[] = "Usage: tavrel [options] [FILE.tvb] [/today]\n"
                          "  Ctrl+Q              Exit\n";
 
 const PlatformProgram Reader = {
-    ProgramTitle, "tavrel", Usage, TAVREL_VERSION_TEXT, "TAVREL", "TVRLBOOK",
+    ProgramTitle, "tavrel", Usage, TAVREL_VERSION_TEXT, "TAVREL", "TVRLBOOK", TAVREL_DESKTOP_ID,
 };
 
 [[maybe_unused]] const bool registeredAtStart = (Platform_SetProgram(&Reader), true);

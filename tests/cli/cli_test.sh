@@ -18,6 +18,8 @@ check() {  # check NAME EXPECTED_CODE EXPECTED_TEXT COMMAND...
 }
 reg=$(mktemp -d)
 trap 'rm -rf "$reg"' EXIT
+# The desktop session running the tests must not choose the reader's screen.
+unset WAYLAND_DISPLAY
 check help 0 "--headless" "$tavrel" --help
 # --help names every shortcut of the reader's accelerator table, each as
 # a word of its own (F1 is not found inside F11), and the reading keys.
@@ -97,6 +99,18 @@ done
 check send-headless 2 "cannot be combined" "$tavrel" --headless --send 273 109 0
 check send-script 2 "cannot be combined" "$tavrel" --send 1023 0 0 --script /dev/null
 check send-no-display 1 "no display" env -u DISPLAY "$tavrel" --send 273 109 0
+# A Wayland display that nobody serves: the start falls back to X11, and
+# says what it lacks when there is no X display either; --x11 asks for X11
+# alone; --send looks on the Wayland display, then on DISPLAY.
+check x11-help 0 "--x11" "$tavrel" --help
+check wayland-silent 2 "the Wayland compositor does not answer and DISPLAY is not set" env -u DISPLAY \
+  WAYLAND_DISPLAY=nobody-here XDG_RUNTIME_DIR="$reg" "$tavrel" --registry "$reg/r.reg"
+check wayland-x11-option 2 "no display to open (DISPLAY is not set)" env -u DISPLAY WAYLAND_DISPLAY=nobody-here \
+  XDG_RUNTIME_DIR="$reg" "$tavrel" --x11 --registry "$reg/r.reg"
+check send-wayland-nobody 1 "no reader runs on display :99" env DISPLAY=:99 WAYLAND_DISPLAY=nobody-here \
+  XDG_RUNTIME_DIR="$reg" "$tavrel" --send 0x3ff 0 0
+check send-wayland-only 1 "no reader runs on display nobody-here" env -u DISPLAY WAYLAND_DISPLAY=nobody-here \
+  XDG_RUNTIME_DIR="$reg" "$tavrel" --send 0x3ff 0 0
 check send-nobody 1 "no reader runs on display :99" env DISPLAY=:99 XDG_RUNTIME_DIR="$reg" "$tavrel" --send 0x3ff 0 0
 
 # Settings that cannot be written: one line on stderr naming the file and the

@@ -8,7 +8,8 @@
 
 namespace platformtest {
 
-inline const PlatformProgram ReaderNames = {u"Tavrel (Selvandor)", "tavrel", "", "", "TAVREL", "TVRLBOOK"};
+inline const PlatformProgram ReaderNames = {u"Tavrel (Selvandor)",      "tavrel", "", "", "TAVREL", "TVRLBOOK",
+                                            "org.example.tavrel.Tavrel"};
 [[maybe_unused]] inline const bool readerNamesRegistered = (Platform_SetProgram(&ReaderNames), true);
 
 // Registers program for the life of the scope, then the reader's names again.
@@ -21,8 +22,8 @@ public:
 };
 
 // Another program: other names everywhere, to show that none is built in.
-inline const PlatformProgram OtherNames = {u"Other", "other", "", "", "OTHER", "OTHERPAK"};
+inline const PlatformProgram OtherNames = {u"Other", "other", "", "", "OTHER", "OTHERPAK", nullptr};
 // A program that gave no environment prefix and no pack format.
-inline const PlatformProgram BareNames = {u"Bare", "bare", "", "", nullptr, nullptr};
+inline const PlatformProgram BareNames = {u"Bare", "bare", "", "", nullptr, nullptr, nullptr};
 
 }  // namespace platformtest

@@ -20,10 +20,12 @@ namespace tavrel::test {
 // non-empty runtime becomes XDG_RUNTIME_DIR; input, when not -1, becomes
 // its standard input (the caller closes its own copy), else /dev/null (a
 // background process group must not read the terminal); a non-empty errors
-// names a file its standard error goes to. The child's pid (and group id),
+// names a file its standard error goes to; a non-empty wayland becomes
+// WAYLAND_DISPLAY, which is unset otherwise, so that the desktop session the
+// tests run in never picks the screen. The child's pid (and group id),
 // or -1 when fork failed. End it with EndChild, or reap it and ForgetChild.
 inline pid_t StartReader(const std::vector<std::string>& args, const std::string& display, const std::string& runtime = {},
-                         int input = -1, const std::string& errors = {})
+                         int input = -1, const std::string& errors = {}, const std::string& wayland = {})
 {
     return SpawnChild([&] {
         if (input < 0) input = open("/dev/null", O_RDONLY);
@@ -41,6 +43,8 @@ inline pid_t StartReader(const std::vector<std::string>& args, const std::string
         if (display.empty()) unsetenv("DISPLAY");
         else setenv("DISPLAY", display.c_str(), 1);
         if (!runtime.empty()) setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        if (wayland.empty()) unsetenv("WAYLAND_DISPLAY");
+        else setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
         std::vector<char*> argv{const_cast<char*>("tavrel")};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

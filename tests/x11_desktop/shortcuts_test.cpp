@@ -18,11 +18,13 @@
 #include "support/child_process.h"
 #include "support/reader_process.h"
 #include "support/window_manager.h"
+#include "support/xdotool.h"
 #include "support/xvfb_server.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using tavrel::test::Xdotool;
 
 std::string ReadFile(const std::string& path)
 {
@@ -30,44 +32,6 @@ std::string ReadFile(const std::string& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// Runs xdotool with args on display: true when it ended with status 0
-// within ten seconds, its standard output then in out.
-bool Xdotool(const std::string& display, const std::vector<std::string>& args, std::string* out = nullptr)
-{
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return false;
-    const pid_t pid = tavrel::test::SpawnChild([&] {
-        dup2(pipeFds[1], 1);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        setenv("DISPLAY", display.c_str(), 1);
-        std::vector<char*> argv{const_cast<char*>("xdotool")};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp("xdotool", argv.data());
-        _exit(127);
-    });
-    close(pipeFds[1]);
-    std::string text;
-    char buffer[256];
-    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-    close(pipeFds[0]);
-    if (pid < 0) return false;
-    int status = -1;
-    pid_t done = 0;
-    for (auto deadline = std::chrono::steady_clock::now() + 10s; !done && std::chrono::steady_clock::now() < deadline;) {
-        done = waitpid(pid, &status, WNOHANG);
-        if (!done) std::this_thread::sleep_for(10ms);
-    }
-    if (!done) {
-        tavrel::test::EndChild(pid, 0ms, SIGKILL);
-        return false;
-    }
-    tavrel::test::ForgetChild(pid);
-    if (out) *out = text;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Waits up to ten seconds for the log to hold line; does again() between

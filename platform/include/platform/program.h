@@ -29,6 +29,10 @@ typedef struct PlatformProgram {
     const char* environmentPrefix;
     // The 8 bytes a book pack starts with.
     const char* bookPackMagic;
+    // The desktop's name for the program (the name of its desktop file
+    // without .desktop): a Wayland desktop matches the window to its icon
+    // and name by it. Null: the title stands for it, as on X11.
+    const char* desktopId;
 } PlatformProgram;
 
 // Makes program the description the layer runs under; the layer copies what

@@ -149,6 +149,9 @@ void DumpTree(HWND w, int depth, std::vector<std::string>& out)
 std::vector<std::string> DumpWindows()
 {
     std::vector<std::string> out;
+    // A desktop screen names itself (a headless one, the usual, does not).
+    if (const backend::Screen* screen = gdi::CurrentScreen(); screen && screen->name() != "headless")
+        out.push_back("backend " + screen->name());
     // A scaled screen says so first: its logical and device sizes.
     if (const backend::Screen* screen = gdi::CurrentScreen(); screen && screen->scale() != 1.0)
         out.push_back("screen " + std::to_string(screen->width()) + "x" + std::to_string(screen->height()) + " device " +

@@ -115,6 +115,10 @@ public:
 
     void setSink(EventSink* sink) { sink_ = sink; }
 
+    // Which screen runs, for the log and the window dump: "headless",
+    // "x11" or "wayland".
+    virtual std::string name() const { return "headless"; }
+
     // Shows the given parts of the framebuffer, and only those: the rest of
     // the picture on show is as it was. Parts may overlap and may reach
     // past the framebuffer (what lies outside is ignored).
@@ -182,6 +186,10 @@ public:
     virtual bool inFront() { return true; }
     // Asks the desktop to make the screen the active window.
     virtual void bringToFront() { }
+    // The desktop's activation token for the next bringToFront(), handed
+    // over by a second start (empty: none). A screen whose desktop needs
+    // none ignores it.
+    virtual void setActivationToken(const std::string&) { }
 
     // Other sources of input that the screen waits on together with its own
     // (a socket, a pipe): pump() calls ready whenever fd is readable, has hung

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -91,7 +92,17 @@ public:
     BOOL activate(HWND window) override
     {
         Answer a;
-        return ask(Request{RequestKind::Activate, number(window)}, a, AnswerKind::Ok) && a.value ? TRUE : FALSE;
+        // The token the desktop started this process with passes to the
+        // running program, which the desktop then lets come forward.
+        Request request{RequestKind::Activate, number(window)};
+        for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+            const char* token = std::getenv(name);
+            if (token && IsActivationToken(token)) {
+                request.token = token;
+                break;
+            }
+        }
+        return ask(request, a, AnswerKind::Ok) && a.value ? TRUE : FALSE;
     }
     LRESULT send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
     {

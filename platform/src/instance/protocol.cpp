@@ -1,5 +1,6 @@
 #include "instance/protocol.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/messages.h"
@@ -60,6 +61,12 @@ bool MessageAcceptedFromOutside(uint32_t message)
 
 bool AcceptedFromOutside(uint32_t message, uint32_t lParam) { return MessageAcceptedFromOutside(message) && lParam == 0; }
 
+bool IsActivationToken(std::string_view token)
+{
+    if (token.empty() || token.size() > MaxTokenLength) return false;
+    return std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 0x7F; });
+}
+
 Request ParseRequest(std::string_view line)
 {
     Request r;
@@ -73,9 +80,10 @@ Request ParseRequest(std::string_view line)
     } else if (verb == "FOREGROUND" && w.size() == 1) {
         r.kind = RequestKind::Foreground;
         ok = true;
-    } else if ((verb == "PARENT" || verb == "ACTIVATE") && w.size() == 2) {
+    } else if ((verb == "PARENT" && w.size() == 2) || (verb == "ACTIVATE" && (w.size() == 2 || w.size() == 3))) {
         r.kind = verb == "PARENT" ? RequestKind::Parent : RequestKind::Activate;
-        ok = ParseProtocolNumber(w[1], r.window);
+        ok = ParseProtocolNumber(w[1], r.window) && (w.size() == 2 || IsActivationToken(w[2]));
+        if (ok && w.size() == 3) r.token = std::string(w[2]);
     } else if (verb == "SEND" && w.size() == 5) {
         r.kind = RequestKind::Send;
         ok = ParseProtocolNumber(w[1], r.window) && ParseProtocolNumber(w[2], r.message) && ParseProtocolNumber(w[3], r.wParam) &&
@@ -107,7 +115,8 @@ std::string FormatRequest(const Request& r)
     case RequestKind::Main: return "MAIN\n";
     case RequestKind::Foreground: return "FOREGROUND\n";
     case RequestKind::Parent: return "PARENT " + std::to_string(r.window) + "\n";
-    case RequestKind::Activate: return "ACTIVATE " + std::to_string(r.window) + "\n";
+    case RequestKind::Activate:
+        return "ACTIVATE " + std::to_string(r.window) + (IsActivationToken(r.token) ? " " + r.token : std::string()) + "\n";
     case RequestKind::Send:
         return "SEND " + std::to_string(r.window) + " " + std::to_string(r.message) + " " + std::to_string(r.wParam) + " " +
                std::to_string(r.lParam) + "\n";

@@ -4,7 +4,9 @@
 //   MAIN                      -> WINDOW n   the program's main window (0: none)
 //   FOREGROUND                -> WINDOW n   the program's foreground window
 //   PARENT n                  -> WINDOW m   n's parent or owner (0: none)
-//   ACTIVATE n                -> OK r       brings n's window to the front
+//   ACTIVATE n [TOKEN]        -> OK r       brings n's window to the front,
+//                                           with the desktop's activation
+//                                           token the second start was given
 //   SEND n MSG WPARAM LPARAM  -> OK 0       posts the message to n
 //                             -> ERR busy   a dialog, a message box or a menu
 //                                           is open: nothing but closing
@@ -28,6 +30,8 @@ namespace platform::instance {
 
 // Longest line either side sends or accepts, '\n' included.
 constexpr size_t MaxLineLength = 128;
+// Longest activation token carried: what fits a line after "ACTIVATE n ".
+constexpr size_t MaxTokenLength = 100;
 
 enum class RequestKind { Invalid, Main, Foreground, Parent, Activate, Send };
 
@@ -37,7 +41,12 @@ struct Request {
     uint32_t message = 0;
     uint32_t wParam = 0;
     uint32_t lParam = 0;
+    std::string token = {};  // ACTIVATE's, or empty
 };
+
+// Whether a desktop's activation token can travel in a request: 1 to
+// MaxTokenLength printable ASCII characters without a space.
+bool IsActivationToken(std::string_view token);
 
 // A line without its '\n'. A SEND of any message or lParam parses; whether
 // it is accepted is AcceptedFromOutside's question.

@@ -164,6 +164,8 @@ std::string Server::answer(Client& client, const Request& request)
     case RequestKind::Activate: {
         HWND target = windowFor(client, request.window);
         if (!target) return "ERR no such window";
+        // The second start's token lets the desktop bring the window forward.
+        screen_.setActivationToken(request.token);
         return SetForegroundWindow(target) ? "OK 1" : "OK 0";
     }
     case RequestKind::Send: {

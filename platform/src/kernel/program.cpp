@@ -43,6 +43,7 @@ void Platform_SetProgram(const PlatformProgram* program)
         facts.version = platform::kernel::Text(program->version);
         facts.environmentPrefix = platform::kernel::Text(program->environmentPrefix);
         facts.bookPackMagic = platform::kernel::Text(program->bookPackMagic);
+        facts.desktopId = platform::kernel::Text(program->desktopId);
     }
     platform::kernel::Facts() = std::move(facts);
 }

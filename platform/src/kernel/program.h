@@ -12,6 +12,7 @@ struct ProgramFacts {
     std::string version;
     std::string environmentPrefix;
     std::string bookPackMagic;
+    std::string desktopId;
 };
 
 const ProgramFacts& Program();

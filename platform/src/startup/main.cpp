@@ -4,7 +4,10 @@
 // version, the name messages are signed with and the window title come from
 // the program's description (platform/program.h), registered before main().
 //
-// On the desktop one program runs per user and display: a start that finds
+// On the desktop the screen is a Wayland window when WAYLAND_DISPLAY names a
+// compositor that answers, else an X11 window on DISPLAY; --x11 asks for
+// the X11 one. One program runs per user and display (the Wayland display
+// when the window is a Wayland one): a start that finds
 // one running opens no window of its own; WinMain then hands over to the
 // running program through the instance module and ends. `--send` delivers
 // one message to the running program and does nothing else.
@@ -24,6 +27,7 @@
 #include "automation/script.h"
 #include "backend/headless/headless_screen.h"
 #include "backend/scale_factor.h"
+#include "backend/wayland/wayland_screen.h"
 #include "backend/x11/x11_screen.h"
 #include "instance/instance.h"
 #include "instance/protocol.h"
@@ -44,6 +48,7 @@ constexpr int MaxZoom = 8;
 
 struct Options {
     bool headless = false;
+    bool x11 = false;
     int width = 0;
     int height = 0;
     int zoom = 1;
@@ -66,7 +71,22 @@ struct Options {
 struct DesktopRun {
     Options* options = nullptr;
     std::ofstream* logFile = nullptr;
+    bool wayland = false;
 };
+
+// The environment variable's value, or empty.
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// Whether a desktop run opens a Wayland window: WAYLAND_DISPLAY names a
+// compositor that takes a connection, and --x11 did not ask for X11.
+bool ChooseWayland(const Options& o)
+{
+    return !o.x11 && !Environment("WAYLAND_DISPLAY").empty() && platform::backend::WaylandDisplayAnswers();
+}
 
 const std::string& Name() { return platform::kernel::Program().name; }
 
@@ -191,13 +211,24 @@ void LogScale(const platform::backend::Screen& screen)
 }
 
 // Opens the log and the window on the display; the exit code when either
-// fails, else 0.
-int OpenDesktop(const Options& o, std::ofstream& logFile)
+// fails, else 0. A Wayland compositor that will not show the window leaves
+// the X11 screen to try, when there is an X display.
+int OpenDesktop(const Options& o, std::ofstream& logFile, bool wayland)
 {
     if (!OpenLog(o, logFile)) return Refuse("cannot write the log file " + o.log);
     std::string why;
-    auto screen = platform::backend::CreateX11Screen(ScreenOptionsOf(o), why);
-    if (!screen) {
+    std::unique_ptr<platform::backend::Screen> screen;
+    if (wayland) {
+        screen = platform::backend::CreateWaylandScreen(ScreenOptionsOf(o), why);
+        if (!screen && !Environment("DISPLAY").empty()) {
+            Complain() << why << "; opening an X11 window instead\n";
+            wayland = false;
+        }
+    }
+    if (!wayland) screen = platform::backend::CreateX11Screen(ScreenOptionsOf(o), why);
+    if (screen) {
+        Platform_Log(("screen " + screen->name() + " " + Environment(wayland ? "WAYLAND_DISPLAY" : "DISPLAY")).c_str());
+    } else {
         Complain() << "cannot open the display: " << why << "\n"
                    << "To run without a display: " << Name() << " --headless [--script FILE]\n";
         return 2;
@@ -215,7 +246,7 @@ int OpenDesktop(const Options& o, std::ofstream& logFile)
 BOOL TakeOver(void* context)
 {
     auto* run = static_cast<DesktopRun*>(context);
-    const int code = OpenDesktop(*run->options, *run->logFile);
+    const int code = OpenDesktop(*run->options, *run->logFile, run->wayland);
     if (code != 0) {
         Instance_End();
         std::exit(code);
@@ -243,7 +274,13 @@ int Send(const Options& o)
                       std::to_string(o.sendMessage));
     if (o.sendLParam != 0) return Refuse("--send needs LPARAM 0");
     char why[512] = {0};
-    const int sent = Instance_Send(std::getenv("DISPLAY"), o.sendMessage, o.sendWParam, o.sendLParam, why, sizeof why);
+    // The reader on the Wayland display first, unless --x11 says X11; one
+    // that fell back to X11 is found on DISPLAY.
+    const std::string wayland = o.x11 ? "" : Environment("WAYLAND_DISPLAY");
+    int sent = 1;
+    if (!wayland.empty()) sent = Instance_Send(wayland.c_str(), o.sendMessage, o.sendWParam, o.sendLParam, why, sizeof why);
+    if (sent == 1 && (wayland.empty() || !Environment("DISPLAY").empty()))
+        sent = Instance_Send(std::getenv("DISPLAY"), o.sendMessage, o.sendWParam, o.sendLParam, why, sizeof why);
     if (sent != 0) {
         Complain() << why << "\n";
         return sent == 2 ? SendBusyExitCode : 1;
@@ -272,6 +309,8 @@ int main(int argc, char** argv)
             return 0;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--x11") {
+            o.x11 = true;
         } else if (a == "--size") {
             if (!value(v) || !ParseSize(v, o.width, o.height))
                 return Refuse("--size needs WxH, for example 240x320, each from 1 to " + std::to_string(MaxScreenSide));
@@ -329,7 +368,7 @@ int main(int argc, char** argv)
     // What a take-over opens, kept for the whole run: a peer's hand-over
     // inside WinMain may find the first program gone and become a first start
     // through it long after the claim was made.
-    DesktopRun run{&o, &logFile};
+    DesktopRun run{&o, &logFile, false};
     std::unique_ptr<platform::startup::FdInput> stdinBuffer;
     std::unique_ptr<platform::automation::Script> script;
     if (o.headless) {
@@ -356,18 +395,21 @@ int main(int argc, char** argv)
         platform::startup::StartScreen(std::move(screen));
         WatchCloseSignals();
     } else {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) {
-            Complain() << "no display to open (DISPLAY is not set).\n"
+        run.wayland = ChooseWayland(o);
+        const std::string display = Environment(run.wayland ? "WAYLAND_DISPLAY" : "DISPLAY");
+        if (display.empty()) {
+            Complain() << (o.x11 || Environment("WAYLAND_DISPLAY").empty()
+                               ? "no display to open (DISPLAY is not set).\n"
+                               : "no display to open (the Wayland compositor does not answer and DISPLAY is not set).\n")
                        << "To run without a display: " << Name() << " --headless [--script FILE]\n";
             return 2;
         }
-        const InstanceRole role = Instance_Claim(display, platform::kernel::Program().title.c_str(), &TakeOver, &run);
+        const InstanceRole role = Instance_Claim(display.c_str(), platform::kernel::Program().title.c_str(), &TakeOver, &run);
         // A program that holds the display without answering has been told
         // about on stderr; there is nothing else to do.
         if (role == InstanceUnanswered) return 0;
         if (role != InstancePeer) {
-            if (const int code = OpenDesktop(o, logFile)) {
+            if (const int code = OpenDesktop(o, logFile, run.wayland)) {
                 Instance_End();
                 return code;
             }

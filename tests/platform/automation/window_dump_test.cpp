@@ -1,6 +1,6 @@
 // The window dump lists a bar's items and its menus with their check and
-// radio marks, an open pop-up menu with its highlighted item, and the check
-// state of buttons.
+// radio marks, an open pop-up menu with its highlighted item, the check
+// state of buttons, and which desktop screen runs.
 #include <algorithm>
 #include <string>
 
@@ -78,6 +78,22 @@ TEST_F(WindowDump, AnOpenPopupMenuShowsItsHighlightedItem)
     EXPECT_EQ(lines[0].rfind("window \"#PopupMenu\"", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1], "  item 1 \"One\" enabled=1 mark=none selected");
     EXPECT_EQ(lines[2], "  item 2 \"Two\" enabled=1 mark=none");
+}
+
+// A desktop screen says which one it is first; a headless one (every dump
+// above) says nothing.
+TEST(WindowDumpScreen, ADesktopScreenNamesItself)
+{
+    class WaylandLike : public platform::backend::HeadlessScreen {
+    public:
+        WaylandLike() : HeadlessScreen(platform::backend::ScreenOptions{}) { }
+        std::string name() const override { return "wayland"; }
+    };
+    ASSERT_TRUE(platform::startup::StartScreen(std::make_unique<WaylandLike>()));
+    const std::vector<std::string> lines = platform::automation::DumpWindows();
+    platform::startup::StopScreen();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "backend wayland");
 }
 
 }  // namespace

@@ -21,6 +21,11 @@ TEST(InstanceProtocol, RequestLines)
         {"FOREGROUND", RequestKind::Foreground, 0, 0, 0, 0},
         {"PARENT 3", RequestKind::Parent, 3, 0, 0, 0},
         {"ACTIVATE 0x10", RequestKind::Activate, 16, 0, 0, 0},
+        {"ACTIVATE 2 kwin-7f3a_9:TIME1234", RequestKind::Activate, 2, 0, 0, 0},
+        {"ACTIVATE 2 a b", RequestKind::Invalid, 0, 0, 0, 0},
+        {"ACTIVATE 2 \x01token", RequestKind::Invalid, 0, 0, 0, 0},
+        {"ACTIVATE 2 t\xC3\xA9", RequestKind::Invalid, 0, 0, 0, 0},
+        {"PARENT 2 token", RequestKind::Invalid, 0, 0, 0, 0},
         {"SEND 1 273 119 0", RequestKind::Send, 1, 273, 119, 0},
         {"SEND 1 0x3FF 0 0", RequestKind::Send, 1, 1023, 0, 0},
         // Any message parses; whether it is delivered is decided apart.
@@ -62,7 +67,18 @@ TEST(InstanceProtocol, RequestLines)
         EXPECT_EQ(again.kind, r.kind);
         EXPECT_EQ(again.window, r.window);
         EXPECT_EQ(again.wParam, r.wParam);
+        EXPECT_EQ(again.token, r.token);
     }
+    // The token travels as given, and one that cannot is left out.
+    EXPECT_EQ(ParseRequest("ACTIVATE 2 kwin-7f3a_9:TIME1234").token, "kwin-7f3a_9:TIME1234");
+    EXPECT_EQ(ParseRequest("ACTIVATE 2 " + std::string(MaxTokenLength, 'x')).token, std::string(MaxTokenLength, 'x'));
+    EXPECT_EQ(ParseRequest("ACTIVATE 2 " + std::string(MaxTokenLength + 1, 'x')).kind, RequestKind::Invalid);
+    Request tooLong{RequestKind::Activate, 2};
+    tooLong.token = std::string(MaxTokenLength + 1, 'x');
+    EXPECT_EQ(FormatRequest(tooLong), "ACTIVATE 2\n");
+    Request longest{RequestKind::Activate, 0xFFFFFFFFu};
+    longest.token = std::string(MaxTokenLength, 'x');
+    EXPECT_LE(FormatRequest(longest).size(), MaxLineLength);
     // Bytes after a NUL inside a line do not make a request.
     EXPECT_EQ(ParseRequest(std::string_view("MAIN\0X", 6)).kind, RequestKind::Invalid);
 }

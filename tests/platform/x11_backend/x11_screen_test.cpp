@@ -4,7 +4,7 @@
 // pixels and sends it events with XSendEvent. Every wait is bounded.
 #include <gtest/gtest.h>
 
-#include "backend/x11/x11_keys.h"
+#include "backend/keysyms.h"
 #include "backend/x11/x11_screen.h"
 #include "program_for_tests.h"
 #include "support/window_manager.h"
@@ -162,8 +162,7 @@ TEST(X11Keys, KeysymsWithoutAnInputMethodGiveTheirCharacters)
         {XK_hebrew_taw + 1, 0},  // just past the Hebrew letters
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(static_cast<unsigned>(x11::KeysymToUnicode(c.keysym)), static_cast<unsigned>(c.expected))
-            << std::hex << c.keysym;
+        EXPECT_EQ(static_cast<unsigned>(KeysymToUnicode(c.keysym)), static_cast<unsigned>(c.expected)) << std::hex << c.keysym;
     }
 }
 
@@ -178,7 +177,7 @@ TEST(X11Keys, KeyPositionsGiveTheLetterAndDigitCodes)
         {46, 'L'}, {52, 'Z'}, {58, 'M'}, {61, 0xBF}, {9, 0},    {36, 0},  // Escape and Return: none
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(x11::VirtualKeyFromKeycode(c.keycode), c.expected) << c.keycode;
+        EXPECT_EQ(VirtualKeyFromKeycode(c.keycode), c.expected) << c.keycode;
     }
 }
 

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <string>
 
-#include "backend/x11/x11_keys.h"
+#include "backend/keysyms.h"
 #include "backend/x11/x11_screen_window.h"
 
 namespace platform::backend::x11 {
@@ -81,7 +81,7 @@ void X11Screen::handleKeyPress(XKeyEvent& event)
     if (key && sink_) sink_->key(key, true);
     for (char32_t ch : text) {
         // Delete types DEL in X; on the platform it types nothing.
-        if (ch == 0x7F && key == x11::vk::Delete) continue;
+        if (ch == 0x7F && key == vk::Delete) continue;
         if (sink_) sink_->character(ch);
     }
 }

@@ -2,7 +2,7 @@
 // events into virtual keys and typed characters.
 #include "backend/x11/x11_keyboard.h"
 
-#include "backend/x11/x11_keys.h"
+#include "backend/keysyms.h"
 #include "kernel/unicode.h"
 
 #include <X11/XKBlib.h>

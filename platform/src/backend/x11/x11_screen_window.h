@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "backend/launch.h"
 #include "backend/screen.h"
 #include "backend/x11/x11_clipboard.h"
 #include "backend/x11/x11_keyboard.h"
-#include "backend/x11/x11_launch.h"
 #include "backend/x11/x11_shm.h"
 
 namespace platform::backend::x11 {
@@ -52,6 +52,7 @@ public:
     ~X11Screen() override;
 
     bool open(const ScreenOptions& options, std::string& error);
+    std::string name() const override { return "x11"; }
 
     using Screen::present;
     void present(std::span<const ScreenRect> parts) override;

@@ -1,4 +1,4 @@
-// Starting a desktop helper program (xdg-open) from the X11 screen.
+// Starting a desktop helper program (xdg-open) from a desktop screen.
 #pragma once
 
 #include <string>

@@ -1,11 +1,13 @@
-// Keyboard translation for the X11 screen: X keysyms to the platform's
-// virtual key codes and to the characters they type.
+// Keyboard translation shared by the desktop screens (X11 and Wayland):
+// keysyms to the platform's virtual key codes and to the characters they
+// type.
 //
 // Keysyms are passed as plain integers so that this header stays free of
-// Xlib; the values are those of <X11/keysymdef.h>.
+// any windowing library; the values are the common ones of X and of
+// xkbcommon (<xkbcommon/xkbcommon-keysyms.h>).
 #pragma once
 
-namespace platform::backend::x11 {
+namespace platform::backend {
 
 // Virtual key codes the keyboard produces (the platform's VK_* values).
 namespace vk {
@@ -71,4 +73,4 @@ unsigned VirtualKeyFromKeycode(unsigned keycode);
 // The character a keysym types, or 0. Used when no input method is at hand.
 char32_t KeysymToUnicode(unsigned long keysym);
 
-}  // namespace platform::backend::x11
+}  // namespace platform::backend

@@ -2,7 +2,7 @@
 // helper in a new session and exits at once, so the program waits only for
 // that short-lived child and the helper, orphaned, is reaped by init. Between
 // fork and exec only async-signal-safe calls are made.
-#include "backend/x11/x11_launch.h"
+#include "backend/launch.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>

@@ -1,0 +1,270 @@
+// The Wayland screen's class, shared by the files that implement it: the
+// connection, its globals and the event loop (wayland_screen.cpp), the
+// toplevel window and what the compositor asks of it (wayland_shell.cpp),
+// the shared-memory buffers that show the framebuffer (wayland_buffers.cpp)
+// the seat's pointer and keyboard (wayland_input.cpp), and the clipboard
+// and the primary selection (wayland_clipboard.cpp). Only this folder
+// includes it.
+//
+// Three sizes meet here. The compositor speaks in surface units; a buffer
+// has bufferScale_ device pixels per unit (the outputs' scale); the program
+// sees its logical pixels, device pixels divided by the screen's scale
+// (which is the buffer scale unless the command line or the environment
+// chose another). At scale 1 all three are one.
+#pragma once
+
+#include <wayland-client.h>
+#include <wayland-cursor.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend/launch.h"
+#include "backend/screen.h"
+#include "backend/wayland/wayland_keyboard.h"
+#include "backend/wayland/wayland_offers.h"
+#include "primary-selection-unstable-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
+#include "xdg-activation-v1-client-protocol.h"
+#include "xdg-decoration-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
+
+namespace platform::backend::wayland {
+
+// A rectangle of device pixels, right and bottom exclusive; empty when it
+// has no area.
+struct Area {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool empty() const { return left >= right || top >= bottom; }
+    void add(const Area& other);
+};
+
+// One shared-memory buffer the size of the framebuffer at the time it was
+// made. stale is what changed in the framebuffer since it was last filled.
+struct ShmBuffer {
+    wl_buffer* buffer = nullptr;
+    uint32_t* data = nullptr;
+    size_t bytes = 0;
+    int width = 0;
+    int height = 0;
+    bool busy = false;  // the compositor holds it until it releases it
+    Area stale;
+    ~ShmBuffer();
+};
+
+struct Output {
+    wl_output* output = nullptr;
+    uint32_t name = 0;
+    int scale = 1;
+    int modeWidth = 0;  // the current mode, in the output's pixels
+    int modeHeight = 0;
+};
+
+class WaylandScreen final : public Screen {
+public:
+    WaylandScreen() = default;
+    WaylandScreen(const WaylandScreen&) = delete;
+    WaylandScreen& operator=(const WaylandScreen&) = delete;
+    ~WaylandScreen() override;
+
+    bool open(const ScreenOptions& options, std::string& error);
+    std::string name() const override { return "wayland"; }
+
+    using Screen::present;
+    void present(std::span<const ScreenRect> parts) override;
+    bool pump(bool wait) override;
+    void setTitle(const std::u16string& title) override;
+    void setFullScreen(bool on) override;
+    bool placement(ScreenPlacement& placement) override;
+    bool place(const ScreenPlacement& placement) override;
+    void resize(int width, int height) override;
+    void openUrl(const std::string& url) override { StartDetached("xdg-open", url); }
+    bool inFront() override { return activated_; }
+    // Asks through xdg-activation, with the token a second start handed
+    // over, else with one of the screen's own for its newest input (which
+    // a compositor may take only while the reader was recently in use).
+    void bringToFront() override;
+    void setActivationToken(const std::string& token) override { activationToken_ = token; }
+
+    // wayland_clipboard.cpp
+    void publishClipboard(const ClipboardContents& contents) override;
+    bool fetchClipboard(ClipboardKind kind, std::string& out) override;
+    bool clipboardOffers(ClipboardKind kind) override;
+    void publishPrimary(const std::string* text) override;
+    bool primaryTaken() override { return lost_ || !primarySource_; }
+    // Wayland has no hand-over: a desktop's clipboard manager copies the
+    // data when the selection changes, while the program still serves it.
+    void handOverClipboard() override { }
+
+    // How long a read of another program's data may take in all, and the
+    // most it may hold, as on X11.
+    static constexpr int FetchDeadline = 2000;
+    static constexpr size_t MaxDataSize = 64u << 20;
+    // Transfers to other programs at once, and how long one may go without
+    // the reader taking anything before it is dropped.
+    static constexpr size_t MaxSends = 32;
+    static constexpr int64_t SendSilenceMs = 3000;
+
+    // Protocol listeners; each file defines the ones of its objects.
+    static const wl_registry_listener RegistryListener;
+    static const wl_output_listener OutputListener;
+    static const wl_surface_listener SurfaceListener;
+    static const xdg_wm_base_listener WmBaseListener;
+    static const xdg_surface_listener XdgSurfaceListener;
+    static const xdg_toplevel_listener ToplevelListener;
+    static const wl_buffer_listener BufferListener;
+    static const wl_seat_listener SeatListener;
+    static const wl_pointer_listener PointerListener;
+    static const wl_keyboard_listener KeyboardListener;
+    static const xdg_activation_token_v1_listener ActivationTokenListener;
+    static const wl_data_device_listener DataDeviceListener;
+    static const wl_data_offer_listener DataOfferListener;
+    static const wl_data_source_listener DataSourceListener;
+    static const zwp_primary_selection_device_v1_listener PrimaryDeviceListener;
+    static const zwp_primary_selection_offer_v1_listener PrimaryOfferListener;
+    static const zwp_primary_selection_source_v1_listener PrimarySourceListener;
+
+private:
+    // wayland_screen.cpp
+    void bindGlobal(wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
+    void removeGlobal(uint32_t name);
+    bool roundtrip();
+    // Reads what the connection has and runs the listeners; false when the
+    // connection is gone.
+    bool readEvents();
+    void dispatchPending();
+    void markLost();
+    // The input and requests the listeners queued, delivered to the sink
+    // outside the listeners: the sink may run a modal loop that pumps again.
+    void later(std::function<void()> action) { actions_.push_back(std::move(action)); }
+    bool deliver();
+
+    // wayland_shell.cpp
+    bool createWindow(const ScreenOptions& options, std::string& error);
+    void applyConfigure();
+    // The device size of a surface size and back.
+    int toDevice(int units) const { return units * bufferScale_; }
+    int toUnits(int device) const { return (device + bufferScale_ - 1) / bufferScale_; }
+    void resizeToDevice(int deviceWidth, int deviceHeight);
+
+    // wayland_buffers.cpp
+    ShmBuffer* freeBuffer();
+    std::unique_ptr<ShmBuffer> makeBuffer(int width, int height);
+    void waitForRelease(int timeoutMs);
+    void show();
+
+    // wayland_clipboard.cpp
+    void createSelectionDevices();
+    void destroyClipboard();
+    // Starts sending data to the pipe another program reads.
+    void send(int fd, std::shared_ptr<const std::string> data);
+    void continueSend(int fd);
+    // Reads the offered type through a pipe; the pipe's writing end goes to
+    // the owner through ask.
+    bool receive(const std::function<void(int)>& ask, std::string& out);
+
+    // wayland_input.cpp
+    void setCapabilities(uint32_t capabilities);
+    void pointerAt(wl_fixed_t x, wl_fixed_t y);
+    void setCursor(uint32_t serial);
+    void wheelFrame();
+    void keyEvent(uint32_t key, bool down);
+    void startRepeat(uint32_t keycode);
+    void stopRepeat();
+    void repeatDue();
+    int toScreenX(int device) const;
+    int toScreenY(int device) const;
+
+    wl_display* display_ = nullptr;
+    wl_registry* registry_ = nullptr;
+    wl_compositor* compositor_ = nullptr;
+    wl_shm* shm_ = nullptr;
+    xdg_wm_base* wmBase_ = nullptr;
+    wl_seat* seat_ = nullptr;
+    uint32_t seatVersion_ = 0;
+    zxdg_decoration_manager_v1* decorationManager_ = nullptr;
+    wp_viewporter* viewporter_ = nullptr;
+    xdg_activation_v1* activation_ = nullptr;
+    std::string activationToken_;
+    std::vector<std::unique_ptr<Output>> outputs_;
+    bool lost_ = false;
+    std::deque<std::function<void()>> actions_;
+
+    wl_surface* surface_ = nullptr;
+    xdg_surface* xdgSurface_ = nullptr;
+    xdg_toplevel* toplevel_ = nullptr;
+    zxdg_toplevel_decoration_v1* decoration_ = nullptr;
+    std::string appId_;
+    int bufferScale_ = 1;
+    std::vector<const Output*> entered_;
+
+    // The newest configure, applied when its xdg_surface.configure arrives.
+    int configureWidth_ = 0;  // surface units, 0: the screen chooses
+    int configureHeight_ = 0;
+    bool configureMaximized_ = false;
+    bool configureFullScreen_ = false;
+    bool configureActivated_ = false;
+    bool configured_ = false;
+    bool activated_ = false;
+    bool maximized_ = false;
+    bool fullScreen_ = false;
+    bool closed_ = false;
+    // The size came from the command line: a stored placement keeps it.
+    bool explicitSize_ = false;
+    // The window out of maximised and full screen, in device pixels; its
+    // place is the desktop's, kept as the program gave it.
+    ScreenPlacement normal_;
+
+    wl_event_queue* releaseQueue_ = nullptr;
+    std::vector<std::unique_ptr<ShmBuffer>> buffers_;
+    Area damage_;  // presented but not committed yet
+    bool shown_ = false;
+
+    wl_data_device_manager* dataManager_ = nullptr;
+    wl_data_device* dataDevice_ = nullptr;
+    zwp_primary_selection_device_manager_v1* primaryManager_ = nullptr;
+    zwp_primary_selection_device_v1* primaryDevice_ = nullptr;
+    // The program's clipboard as the desktop sees it, while it owns the
+    // selection (source_), and the text it offers as the primary selection.
+    wl_data_source* source_ = nullptr;
+    std::shared_ptr<const std::string> text_;
+    std::shared_ptr<const std::string> rtf_;
+    zwp_primary_selection_source_v1* primarySource_ = nullptr;
+    std::shared_ptr<const std::string> primaryText_;
+    // Another program's selection, with its types (the offer's user data).
+    wl_data_offer* selectionOffer_ = nullptr;
+    wl_data_offer* dragOffer_ = nullptr;
+    zwp_primary_selection_offer_v1* primaryOffer_ = nullptr;
+    struct Sending {
+        int fd = -1;
+        std::shared_ptr<const std::string> data;
+        size_t offset = 0;
+        int64_t lastActiveMs = 0;  // when the reader last took something
+        int64_t nextTryMs = 0;
+    };
+    std::vector<Sending> sends_;
+    // The newest serial of the seat's input, which selections are set with.
+    uint32_t inputSerial_ = 0;
+
+    wl_pointer* pointer_ = nullptr;
+    wl_keyboard* keyboard_ = nullptr;
+    wl_cursor_theme* cursorTheme_ = nullptr;
+    wl_surface* cursorSurface_ = nullptr;
+    int pointerX_ = 0;  // device pixels
+    int pointerY_ = 0;
+    unsigned buttonsDown_ = 0;
+    int wheelValue120_ = 0;
+    int wheelDiscrete_ = 0;
+    wl_fixed_t wheelContinuous_ = 0;
+    Keyboard keys_;
+    int repeatFd_ = -1;
+    uint32_t repeatKey_ = 0;
+};
+
+}  // namespace platform::backend::wayland

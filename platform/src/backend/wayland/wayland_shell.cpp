@@ -1,0 +1,274 @@
+// The Wayland screen's window: one xdg-shell toplevel with the program's
+// title and the desktop's name for it as the application id, server-side
+// decorations where the compositor offers them, and the compositor's
+// configure events turned into the framebuffer's size.
+//
+// The compositor gives a size (maximised, full screen, a user's resize) or
+// leaves it to the window (0 x 0), which then keeps its normal size. The
+// window comes forward through xdg-activation: at start with the token the
+// desktop launched the program with (then taken from the environment, so
+// that programs the reader starts do not reuse it), later with the token a
+// second start hands over. The window's place on the desktop is the
+// compositor's alone: placement()
+// gives back the place the program last set, so that a stored place
+// survives a run on Wayland for the next run on X11.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "backend/scale_factor.h"
+#include "backend/wayland/wayland_screen_window.h"
+#include "kernel/program.h"
+#include "kernel/unicode.h"
+
+namespace platform::backend::wayland {
+namespace {
+
+// Surface sizes stay within what a 16-bit protocol field of other programs
+// (and an X11 screen later) could hold.
+constexpr int MaxExtent = 32767;
+constexpr int DefaultWidth = 480;
+constexpr int DefaultHeight = 640;
+// A first start without a size opens portrait, two thirds of the output's
+// height, as on X11.
+constexpr int ReadingHeightNumerator = 2;
+constexpr int ReadingHeightDenominator = 3;
+constexpr int PageWidthNumerator = 3;
+constexpr int PageWidthDenominator = 4;
+
+}  // namespace
+
+const wl_surface_listener WaylandScreen::SurfaceListener = {
+    [](void* self, wl_surface*, wl_output* output) {
+        auto* screen = static_cast<WaylandScreen*>(self);
+        for (const auto& known : screen->outputs_) {
+            if (known->output == output) screen->entered_.push_back(known.get());
+        }
+        // FIXME: an output of another scale than the buffers' (the window
+        // moved to another monitor) is not followed: the compositor scales
+        // the buffers, until the program is started again.
+    },
+    [](void* self, wl_surface*, wl_output* output) {
+        auto* screen = static_cast<WaylandScreen*>(self);
+        std::erase_if(screen->entered_, [output](const Output* known) { return known->output == output; });
+    },
+};
+
+const xdg_surface_listener WaylandScreen::XdgSurfaceListener = {
+    [](void* self, xdg_surface* surface, uint32_t serial) {
+        auto* screen = static_cast<WaylandScreen*>(self);
+        xdg_surface_ack_configure(surface, serial);
+        if (!screen->configured_) {
+            // The first one is applied by open(), before the program runs.
+            screen->configured_ = true;
+            return;
+        }
+        screen->later([screen] { screen->applyConfigure(); });
+    },
+};
+
+const xdg_toplevel_listener WaylandScreen::ToplevelListener = {
+    [](void* self, xdg_toplevel*, int32_t width, int32_t height, wl_array* states) {
+        auto* screen = static_cast<WaylandScreen*>(self);
+        screen->configureWidth_ = std::clamp(width, 0, MaxExtent);
+        screen->configureHeight_ = std::clamp(height, 0, MaxExtent);
+        screen->configureMaximized_ = screen->configureFullScreen_ = screen->configureActivated_ = false;
+        const auto* state = static_cast<const uint32_t*>(states->data);
+        for (size_t i = 0; i < states->size / sizeof(uint32_t); ++i) {
+            switch (state[i]) {
+            case XDG_TOPLEVEL_STATE_MAXIMIZED: screen->configureMaximized_ = true; break;
+            case XDG_TOPLEVEL_STATE_FULLSCREEN: screen->configureFullScreen_ = true; break;
+            case XDG_TOPLEVEL_STATE_ACTIVATED: screen->configureActivated_ = true; break;
+            default: break;
+            }
+        }
+    },
+    [](void* self, xdg_toplevel*) {
+        // The program decides whether to close; the window stays until then.
+        auto* screen = static_cast<WaylandScreen*>(self);
+        screen->later([screen] {
+            if (screen->sink_) screen->sink_->closeRequested();
+        });
+    },
+    // configure_bounds and wm_capabilities: versions the screen does not bind
+    nullptr,
+    nullptr,
+};
+
+bool WaylandScreen::createWindow(const ScreenOptions& options, std::string& error)
+{
+    surface_ = wl_compositor_create_surface(compositor_);
+    wl_surface_add_listener(surface_, &SurfaceListener, this);
+    xdgSurface_ = xdg_wm_base_get_xdg_surface(wmBase_, surface_);
+    xdg_surface_add_listener(xdgSurface_, &XdgSurfaceListener, this);
+    toplevel_ = xdg_surface_get_toplevel(xdgSurface_);
+    xdg_toplevel_add_listener(toplevel_, &ToplevelListener, this);
+    // The desktop file's name ties the window to the program's name and
+    // icon; without one the title stands for it, as the class does on X11.
+    const std::string& desktopId = kernel::Program().desktopId;
+    appId_ = desktopId.empty() ? unicode::Utf16ToUtf8(options.title) : desktopId;
+    xdg_toplevel_set_app_id(toplevel_, appId_.c_str());
+    setTitle(options.title);
+    xdg_toplevel_set_min_size(toplevel_, 1, 1);
+    if (decorationManager_) {
+        decoration_ = zxdg_decoration_manager_v1_get_toplevel_decoration(decorationManager_, toplevel_);
+        zxdg_toplevel_decoration_v1_set_mode(decoration_, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+    }
+    // FIXME: a compositor without server-side decorations (GNOME) shows the
+    // window without a title bar; client-side ones (libdecor) are not drawn.
+
+    // A size on the command line is kept as given; without one the window
+    // opens sized for reading on the largest output.
+    explicitSize_ = options.width > 0 && options.height > 0;
+    int units[2] = {DefaultWidth, DefaultHeight};
+    if (explicitSize_) {
+        units[0] = toUnits(DeviceEdge(options.width, scale()));
+        units[1] = toUnits(DeviceEdge(options.height, scale()));
+    } else {
+        for (const auto& output : outputs_) {
+            if (output->modeHeight <= 0) continue;
+            const int height = output->modeHeight / output->scale * ReadingHeightNumerator / ReadingHeightDenominator;
+            units[1] = std::max(1, height);
+            units[0] =
+                std::min(std::max(1, height * PageWidthNumerator / PageWidthDenominator), output->modeWidth / output->scale);
+            break;
+        }
+    }
+    normal_.width = toDevice(std::clamp(units[0], 1, MaxExtent / bufferScale_));
+    normal_.height = toDevice(std::clamp(units[1], 1, MaxExtent / bufferScale_));
+
+    wl_surface_set_buffer_scale(surface_, bufferScale_);
+    wl_surface_commit(surface_);
+    for (int tries = 0; !configured_ && tries < 3; ++tries) {
+        if (!roundtrip()) break;
+    }
+    if (!configured_) {
+        error = "the Wayland compositor did not configure the window";
+        return false;
+    }
+    maximized_ = configureMaximized_;
+    fullScreen_ = configureFullScreen_;
+    activated_ = configureActivated_;
+    int width = normal_.width;
+    int height = normal_.height;
+    if (configureWidth_ > 0 && configureHeight_ > 0) {
+        width = toDevice(configureWidth_);
+        height = toDevice(configureHeight_);
+    }
+    for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+        const char* token = std::getenv(name);
+        if (token && *token && activationToken_.empty()) activationToken_ = token;
+        unsetenv(name);
+    }
+    if (!activationToken_.empty()) bringToFront();
+    allocate(std::max(1, LogicalPixel(width, scale())), std::max(1, LogicalPixel(height, scale())), width, height);
+    return true;
+}
+
+void WaylandScreen::applyConfigure()
+{
+    maximized_ = configureMaximized_;
+    fullScreen_ = configureFullScreen_;
+    activated_ = configureActivated_;
+    int width = normal_.width;
+    int height = normal_.height;
+    if (configureWidth_ > 0 && configureHeight_ > 0) {
+        width = toDevice(configureWidth_);
+        height = toDevice(configureHeight_);
+        if (!maximized_ && !fullScreen_) {
+            normal_.width = width;
+            normal_.height = height;
+        }
+    }
+    if (width != deviceWidth() || height != deviceHeight()) resizeToDevice(width, height);
+}
+
+void WaylandScreen::resizeToDevice(int deviceWidth, int deviceHeight)
+{
+    resizeDevice(std::max(1, LogicalPixel(deviceWidth, scale())), std::max(1, LogicalPixel(deviceHeight, scale())), deviceWidth,
+                 deviceHeight);
+    // The buffers of the old size go; the next commit carries the new one.
+    present(0, 0, this->deviceWidth(), this->deviceHeight());
+}
+
+void WaylandScreen::resize(int width, int height)
+{
+    const int deviceWidth = toDevice(toUnits(DeviceEdge(std::clamp(width, 1, MaxExtent), scale())));
+    const int deviceHeight = toDevice(toUnits(DeviceEdge(std::clamp(height, 1, MaxExtent), scale())));
+    if (!maximized_ && !fullScreen_) {
+        normal_.width = deviceWidth;
+        normal_.height = deviceHeight;
+    }
+    resizeToDevice(deviceWidth, deviceHeight);
+}
+
+void WaylandScreen::setTitle(const std::u16string& title)
+{
+    if (lost_ || !toplevel_) return;
+    std::string utf8 = unicode::Utf16ToUtf8(title);
+    // A protocol string ends at its first NUL.
+    utf8.erase(std::find(utf8.begin(), utf8.end(), '\0'), utf8.end());
+    xdg_toplevel_set_title(toplevel_, utf8.c_str());
+    wl_display_flush(display_);
+}
+
+void WaylandScreen::setFullScreen(bool on)
+{
+    if (lost_ || !toplevel_) return;
+    if (on) xdg_toplevel_set_fullscreen(toplevel_, nullptr);
+    else xdg_toplevel_unset_fullscreen(toplevel_);
+    wl_display_flush(display_);
+}
+
+const xdg_activation_token_v1_listener WaylandScreen::ActivationTokenListener = {
+    [](void* self, xdg_activation_token_v1* request, const char* token) {
+        auto* screen = static_cast<WaylandScreen*>(self);
+        xdg_activation_token_v1_destroy(request);
+        if (screen->activation_ && screen->surface_) xdg_activation_v1_activate(screen->activation_, token, screen->surface_);
+    },
+};
+
+void WaylandScreen::bringToFront()
+{
+    if (lost_ || !activation_ || !surface_) return;
+    if (!activationToken_.empty()) {
+        xdg_activation_v1_activate(activation_, activationToken_.c_str(), surface_);
+        activationToken_.clear();
+    } else {
+        xdg_activation_token_v1* request = xdg_activation_v1_get_activation_token(activation_);
+        xdg_activation_token_v1_add_listener(request, &ActivationTokenListener, this);
+        if (seat_ && inputSerial_) xdg_activation_token_v1_set_serial(request, inputSerial_, seat_);
+        xdg_activation_token_v1_set_surface(request, surface_);
+        xdg_activation_token_v1_set_app_id(request, appId_.c_str());
+        xdg_activation_token_v1_commit(request);
+    }
+    wl_display_flush(display_);
+}
+
+bool WaylandScreen::placement(ScreenPlacement& placement)
+{
+    placement = normal_;
+    placement.maximized = maximized_;
+    return true;
+}
+
+bool WaylandScreen::place(const ScreenPlacement& placement)
+{
+    if (lost_) return false;
+    normal_.x = placement.x;
+    normal_.y = placement.y;
+    if (!explicitSize_ && placement.width > 0 && placement.height > 0) {
+        normal_.width = toDevice(toUnits(std::clamp(placement.width, 1, MaxExtent)));
+        normal_.height = toDevice(toUnits(std::clamp(placement.height, 1, MaxExtent)));
+        // A floating window takes the size itself; a maximised or full
+        // screen one gets it back when it leaves that state.
+        const bool floating = configureWidth_ == 0 || configureHeight_ == 0 || (!maximized_ && !fullScreen_);
+        if (floating && (normal_.width != deviceWidth() || normal_.height != deviceHeight()))
+            resizeToDevice(normal_.width, normal_.height);
+    }
+    if (placement.maximized) xdg_toplevel_set_maximized(toplevel_);
+    wl_display_flush(display_);
+    return true;
+}
+
+}  // namespace platform::backend::wayland

@@ -1,0 +1,526 @@
+// The reader on a Wayland compositor (weston nested in Xvfb): its window
+// shows the reader's pixels in weston's output, with the reader's title and
+// application id, at twice the size at weston's scale 2, over the whole
+// output in full screen and back at its size after it; keys, the pointer
+// and the wheel sent through the X server reach it; Copy reads back through
+// wl-paste byte for byte as a headless run copies it, and Append follows
+// what wl-copy put there; a second start on the same Wayland display hands
+// over to it; SIGTERM and the compositor going away end it with its
+// settings saved.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/reader_process.h"
+#include "support/weston_server.h"
+#include "support/xdotool.h"
+#include "support/xvfb_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+using tavrel::test::Xdotool;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs a program (found on PATH) with args on the Wayland display of the
+// runtime folder: its standard output, and its exit status in status (-1
+// when it did not end within ten seconds).
+std::string RunOnWayland(const std::string& runtime, const std::string& socket, const std::vector<std::string>& args,
+                         int* status = nullptr, const std::string& input = {})
+{
+    int out[2], in[2];
+    if (pipe(out) != 0 || pipe(in) != 0) return {};
+    const pid_t pid = tavrel::test::SpawnChild([&] {
+        dup2(out[1], 1);
+        dup2(in[0], 0);
+        for (int fd : {out[0], out[1], in[0], in[1]}) close(fd);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        setenv("WAYLAND_DISPLAY", socket.c_str(), 1);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    });
+    close(out[1]);
+    close(in[0]);
+    if (!input.empty()) static_cast<void>(write(in[1], input.data(), input.size()));
+    close(in[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    int code = -1;
+    pid_t done = 0;
+    for (auto deadline = std::chrono::steady_clock::now() + 10s; !done && std::chrono::steady_clock::now() < deadline;) {
+        done = waitpid(pid, &code, WNOHANG);
+        if (!done) std::this_thread::sleep_for(10ms);
+    }
+    if (done == pid) tavrel::test::ForgetChild(pid);
+    else tavrel::test::EndChild(pid, 0ms, SIGKILL);
+    if (status) *status = done == pid && WIFEXITED(code) ? WEXITSTATUS(code) : -1;
+    return text;
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s)
+{
+    for (auto deadline = std::chrono::steady_clock::now() + limit;;) {
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+// weston's output window, at the top left of the X server's root (its
+// size in X pixels at every scale of the tests).
+constexpr int OutputWidth = 1024;
+constexpr int OutputHeight = 768;
+constexpr char XvfbScreen[] = "1280x1024x24";
+// weston draws the pointer itself, wherever it is: rows and columns with
+// fewer pixels than this off the background are the pointer's, never the
+// window's (at least 240 x 320).
+constexpr int WindowLine = 100;
+
+// What weston's output shows: the part that is not its background (the
+// reader's window), and whether it holds paper and ink.
+struct Seen {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    long white = 0;
+    long dark = 0;
+};
+
+Seen LookAtRoot(Display* display)
+{
+    Seen seen;
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, root, &attributes);
+    const int width = std::min(attributes.width, OutputWidth);
+    const int height = std::min(attributes.height, OutputHeight);
+    XImage* image =
+        XGetImage(display, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!image) return seen;
+    std::vector<int> rows(static_cast<size_t>(height)), columns(static_cast<size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if ((XGetPixel(image, x, y) & 0xFFFFFF) == tavrel::test::WestonBackground) continue;
+            ++rows[static_cast<size_t>(y)];
+            ++columns[static_cast<size_t>(x)];
+        }
+    }
+    int left = width, top = height, right = -1, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        if (rows[static_cast<size_t>(y)] < WindowLine) continue;
+        top = std::min(top, y);
+        bottom = y;
+    }
+    for (int x = 0; x < width; ++x) {
+        if (columns[static_cast<size_t>(x)] < WindowLine) continue;
+        left = std::min(left, x);
+        right = x;
+    }
+    if (right >= 0 && bottom >= 0) {
+        seen = Seen{left, top, right - left + 1, bottom - top + 1, 0, 0};
+        for (int y = top; y <= bottom; ++y) {
+            for (int x = left; x <= right; ++x) {
+                const unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFF;
+                if (pixel == 0xFFFFFF) ++seen.white;
+                else if (((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 3 * 0x60) ++seen.dark;
+            }
+        }
+    }
+    XDestroyImage(image);
+    return seen;
+}
+
+class ReaderOnWeston : public testing::Test {
+protected:
+    // Xvfb, weston on it at the scale, and the reader's folder with its
+    // settings: the test face, so no font dialog comes first.
+    void start(int scale)
+    {
+        const std::string xvfb = tavrel::test::FindXvfb();
+        if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
+        if (!tavrel::test::WestonServer::Installed()) GTEST_SKIP() << "weston is not installed (scripts/deps installs it)";
+        std::string error;
+        ASSERT_TRUE(xvfb_.start(xvfb, error, XvfbScreen)) << error;
+        ASSERT_TRUE(weston_.start(xvfb_.name(), OutputWidth / scale, OutputHeight / scale, scale, error)) << error;
+        display_ = XOpenDisplay(xvfb_.name().c_str());
+        ASSERT_NE(display_, nullptr);
+        // The pointer in the corner, away from the reader's window.
+        XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, OutputWidth - 1, OutputHeight - 1);
+        XSync(display_, False);
+        // weston's output painted, its shell running.
+        Seen seen;
+        // weston renders with the CPU: slow on a busy machine.
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                seen = LookAtRoot(display_);
+                return seen.width == 0;
+            },
+            30s))
+            << "weston painted no background: " << seen.width << "x" << seen.height << "+" << seen.left << "+" << seen.top;
+        dir_ = fs::temp_directory_path() / ("tavrel-wayland-" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+        registry_ = (dir_ / "registry.reg").string();
+        log_ = (dir_ / "log.txt").string();
+        errors_ = (dir_ / "errors.txt").string();
+        std::ofstream out(registry_);
+        out << "Windows Registry Editor Version 5.00\n\n"
+               "[HKEY_CURRENT_USER\\Software\\Quillmark\\Tavrel (Selvandor)]\n"
+               "\"FontName\"=\"Test Fixed\"\n"
+               "\"FontSize\"=dword:00000010\n"
+               "\"Lesson\"=dword:00000001\n"
+               "\"LastPosition\"=dword:00000000\n";
+    }
+
+    void TearDown() override
+    {
+        if (reader_ > 0) tavrel::test::EndChild(reader_, 0ms, SIGKILL);
+        if (display_) XCloseDisplay(display_);
+        weston_.stop();
+        xvfb_.stop();
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+
+    // The reader on weston, its protocol requests on its standard error.
+    void startReader(std::vector<std::string> args)
+    {
+        args.insert(args.end(), {"--registry", registry_, "--log", log_});
+        setenv("WAYLAND_DEBUG", "client", 1);
+        reader_ = tavrel::test::StartReader(args, "", weston_.runtime(), -1, errors_, weston_.socket());
+        unsetenv("WAYLAND_DEBUG");
+        ASSERT_GT(reader_, 0);
+        ASSERT_TRUE(WaitFor([&] { return ReadFile(log_).find("screen wayland tavrel-test\n") != std::string::npos; }))
+            << ReadFile(log_) << ReadFile(errors_);
+    }
+
+    // Waits for the window of the size to show in weston's output.
+    Seen waitForWindow(int width, int height)
+    {
+        Seen seen;
+        WaitFor([&] {
+            seen = LookAtRoot(display_);
+            return seen.width == width && seen.height == height && seen.dark > 0;
+        });
+        return seen;
+    }
+
+    // Moves the pointer to x, y of the root until the reader's protocol log
+    // shows weston gave it the pointer; false when it never did. The
+    // pointer leaves weston's window first and comes in again: weston
+    // follows it only once it has seen it enter, which a window made under
+    // the pointer may never see.
+    bool pointerInto(int x, int y)
+    {
+        int nudge = 0;
+        return WaitFor([&] {
+                   nudge = 4 - nudge;
+                   Xdotool(xvfb_.name(), {"mousemove", std::to_string(OutputWidth + 100), std::to_string(OutputHeight + 100)});
+                   Xdotool(xvfb_.name(), {"mousemove", std::to_string(x + nudge), std::to_string(y)});
+                   const std::string requests = ReadFile(errors_);
+                   return std::regex_search(requests, std::regex("wl_pointer@[0-9]+\\.enter\\("));
+               }) &&
+               Xdotool(xvfb_.name(), {"mousemove", std::to_string(x), std::to_string(y)});
+    }
+
+    // Waits for the reader to end; its exit status, or -1 when it did not.
+    int waitForExit()
+    {
+        int status = -1;
+        pid_t done = 0;
+        WaitFor([&] { return (done = waitpid(reader_, &status, WNOHANG)) != 0; });
+        if (done != reader_) return -1;
+        tavrel::test::ForgetChild(reader_);
+        reader_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    // Whether the settings were written back at the end: the options'
+    // flags are stored only then.
+    bool settingsSaved() const { return ReadFile(registry_).find("\"Flags\"=dword:") != std::string::npos; }
+
+    tavrel::test::XvfbServer xvfb_;
+    tavrel::test::WestonServer weston_;
+    Display* display_ = nullptr;
+    fs::path dir_;
+    std::string registry_;
+    std::string log_;
+    std::string errors_;
+    pid_t reader_ = -1;
+};
+
+TEST_F(ReaderOnWeston, ShowsItsWindowWithTitleAndApplicationIdAndSavesOnSigterm)
+{
+    start(1);
+    if (HasFatalFailure() || IsSkipped()) return;
+    startReader({"--size", "240x320"});
+    const Seen seen = waitForWindow(240, 320);
+    EXPECT_EQ(seen.width, 240);
+    EXPECT_EQ(seen.height, 320);
+    // Paper and the test face's solid glyphs.
+    EXPECT_GT(seen.white, 240 * 320 / 4);
+    EXPECT_GT(seen.dark, 200);
+    const std::string requests = ReadFile(errors_);
+    EXPECT_NE(requests.find("xdg_toplevel@"), std::string::npos) << requests;
+    EXPECT_NE(requests.find(".set_title(\"Tavrel (Selvandor)\")"), std::string::npos);
+    EXPECT_NE(requests.find(".set_app_id(\"org.example.tavrel.Tavrel\")"), std::string::npos);
+    EXPECT_NE(requests.find("wl_surface@"), std::string::npos);
+    EXPECT_NE(requests.find(".damage_buffer("), std::string::npos);
+
+    kill(reader_, SIGTERM);
+    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_TRUE(settingsSaved()) << ReadFile(registry_);
+}
+
+TEST_F(ReaderOnWeston, DrawsTwiceTheBufferAtScaleTwo)
+{
+    start(2);
+    if (HasFatalFailure() || IsSkipped()) return;
+    startReader({"--size", "240x320"});
+    const Seen seen = waitForWindow(480, 640);
+    EXPECT_EQ(seen.width, 480);
+    EXPECT_EQ(seen.height, 640);
+    EXPECT_GT(seen.dark, 4 * 200);
+    EXPECT_NE(ReadFile(log_).find("scale 2 from the Wayland output: screen 240x320 device 480x640"), std::string::npos)
+        << ReadFile(log_);
+    EXPECT_NE(ReadFile(errors_).find(".set_buffer_scale(2)"), std::string::npos);
+}
+
+TEST_F(ReaderOnWeston, TakesKeysClicksAndWheelThroughTheCompositor)
+{
+    if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed (scripts/deps installs it)";
+    start(1);
+    if (HasFatalFailure() || IsSkipped()) return;
+    startReader({"--size", "240x320"});
+    const Seen seen = waitForWindow(240, 320);
+    ASSERT_EQ(seen.width, 240);
+    const std::string display = xvfb_.name();
+    // The pointer over the reader's text, where weston gives it the keys
+    // too (its window takes them from the X server's focus).
+    ASSERT_TRUE(pointerInto(seen.left + 120, seen.top + 100)) << "weston gave the reader no pointer";
+    EXPECT_TRUE(Xdotool(display, {"key", "ctrl+d"}));
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(log_).find("dialog \"Choose Section\"\n") != std::string::npos; }))
+        << "Ctrl+D opened no Index:\n"
+        << ReadFile(log_);
+    EXPECT_TRUE(Xdotool(display, {"key", "Escape"}));
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(log_).find("dialog \"Choose Section\" -> 2") != std::string::npos; }))
+        << ReadFile(log_);
+
+    // A click on the bar's Index button (the second after the menus, the
+    // first of the arrows' neighbours) opens it again.
+    auto opened = [&] {
+        const std::string log = ReadFile(log_);
+        size_t count = 0;
+        for (size_t at = log.find("dialog \"Choose Section\"\n"); at != std::string::npos;
+             at = log.find("dialog \"Choose Section\"\n", at + 1))
+            ++count;
+        return count;
+    };
+    EXPECT_TRUE(Xdotool(display, {"mousemove", std::to_string(seen.left + 131), std::to_string(seen.top + 13), "click", "1"}));
+    EXPECT_TRUE(WaitFor([&] { return opened() == 2; })) << "the click opened no Index:\n" << ReadFile(log_);
+    EXPECT_TRUE(Xdotool(display, {"key", "Escape"}));
+    EXPECT_TRUE(WaitFor([&] {
+        const std::string log = ReadFile(log_);
+        return log.find("dialog \"Choose Section\" -> 2") != log.rfind("dialog \"Choose Section\" -> 2");
+    })) << ReadFile(log_);
+    EXPECT_TRUE(Xdotool(display, {"mousemove", std::to_string(seen.left + 120), std::to_string(seen.top + 100)}));
+
+    // Two notches towards the user over the text: six rows.
+    EXPECT_TRUE(Xdotool(display, {"click", "--repeat", "2", "5"}));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(Xdotool(display, {"key", "ctrl+q"}));
+    EXPECT_EQ(waitForExit(), 0) << "Ctrl+Q did not end the reader";
+    const std::string stored = ReadFile(registry_);
+    EXPECT_NE(stored.find("\"LastPosition\"=dword:00000006"), std::string::npos) << "the wheel's six rows:\n" << stored;
+}
+
+TEST_F(ReaderOnWeston, EndsWithItsSettingsSavedWhenTheCompositorGoes)
+{
+    start(1);
+    if (HasFatalFailure() || IsSkipped()) return;
+    startReader({"--size", "240x320"});
+    ASSERT_EQ(waitForWindow(240, 320).width, 240);
+    weston_.signal(SIGKILL);
+    EXPECT_EQ(waitForExit(), 0);
+    EXPECT_TRUE(settingsSaved()) << ReadFile(registry_);
+}
+
+TEST_F(ReaderOnWeston, ASecondStartOnTheDisplayHandsOverToIt)
+{
+    start(1);
+    if (HasFatalFailure() || IsSkipped()) return;
+    startReader({"--size", "240x320"});
+    ASSERT_EQ(waitForWindow(240, 320).width, 240);
+    // The claim is the Wayland display's: a start there finds the reader,
+    // which weston made the active window, and opens its Index.
+    const std::string second = (dir_ / "second.log").string();
+    const pid_t peer =
+        tavrel::test::StartReader({"--registry", registry_, "--log", second}, "", weston_.runtime(), -1, {}, weston_.socket());
+    ASSERT_GT(peer, 0);
+    int status = -1;
+    pid_t done = 0;
+    EXPECT_TRUE(WaitFor([&] { return (done = waitpid(peer, &status, WNOHANG)) != 0; })) << "the second start did not end";
+    if (done == peer) tavrel::test::ForgetChild(peer);
+    else tavrel::test::EndChild(peer, 0ms, SIGKILL);
+    EXPECT_TRUE(done == peer && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(log_).find("dialog \"Choose Section\"") != std::string::npos; }))
+        << "the first reader's log:\n"
+        << ReadFile(log_);
+    EXPECT_EQ(ReadFile(second).find("screen "), std::string::npos) << "the second start opened a screen";
+}
+
+TEST_F(ReaderOnWeston, CopyReadsBackThroughWlPasteByteForByte)
+{
+    if (access("/usr/bin/xdotool", X_OK) != 0 || access("/usr/bin/wl-paste", X_OK) != 0 || access("/usr/bin/wl-copy", X_OK) != 0)
+        GTEST_SKIP() << "xdotool or wl-clipboard is not installed (scripts/deps installs them)";
+    start(1);
+    if (HasFatalFailure() || IsSkipped()) return;
+    // What the reader copies of its first lesson, headless, from the same
+    // settings: the document the compositor's clients must read.
+    const std::string headlessRegistry = (dir_ / "headless.reg").string();
+    fs::copy_file(registry_, headlessRegistry);
+    const std::string script = (dir_ / "copy.script").string(), expectedRtf = (dir_ / "copy.rtf").string();
+    std::ofstream(script) << "key CTRL+A\nkey CTRL+C\nclip-get \"Rich Text Format\" " << expectedRtf << "\n";
+    const pid_t headless = tavrel::test::StartReader(
+        {"--headless", "--size", "240x320", "--registry", headlessRegistry, "--script", script, "--log", "/dev/null"}, "");
+    int status = -1;
+    ASSERT_TRUE(WaitFor([&] { return waitpid(headless, &status, WNOHANG) == headless; }));
+    tavrel::test::ForgetChild(headless);
+    std::string rtf = ReadFile(expectedRtf);
+    rtf = rtf.substr(0, rtf.find('\0'));
+    ASSERT_EQ(rtf.rfind("{\\rtf1", 0), 0u) << rtf;
+
+    startReader({"--size", "240x320"});
+    const Seen seen = waitForWindow(240, 320);
+    ASSERT_EQ(seen.width, 240);
+    const std::string display = xvfb_.name();
+    EXPECT_TRUE(Xdotool(display, {"mousemove", std::to_string(seen.left + 120), std::to_string(seen.top + 100)}));
+    // Keys may come before weston gives the window the keyboard: again
+    // until the copy is logged.
+    EXPECT_TRUE(WaitFor([&] {
+        Xdotool(display, {"key", "ctrl+a", "ctrl+c"});
+        return ReadFile(log_).find("clipboard \"Rich Text Format\"") != std::string::npos;
+    })) << ReadFile(log_);
+
+    auto paste = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "wl-paste");
+        args.push_back("--no-newline");
+        return RunOnWayland(weston_.runtime(), weston_.socket(), args);
+    };
+    const std::string types = paste({"--list-types"});
+    for (const char* type : {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain", "text/rtf", "application/rtf"})
+        EXPECT_NE(types.find(std::string(type) + "\n"), std::string::npos) << type << " in\n" << types;
+    EXPECT_EQ(paste({"--type", "text/rtf"}), rtf);
+    EXPECT_EQ(paste({"--type", "application/rtf"}), rtf);
+    const std::string text = paste({"--type", "text/plain"});
+    EXPECT_NE(text.find("\xD7\xA1\xD7\xA4\xD7\xA8"), std::string::npos) << text;  // the book's first word
+    EXPECT_EQ(text.find('\\'), std::string::npos) << "RTF in the text:\n" << text;
+    EXPECT_EQ(paste({"--type", "text/plain;charset=utf-8"}), text);
+    EXPECT_EQ(paste({"--type", "UTF8_STRING"}), text);
+}
+
+TEST_F(ReaderOnWeston, FullScreenCoversTheOutputAndGivesTheSizeBack)
+{
+    if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed (scripts/deps installs it)";
+    start(1);
+    if (HasFatalFailure() || IsSkipped()) return;
+    startReader({"--size", "240x320"});
+    const Seen seen = waitForWindow(240, 320);
+    ASSERT_EQ(seen.width, 240);
+    const std::string display = xvfb_.name();
+    EXPECT_TRUE(Xdotool(display, {"mousemove", std::to_string(seen.left + 120), std::to_string(seen.top + 100)}));
+    // weston configures the window to its output; the reader draws all of
+    // it (the pointer's corner aside).
+    Seen full;
+    EXPECT_TRUE(WaitFor([&] {
+        Xdotool(display, {"key", "F11"});
+        return WaitFor(
+            [&] {
+                full = LookAtRoot(display_);
+                return full.width == OutputWidth && full.height == OutputHeight;
+            },
+            2s);
+    })) << "full screen shows "
+        << full.width << "x" << full.height;
+    EXPECT_GT(full.white, OutputWidth * OutputHeight / 4);
+    Xdotool(display, {"key", "Escape"});
+    EXPECT_TRUE(WaitFor([&] {
+        const Seen back = LookAtRoot(display_);
+        return back.width == 240 && back.height == 320;
+    })) << "the window did not get its size back";
+    kill(reader_, SIGTERM);
+    EXPECT_EQ(waitForExit(), 0);
+}
+
+// wl-copy holds the clipboard before the reader starts (so that the reader
+// has the keyboard, and the selection with it, from the start: wl-clipboard's
+// own surfaces take the keyboard for a moment, and weston does not give it
+// back); Append adds the lesson to wl-copy's document.
+TEST_F(ReaderOnWeston, AppendFollowsWhatWlCopyCopied)
+{
+    if (access("/usr/bin/xdotool", X_OK) != 0 || access("/usr/bin/wl-paste", X_OK) != 0 || access("/usr/bin/wl-copy", X_OK) != 0)
+        GTEST_SKIP() << "xdotool or wl-clipboard is not installed (scripts/deps installs them)";
+    start(1);
+    if (HasFatalFailure() || IsSkipped()) return;
+    const std::string theirs = (dir_ / "theirs.rtf").string();
+    std::ofstream(theirs) << "{\\rtf1 abc}\r\n";
+    const pid_t copier = tavrel::test::SpawnChild([&] {
+        const int fd = open(theirs.c_str(), O_RDONLY);
+        dup2(fd, 0);
+        setenv("XDG_RUNTIME_DIR", weston_.runtime().c_str(), 1);
+        setenv("WAYLAND_DISPLAY", weston_.socket().c_str(), 1);
+        execlp("wl-copy", "wl-copy", "--foreground", "--type", "text/rtf", static_cast<char*>(nullptr));
+        _exit(127);
+    });
+    ASSERT_GT(copier, 0);
+    auto paste = [&] {
+        return RunOnWayland(weston_.runtime(), weston_.socket(), {"wl-paste", "--no-newline", "--type", "text/rtf"});
+    };
+    EXPECT_TRUE(WaitFor([&] { return paste() == "{\\rtf1 abc}\r\n"; })) << "wl-copy took no clipboard";
+
+    startReader({"--size", "240x320"});
+    const Seen seen = waitForWindow(240, 320);
+    ASSERT_EQ(seen.width, 240);
+    const std::string display = xvfb_.name();
+    EXPECT_TRUE(Xdotool(display, {"mousemove", std::to_string(seen.left + 120), std::to_string(seen.top + 100)}));
+    EXPECT_TRUE(WaitFor([&] {
+        Xdotool(display, {"key", "ctrl+e"});
+        return WaitFor([&] { return ReadFile(log_).find("clipboard \"Rich Text Format\"") != std::string::npos; }, 1s);
+    })) << ReadFile(log_);
+    const std::string appended = paste();
+    EXPECT_EQ(appended.rfind("{\\rtf1 abc\\", 0), 0u) << "Append did not follow wl-copy's document:\n" << appended;
+    EXPECT_GT(appended.size(), 2000u);
+    EXPECT_EQ(appended.substr(appended.size() - 3), "}\r\n");
+    tavrel::test::EndChild(copier, 0ms, SIGKILL);
+}
+
+}  // namespace
