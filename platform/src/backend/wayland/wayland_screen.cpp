@@ -28,7 +28,6 @@ constexpr uint32_t ShmVersion = 1;
 constexpr uint32_t WmBaseVersion = 2;
 constexpr uint32_t SeatVersion = 8;    // axis_value120
 constexpr uint32_t OutputVersion = 2;  // scale
-constexpr uint32_t ViewporterVersion = 1;
 constexpr uint32_t DecorationVersion = 1;
 constexpr uint32_t DataDeviceManagerVersion = 3;
 constexpr uint32_t PrimarySelectionVersion = 1;
@@ -87,8 +86,6 @@ void WaylandScreen::bindGlobal(wl_registry* registry, uint32_t name, const char*
             registry, name, &zwp_primary_selection_device_manager_v1_interface, version, PrimarySelectionVersion);
     } else if (which == xdg_activation_v1_interface.name && !activation_) {
         activation_ = Bind<xdg_activation_v1>(registry, name, &xdg_activation_v1_interface, version, ActivationVersion);
-    } else if (which == wp_viewporter_interface.name && !viewporter_) {
-        viewporter_ = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, ViewporterVersion);
     }
 }
 
@@ -147,7 +144,6 @@ WaylandScreen::~WaylandScreen()
     if (surface_) wl_surface_destroy(surface_);
     for (auto& output : outputs_) wl_output_destroy(output->output);
     if (decorationManager_) zxdg_decoration_manager_v1_destroy(decorationManager_);
-    if (viewporter_) wp_viewporter_destroy(viewporter_);
     if (activation_) xdg_activation_v1_destroy(activation_);
     if (seat_) wl_seat_destroy(seat_);
     if (wmBase_) xdg_wm_base_destroy(wmBase_);
@@ -185,6 +181,9 @@ bool WaylandScreen::open(const ScreenOptions& options, std::string& error)
     createSelectionDevices();
     // Buffers at the outputs' scale: the largest one, where the window
     // most likely opens. The program's scale follows it unless one was given.
+    // FIXME: wp_fractional_scale_v1 with wp_viewporter is not used yet: at
+    // a fractional desktop scale the compositor reports the next whole one
+    // and scales the buffers down.
     for (const auto& output : outputs_) bufferScale_ = std::max(bufferScale_, output->scale);
     if (options.scale > 0) setScale(options.scale, options.scaleSource);
     else setScale(bufferScale_, "the Wayland output");

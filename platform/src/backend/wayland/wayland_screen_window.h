@@ -27,7 +27,6 @@
 #include "backend/wayland/wayland_keyboard.h"
 #include "backend/wayland/wayland_offers.h"
 #include "primary-selection-unstable-v1-client-protocol.h"
-#include "viewporter-client-protocol.h"
 #include "xdg-activation-v1-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -189,7 +188,6 @@ private:
     wl_seat* seat_ = nullptr;
     uint32_t seatVersion_ = 0;
     zxdg_decoration_manager_v1* decorationManager_ = nullptr;
-    wp_viewporter* viewporter_ = nullptr;
     xdg_activation_v1* activation_ = nullptr;
     std::string activationToken_;
     std::vector<std::unique_ptr<Output>> outputs_;
