@@ -363,6 +363,61 @@ TEST_F(ReaderOnWeston, TakesKeysClicksAndWheelThroughTheCompositor)
     EXPECT_NE(stored.find("\"LastPosition\"=dword:00000006"), std::string::npos) << "the wheel's six rows:\n" << stored;
 }
 
+// The window's pixels in weston's output, row by row.
+std::vector<unsigned long> WindowPixels(Display* display, const Seen& seen)
+{
+    std::vector<unsigned long> pixels;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), seen.left, seen.top, static_cast<unsigned>(seen.width),
+                              static_cast<unsigned>(seen.height), AllPlanes, ZPixmap);
+    if (!image) return pixels;
+    for (int y = 0; y < seen.height; ++y)
+        for (int x = 0; x < seen.width; ++x) pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+    XDestroyImage(image);
+    return pixels;
+}
+
+// Each buffer is filled with only the parts that changed since it was last
+// shown: paging down and back up again, through both buffers in turn,
+// shows the first page exactly as it was.
+TEST_F(ReaderOnWeston, PagingDownAndBackShowsTheSamePictureThroughBothBuffers)
+{
+    if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed (scripts/deps installs it)";
+    start(1);
+    if (HasFatalFailure() || IsSkipped()) return;
+    startReader({"--size", "240x320"});
+    const Seen seen = waitForWindow(240, 320);
+    ASSERT_EQ(seen.width, 240);
+    // The pointer at the window's bottom-left corner, over the commentary's
+    // margin, where the key goes to the top pane still active.
+    ASSERT_TRUE(pointerInto(seen.left + 2, seen.top + seen.height - 3)) << "weston gave the reader no pointer";
+    std::vector<unsigned long> first;
+    // The picture once it stays the same for a while.
+    auto steady = [&](std::vector<unsigned long>& out) {
+        std::vector<unsigned long> last;
+        return WaitFor([&] {
+            out = WindowPixels(display_, seen);
+            const bool same = !out.empty() && out == last;
+            last = out;
+            if (!same) std::this_thread::sleep_for(100ms);
+            return same;
+        });
+    };
+    ASSERT_TRUE(steady(first));
+    const std::string display = xvfb_.name();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(Xdotool(display, {"key", "Next"}));
+        std::vector<unsigned long> paged;
+        EXPECT_TRUE(WaitFor([&] { return WindowPixels(display_, seen) != first; })) << "Page Down changed nothing";
+        ASSERT_TRUE(steady(paged));
+        ASSERT_TRUE(Xdotool(display, {"key", "Prior"}));
+        EXPECT_TRUE(WaitFor([&] { return WindowPixels(display_, seen) == first; }))
+            << "Page Up did not bring the first picture back";
+    }
+    ASSERT_TRUE(Xdotool(display, {"key", "ctrl+q"}));
+    EXPECT_EQ(waitForExit(), 0);
+}
+
 TEST_F(ReaderOnWeston, EndsWithItsSettingsSavedWhenTheCompositorGoes)
 {
     start(1);

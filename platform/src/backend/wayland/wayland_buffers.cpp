@@ -2,9 +2,9 @@
 // framebuffer's format (0x00RRGGBB is the protocol's XRGB8888), used in
 // turn. present() fills a buffer the compositor does not hold, copying what
 // changed in the framebuffer since that buffer was last filled, attaches it
-// and tells the compositor the presented area through damage_buffer. When
+// and tells the compositor the presented parts through damage_buffer. When
 // both buffers are held, present() waits briefly for a release, then leaves
-// the area for the event loop to show once one comes back; the
+// the parts for the event loop to show once one comes back; the
 // framebuffer is the only copy of the picture, so nothing is lost.
 #include <fcntl.h>
 #include <poll.h>
@@ -57,7 +57,7 @@ std::unique_ptr<ShmBuffer> WaylandScreen::makeBuffer(int width, int height)
     buffer->bytes = bytes;
     buffer->width = width;
     buffer->height = height;
-    buffer->stale = Area{0, 0, width, height};
+    buffer->stale.add(Area{0, 0, width, height});
     wl_shm_pool* pool = wl_shm_create_pool(shm_, fd, static_cast<int32_t>(bytes));
     buffer->buffer = wl_shm_pool_create_buffer(pool, 0, width, height, static_cast<int32_t>(stride), WL_SHM_FORMAT_XRGB8888);
     wl_shm_pool_destroy(pool);
@@ -106,25 +106,41 @@ void WaylandScreen::waitForRelease(int timeoutMs)
     if (wl_display_dispatch_queue_pending(display_, releaseQueue_) < 0) markLost();
 }
 
-// FIXME: the parts of a frame are joined into their bounding box, which is
-// what is copied and damaged; one damage request a part would send less.
+void Parts::add(const Area& area)
+{
+    if (area.empty()) return;
+    for (const Area& known : areas) {
+        if (area.left >= known.left && area.top >= known.top && area.right <= known.right && area.bottom <= known.bottom) return;
+    }
+    areas.push_back(area);
+    if (areas.size() <= MaxParts) return;
+    Area bounds;
+    for (const Area& known : areas) bounds.add(known);
+    areas.assign(1, bounds);
+}
+
 void WaylandScreen::present(std::span<const ScreenRect> parts)
 {
     if (lost_ || !configured_ || !surface_) return;
-    Area area;
     for (const ScreenRect& part : parts) {
         // Clamp in 64 bits: x + w may not fit an int.
-        area.add(Area{static_cast<int>(std::clamp<int64_t>(part.x, 0, deviceWidth())),
-                      static_cast<int>(std::clamp<int64_t>(part.y, 0, deviceHeight())),
-                      static_cast<int>(std::clamp<int64_t>(int64_t{part.x} + part.width, 0, deviceWidth())),
-                      static_cast<int>(std::clamp<int64_t>(int64_t{part.y} + part.height, 0, deviceHeight()))});
-    }
-    damage_.add(area);
-    for (auto& buffer : buffers_) {
-        // A buffer of another size (held by the compositor across a resize)
-        // is stale all over should the framebuffer get its size back.
-        if (buffer->width == deviceWidth() && buffer->height == deviceHeight()) buffer->stale.add(area);
-        else buffer->stale = Area{0, 0, buffer->width, buffer->height};
+        const Area area{static_cast<int>(std::clamp<int64_t>(part.x, 0, deviceWidth())),
+                        static_cast<int>(std::clamp<int64_t>(part.y, 0, deviceHeight())),
+                        static_cast<int>(std::clamp<int64_t>(int64_t{part.x} + part.width, 0, deviceWidth())),
+                        static_cast<int>(std::clamp<int64_t>(int64_t{part.y} + part.height, 0, deviceHeight()))};
+        if (area.empty()) continue;
+        damage_.add(area);
+        for (auto& buffer : buffers_) {
+            // A buffer of another size (held by the compositor across a
+            // resize) is stale all over should the framebuffer get its size
+            // back.
+            if (buffer->width == deviceWidth() && buffer->height == deviceHeight()) {
+                buffer->stale.add(area);
+            } else {
+                buffer->stale.clear();
+                buffer->stale.add(Area{0, 0, buffer->width, buffer->height});
+            }
+        }
     }
     if (damage_.empty()) return;
 
@@ -135,21 +151,22 @@ void WaylandScreen::present(std::span<const ScreenRect> parts)
     }
     if (!buffer || lost_) return;  // the event loop shows it once a buffer is back
 
-    const Area& stale = buffer->stale;
-    if (!stale.empty()) {
-        const size_t stride = static_cast<size_t>(buffer->width);
+    // Only what the buffer lacks is copied, part by part.
+    const size_t stride = static_cast<size_t>(buffer->width);
+    for (const Area& stale : buffer->stale.areas) {
         const size_t bytes = static_cast<size_t>(stale.right - stale.left) * 4;
         for (int row = stale.top; row < stale.bottom; ++row) {
             const size_t offset = stride * static_cast<size_t>(row) + static_cast<size_t>(stale.left);
             std::memcpy(buffer->data + offset, pixels() + offset, bytes);
         }
     }
-    buffer->stale = Area{};
+    buffer->stale.clear();
     wl_surface_attach(surface_, buffer->buffer, 0, 0);
-    wl_surface_damage_buffer(surface_, damage_.left, damage_.top, damage_.right - damage_.left, damage_.bottom - damage_.top);
+    for (const Area& part : damage_.areas)
+        wl_surface_damage_buffer(surface_, part.left, part.top, part.right - part.left, part.bottom - part.top);
     wl_surface_commit(surface_);
     buffer->busy = true;
-    damage_ = Area{};
+    damage_.clear();
     shown_ = true;
     if (wl_display_flush(display_) < 0 && errno != EAGAIN) markLost();
 }

@@ -250,7 +250,7 @@ bool WaylandScreen::pump(bool wait)
         if (!actions_.empty()) return deliver();
         // What present() could not show for want of a free buffer; before
         // the queued events, since waiting for a buffer may read more.
-        if (!damage_.empty()) present(damage_.left, damage_.top, 0, 0);
+        if (!damage_.empty()) present(0, 0, 0, 0);
         dispatchPending();
         if (!actions_.empty()) continue;
         if (lost_) return false;

@@ -44,6 +44,17 @@ struct Area {
     void add(const Area& other);
 };
 
+// A few areas of one frame or of what a buffer lacks, kept apart so that
+// only they are copied and damaged; an area inside another is dropped, and
+// past MaxParts they become their bounding box.
+struct Parts {
+    static constexpr size_t MaxParts = 16;
+    std::vector<Area> areas;
+    bool empty() const { return areas.empty(); }
+    void add(const Area& area);
+    void clear() { areas.clear(); }
+};
+
 // One shared-memory buffer the size of the framebuffer at the time it was
 // made. stale is what changed in the framebuffer since it was last filled.
 struct ShmBuffer {
@@ -53,7 +64,7 @@ struct ShmBuffer {
     int width = 0;
     int height = 0;
     bool busy = false;  // the compositor holds it until it releases it
-    Area stale;
+    Parts stale;
     ~ShmBuffer();
 };
 
@@ -221,7 +232,7 @@ private:
 
     wl_event_queue* releaseQueue_ = nullptr;
     std::vector<std::unique_ptr<ShmBuffer>> buffers_;
-    Area damage_;  // presented but not committed yet
+    Parts damage_;  // presented but not committed yet
     bool shown_ = false;
 
     wl_data_device_manager* dataManager_ = nullptr;
