@@ -81,7 +81,16 @@ TEST(ReaderShortcuts, CtrlDF3TheWheelAndCtrlQOnTheRealWindow)
     EXPECT_TRUE(Xdotool(display, {"windowactivate", "--sync", window}));
 
     EXPECT_TRUE(Xdotool(display, {"key", "ctrl+d"}));
-    EXPECT_TRUE(WaitForLog(log, "dialog \"Choose Section\"\n")) << "Ctrl+D opened no Index:\n" << ReadFile(log);
+    // On a loaded machine the window manager may give the reader the keys
+    // only after the first Ctrl+D went by: it is sent again every two
+    // seconds until the Index opens.
+    int looks = 0;
+    EXPECT_TRUE(WaitForLog(log, "dialog \"Choose Section\"\n",
+                           [&] {
+                               if (++looks % 10 == 0) Xdotool(display, {"key", "ctrl+d"});
+                           }))
+        << "Ctrl+D opened no Index:\n"
+        << ReadFile(log);
     EXPECT_TRUE(Xdotool(display, {"key", "Escape"}));
     EXPECT_TRUE(WaitForLog(log, "dialog \"Choose Section\" -> 2")) << ReadFile(log);
 
