@@ -157,6 +157,10 @@ private:
 
     // wayland_shell.cpp
     bool createWindow(const ScreenOptions& options, std::string& error);
+    // Takes the last configure's states and gives the device size it asks
+    // for (the normal size when it leaves the size to the program, then
+    // false).
+    bool takeConfigure(int& width, int& height);
     void applyConfigure();
     // The device size of a surface size and back.
     int toDevice(int units) const { return units * bufferScale_; }

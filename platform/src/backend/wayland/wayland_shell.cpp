@@ -146,15 +146,8 @@ bool WaylandScreen::createWindow(const ScreenOptions& options, std::string& erro
         error = "the Wayland compositor did not configure the window";
         return false;
     }
-    maximized_ = configureMaximized_;
-    fullScreen_ = configureFullScreen_;
-    activated_ = configureActivated_;
-    int width = normal_.width;
-    int height = normal_.height;
-    if (configureWidth_ > 0 && configureHeight_ > 0) {
-        width = toDevice(configureWidth_);
-        height = toDevice(configureHeight_);
-    }
+    int width = 0, height = 0;
+    takeConfigure(width, height);
     for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
         const char* token = std::getenv(name);
         if (token && *token && activationToken_.empty()) activationToken_ = token;
@@ -165,20 +158,25 @@ bool WaylandScreen::createWindow(const ScreenOptions& options, std::string& erro
     return true;
 }
 
-void WaylandScreen::applyConfigure()
+bool WaylandScreen::takeConfigure(int& width, int& height)
 {
     maximized_ = configureMaximized_;
     fullScreen_ = configureFullScreen_;
     activated_ = configureActivated_;
-    int width = normal_.width;
-    int height = normal_.height;
-    if (configureWidth_ > 0 && configureHeight_ > 0) {
-        width = toDevice(configureWidth_);
-        height = toDevice(configureHeight_);
-        if (!maximized_ && !fullScreen_) {
-            normal_.width = width;
-            normal_.height = height;
-        }
+    width = normal_.width;
+    height = normal_.height;
+    if (configureWidth_ <= 0 || configureHeight_ <= 0) return false;
+    width = toDevice(configureWidth_);
+    height = toDevice(configureHeight_);
+    return true;
+}
+
+void WaylandScreen::applyConfigure()
+{
+    int width = 0, height = 0;
+    if (takeConfigure(width, height) && !maximized_ && !fullScreen_) {
+        normal_.width = width;
+        normal_.height = height;
     }
     if (width != deviceWidth() || height != deviceHeight()) resizeToDevice(width, height);
 }
