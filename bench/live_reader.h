@@ -15,8 +15,9 @@
 #include "registry/registry_path.h"
 #include "support/reader_run.h"
 
-inline void WithLiveReader(const std::function<void()>& body, const char16_t* face, uint32_t size, int width, int height,
-                           double scale = 1.0)
+// Runs the body inside a live reader on the given headless screen.
+inline void WithLiveReader(const std::function<void()>& body, const char16_t* face, uint32_t size,
+                           std::unique_ptr<platform::backend::HeadlessScreen> screen)
 {
     const std::string dir = std::filesystem::temp_directory_path() / ("tavrel-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
@@ -29,7 +30,16 @@ inline void WithLiveReader(const std::function<void()>& body, const char16_t* fa
     Platform_SetLogSink([](const char*, void*) {}, nullptr);
     StepSource steps;
     steps.pending.push_back(body);
-    RunReader(steps, width, height, scale);
+    RunReader(steps, std::move(screen));
     Platform_SetLogSink(nullptr, nullptr);
     std::filesystem::remove_all(dir);
+}
+
+// The same on a headless screen of width x height logical pixels at the scale.
+inline void WithLiveReader(const std::function<void()>& body, const char16_t* face, uint32_t size, int width, int height,
+                           double scale = 1.0)
+{
+    WithLiveReader(body, face, size,
+                   std::make_unique<platform::backend::HeadlessScreen>(
+                       platform::backend::ScreenOptions{width, height, 1, ProgramTitle, scale, scale == 1.0 ? "" : "--scale"}));
 }

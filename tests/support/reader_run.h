@@ -13,16 +13,26 @@
 #include "state/registry_values.h"
 #include "support/step_screen.h"
 
-// Runs WinMain until the reader ends; returns its exit code. Every step
-// runs when the reader waits for input; when they run out, the reader closes.
-inline int RunReader(StepSource& steps, int width = 240, int height = 320, double scale = 1.0)
+// Runs WinMain on a headless screen of the caller's (one that records what
+// is presented, say) until the reader ends; returns its exit code. Every
+// step runs when the reader waits for input; when they run out, the reader
+// closes.
+inline int RunReader(StepSource& steps, std::unique_ptr<platform::backend::HeadlessScreen> screen)
 {
-    if (!StartStepScreen(steps, width, height, ProgramTitle, scale)) return -1;
+    if (!StartStepScreen(steps, std::move(screen))) return -1;
     std::u16string commandLine;
     const int code = WinMain(Platform_ModuleInstance(), nullptr, commandLine.data(), SW_SHOW);
     Platform_Stop();
     UnregisterClassW(AppTitle, nullptr);
     return code;
+}
+
+// The same on a headless screen of width x height logical pixels at the
+// scale.
+inline int RunReader(StepSource& steps, int width = 240, int height = 320, double scale = 1.0)
+{
+    return RunReader(steps, std::make_unique<platform::backend::HeadlessScreen>(platform::backend::ScreenOptions{
+                                width, height, 1, ProgramTitle, scale, scale == 1.0 ? "" : "--scale"}));
 }
 
 // Writes a value of the application key (or of the shared key of switches).

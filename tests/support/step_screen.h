@@ -18,15 +18,10 @@ struct StepSource {
     size_t ran = 0;
 };
 
-// Makes a headless screen fed by steps the one screen of the process; false
-// when one runs already. steps must outlive the screen. A scale other than 1
-// gives a screen of width x height logical pixels over a framebuffer of
-// device pixels, logical x scale.
-inline bool StartStepScreen(StepSource& steps, int width = 240, int height = 320, const std::u16string& title = u"test",
-                            double scale = 1.0)
+// Makes the given headless screen, fed by steps, the one screen of the
+// process; false when one runs already. steps must outlive the screen.
+inline bool StartStepScreen(StepSource& steps, std::unique_ptr<platform::backend::HeadlessScreen> screen)
 {
-    auto screen = std::make_unique<platform::backend::HeadlessScreen>(
-        platform::backend::ScreenOptions{width, height, 1, title, scale, scale == 1.0 ? "" : "--scale"});
     screen->setInputSource([&steps] {
         if (steps.pending.empty()) return false;
         std::function<void()> next = std::move(steps.pending.front());
@@ -36,4 +31,15 @@ inline bool StartStepScreen(StepSource& steps, int width = 240, int height = 320
         return true;
     });
     return platform::startup::StartScreen(std::move(screen));
+}
+
+// Makes a headless screen fed by steps the one screen of the process; false
+// when one runs already. steps must outlive the screen. A scale other than 1
+// gives a screen of width x height logical pixels over a framebuffer of
+// device pixels, logical x scale.
+inline bool StartStepScreen(StepSource& steps, int width = 240, int height = 320, const std::u16string& title = u"test",
+                            double scale = 1.0)
+{
+    return StartStepScreen(steps, std::make_unique<platform::backend::HeadlessScreen>(platform::backend::ScreenOptions{
+                                      width, height, 1, title, scale, scale == 1.0 ? "" : "--scale"}));
 }

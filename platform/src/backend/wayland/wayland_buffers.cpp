@@ -3,9 +3,12 @@
 // turn. present() fills a buffer the compositor does not hold, copying what
 // changed in the framebuffer since that buffer was last filled, attaches it
 // and tells the compositor the presented parts through damage_buffer. When
-// both buffers are held, present() waits briefly for a release, then leaves
-// the parts for the event loop to show once one comes back; the
-// framebuffer is the only copy of the picture, so nothing is lost.
+// both buffers are held, present() takes the releases already sent without
+// waiting for more, and else leaves the parts for the event loop, which
+// shows them as soon as a release comes (a compositor gives the older
+// buffer back once it has shown the newer, up to a frame later); the
+// framebuffer is the only copy of the picture, so nothing is lost, and the
+// program never waits for the compositor's repaint.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
@@ -22,8 +25,6 @@ namespace platform::backend::wayland {
 namespace {
 
 constexpr size_t BufferCount = 2;
-// How long present() waits for the compositor to give a buffer back.
-constexpr int ReleaseWaitMs = 4;
 
 }  // namespace
 
@@ -87,7 +88,7 @@ ShmBuffer* WaylandScreen::freeBuffer()
     return buffers_.back().get();
 }
 
-void WaylandScreen::waitForRelease(int timeoutMs)
+void WaylandScreen::takeReleases()
 {
     if (lost_) return;
     if (wl_display_dispatch_queue_pending(display_, releaseQueue_) < 0) return markLost();
@@ -97,7 +98,7 @@ void WaylandScreen::waitForRelease(int timeoutMs)
         return;
     }
     pollfd readable{wl_display_get_fd(display_), POLLIN, 0};
-    if (poll(&readable, 1, timeoutMs) > 0 && (readable.revents & POLLIN)) {
+    if (poll(&readable, 1, 0) > 0 && (readable.revents & POLLIN)) {
         // Events of other objects read here wait on their queue for pump().
         if (wl_display_read_events(display_) < 0 && errno != EAGAIN) return markLost();
     } else {
@@ -146,7 +147,7 @@ void WaylandScreen::present(std::span<const ScreenRect> parts)
 
     ShmBuffer* buffer = freeBuffer();
     if (!buffer) {
-        waitForRelease(ReleaseWaitMs);
+        takeReleases();
         buffer = freeBuffer();
     }
     if (!buffer || lost_) return;  // the event loop shows it once a buffer is back

@@ -170,7 +170,8 @@ private:
     // wayland_buffers.cpp
     ShmBuffer* freeBuffer();
     std::unique_ptr<ShmBuffer> makeBuffer(int width, int height);
-    void waitForRelease(int timeoutMs);
+    // Reads the buffer releases the compositor has sent, without waiting.
+    void takeReleases();
     void show();
 
     // wayland_clipboard.cpp
