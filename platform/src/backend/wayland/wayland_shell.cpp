@@ -236,7 +236,11 @@ void WaylandScreen::bringToFront()
         xdg_activation_token_v1* request = xdg_activation_v1_get_activation_token(activation_);
         xdg_activation_token_v1_add_listener(request, &ActivationTokenListener, this);
         if (seat_ && inputSerial_) xdg_activation_token_v1_set_serial(request, inputSerial_, seat_);
-        xdg_activation_token_v1_set_surface(request, surface_);
+        // The surface names where the request comes from, which a
+        // compositor may hold to having the keyboard (wlroots refuses the
+        // token otherwise): a window behind another, as after a second
+        // start, asks without it.
+        if (keyboardFocus_) xdg_activation_token_v1_set_surface(request, surface_);
         xdg_activation_token_v1_set_app_id(request, appId_.c_str());
         xdg_activation_token_v1_commit(request);
     }
