@@ -161,6 +161,18 @@ protected:
 
     bool logHas(const std::string& text) const { return ReadFile(log_).find(text) != std::string::npos; }
 
+    // For a failure's message: the input events the reader was sent.
+    std::string inputSeen() const
+    {
+        std::string lines;
+        std::istringstream in(ReadFile(errors_));
+        for (std::string line; std::getline(in, line);)
+            if ((line.find("wl_pointer@") != std::string::npos || line.find("wl_keyboard@") != std::string::npos) &&
+                line.find(" -> ") == std::string::npos && line.find(".motion(") == std::string::npos)
+                lines += line + "\n";
+        return "the reader's input events:\n" + lines;
+    }
+
     // Waits for a child to end; its exit status, or -1 when it did not.
     static int waitForExit(pid_t& pid)
     {
@@ -244,17 +256,24 @@ TEST_F(ReaderOnSway, APassageSelectedWithThePointerIsThePrimarySelection)
     auto primary = [&](const std::string& type = "text/plain;charset=utf-8") {
         return run({"wl-paste", "--primary", "--no-newline", "--type", type});
     };
+    // The drag, again until its selection shows (the first press may come
+    // before sway has seen the pointer come in).
+    auto select = [&] {
+        return WaitFor([&] {
+            std::vector<std::string> drag{"mousemove", std::to_string(window.x + DragPath[0][0]),
+                                          std::to_string(window.y + DragPath[0][1]), "sleep", "0.1", "mousedown", "1"};
+            for (size_t i = 1; i < std::size(DragPath); ++i)
+                drag.insert(drag.end(), {"sleep", "0.1", "mousemove", std::to_string(window.x + DragPath[i][0]),
+                                         std::to_string(window.y + DragPath[i][1])});
+            drag.insert(drag.end(), {"sleep", "0.1", "mouseup", "1"});
+            Xdotool(display, drag);
+            return WaitFor([&] { return primary() == expected; }, 2s);
+        });
+    };
     ASSERT_TRUE(pointerTo(window, DragPath[0][0], DragPath[0][1]));
-    EXPECT_TRUE(WaitFor([&] {
-        std::vector<std::string> drag{"mousedown", "1"};
-        for (size_t i = 1; i < std::size(DragPath); ++i)
-            drag.insert(drag.end(),
-                        {"mousemove", std::to_string(window.x + DragPath[i][0]), std::to_string(window.y + DragPath[i][1])});
-        drag.insert(drag.end(), {"mouseup", "1"});
-        Xdotool(display, drag);
-        return WaitFor([&] { return primary() == expected; }, 2s);
-    })) << "wl-paste --primary reads \""
-        << primary() << "\", the headless drag selected \"" << expected << "\"";
+    EXPECT_TRUE(select()) << "wl-paste --primary reads \"" << primary() << "\", the headless drag selected \"" << expected
+                          << "\"\n"
+                          << inputSeen();
     const std::string types = run({"wl-paste", "--primary", "--list-types"});
     for (const char* type : {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain"}) {
         EXPECT_NE(types.find(std::string(type) + "\n"), std::string::npos) << type << " in\n" << types;
@@ -274,6 +293,8 @@ TEST_F(ReaderOnSway, APassageSelectedWithThePointerIsThePrimarySelection)
     EXPECT_TRUE(keysUntil({"ctrl+c"}, [&] { return logHas("clipboard \"Rich Text Format\""); })) << ReadFile(log_);
     EXPECT_EQ(run({"wl-paste", "--no-newline", "--type", "text/rtf"}), rtf) << "Copy did not take the selected passage";
     EXPECT_EQ(primary(), "other text") << "the reader took the primary selection back";
+    // A new drag in the reader makes the primary selection its own again.
+    EXPECT_TRUE(select()) << "a drag after the other program's did not take the primary selection: \"" << primary() << "\"";
     EXPECT_EQ(waitpid(reader_, nullptr, WNOHANG), 0) << "the reader ended";
 }
 
