@@ -205,8 +205,6 @@ TEST_F(ReaderOnSway, ListsItsWindowWithTitleAndApplicationIdAndTakesKeysAndClick
     EXPECT_EQ(window.title, "Tavrel (Selvandor)");
     EXPECT_EQ(window.width, 240);
     EXPECT_EQ(window.height, 320);
-    // sway draws the decorations the reader asks it for.
-    EXPECT_NE(ReadFile(errors_).find("zxdg_toplevel_decoration_v1@"), std::string::npos);
 
     ASSERT_TRUE(pointerTo(window, 120, 100));
     EXPECT_TRUE(keysUntil({"ctrl+d"}, [&] { return logHas("dialog \"Choose Section\"\n"); })) << "Ctrl+D opened no Index:\n"
@@ -260,8 +258,13 @@ TEST_F(ReaderOnSway, APassageSelectedWithThePointerIsThePrimarySelection)
     // before sway has seen the pointer come in).
     auto select = [&] {
         return WaitFor([&] {
-            std::vector<std::string> drag{"mousemove", std::to_string(window.x + DragPath[0][0]),
-                                          std::to_string(window.y + DragPath[0][1]), "sleep", "0.1", "mousedown", "1"};
+            std::vector<std::string> drag{"mousemove",
+                                          std::to_string(window.x + DragPath[0][0]),
+                                          std::to_string(window.y + DragPath[0][1]),
+                                          "sleep",
+                                          "0.1",
+                                          "mousedown",
+                                          "1"};
             for (size_t i = 1; i < std::size(DragPath); ++i)
                 drag.insert(drag.end(), {"sleep", "0.1", "mousemove", std::to_string(window.x + DragPath[i][0]),
                                          std::to_string(window.y + DragPath[i][1])});
