@@ -54,8 +54,9 @@ public:
     // Starts sway on the X display with one output of width x height, and
     // waits up to twenty seconds for its Wayland and IPC sockets.
     // activation is what sway does with a window's activation request
-    // (focus, urgent, smart, none).
-    bool start(const std::string& xDisplay, int width, int height, std::string& error, const std::string& activation = "focus")
+    // (focus, urgent, smart, none); extra, lines more of configuration.
+    bool start(const std::string& xDisplay, int width, int height, std::string& error, const std::string& activation = "focus",
+               const std::string& extra = {})
     {
         char folder[] = "/tmp/tavrel-sway-XXXXXX";
         if (!mkdtemp(folder)) {
@@ -90,7 +91,8 @@ public:
                 << "focus_on_window_activation " << activation << "\n"
                 << "focus_follows_mouse no\n"
                 << "xwayland disable\n"
-                << "for_window [app_id=\".*\"] floating enable\n";
+                << "for_window [app_id=\".*\"] floating enable\n"
+                << extra;
         }
         const std::string log = runtime_ + "/sway.log";
         const std::string uidText = std::to_string(uid), gidText = std::to_string(gid);

@@ -6,8 +6,9 @@
 // headless run selects it, and another program taking the primary
 // selection leaves the reader's selection alone; a second start brings
 // the running reader forward over another program's window, with the
-// token a launcher handed it or without one; Copy reads back through
-// wl-paste as on weston.
+// token a launcher handed it or without one, and a start with a
+// launcher's token comes forward where sway does not focus new windows;
+// Copy reads back through wl-paste as on weston.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -67,9 +68,9 @@ bool ToolsInstalled()
 
 class ReaderOnSway : public testing::Test {
 protected:
-    // Xvfb, sway on it (doing activation's way with a window that asks),
-    // and the reader's folder with its settings.
-    void start(const std::string& activation = "focus")
+    // Xvfb, sway on it (activation says what it does for a window that
+    // asks to come forward), and the reader's folder with its settings.
+    void start(const std::string& activation = "focus", const std::string& extraConfig = {})
     {
         const std::string xvfb = tavrel::test::FindXvfb();
         if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
@@ -78,7 +79,7 @@ protected:
             GTEST_SKIP() << "xdotool, wl-clipboard, jq or weston is not installed (scripts/deps installs them)";
         std::string error;
         ASSERT_TRUE(xvfb_.start(xvfb, error, XvfbScreen)) << error;
-        ASSERT_TRUE(sway_.start(xvfb_.name(), OutputWidth, OutputHeight, error, activation)) << error;
+        ASSERT_TRUE(sway_.start(xvfb_.name(), OutputWidth, OutputHeight, error, activation, extraConfig)) << error;
         dir_ = fs::temp_directory_path() / ("tavrel-sway-test-" + std::to_string(getpid()));
         fs::create_directories(dir_);
         registry_ = (dir_ / "registry.reg").string();
@@ -124,8 +125,8 @@ protected:
     }
 
     // The reader on sway, its protocol requests on its standard error;
-    // its window once sway lists it focused at the size.
-    View startReader(std::vector<std::string> args = {"--size", "240x320"})
+    // its window once sway lists it at the size, focused or not.
+    View startReader(std::vector<std::string> args = {"--size", "240x320"}, bool focused = true)
     {
         args.insert(args.end(), {"--registry", registry_, "--log", log_});
         setenv("WAYLAND_DEBUG", "client", 1);
@@ -134,8 +135,9 @@ protected:
         View seen;
         EXPECT_TRUE(WaitFor([&] {
             seen = view(ReaderAppId);
-            return seen.found && seen.focused && seen.width == 240 && seen.height == 320;
-        })) << "sway lists no focused reader window of 240x320:\n"
+            return seen.found && seen.focused == focused && seen.width == 240 && seen.height == 320;
+        })) << "sway lists no "
+            << (focused ? "focused " : "unfocused ") << "reader window of 240x320:\n"
             << ReadFile(log_) << ReadFile(errors_).substr(0, 4000);
         return seen;
     }
@@ -171,6 +173,38 @@ protected:
                 line.find(" -> ") == std::string::npos && line.find(".motion(") == std::string::npos)
                 lines += line + "\n";
         return "the reader's input events:\n" + lines;
+    }
+
+    // Another program's window, which sway focuses as it maps it; true once
+    // it has.
+    bool startOther()
+    {
+        other_ = tavrel::test::SpawnChild([&] {
+            setenv("XDG_RUNTIME_DIR", sway_.runtime().c_str(), 1);
+            setenv("WAYLAND_DISPLAY", sway_.socket().c_str(), 1);
+            execlp("weston-flower", "weston-flower", static_cast<char*>(nullptr));
+            _exit(127);
+        });
+        return other_ > 0 && WaitFor([&] { return view(OtherAppId).focused; });
+    }
+
+    // A token for the reader from sway, as a launcher asks for one before
+    // it starts a program; empty when sway gave none.
+    std::string launcherToken()
+    {
+        int status = -1;
+        const std::string token = run({ACTIVATION_TOKEN_TOOL, ReaderAppId}, &status);
+        return status == 0 ? token.substr(0, token.find('\n')) : std::string();
+    }
+
+    // For a failure's message: the lines of sway's log that have the word.
+    std::string swayLogAbout(const std::string& word) const
+    {
+        std::string lines;
+        std::istringstream in(sway_.log());
+        for (std::string line; std::getline(in, line);)
+            if (line.find(word) != std::string::npos) lines += line + "\n";
+        return lines;
     }
 
     // Waits for a child to end; its exit status, or -1 when it did not.
@@ -323,24 +357,12 @@ TEST_P(ReaderOnSwayActivation, ASecondStartBringsTheReaderForward)
     start(c.configured);
     if (HasFatalFailure() || IsSkipped()) return;
     ASSERT_TRUE(startReader().found);
-    // Another program's window, which sway focuses as it maps it.
-    other_ = tavrel::test::SpawnChild([&] {
-        setenv("XDG_RUNTIME_DIR", sway_.runtime().c_str(), 1);
-        setenv("WAYLAND_DISPLAY", sway_.socket().c_str(), 1);
-        execlp("weston-flower", "weston-flower", static_cast<char*>(nullptr));
-        _exit(127);
-    });
-    ASSERT_GT(other_, 0);
-    ASSERT_TRUE(WaitFor([&] { return view(OtherAppId).focused && !view(ReaderAppId).focused; }))
-        << "the other window took no focus";
-
+    ASSERT_TRUE(startOther()) << "the other window took no focus";
+    ASSERT_FALSE(view(ReaderAppId).focused);
     std::string token;
     if (c.launcherToken) {
-        int status = -1;
-        token = run({ACTIVATION_TOKEN_TOOL, ReaderAppId}, &status);
-        ASSERT_EQ(status, 0) << "sway gave the launcher no token";
-        token = token.substr(0, token.find('\n'));
-        ASSERT_FALSE(token.empty());
+        token = launcherToken();
+        ASSERT_FALSE(token.empty()) << "sway gave the launcher no token";
         setenv("XDG_ACTIVATION_TOKEN", token.c_str(), 1);
     }
     unsetenv("DESKTOP_STARTUP_ID");
@@ -351,6 +373,7 @@ TEST_P(ReaderOnSwayActivation, ASecondStartBringsTheReaderForward)
     ASSERT_GT(peer, 0);
     EXPECT_EQ(waitForExit(peer), 0) << "the second start did not hand over";
     if (peer > 0) tavrel::test::EndChild(peer, 0ms, SIGKILL);
+    EXPECT_EQ(ReadFile(second).find("screen "), std::string::npos) << "the second start opened a screen";
 
     View reader;
     const bool reached = WaitFor([&] {
@@ -359,14 +382,7 @@ TEST_P(ReaderOnSwayActivation, ASecondStartBringsTheReaderForward)
     });
     EXPECT_TRUE(reached) << "the reader is " << (reader.focused ? "" : "not ") << "focused and " << (reader.urgent ? "" : "not ")
                          << "urgent; sway's log:\n"
-                         << [&] {
-                                std::string log = sway_.log();
-                                std::string lines;
-                                std::istringstream in(log);
-                                for (std::string line; std::getline(in, line);)
-                                    if (line.find("ctivat") != std::string::npos) lines += line + "\n";
-                                return lines;
-                            }();
+                         << swayLogAbout("ctivat");
     EXPECT_EQ(view(OtherAppId).focused, !c.focused);
     if (c.launcherToken) {
         EXPECT_NE(ReadFile(errors_).find(".activate(\"" + token + "\""), std::string::npos)
@@ -379,6 +395,33 @@ INSTANTIATE_TEST_SUITE_P(Tokens, ReaderOnSwayActivation,
                                          Activation{"OwnTokenFocuses", false, "focus", true, false},
                                          Activation{"OwnTokenMarksUrgent", false, "urgent", false, true}),
                          [](const testing::TestParamInfo<Activation>& info) { return std::string(info.param.name); });
+
+// A start from a launcher that handed the reader a token comes forward
+// over the window in front, where sway does not focus the reader's window
+// by itself as it maps it (as a desktop that prevents stealing the focus):
+// sway takes an activation only for a window it shows, so the reader asks
+// once its window is on the screen. Without a token it stays behind.
+TEST_F(ReaderOnSway, AStartWithALaunchersTokenComesForward)
+{
+    start("focus", std::string("no_focus [app_id=\"") + ReaderAppId + "\"]\n");
+    if (HasFatalFailure() || IsSkipped()) return;
+    ASSERT_TRUE(startOther()) << "the other window took no focus";
+    const std::string token = launcherToken();
+    ASSERT_FALSE(token.empty()) << "sway gave the launcher no token";
+    setenv("XDG_ACTIVATION_TOKEN", token.c_str(), 1);
+    const View window = startReader();
+    unsetenv("XDG_ACTIVATION_TOKEN");
+    EXPECT_TRUE(window.focused) << swayLogAbout("ctivat");
+    EXPECT_FALSE(view(OtherAppId).focused);
+
+    // The same start without a token: the focus stays where it is.
+    kill(reader_, SIGTERM);
+    EXPECT_EQ(waitForExit(reader_), 0);
+    ASSERT_TRUE(WaitFor([&] { return !view(ReaderAppId).found && view(OtherAppId).focused; }))
+        << "the other window did not take the focus back";
+    ASSERT_TRUE(startReader({"--size", "240x320"}, false).found);
+    EXPECT_TRUE(view(OtherAppId).focused);
+}
 
 // Copy reads back through wl-paste as on weston.
 TEST_F(ReaderOnSway, CopyReadsBackThroughWlPasteByteForByte)
