@@ -7,11 +7,12 @@
 // leaves it to the window (0 x 0), which then keeps its normal size. The
 // window comes forward through xdg-activation: at start with the token the
 // desktop launched the program with (then taken from the environment, so
-// that programs the reader starts do not reuse it), later with the token a
-// second start hands over. The window's place on the desktop is the
-// compositor's alone: placement()
-// gives back the place the program last set, so that a stored place
-// survives a run on Wayland for the next run on X11.
+// that programs the reader starts do not reuse it; used once the window is
+// first shown, as a compositor may pass over the activation of a window
+// that is not on the screen yet), later with the token a second start
+// hands over. The window's place on the desktop is the compositor's alone:
+// placement() gives back the place the program last set, so that a stored
+// place survives a run on Wayland for the next run on X11.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -153,7 +154,6 @@ bool WaylandScreen::createWindow(const ScreenOptions& options, std::string& erro
         if (token && *token && activationToken_.empty()) activationToken_ = token;
         unsetenv(name);
     }
-    if (!activationToken_.empty()) bringToFront();
     allocate(std::max(1, LogicalPixel(width, scale())), std::max(1, LogicalPixel(height, scale())), width, height);
     return true;
 }
