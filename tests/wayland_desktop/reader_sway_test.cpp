@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -348,6 +349,8 @@ struct Activation {
     bool focused;
     bool urgent;
 };
+
+void PrintTo(const Activation& c, std::ostream* out) { *out << c.name; }
 
 class ReaderOnSwayActivation : public ReaderOnSway, public testing::WithParamInterface<Activation> { };
 
