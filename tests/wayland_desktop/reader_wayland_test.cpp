@@ -32,69 +32,16 @@
 #include "support/weston_server.h"
 #include "support/xdotool.h"
 #include "support/xvfb_server.h"
+#include "wayland_desktop/wayland_clients.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using tavrel::test::Xdotool;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Runs a program (found on PATH) with args on the Wayland display of the
-// runtime folder: its standard output, and its exit status in status (-1
-// when it did not end within ten seconds).
-std::string RunOnWayland(const std::string& runtime, const std::string& socket, const std::vector<std::string>& args,
-                         int* status = nullptr, const std::string& input = {})
-{
-    int out[2], in[2];
-    if (pipe(out) != 0 || pipe(in) != 0) return {};
-    const pid_t pid = tavrel::test::SpawnChild([&] {
-        dup2(out[1], 1);
-        dup2(in[0], 0);
-        for (int fd : {out[0], out[1], in[0], in[1]}) close(fd);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        setenv("WAYLAND_DISPLAY", socket.c_str(), 1);
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    });
-    close(out[1]);
-    close(in[0]);
-    if (!input.empty()) static_cast<void>(write(in[1], input.data(), input.size()));
-    close(in[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-    close(out[0]);
-    int code = -1;
-    pid_t done = 0;
-    for (auto deadline = std::chrono::steady_clock::now() + 10s; !done && std::chrono::steady_clock::now() < deadline;) {
-        done = waitpid(pid, &code, WNOHANG);
-        if (!done) std::this_thread::sleep_for(10ms);
-    }
-    if (done == pid) tavrel::test::ForgetChild(pid);
-    else tavrel::test::EndChild(pid, 0ms, SIGKILL);
-    if (status) *status = done == pid && WIFEXITED(code) ? WEXITSTATUS(code) : -1;
-    return text;
-}
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s)
-{
-    for (auto deadline = std::chrono::steady_clock::now() + limit;;) {
-        if (condition()) return true;
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-}
+using tavrel::test::wayland::ReadFile;
+using tavrel::test::wayland::RunOnWayland;
+using tavrel::test::wayland::WaitFor;
 
 // weston's output window, at the top left of the X server's root (its
 // size in X pixels at every scale of the tests).
@@ -193,13 +140,7 @@ protected:
         registry_ = (dir_ / "registry.reg").string();
         log_ = (dir_ / "log.txt").string();
         errors_ = (dir_ / "errors.txt").string();
-        std::ofstream out(registry_);
-        out << "Windows Registry Editor Version 5.00\n\n"
-               "[HKEY_CURRENT_USER\\Software\\Quillmark\\Tavrel (Selvandor)]\n"
-               "\"FontName\"=\"Test Fixed\"\n"
-               "\"FontSize\"=dword:00000010\n"
-               "\"Lesson\"=dword:00000001\n"
-               "\"LastPosition\"=dword:00000000\n";
+        tavrel::test::wayland::WriteTestRegistry(registry_);
     }
 
     void TearDown() override
@@ -461,17 +402,7 @@ TEST_F(ReaderOnWeston, CopyReadsBackThroughWlPasteByteForByte)
     if (HasFatalFailure() || IsSkipped()) return;
     // What the reader copies of its first lesson, headless, from the same
     // settings: the document the compositor's clients must read.
-    const std::string headlessRegistry = (dir_ / "headless.reg").string();
-    fs::copy_file(registry_, headlessRegistry);
-    const std::string script = (dir_ / "copy.script").string(), expectedRtf = (dir_ / "copy.rtf").string();
-    std::ofstream(script) << "key CTRL+A\nkey CTRL+C\nclip-get \"Rich Text Format\" " << expectedRtf << "\n";
-    const pid_t headless = tavrel::test::StartReader(
-        {"--headless", "--size", "240x320", "--registry", headlessRegistry, "--script", script, "--log", "/dev/null"}, "");
-    int status = -1;
-    ASSERT_TRUE(WaitFor([&] { return waitpid(headless, &status, WNOHANG) == headless; }));
-    tavrel::test::ForgetChild(headless);
-    std::string rtf = ReadFile(expectedRtf);
-    rtf = rtf.substr(0, rtf.find('\0'));
+    const std::string rtf = tavrel::test::wayland::HeadlessCopy(dir_, registry_);
     ASSERT_EQ(rtf.rfind("{\\rtf1", 0), 0u) << rtf;
 
     startReader({"--size", "240x320"});
@@ -486,21 +417,7 @@ TEST_F(ReaderOnWeston, CopyReadsBackThroughWlPasteByteForByte)
         return ReadFile(log_).find("clipboard \"Rich Text Format\"") != std::string::npos;
     })) << ReadFile(log_);
 
-    auto paste = [&](std::vector<std::string> args) {
-        args.insert(args.begin(), "wl-paste");
-        args.push_back("--no-newline");
-        return RunOnWayland(weston_.runtime(), weston_.socket(), args);
-    };
-    const std::string types = paste({"--list-types"});
-    for (const char* type : {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain", "text/rtf", "application/rtf"})
-        EXPECT_NE(types.find(std::string(type) + "\n"), std::string::npos) << type << " in\n" << types;
-    EXPECT_EQ(paste({"--type", "text/rtf"}), rtf);
-    EXPECT_EQ(paste({"--type", "application/rtf"}), rtf);
-    const std::string text = paste({"--type", "text/plain"});
-    EXPECT_NE(text.find("\xD7\xA1\xD7\xA4\xD7\xA8"), std::string::npos) << text;  // the book's first word
-    EXPECT_EQ(text.find('\\'), std::string::npos) << "RTF in the text:\n" << text;
-    EXPECT_EQ(paste({"--type", "text/plain;charset=utf-8"}), text);
-    EXPECT_EQ(paste({"--type", "UTF8_STRING"}), text);
+    tavrel::test::wayland::ExpectCopyReadsBack(weston_.runtime(), weston_.socket(), rtf);
 }
 
 TEST_F(ReaderOnWeston, FullScreenCoversTheOutputAndGivesTheSizeBack)

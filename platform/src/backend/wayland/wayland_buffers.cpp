@@ -168,7 +168,10 @@ void WaylandScreen::present(std::span<const ScreenRect> parts)
     wl_surface_commit(surface_);
     buffer->busy = true;
     damage_.clear();
+    const bool first = !shown_;
     shown_ = true;
+    // The token the program was launched with, now that the window shows.
+    if (first && !activationToken_.empty()) bringToFront();
     if (wl_display_flush(display_) < 0 && errno != EAGAIN) markLost();
 }
 

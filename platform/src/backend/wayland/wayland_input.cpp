@@ -228,9 +228,15 @@ const wl_keyboard_listener WaylandScreen::KeyboardListener = {
     },
     // enter, leave
     [](void* self, wl_keyboard*, uint32_t serial, wl_surface*, wl_array*) {
-        static_cast<WaylandScreen*>(self)->inputSerial_ = serial;
+        auto* screen = static_cast<WaylandScreen*>(self);
+        screen->inputSerial_ = serial;
+        screen->keyboardFocus_ = true;
     },
-    [](void* self, wl_keyboard*, uint32_t, wl_surface*) { static_cast<WaylandScreen*>(self)->stopRepeat(); },
+    [](void* self, wl_keyboard*, uint32_t, wl_surface*) {
+        auto* screen = static_cast<WaylandScreen*>(self);
+        screen->keyboardFocus_ = false;
+        screen->stopRepeat();
+    },
     // key
     [](void* self, wl_keyboard*, uint32_t serial, uint32_t, uint32_t key, uint32_t state) {
         auto* screen = static_cast<WaylandScreen*>(self);
@@ -268,6 +274,7 @@ void WaylandScreen::setCapabilities(uint32_t capabilities)
         stopRepeat();
         wl_keyboard_destroy(keyboard_);
         keyboard_ = nullptr;
+        keyboardFocus_ = false;
     }
 }
 

@@ -265,6 +265,8 @@ private:
     std::vector<Sending> sends_;
     // The newest serial of the seat's input, which selections are set with.
     uint32_t inputSerial_ = 0;
+    // Whether the window has the keyboard (between its enter and leave).
+    bool keyboardFocus_ = false;
 
     wl_pointer* pointer_ = nullptr;
     wl_keyboard* keyboard_ = nullptr;

@@ -7,11 +7,12 @@
 // leaves it to the window (0 x 0), which then keeps its normal size. The
 // window comes forward through xdg-activation: at start with the token the
 // desktop launched the program with (then taken from the environment, so
-// that programs the reader starts do not reuse it), later with the token a
-// second start hands over. The window's place on the desktop is the
-// compositor's alone: placement()
-// gives back the place the program last set, so that a stored place
-// survives a run on Wayland for the next run on X11.
+// that programs the reader starts do not reuse it; used once the window is
+// first shown, as a compositor may pass over the activation of a window
+// that is not on the screen yet), later with the token a second start
+// hands over. The window's place on the desktop is the compositor's alone:
+// placement() gives back the place the program last set, so that a stored
+// place survives a run on Wayland for the next run on X11.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -153,7 +154,6 @@ bool WaylandScreen::createWindow(const ScreenOptions& options, std::string& erro
         if (token && *token && activationToken_.empty()) activationToken_ = token;
         unsetenv(name);
     }
-    if (!activationToken_.empty()) bringToFront();
     allocate(std::max(1, LogicalPixel(width, scale())), std::max(1, LogicalPixel(height, scale())), width, height);
     return true;
 }
@@ -236,7 +236,11 @@ void WaylandScreen::bringToFront()
         xdg_activation_token_v1* request = xdg_activation_v1_get_activation_token(activation_);
         xdg_activation_token_v1_add_listener(request, &ActivationTokenListener, this);
         if (seat_ && inputSerial_) xdg_activation_token_v1_set_serial(request, inputSerial_, seat_);
-        xdg_activation_token_v1_set_surface(request, surface_);
+        // The surface names where the request comes from, which a
+        // compositor may hold to having the keyboard (wlroots refuses the
+        // token otherwise): a window behind another, as after a second
+        // start, asks without it.
+        if (keyboardFocus_) xdg_activation_token_v1_set_surface(request, surface_);
         xdg_activation_token_v1_set_app_id(request, appId_.c_str());
         xdg_activation_token_v1_commit(request);
     }
