@@ -14,6 +14,12 @@
 // a configuration is valid only inside its callback) and applied from
 // pump(), a close is queued for the sink. Without a plugin libdecor falls
 // back to a frame without decorations, and the window works as before.
+//
+// FIXME: a plugin with an event loop of its own (a later libdecor's GTK
+// one) would need libdecor_dispatch() from pump(); the cairo plugin, the
+// only one here, needs nothing beyond the connection's events. It asks
+// the desktop's settings portal for the cursor theme over D-Bus once, when
+// libdecor starts in open(), and waits for the answer there.
 #include <libdecor.h>
 
 #include <algorithm>
