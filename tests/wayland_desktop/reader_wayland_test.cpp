@@ -605,11 +605,16 @@ TEST_F(ReaderOnWeston, FullScreenCoversTheOutputAndGivesTheSizeBack)
     })) << "full screen shows "
         << full.width << "x" << full.height;
     EXPECT_GT(full.white, OutputWidth * OutputHeight / 4);
+    // The title bar is away in full screen, and back after it.
+    EXPECT_EQ(full.bar, 0);
     Xdotool(display, {"key", "Escape"});
+    Seen back;
     EXPECT_TRUE(WaitFor([&] {
-        const Seen back = LookAtRoot(display_);
+        back = LookAtRoot(display_);
         return back.width == 240 && back.height == 320;
     })) << "the window did not get its size back";
+    EXPECT_EQ(back.bar, seen.bar);
+    EXPECT_GT(back.bar, 0);
     kill(reader_, SIGTERM);
     EXPECT_EQ(waitForExit(), 0);
 }
