@@ -6,7 +6,10 @@
 // wl-paste byte for byte as a headless run copies it, and Append follows
 // what wl-copy put there; a second start on the same Wayland display hands
 // over to it; SIGTERM and the compositor going away end it with its
-// settings saved.
+// settings saved. weston draws no decorations (as GNOME's compositor): the
+// window has the title bar libdecor's plugin draws above the same picture,
+// whose close button ends the reader as the compositor's close does, and
+// whose maximise button and double click maximise the window.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -18,9 +21,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -53,8 +58,11 @@ constexpr char XvfbScreen[] = "1280x1024x24";
 // window's (at least 240 x 320).
 constexpr int WindowLine = 100;
 
-// What weston's output shows: the part that is not its background (the
-// reader's window), and whether it holds paper and ink.
+// What weston's output shows: the reader's picture (the window's part that
+// is neither weston's background nor the shadow a frame casts on it, below
+// the title bar), the bar's rows above it (none where the window has no
+// bar, or where it is in full screen) and whether the picture holds paper
+// and ink.
 struct Seen {
     int left = 0;
     int top = 0;
@@ -62,7 +70,32 @@ struct Seen {
     int height = 0;
     long white = 0;
     long dark = 0;
+    int bar = 0;
 };
+
+bool Dark(unsigned long pixel) { return ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 3 * 0x60; }
+
+// weston's background, or that background darkened by a frame's shadow:
+// the background's hue at any brightness (its channels are 1 : 2 : 3).
+bool BackgroundOrShadow(unsigned long pixel)
+{
+    static_assert(tavrel::test::WestonBackground == 0x204060);
+    const int red = static_cast<int>((pixel >> 16) & 0xFF), green = static_cast<int>((pixel >> 8) & 0xFF),
+              blue = static_cast<int>(pixel & 0xFF);
+    return std::abs(2 * red - green) <= 3 && std::abs(3 * red - blue) <= 4;
+}
+
+// The colour most of a row's pixels from left to right (exclusive) have,
+// and how many have it.
+std::pair<unsigned long, int> CommonColour(XImage* image, int y, int left, int right)
+{
+    std::map<unsigned long, int> counts;
+    for (int x = left; x < right; ++x) ++counts[XGetPixel(image, x, y) & 0xFFFFFF];
+    std::pair<unsigned long, int> most{0, 0};
+    for (const auto& [colour, count] : counts)
+        if (count > most.second) most = {colour, count};
+    return most;
+}
 
 Seen LookAtRoot(Display* display)
 {
@@ -78,7 +111,7 @@ Seen LookAtRoot(Display* display)
     std::vector<int> rows(static_cast<size_t>(height)), columns(static_cast<size_t>(width));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            if ((XGetPixel(image, x, y) & 0xFFFFFF) == tavrel::test::WestonBackground) continue;
+            if (BackgroundOrShadow(XGetPixel(image, x, y) & 0xFFFFFF)) continue;
             ++rows[static_cast<size_t>(y)];
             ++columns[static_cast<size_t>(x)];
         }
@@ -95,12 +128,20 @@ Seen LookAtRoot(Display* display)
         right = x;
     }
     if (right >= 0 && bottom >= 0) {
-        seen = Seen{left, top, right - left + 1, bottom - top + 1, 0, 0};
-        for (int y = top; y <= bottom; ++y) {
+        // The title bar: the rows on top that are mostly of one dark
+        // colour (the reader's picture starts with its light menu bar).
+        int bar = 0;
+        while (top + bar < bottom) {
+            const auto [colour, count] = CommonColour(image, top + bar, left, right + 1);
+            if (!Dark(colour) || count * 2 < right - left + 1) break;
+            ++bar;
+        }
+        seen = Seen{left, top + bar, right - left + 1, bottom - top - bar + 1, 0, 0, bar};
+        for (int y = seen.top; y <= bottom; ++y) {
             for (int x = left; x <= right; ++x) {
                 const unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFF;
                 if (pixel == 0xFFFFFF) ++seen.white;
-                else if (((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 3 * 0x60) ++seen.dark;
+                else if (Dark(pixel)) ++seen.dark;
             }
         }
     }
@@ -251,6 +292,9 @@ TEST_F(ReaderOnWeston, DrawsTwiceTheBufferAtScaleTwo)
     EXPECT_EQ(seen.width, 480);
     EXPECT_EQ(seen.height, 640);
     EXPECT_GT(seen.dark, 4 * 200);
+    // weston places the window with its title bar partly above the
+    // output: some of it shows.
+    EXPECT_GT(seen.bar, 0);
     EXPECT_NE(ReadFile(log_).find("scale 2 from the Wayland output: screen 240x320 device 480x640"), std::string::npos)
         << ReadFile(log_);
     EXPECT_NE(ReadFile(errors_).find(".set_buffer_scale(2)"), std::string::npos);
@@ -317,6 +361,50 @@ std::vector<unsigned long> WindowPixels(Display* display, const Seen& seen)
     return pixels;
 }
 
+// The window's pixels once they stay the same for a while; false when they
+// kept changing.
+bool SteadyPixels(Display* display, const Seen& seen, std::vector<unsigned long>& out)
+{
+    std::vector<unsigned long> last;
+    return WaitFor([&] {
+        out = WindowPixels(display, seen);
+        const bool same = !out.empty() && out == last;
+        last = out;
+        if (!same) std::this_thread::sleep_for(100ms);
+        return same;
+    });
+}
+
+// The middle columns of what is drawn light on the title bar above the
+// picture, left to right: the title's words, then the bar's buttons, the
+// close button last.
+std::vector<int> BarMarks(Display* display, const Seen& seen)
+{
+    std::vector<int> marks;
+    if (seen.bar <= 0) return marks;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), seen.left, seen.top - seen.bar,
+                              static_cast<unsigned>(seen.width), static_cast<unsigned>(seen.bar), AllPlanes, ZPixmap);
+    if (!image) return marks;
+    // Marks closer than this are one: the letters of a word, the strokes
+    // of a button's symbol.
+    constexpr int MarkGap = 8;
+    int start = -1, end = -1;
+    for (int x = 0; x < seen.width; ++x) {
+        bool light = false;
+        for (int y = 0; y < seen.bar && !light; ++y) light = !Dark(XGetPixel(image, x, y) & 0xFFFFFF);
+        if (!light) continue;
+        if (start >= 0 && x - end > MarkGap) {
+            marks.push_back(seen.left + (start + end) / 2);
+            start = -1;
+        }
+        if (start < 0) start = x;
+        end = x;
+    }
+    if (start >= 0) marks.push_back(seen.left + (start + end) / 2);
+    XDestroyImage(image);
+    return marks;
+}
+
 // Each buffer is filled with only the parts that changed since it was last
 // shown: paging down and back up again, through both buffers in turn,
 // shows the first page exactly as it was.
@@ -332,17 +420,7 @@ TEST_F(ReaderOnWeston, PagingDownAndBackShowsTheSamePictureThroughBothBuffers)
     // margin, where the key goes to the top pane still active.
     ASSERT_TRUE(pointerInto(seen.left + 2, seen.top + seen.height - 3)) << "weston gave the reader no pointer";
     std::vector<unsigned long> first;
-    // The picture once it stays the same for a while.
-    auto steady = [&](std::vector<unsigned long>& out) {
-        std::vector<unsigned long> last;
-        return WaitFor([&] {
-            out = WindowPixels(display_, seen);
-            const bool same = !out.empty() && out == last;
-            last = out;
-            if (!same) std::this_thread::sleep_for(100ms);
-            return same;
-        });
-    };
+    auto steady = [&](std::vector<unsigned long>& out) { return SteadyPixels(display_, seen, out); };
     ASSERT_TRUE(steady(first));
     const std::string display = xvfb_.name();
     for (int round = 0; round < 2; ++round) {
@@ -444,11 +522,16 @@ TEST_F(ReaderOnWeston, FullScreenCoversTheOutputAndGivesTheSizeBack)
     })) << "full screen shows "
         << full.width << "x" << full.height;
     EXPECT_GT(full.white, OutputWidth * OutputHeight / 4);
+    // The title bar is away in full screen, and back after it.
+    EXPECT_EQ(full.bar, 0);
     Xdotool(display, {"key", "Escape"});
+    Seen back;
     EXPECT_TRUE(WaitFor([&] {
-        const Seen back = LookAtRoot(display_);
+        back = LookAtRoot(display_);
         return back.width == 240 && back.height == 320;
     })) << "the window did not get its size back";
+    EXPECT_EQ(back.bar, seen.bar);
+    EXPECT_GT(back.bar, 0);
     kill(reader_, SIGTERM);
     EXPECT_EQ(waitForExit(), 0);
 }
@@ -493,6 +576,125 @@ TEST_F(ReaderOnWeston, AppendFollowsWhatWlCopyCopied)
     EXPECT_GT(appended.size(), 2000u);
     EXPECT_EQ(appended.substr(appended.size() - 3), "}\r\n");
     tavrel::test::EndChild(copier, 0ms, SIGKILL);
+}
+
+// weston, as GNOME's compositor, draws no decorations: libdecor's plugin
+// draws a title bar above the reader's picture, which is the same picture
+// as in a window without one (as libdecor leaves it without a plugin).
+TEST_F(ReaderOnWeston, HasATitleBarAboveTheSamePictureWhereTheCompositorDrawsNone)
+{
+    start(1);
+    if (HasFatalFailure() || IsSkipped()) return;
+    const std::string noPlugins = (dir_ / "no-plugins").string();
+    fs::create_directories(noPlugins);
+    setenv("LIBDECOR_PLUGIN_DIR", noPlugins.c_str(), 1);
+    startReader({"--size", "240x320"});
+    unsetenv("LIBDECOR_PLUGIN_DIR");
+    const Seen bare = waitForWindow(240, 320);
+    ASSERT_EQ(bare.width, 240) << ReadFile(errors_);
+    EXPECT_EQ(bare.height, 320);
+    EXPECT_EQ(bare.bar, 0);
+    std::vector<unsigned long> plain;
+    ASSERT_TRUE(SteadyPixels(display_, bare, plain));
+    kill(reader_, SIGTERM);
+    ASSERT_EQ(waitForExit(), 0);
+    // weston fades the closed window out.
+    ASSERT_TRUE(WaitFor([&] { return LookAtRoot(display_).width == 0; })) << "the window stayed";
+
+    log_ = (dir_ / "framed.txt").string();
+    startReader({"--size", "240x320"});
+    const Seen framed = waitForWindow(240, 320);
+    ASSERT_EQ(framed.width, 240);
+    EXPECT_EQ(framed.height, 320);
+    // A band of one colour, of a title bar's height, wholly in the output.
+    EXPECT_GE(framed.bar, 16);
+    EXPECT_LE(framed.bar, 48);
+    EXPECT_GT(framed.top - framed.bar, 0);
+    XImage* image = XGetImage(display_, DefaultRootWindow(display_), framed.left, framed.top - framed.bar, 240,
+                              static_cast<unsigned>(framed.bar + 1), AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    const unsigned long barColour = CommonColour(image, 0, 0, 240).first;
+    for (int y = 1; y < framed.bar; ++y) EXPECT_EQ(CommonColour(image, y, 0, 240).first, barColour) << "row " << y;
+    EXPECT_NE(CommonColour(image, framed.bar, 0, 240).first, barColour) << "the picture's first row";
+    XDestroyImage(image);
+    std::vector<unsigned long> picture;
+    ASSERT_TRUE(SteadyPixels(display_, framed, picture));
+    EXPECT_TRUE(picture == plain) << "the picture under the title bar differs from the one without it";
+    // The window's geometry is the bar and the picture.
+    EXPECT_NE(ReadFile(errors_).find(".set_window_geometry(0, -" + std::to_string(framed.bar) + ", 240, " +
+                                     std::to_string(320 + framed.bar) + ")"),
+              std::string::npos)
+        << ReadFile(errors_);
+    kill(reader_, SIGTERM);
+    EXPECT_EQ(waitForExit(), 0);
+}
+
+TEST_F(ReaderOnWeston, TheTitleBarsCloseButtonEndsItWithItsSettingsSaved)
+{
+    if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed (scripts/deps installs it)";
+    start(1);
+    if (HasFatalFailure() || IsSkipped()) return;
+    startReader({"--size", "240x320"});
+    const Seen seen = waitForWindow(240, 320);
+    ASSERT_EQ(seen.width, 240);
+    ASSERT_GT(seen.bar, 0);
+    const std::vector<int> marks = BarMarks(display_, seen);
+    ASSERT_GE(marks.size(), 3u) << "no title and buttons on the bar";
+    ASSERT_TRUE(pointerInto(marks.back(), seen.top - seen.bar / 2)) << "weston gave the reader no pointer";
+    EXPECT_TRUE(Xdotool(xvfb_.name(), {"click", "1"}));
+    EXPECT_EQ(waitForExit(), 0) << "the close button did not end the reader";
+    EXPECT_TRUE(settingsSaved()) << ReadFile(registry_);
+}
+
+// The bar's maximise button maximises the window, its picture then all of
+// the output below the bar; the same button gives the size back, and a
+// double click on the bar maximises it again.
+TEST_F(ReaderOnWeston, MaximisesThroughTheTitleBarAndBack)
+{
+    if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed (scripts/deps installs it)";
+    start(1);
+    if (HasFatalFailure() || IsSkipped()) return;
+    startReader({"--size", "240x320"});
+    const Seen seen = waitForWindow(240, 320);
+    ASSERT_EQ(seen.width, 240);
+    ASSERT_GT(seen.bar, 0);
+    const std::string display = xvfb_.name();
+    auto maximised = [&](Seen& big) {
+        return WaitFor([&] {
+            big = LookAtRoot(display_);
+            return big.width == OutputWidth && big.top == seen.bar && big.height == OutputHeight - seen.bar;
+        });
+    };
+    // The maximise button's place from the window's right edge, found
+    // while the pointer is away from the bar: a button under the pointer is
+    // drawn dark on a colour of its own.
+    const std::vector<int> marks = BarMarks(display_, seen);
+    ASSERT_GE(marks.size(), 3u) << "no title and buttons on the bar";
+    const int fromRight = seen.left + seen.width - marks[marks.size() - 2];
+    ASSERT_TRUE(pointerInto(seen.left + seen.width - fromRight, seen.top - seen.bar / 2)) << "weston gave the reader no pointer";
+    EXPECT_TRUE(Xdotool(display, {"click", "1"}));
+    Seen big;
+    EXPECT_TRUE(maximised(big)) << "the maximised window shows " << big.width << "x" << big.height << "+" << big.left << "+"
+                                << big.top << " under a bar of " << big.bar;
+    EXPECT_GT(big.white, OutputWidth * (OutputHeight - seen.bar) / 4);
+
+    EXPECT_TRUE(Xdotool(
+        display, {"mousemove", std::to_string(big.left + big.width - fromRight), std::to_string(big.bar / 2), "click", "1"}));
+    Seen back;
+    EXPECT_TRUE(WaitFor([&] {
+        back = LookAtRoot(display_);
+        return back.width == 240 && back.height == 320 && back.bar == seen.bar;
+    })) << "the window did not get its size back: "
+        << back.width << "x" << back.height;
+
+    EXPECT_TRUE(Xdotool(display, {"mousemove", std::to_string(back.left + 8), std::to_string(back.top - back.bar / 2), "click",
+                                  "--repeat", "2", "--delay", "80", "1"}));
+    EXPECT_TRUE(maximised(big)) << "a double click on the bar did not maximise the window";
+    // The clicks were the bar's alone: none reached the reader's picture
+    // (its tool bar under the bar opens a dialog).
+    EXPECT_EQ(ReadFile(log_).find("dialog"), std::string::npos) << ReadFile(log_);
+    kill(reader_, SIGTERM);
+    EXPECT_EQ(waitForExit(), 0);
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ void WaylandScreen::wheelFrame()
     else if (wheelContinuous_) delta = static_cast<int>(-wl_fixed_to_double(wheelContinuous_) * WheelDelta / UnitsPerNotch);
     wheelValue120_ = wheelDiscrete_ = 0;
     wheelContinuous_ = 0;
-    if (!delta) return;
+    // The wheel over the frame's title bar is not the program's.
+    if (!delta || !pointerOnContent_) return;
     const int x = toScreenX(pointerX_);
     const int y = toScreenY(pointerY_);
     later([this, x, y, delta] {
@@ -85,18 +86,22 @@ void WaylandScreen::wheelFrame()
 }
 
 const wl_pointer_listener WaylandScreen::PointerListener = {
-    // enter
-    [](void* self, wl_pointer*, uint32_t serial, wl_surface*, wl_fixed_t x, wl_fixed_t y) {
+    // enter: the frame's surfaces (a title bar libdecor draws) are its
+    // plugin's, which sets its own cursor there
+    [](void* self, wl_pointer*, uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
         auto* screen = static_cast<WaylandScreen*>(self);
+        screen->pointerOnContent_ = surface && surface == screen->surface_;
+        if (!screen->pointerOnContent_) return;
         screen->inputSerial_ = serial;
         screen->pointerAt(x, y);
         screen->setCursor(serial);
     },
     // leave
-    [](void*, wl_pointer*, uint32_t, wl_surface*) {},
+    [](void* self, wl_pointer*, uint32_t, wl_surface*) { static_cast<WaylandScreen*>(self)->pointerOnContent_ = false; },
     // motion: reported with the pen up too, for tooltips on hover
     [](void* self, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
         auto* screen = static_cast<WaylandScreen*>(self);
+        if (!screen->pointerOnContent_) return;
         screen->pointerAt(x, y);
         const int sx = screen->toScreenX(screen->pointerX_);
         const int sy = screen->toScreenY(screen->pointerY_);
@@ -107,6 +112,8 @@ const wl_pointer_listener WaylandScreen::PointerListener = {
     // button
     [](void* self, wl_pointer*, uint32_t serial, uint32_t time, uint32_t button, uint32_t state) {
         auto* screen = static_cast<WaylandScreen*>(self);
+        // A release over the frame still ends a press the program saw.
+        if (!screen->pointerOnContent_ && state == WL_POINTER_BUTTON_STATE_PRESSED) return;
         screen->inputSerial_ = serial;
         MouseButton which = MouseButton::Left;
         unsigned bit = 0;

@@ -138,6 +138,7 @@ WaylandScreen::~WaylandScreen()
     if (cursorTheme_) wl_cursor_theme_destroy(cursorTheme_);
     if (pointer_) wl_pointer_destroy(pointer_);
     if (keyboard_) wl_keyboard_destroy(keyboard_);
+    destroyFrame();
     if (decoration_) zxdg_toplevel_decoration_v1_destroy(decoration_);
     if (toplevel_) xdg_toplevel_destroy(toplevel_);
     if (xdgSurface_) xdg_surface_destroy(xdgSurface_);

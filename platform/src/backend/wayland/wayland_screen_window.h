@@ -2,9 +2,10 @@
 // connection, its globals and the event loop (wayland_screen.cpp), the
 // toplevel window and what the compositor asks of it (wayland_shell.cpp),
 // the shared-memory buffers that show the framebuffer (wayland_buffers.cpp)
-// the seat's pointer and keyboard (wayland_input.cpp), and the clipboard
-// and the primary selection (wayland_clipboard.cpp). Only this folder
-// includes it.
+// the seat's pointer and keyboard (wayland_input.cpp), the clipboard
+// and the primary selection (wayland_clipboard.cpp), and the title bar
+// libdecor draws where the compositor draws none (wayland_decor.cpp). Only
+// this folder includes it.
 //
 // Three sizes meet here. The compositor speaks in surface units; a buffer
 // has bufferScale_ device pixels per unit (the outputs' scale); the program
@@ -30,6 +31,10 @@
 #include "xdg-activation-v1-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
+
+struct libdecor;
+struct libdecor_frame;
+struct libdecor_configuration;
 
 namespace platform::backend::wayland {
 
@@ -157,6 +162,11 @@ private:
 
     // wayland_shell.cpp
     bool createWindow(const ScreenOptions& options, std::string& error);
+    // Keeps what a configure of the toplevel says until its xdg_surface
+    // configure applies it.
+    void recordConfigure(int32_t width, int32_t height, bool maximized, bool fullScreen, bool activated);
+    // The surface size the window takes for the configure recorded last.
+    void configuredUnits(int& width, int& height) const;
     // Takes the last configure's states and gives the device size it asks
     // for (the normal size when it leaves the size to the program, then
     // false).
@@ -166,6 +176,16 @@ private:
     int toDevice(int units) const { return units * bufferScale_; }
     int toUnits(int device) const { return (device + bufferScale_ - 1) / bufferScale_; }
     void resizeToDevice(int deviceWidth, int deviceHeight);
+
+    // wayland_decor.cpp
+    // Makes the toplevel through libdecor, whose plugin draws a title bar
+    // and borders around the surface; false when libdecor could not start.
+    bool createFrame();
+    void frameConfigure(libdecor_configuration* configuration);
+    // Tells the frame the content size in device pixels, so that the
+    // decorations and the window geometry follow a size the program chose.
+    void commitFrameSize(int deviceWidth, int deviceHeight);
+    void destroyFrame();
 
     // wayland_buffers.cpp
     ShmBuffer* freeBuffer();
@@ -214,6 +234,14 @@ private:
     xdg_surface* xdgSurface_ = nullptr;
     xdg_toplevel* toplevel_ = nullptr;
     zxdg_toplevel_decoration_v1* decoration_ = nullptr;
+    // Where the compositor draws no decorations: libdecor, which owns the
+    // xdg_surface and the toplevel then (xdgSurface_ and toplevel_ stay
+    // empty), and the content size the frame was last told, in surface
+    // units.
+    libdecor* decor_ = nullptr;
+    libdecor_frame* frame_ = nullptr;
+    int frameWidth_ = 0;
+    int frameHeight_ = 0;
     std::string appId_;
     int bufferScale_ = 1;
     std::vector<const Output*> entered_;
@@ -272,6 +300,8 @@ private:
     wl_keyboard* keyboard_ = nullptr;
     wl_cursor_theme* cursorTheme_ = nullptr;
     wl_surface* cursorSurface_ = nullptr;
+    // The pointer is over the program's surface, not over the frame's.
+    bool pointerOnContent_ = false;
     int pointerX_ = 0;  // device pixels
     int pointerY_ = 0;
     unsigned buttonsDown_ = 0;

@@ -1,7 +1,8 @@
 // The Wayland screen's window: one xdg-shell toplevel with the program's
 // title and the desktop's name for it as the application id, server-side
-// decorations where the compositor offers them, and the compositor's
-// configure events turned into the framebuffer's size.
+// decorations where the compositor offers them (else the toplevel is
+// libdecor's, wayland_decor.cpp), and the compositor's configure events
+// turned into the framebuffer's size.
 //
 // The compositor gives a size (maximised, full screen, a user's resize) or
 // leaves it to the window (0 x 0), which then keeps its normal size. The
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+
+#include <libdecor.h>
 
 #include "backend/scale_factor.h"
 #include "backend/wayland/wayland_screen_window.h"
@@ -36,6 +39,8 @@ constexpr int ReadingHeightNumerator = 2;
 constexpr int ReadingHeightDenominator = 3;
 constexpr int PageWidthNumerator = 3;
 constexpr int PageWidthDenominator = 4;
+// How many round trips the first configure may take.
+constexpr int ConfigureRoundTrips = 5;
 
 }  // namespace
 
@@ -70,19 +75,17 @@ const xdg_surface_listener WaylandScreen::XdgSurfaceListener = {
 
 const xdg_toplevel_listener WaylandScreen::ToplevelListener = {
     [](void* self, xdg_toplevel*, int32_t width, int32_t height, wl_array* states) {
-        auto* screen = static_cast<WaylandScreen*>(self);
-        screen->configureWidth_ = std::clamp(width, 0, MaxExtent);
-        screen->configureHeight_ = std::clamp(height, 0, MaxExtent);
-        screen->configureMaximized_ = screen->configureFullScreen_ = screen->configureActivated_ = false;
+        bool maximized = false, fullScreen = false, activated = false;
         const auto* state = static_cast<const uint32_t*>(states->data);
         for (size_t i = 0; i < states->size / sizeof(uint32_t); ++i) {
             switch (state[i]) {
-            case XDG_TOPLEVEL_STATE_MAXIMIZED: screen->configureMaximized_ = true; break;
-            case XDG_TOPLEVEL_STATE_FULLSCREEN: screen->configureFullScreen_ = true; break;
-            case XDG_TOPLEVEL_STATE_ACTIVATED: screen->configureActivated_ = true; break;
+            case XDG_TOPLEVEL_STATE_MAXIMIZED: maximized = true; break;
+            case XDG_TOPLEVEL_STATE_FULLSCREEN: fullScreen = true; break;
+            case XDG_TOPLEVEL_STATE_ACTIVATED: activated = true; break;
             default: break;
             }
         }
+        static_cast<WaylandScreen*>(self)->recordConfigure(width, height, maximized, fullScreen, activated);
     },
     [](void* self, xdg_toplevel*) {
         // The program decides whether to close; the window stays until then.
@@ -98,26 +101,6 @@ const xdg_toplevel_listener WaylandScreen::ToplevelListener = {
 
 bool WaylandScreen::createWindow(const ScreenOptions& options, std::string& error)
 {
-    surface_ = wl_compositor_create_surface(compositor_);
-    wl_surface_add_listener(surface_, &SurfaceListener, this);
-    xdgSurface_ = xdg_wm_base_get_xdg_surface(wmBase_, surface_);
-    xdg_surface_add_listener(xdgSurface_, &XdgSurfaceListener, this);
-    toplevel_ = xdg_surface_get_toplevel(xdgSurface_);
-    xdg_toplevel_add_listener(toplevel_, &ToplevelListener, this);
-    // The desktop file's name ties the window to the program's name and
-    // icon; without one the title stands for it, as the class does on X11.
-    const std::string& desktopId = kernel::Program().desktopId;
-    appId_ = desktopId.empty() ? unicode::Utf16ToUtf8(options.title) : desktopId;
-    xdg_toplevel_set_app_id(toplevel_, appId_.c_str());
-    setTitle(options.title);
-    xdg_toplevel_set_min_size(toplevel_, 1, 1);
-    if (decorationManager_) {
-        decoration_ = zxdg_decoration_manager_v1_get_toplevel_decoration(decorationManager_, toplevel_);
-        zxdg_toplevel_decoration_v1_set_mode(decoration_, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
-    }
-    // FIXME: a compositor without server-side decorations (GNOME) shows the
-    // window without a title bar; client-side ones (libdecor) are not drawn.
-
     // A size on the command line is kept as given; without one the window
     // opens sized for reading on the largest output.
     explicitSize_ = options.width > 0 && options.height > 0;
@@ -138,9 +121,33 @@ bool WaylandScreen::createWindow(const ScreenOptions& options, std::string& erro
     normal_.width = toDevice(std::clamp(units[0], 1, MaxExtent / bufferScale_));
     normal_.height = toDevice(std::clamp(units[1], 1, MaxExtent / bufferScale_));
 
+    surface_ = wl_compositor_create_surface(compositor_);
+    wl_surface_add_listener(surface_, &SurfaceListener, this);
     wl_surface_set_buffer_scale(surface_, bufferScale_);
-    wl_surface_commit(surface_);
-    for (int tries = 0; !configured_ && tries < 3; ++tries) {
+    // The desktop file's name ties the window to the program's name and
+    // icon; without one the title stands for it, as the class does on X11.
+    const std::string& desktopId = kernel::Program().desktopId;
+    appId_ = desktopId.empty() ? unicode::Utf16ToUtf8(options.title) : desktopId;
+    // A compositor that draws no decorations (GNOME's) gets a window
+    // framed by libdecor, which maps it once it has started.
+    if (decorationManager_ || !createFrame()) {
+        xdgSurface_ = xdg_wm_base_get_xdg_surface(wmBase_, surface_);
+        xdg_surface_add_listener(xdgSurface_, &XdgSurfaceListener, this);
+        toplevel_ = xdg_surface_get_toplevel(xdgSurface_);
+        xdg_toplevel_add_listener(toplevel_, &ToplevelListener, this);
+        xdg_toplevel_set_app_id(toplevel_, appId_.c_str());
+        xdg_toplevel_set_min_size(toplevel_, 1, 1);
+        if (decorationManager_) {
+            decoration_ = zxdg_decoration_manager_v1_get_toplevel_decoration(decorationManager_, toplevel_);
+            zxdg_toplevel_decoration_v1_set_mode(decoration_, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+        }
+        wl_surface_commit(surface_);
+    }
+    setTitle(options.title);
+
+    // libdecor needs two round trips of its own (its globals, then what
+    // they say of themselves) before it maps the window.
+    for (int tries = 0; !configured_ && tries < ConfigureRoundTrips; ++tries) {
         if (!roundtrip()) break;
     }
     if (!configured_) {
@@ -156,6 +163,24 @@ bool WaylandScreen::createWindow(const ScreenOptions& options, std::string& erro
     }
     allocate(std::max(1, LogicalPixel(width, scale())), std::max(1, LogicalPixel(height, scale())), width, height);
     return true;
+}
+
+void WaylandScreen::recordConfigure(int32_t width, int32_t height, bool maximized, bool fullScreen, bool activated)
+{
+    configureWidth_ = std::clamp(width, 0, MaxExtent);
+    configureHeight_ = std::clamp(height, 0, MaxExtent);
+    configureMaximized_ = maximized;
+    configureFullScreen_ = fullScreen;
+    configureActivated_ = activated;
+}
+
+void WaylandScreen::configuredUnits(int& width, int& height) const
+{
+    width = toUnits(normal_.width);
+    height = toUnits(normal_.height);
+    if (configureWidth_ <= 0 || configureHeight_ <= 0) return;
+    width = configureWidth_;
+    height = configureHeight_;
 }
 
 bool WaylandScreen::takeConfigure(int& width, int& height)
@@ -185,6 +210,7 @@ void WaylandScreen::resizeToDevice(int deviceWidth, int deviceHeight)
 {
     resizeDevice(std::max(1, LogicalPixel(deviceWidth, scale())), std::max(1, LogicalPixel(deviceHeight, scale())), deviceWidth,
                  deviceHeight);
+    if (frame_) commitFrameSize(this->deviceWidth(), this->deviceHeight());
     // The buffers of the old size go; the next commit carries the new one.
     present(0, 0, this->deviceWidth(), this->deviceHeight());
 }
@@ -202,18 +228,21 @@ void WaylandScreen::resize(int width, int height)
 
 void WaylandScreen::setTitle(const std::u16string& title)
 {
-    if (lost_ || !toplevel_) return;
+    if (lost_ || (!toplevel_ && !frame_)) return;
     std::string utf8 = unicode::Utf16ToUtf8(title);
     // A protocol string ends at its first NUL.
     utf8.erase(std::find(utf8.begin(), utf8.end(), '\0'), utf8.end());
-    xdg_toplevel_set_title(toplevel_, utf8.c_str());
+    if (frame_) libdecor_frame_set_title(frame_, utf8.c_str());
+    else xdg_toplevel_set_title(toplevel_, utf8.c_str());
     wl_display_flush(display_);
 }
 
 void WaylandScreen::setFullScreen(bool on)
 {
-    if (lost_ || !toplevel_) return;
-    if (on) xdg_toplevel_set_fullscreen(toplevel_, nullptr);
+    if (lost_ || (!toplevel_ && !frame_)) return;
+    if (frame_ && on) libdecor_frame_set_fullscreen(frame_, nullptr);
+    else if (frame_) libdecor_frame_unset_fullscreen(frame_);
+    else if (on) xdg_toplevel_set_fullscreen(toplevel_, nullptr);
     else xdg_toplevel_unset_fullscreen(toplevel_);
     wl_display_flush(display_);
 }
@@ -268,7 +297,8 @@ bool WaylandScreen::place(const ScreenPlacement& placement)
         if (floating && (normal_.width != deviceWidth() || normal_.height != deviceHeight()))
             resizeToDevice(normal_.width, normal_.height);
     }
-    if (placement.maximized) xdg_toplevel_set_maximized(toplevel_);
+    if (placement.maximized && frame_) libdecor_frame_set_maximized(frame_);
+    else if (placement.maximized && toplevel_) xdg_toplevel_set_maximized(toplevel_);
     wl_display_flush(display_);
     return true;
 }
