@@ -7,10 +7,18 @@
 // includes it.
 //
 // Three sizes meet here. The compositor speaks in surface units; a buffer
-// has bufferScale_ device pixels per unit (the outputs' scale); the program
-// sees its logical pixels, device pixels divided by the screen's scale
-// (which is the buffer scale unless the command line or the environment
-// chose another). At scale 1 all three are one.
+// has unitScale120_ / 120 device pixels per unit; the program sees its
+// logical pixels, device pixels divided by the screen's scale (which is the
+// buffer's factor unless the command line or the environment chose
+// another). At scale 1 all three are one.
+//
+// The buffer's factor comes from the compositor in one of two ways. Where
+// it offers fractional scales with viewports, it is the surface's preferred
+// scale in 120ths; the buffer scale stays 1 and the viewport shows the
+// buffer at the surface's size. Otherwise it is the largest integer scale
+// of the outputs the surface is on, given to the compositor as the buffer
+// scale (bufferScale_). Either may change while the window is shown
+// (wayland_scale.cpp).
 #pragma once
 
 #include <wayland-client.h>
@@ -26,7 +34,9 @@
 #include "backend/screen.h"
 #include "backend/wayland/wayland_keyboard.h"
 #include "backend/wayland/wayland_offers.h"
+#include "fractional-scale-v1-client-protocol.h"
 #include "primary-selection-unstable-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
 #include "xdg-activation-v1-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -68,7 +78,10 @@ struct ShmBuffer {
     ~ShmBuffer();
 };
 
+class WaylandScreen;
+
 struct Output {
+    WaylandScreen* screen = nullptr;
     wl_output* output = nullptr;
     uint32_t name = 0;
     int scale = 1;
@@ -139,6 +152,7 @@ public:
     static const zwp_primary_selection_device_v1_listener PrimaryDeviceListener;
     static const zwp_primary_selection_offer_v1_listener PrimaryOfferListener;
     static const zwp_primary_selection_source_v1_listener PrimarySourceListener;
+    static const wp_fractional_scale_v1_listener FractionalScaleListener;
 
 private:
     // wayland_screen.cpp
@@ -162,10 +176,34 @@ private:
     // false).
     bool takeConfigure(int& width, int& height);
     void applyConfigure();
-    // The device size of a surface size and back.
-    int toDevice(int units) const { return units * bufferScale_; }
-    int toUnits(int device) const { return (device + bufferScale_ - 1) / bufferScale_; }
     void resizeToDevice(int deviceWidth, int deviceHeight);
+
+    // wayland_scale.cpp
+    // The device size of a surface size (rounded half away from zero, as
+    // the compositor rounds it), and back: the fewest units that cover the
+    // device size, so that toUnits(toDevice(u)) is u.
+    int toDevice(int units) const { return DeviceOfUnits(units, unitScale120_); }
+    int toUnits(int device) const { return UnitsOfDevice(device, unitScale120_); }
+    static int DeviceOfUnits(int units, int scale120);
+    static int UnitsOfDevice(int device, int scale120);
+    // Gives the surface its fractional scale and viewport where the
+    // compositor offers both; before the first commit.
+    void createScaleObjects();
+    // The factor the compositor asks for now in 120ths, 0 when it has not
+    // said (no preferred scale yet, the surface on no output).
+    int wantedScale120() const;
+    // Takes the factor the compositor asked for before the window was
+    // first shown, with the program's scale when that follows it.
+    void takeStartScale();
+    // Makes new buffers at the factor the compositor asks for now, the
+    // surface keeping its size; the program's scale follows when it came
+    // from the compositor.
+    void followScale();
+    // The viewport's destination: the size of the buffer about to be
+    // committed, in units.
+    void setDestination(int deviceWidth, int deviceHeight);
+    // The cursor's integer scale: the buffer's factor rounded up.
+    int cursorScale() const { return (unitScale120_ + 119) / 120; }
 
     // wayland_buffers.cpp
     ShmBuffer* freeBuffer();
@@ -214,8 +252,18 @@ private:
     xdg_toplevel* toplevel_ = nullptr;
     zxdg_toplevel_decoration_v1* decoration_ = nullptr;
     std::string appId_;
-    int bufferScale_ = 1;
+    int bufferScale_ = 1;     // wl_surface.set_buffer_scale
+    int unitScale120_ = 120;  // device pixels per 120 units
+    // The program's scale is the buffer's factor, not one it was given.
+    bool scaleFollowsOutput_ = false;
     std::vector<const Output*> entered_;
+    wp_viewporter* viewporter_ = nullptr;
+    wp_fractional_scale_manager_v1* fractionalManager_ = nullptr;
+    wp_viewport* viewport_ = nullptr;
+    wp_fractional_scale_v1* fractionalScale_ = nullptr;
+    int preferred120_ = 0;      // the newest preferred scale, 0 before one
+    int destinationWidth_ = 0;  // the viewport's destination last set
+    int destinationHeight_ = 0;
 
     // The newest configure, applied when its xdg_surface.configure arrives.
     int configureWidth_ = 0;  // surface units, 0: the screen chooses
@@ -268,6 +316,7 @@ private:
     wl_pointer* pointer_ = nullptr;
     wl_keyboard* keyboard_ = nullptr;
     wl_cursor_theme* cursorTheme_ = nullptr;
+    int cursorThemeScale_ = 0;  // the scale cursorTheme_ was loaded at
     wl_surface* cursorSurface_ = nullptr;
     int pointerX_ = 0;  // device pixels
     int pointerY_ = 0;

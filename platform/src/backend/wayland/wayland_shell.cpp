@@ -44,13 +44,12 @@ const wl_surface_listener WaylandScreen::SurfaceListener = {
         for (const auto& known : screen->outputs_) {
             if (known->output == output) screen->entered_.push_back(known.get());
         }
-        // FIXME: an output of another scale than the buffers' (the window
-        // moved to another monitor) is not followed: the compositor scales
-        // the buffers, until the program is started again.
+        screen->later([screen] { screen->followScale(); });
     },
     [](void* self, wl_surface*, wl_output* output) {
         auto* screen = static_cast<WaylandScreen*>(self);
         std::erase_if(screen->entered_, [output](const Output* known) { return known->output == output; });
+        screen->later([screen] { screen->followScale(); });
     },
 };
 
@@ -99,6 +98,7 @@ bool WaylandScreen::createWindow(const ScreenOptions& options, std::string& erro
 {
     surface_ = wl_compositor_create_surface(compositor_);
     wl_surface_add_listener(surface_, &SurfaceListener, this);
+    createScaleObjects();
     xdgSurface_ = xdg_wm_base_get_xdg_surface(wmBase_, surface_);
     xdg_surface_add_listener(xdgSurface_, &XdgSurfaceListener, this);
     toplevel_ = xdg_surface_get_toplevel(xdgSurface_);
@@ -117,6 +117,18 @@ bool WaylandScreen::createWindow(const ScreenOptions& options, std::string& erro
     // FIXME: a compositor without server-side decorations (GNOME) shows the
     // window without a title bar; client-side ones (libdecor) are not drawn.
 
+    wl_surface_set_buffer_scale(surface_, bufferScale_);
+    wl_surface_commit(surface_);
+    for (int tries = 0; !configured_ && tries < 3; ++tries) {
+        if (!roundtrip()) break;
+    }
+    if (!configured_) {
+        error = "the Wayland compositor did not configure the window";
+        return false;
+    }
+    // A preferred scale that came with the configure sizes the window.
+    takeStartScale();
+
     // A size on the command line is kept as given; without one the window
     // opens sized for reading on the largest output.
     explicitSize_ = options.width > 0 && options.height > 0;
@@ -134,18 +146,11 @@ bool WaylandScreen::createWindow(const ScreenOptions& options, std::string& erro
             break;
         }
     }
-    normal_.width = toDevice(std::clamp(units[0], 1, MaxExtent / bufferScale_));
-    normal_.height = toDevice(std::clamp(units[1], 1, MaxExtent / bufferScale_));
+    // The most units whose device size fits.
+    const int largest = toUnits(MaxExtent + 1) - 1;
+    normal_.width = toDevice(std::clamp(units[0], 1, largest));
+    normal_.height = toDevice(std::clamp(units[1], 1, largest));
 
-    wl_surface_set_buffer_scale(surface_, bufferScale_);
-    wl_surface_commit(surface_);
-    for (int tries = 0; !configured_ && tries < 3; ++tries) {
-        if (!roundtrip()) break;
-    }
-    if (!configured_) {
-        error = "the Wayland compositor did not configure the window";
-        return false;
-    }
     int width = 0, height = 0;
     takeConfigure(width, height);
     for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
