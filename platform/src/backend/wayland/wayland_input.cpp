@@ -42,8 +42,8 @@ int WaylandScreen::toScreenY(int device) const { return device < 0 ? 0 : std::mi
 void WaylandScreen::pointerAt(wl_fixed_t x, wl_fixed_t y)
 {
     // Units to device pixels at the buffer's factor (exact at a whole one).
-    pointerX_ = static_cast<int>(wl_fixed_to_double(x) * unitScale120_ / 120);
-    pointerY_ = static_cast<int>(wl_fixed_to_double(y) * unitScale120_ / 120);
+    pointerX_ = static_cast<int>(wl_fixed_to_double(x) * unitScale120_ / ScaleDenominator);
+    pointerY_ = static_cast<int>(wl_fixed_to_double(y) * unitScale120_ / ScaleDenominator);
 }
 
 void WaylandScreen::setCursor(uint32_t serial)

@@ -15,7 +15,6 @@
 // again at it; a scale given on the command line or in the environment is
 // kept, and the program sees more or fewer pixels instead.
 #include <algorithm>
-#include <cstdint>
 #include <string>
 
 #include "backend/scale_factor.h"
@@ -25,27 +24,11 @@
 namespace platform::backend::wayland {
 namespace {
 
-// A preferred scale is a numerator over this.
-constexpr int ScaleDenominator = 120;
 // The factors the buffers take, in 120ths: those the program draws at.
-constexpr int MinScale120 = 120;
-constexpr int MaxScale120 = 480;
+constexpr int MinScale120 = static_cast<int>(MinScale * ScaleDenominator);
+constexpr int MaxScale120 = static_cast<int>(MaxScale * ScaleDenominator);
 
 }  // namespace
-
-int WaylandScreen::DeviceOfUnits(int units, int scale120)
-{
-    if (units <= 0) return 0;
-    return static_cast<int>((int64_t{units} * scale120 + ScaleDenominator / 2) / ScaleDenominator);
-}
-
-int WaylandScreen::UnitsOfDevice(int device, int scale120)
-{
-    if (device <= 0) return 0;
-    // The fewest units u with (u x scale + 60) / 120 >= device. At a whole
-    // scale k this is device / k rounded up.
-    return static_cast<int>((int64_t{device} * ScaleDenominator - ScaleDenominator / 2 + scale120 - 1) / scale120);
-}
 
 const wp_fractional_scale_v1_listener WaylandScreen::FractionalScaleListener = {
     [](void* self, wp_fractional_scale_v1*, uint32_t scale) {

@@ -201,7 +201,7 @@ bool WaylandScreen::open(const ScreenOptions& options, std::string& error)
     // scale, the outputs the window is on). The program's scale follows it
     // unless one was given.
     for (const auto& output : outputs_) bufferScale_ = std::max(bufferScale_, output->scale);
-    unitScale120_ = bufferScale_ * 120;
+    unitScale120_ = bufferScale_ * ScaleDenominator;
     scaleFollowsOutput_ = options.scale <= 0;
     if (options.scale > 0) setScale(options.scale, options.scaleSource);
     else setScale(bufferScale_, "the Wayland output");

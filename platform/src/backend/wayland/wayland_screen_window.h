@@ -34,6 +34,7 @@
 #include "backend/screen.h"
 #include "backend/wayland/wayland_keyboard.h"
 #include "backend/wayland/wayland_offers.h"
+#include "backend/wayland/wayland_units.h"
 #include "fractional-scale-v1-client-protocol.h"
 #include "primary-selection-unstable-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
@@ -179,13 +180,9 @@ private:
     void resizeToDevice(int deviceWidth, int deviceHeight);
 
     // wayland_scale.cpp
-    // The device size of a surface size (rounded half away from zero, as
-    // the compositor rounds it), and back: the fewest units that cover the
-    // device size, so that toUnits(toDevice(u)) is u.
+    // The device size of a surface size and back (wayland_units.h).
     int toDevice(int units) const { return DeviceOfUnits(units, unitScale120_); }
     int toUnits(int device) const { return UnitsOfDevice(device, unitScale120_); }
-    static int DeviceOfUnits(int units, int scale120);
-    static int UnitsOfDevice(int device, int scale120);
     // Gives the surface its fractional scale and viewport where the
     // compositor offers both; before the first commit.
     void createScaleObjects();
@@ -203,7 +200,7 @@ private:
     // committed, in units.
     void setDestination(int deviceWidth, int deviceHeight);
     // The cursor's integer scale: the buffer's factor rounded up.
-    int cursorScale() const { return (unitScale120_ + 119) / 120; }
+    int cursorScale() const { return (unitScale120_ + ScaleDenominator - 1) / ScaleDenominator; }
 
     // wayland_buffers.cpp
     ShmBuffer* freeBuffer();
@@ -252,8 +249,8 @@ private:
     xdg_toplevel* toplevel_ = nullptr;
     zxdg_toplevel_decoration_v1* decoration_ = nullptr;
     std::string appId_;
-    int bufferScale_ = 1;     // wl_surface.set_buffer_scale
-    int unitScale120_ = 120;  // device pixels per 120 units
+    int bufferScale_ = 1;                  // wl_surface.set_buffer_scale
+    int unitScale120_ = ScaleDenominator;  // device pixels per 120 units
     // The program's scale is the buffer's factor, not one it was given.
     bool scaleFollowsOutput_ = false;
     std::vector<const Output*> entered_;
