@@ -73,7 +73,7 @@ struct TestCompositor::State {
     std::thread thread;
     std::atomic<bool> running{false};
     std::deque<std::function<void()>> commands;  // under lock
-    std::vector<SurfaceCommit> commits;  // under lock
+    std::vector<SurfaceCommit> commits;          // under lock
     mutable std::mutex lock;
     mutable std::condition_variable committed;
     std::vector<std::unique_ptr<Output>> outputs;
@@ -230,8 +230,8 @@ void Commit(wl_client*, wl_resource* resource)
 }
 
 const struct wl_surface_interface SurfaceImplementation = {
-    DestroyResource, Attach,         Damage,   Frame, SetRegion, SetRegion, Commit, SetTransform, SetBufferScale,
-    Damage,  // damage_buffer
+    DestroyResource, Attach, Damage, Frame, SetRegion, SetRegion, Commit, SetTransform, SetBufferScale,
+    Damage,   // damage_buffer
     nullptr,  // offset: a version not offered
 };
 
@@ -265,8 +265,7 @@ const struct wl_compositor_interface CompositorImplementation = {CreateSurface, 
 
 // An add-on object of a surface (xdg_surface, xdg_toplevel, viewport,
 // fractional scale) lets go of its surface when it goes.
-template <wl_resource* Surface::*Field>
-void DestroyAddOn(wl_resource* resource)
+template <wl_resource* Surface::*Field> void DestroyAddOn(wl_resource* resource)
 {
     if (Surface* surface = SurfaceOf(resource)) surface->*Field = nullptr;
 }
@@ -292,10 +291,7 @@ void GetToplevel(wl_client* client, wl_resource* resource, uint32_t id)
     if (surface) surface->toplevel = toplevel;
 }
 
-void GetPopup(wl_client* client, wl_resource*, uint32_t, wl_resource*, wl_resource*)
-{
-    NotSupported(client);
-}
+void GetPopup(wl_client* client, wl_resource*, uint32_t, wl_resource*, wl_resource*) { NotSupported(client); }
 void SetWindowGeometry(wl_client*, wl_resource*, int32_t, int32_t, int32_t, int32_t) { }
 void AckConfigure(wl_client*, wl_resource*, uint32_t) { }
 const struct xdg_surface_interface XdgSurfaceImplementation = {DestroyResource, GetToplevel, GetPopup, SetWindowGeometry,
@@ -339,7 +335,8 @@ const struct wp_fractional_scale_v1_interface FractionalImplementation = {Destro
 void GetFractionalScale(wl_client* client, wl_resource* resource, uint32_t id, wl_resource* surfaceResource)
 {
     Surface* surface = SurfaceOf(surfaceResource);
-    wl_resource* fractional = wl_resource_create(client, &wp_fractional_scale_v1_interface, wl_resource_get_version(resource), id);
+    wl_resource* fractional =
+        wl_resource_create(client, &wp_fractional_scale_v1_interface, wl_resource_get_version(resource), id);
     wl_resource_set_implementation(fractional, &FractionalImplementation, surface, DestroyAddOn<&Surface::fractional>);
     surface->fractional = fractional;
     const int preferred = surface->state->preferredScale;
@@ -485,7 +482,8 @@ void TestCompositor::setPreferredScale(int scale120)
     state.run([&state, scale120] {
         state.preferredScale = scale120;
         for (Surface* surface : state.surfaces) {
-            if (surface->fractional) wp_fractional_scale_v1_send_preferred_scale(surface->fractional, static_cast<uint32_t>(scale120));
+            if (surface->fractional)
+                wp_fractional_scale_v1_send_preferred_scale(surface->fractional, static_cast<uint32_t>(scale120));
         }
     });
 }

@@ -26,7 +26,7 @@ namespace tavrel::test {
 struct SurfaceCommit {
     int bufferWidth = 0;  // pixels of the buffer
     int bufferHeight = 0;
-    int bufferScale = 1;  // wl_surface.set_buffer_scale
+    int bufferScale = 1;        // wl_surface.set_buffer_scale
     int destinationWidth = -1;  // the viewport's destination; -1 unset
     int destinationHeight = -1;
     std::vector<uint32_t> pixels;  // 0x00RRGGBB, row by row

@@ -3,7 +3,9 @@
 // fractional scales with viewports. At a preferred scale of 1.5 the
 // buffers are the surface's size times 1.5 at buffer scale 1, the viewport
 // shows them at the surface's size, and the text is drawn at that size, as
-// sharp as at scale 1, not a scale-1 picture enlarged. A later preferred
+// sharp as at scale 1, not a scale-1 picture enlarged; without a size the
+// window opens sized for the output's height in units at that scale. A
+// later preferred
 // scale, or without fractional scales the outputs the window is on and
 // their scale changing, brings new buffers at the new factor with the
 // window's size kept, and the program's scale follows with a line in the
@@ -100,9 +102,7 @@ std::vector<int> Enlarged(const SurfaceCommit& commit, int width, int height)
 {
     const std::vector<int> light = LightOf(commit);
     const int w = commit.bufferWidth, h = commit.bufferHeight;
-    auto at = [&](int x, int y) {
-        return light[static_cast<size_t>(std::clamp(y, 0, h - 1) * w + std::clamp(x, 0, w - 1))];
-    };
+    auto at = [&](int x, int y) { return light[static_cast<size_t>(std::clamp(y, 0, h - 1) * w + std::clamp(x, 0, w - 1))]; };
     std::vector<int> out;
     for (int y = 0; y < height; ++y) {
         const double sy = (y + 0.5) * h / height - 0.5;
@@ -220,6 +220,23 @@ TEST_F(WaylandScale, DrawsAtAFractionalPreferredScaleThroughAViewport)
     EXPECT_EQ(commit.destinationWidth, 240);
     EXPECT_EQ(commit.destinationHeight, 320);
     EXPECT_TRUE(logSays("scale 1.5 from the Wayland output: screen 240x320 device 360x480")) << log();
+}
+
+// Without a size it opens portrait, two thirds of the output's height: of
+// its height in units at the preferred scale, not at the whole scale the
+// output states (1080 pixels at 1.5 are 720 units, not 540).
+TEST_F(WaylandScale, OpensSizedForReadingOnAnOutputOfAFractionalScale)
+{
+    TestCompositorOptions options;
+    options.preferredScale = Scale15;
+    options.outputScales = {2};
+    start(options);
+    if (HasFatalFailure()) return;
+    startReader({});
+    const SurfaceCommit commit = waitForBuffer(540, 720, 1);
+    ASSERT_EQ(commit.bufferWidth, 540) << log();
+    EXPECT_EQ(commit.destinationWidth, 360);
+    EXPECT_EQ(commit.destinationHeight, 480);
 }
 
 TEST_F(WaylandScale, TextAtAFractionalScaleIsDrawnAtTheBuffersSize)

@@ -15,6 +15,7 @@
 // again at it; a scale given on the command line or in the environment is
 // kept, and the program sees more or fewer pixels instead.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "backend/scale_factor.h"
@@ -53,6 +54,12 @@ int WaylandScreen::wantedScale120() const
     int largest = 0;
     for (const Output* output : entered_) largest = std::max(largest, output->scale);
     return largest * ScaleDenominator;
+}
+
+int WaylandScreen::outputUnits(const Output& output, int pixels) const
+{
+    if (fractionalScale_ && preferred120_ > 0) return static_cast<int>(int64_t{pixels} * ScaleDenominator / unitScale120_);
+    return pixels / output.scale;
 }
 
 void WaylandScreen::takeStartScale()

@@ -199,6 +199,10 @@ private:
     // The viewport's destination: the size of the buffer about to be
     // committed, in units.
     void setDestination(int deviceWidth, int deviceHeight);
+    // An output's pixels in surface units: at the preferred scale when the
+    // compositor gave one (an output at 1.5 says 2 as its whole scale),
+    // else at the output's scale.
+    int outputUnits(const Output& output, int pixels) const;
     // The cursor's integer scale: the buffer's factor rounded up.
     int cursorScale() const { return (unitScale120_ + ScaleDenominator - 1) / ScaleDenominator; }
 

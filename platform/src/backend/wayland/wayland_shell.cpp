@@ -139,10 +139,10 @@ bool WaylandScreen::createWindow(const ScreenOptions& options, std::string& erro
     } else {
         for (const auto& output : outputs_) {
             if (output->modeHeight <= 0) continue;
-            const int height = output->modeHeight / output->scale * ReadingHeightNumerator / ReadingHeightDenominator;
+            const int height = outputUnits(*output, output->modeHeight) * ReadingHeightNumerator / ReadingHeightDenominator;
             units[1] = std::max(1, height);
-            units[0] =
-                std::min(std::max(1, height * PageWidthNumerator / PageWidthDenominator), output->modeWidth / output->scale);
+            units[0] = std::min(std::max(1, height * PageWidthNumerator / PageWidthDenominator),
+                                outputUnits(*output, output->modeWidth));
             break;
         }
     }
