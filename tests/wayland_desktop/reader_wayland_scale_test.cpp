@@ -5,11 +5,11 @@
 // shows them at the surface's size, and the text is drawn at that size, as
 // sharp as at scale 1, not a scale-1 picture enlarged; without a size the
 // window opens sized for the output's height in units at that scale. A
-// later preferred
-// scale, or without fractional scales the outputs the window is on and
-// their scale changing, brings new buffers at the new factor with the
-// window's size kept, and the program's scale follows with a line in the
-// log; a scale given on the command line stays while the buffers follow.
+// later preferred scale, or without fractional scales the outputs the
+// window is on and their scale changing, brings new buffers at the new
+// factor with the window's size kept, and the program's scale follows with
+// a line in the log; a scale given on the command line stays while the
+// buffers follow.
 #include <gtest/gtest.h>
 
 #include <signal.h>
