@@ -58,7 +58,6 @@ struct Surface {
     int scale = 1;
     int destinationWidth = -1;
     int destinationHeight = -1;
-    std::vector<wl_resource*> frames;
     bool configured = false;
     bool mapped = false;
 };
@@ -70,6 +69,7 @@ struct TestCompositor::State {
     std::string runtime;
     wl_display* display = nullptr;
     int wakeFd = -1;
+    wl_event_source* wakeSource = nullptr;
     std::thread thread;
     std::atomic<bool> running{false};
     std::deque<std::function<void()>> commands;  // under lock
@@ -152,11 +152,13 @@ void Attach(wl_client*, wl_resource* resource, wl_resource* buffer, int32_t, int
 
 void Damage(wl_client*, wl_resource*, int32_t, int32_t, int32_t, int32_t) { }
 
-void Frame(wl_client* client, wl_resource* resource, uint32_t id)
+// Nothing is shown, so any time is a good time to draw: a frame callback
+// is done at once.
+void Frame(wl_client* client, wl_resource*, uint32_t id)
 {
     wl_resource* callback = wl_resource_create(client, &wl_callback_interface, 1, id);
-    wl_resource_set_implementation(callback, nullptr, nullptr, nullptr);
-    SurfaceOf(resource)->frames.push_back(callback);
+    wl_callback_send_done(callback, 0);
+    wl_resource_destroy(callback);
 }
 
 void SetRegion(wl_client*, wl_resource*, wl_resource*) { }
@@ -222,11 +224,6 @@ void Commit(wl_client*, wl_resource* resource)
             state->sendToSurfaces(0, true);
         }
     }
-    for (wl_resource* callback : surface->frames) {
-        wl_callback_send_done(callback, 0);
-        wl_resource_destroy(callback);
-    }
-    surface->frames.clear();
 }
 
 const struct wl_surface_interface SurfaceImplementation = {
@@ -239,7 +236,6 @@ void DestroySurface(wl_resource* resource)
 {
     Surface* surface = SurfaceOf(resource);
     ForgetBuffer(surface);
-    for (wl_resource* callback : surface->frames) wl_resource_destroy(callback);
     for (wl_resource* addOn : {surface->xdgSurface, surface->toplevel, surface->viewport, surface->fractional})
         if (addOn) wl_resource_set_user_data(addOn, nullptr);
     std::erase(surface->state->surfaces, surface);
@@ -418,6 +414,7 @@ TestCompositor::~TestCompositor()
         static_cast<void>(write(state.wakeFd, &one, sizeof one));
         state.thread.join();
     }
+    if (state.wakeSource) wl_event_source_remove(state.wakeSource);
     if (state.display) {
         wl_display_destroy_clients(state.display);
         wl_display_destroy(state.display);
@@ -465,7 +462,7 @@ bool TestCompositor::start(const TestCompositorOptions& options, std::string& er
         state.outputs.push_back(std::move(output));
     }
     wl_event_loop* loop = wl_display_get_event_loop(state.display);
-    wl_event_loop_add_fd(loop, state.wakeFd, WL_EVENT_READABLE, RunCommands, &state);
+    state.wakeSource = wl_event_loop_add_fd(loop, state.wakeFd, WL_EVENT_READABLE, RunCommands, &state);
     state.running = true;
     state.thread = std::thread([&state, loop] {
         while (state.running) {
