@@ -6,6 +6,7 @@
 // clears on the others.
 #include "support/test_compositor.h"
 
+#include <linux/input-event-codes.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -78,6 +79,7 @@ struct TestCompositor::State {
     mutable std::condition_variable committed;
     std::vector<std::unique_ptr<Output>> outputs;
     std::vector<Surface*> surfaces;
+    std::vector<wl_resource*> pointers;
     int preferredScale = 0;
 
     // Runs the command on the compositor's thread and waits for it.
@@ -204,25 +206,26 @@ void Commit(wl_client*, wl_resource* resource)
         wl_array_release(&states);
         xdg_surface_send_configure(surface->xdgSurface, wl_display_next_serial(state->display));
     }
-    if (surface->pendingBuffer) {
+    if (!surface->pendingBuffer) return;
+    // Only the window's commits count, not the cursor's.
+    if (surface->toplevel) {
         SurfaceCommit commit;
         commit.bufferScale = surface->scale;
         commit.destinationWidth = surface->destinationWidth;
         commit.destinationHeight = surface->destinationHeight;
-        const bool read = ReadBuffer(surface->pendingBuffer, commit);
-        // The pixels are copied: the client may have the buffer back.
-        wl_buffer_send_release(surface->pendingBuffer);
-        ForgetBuffer(surface);
-        if (read) {
+        if (ReadBuffer(surface->pendingBuffer, commit)) {
             std::lock_guard<std::mutex> guard(state->lock);
             state->commits.push_back(std::move(commit));
             state->committed.notify_all();
         }
-        if (!surface->mapped) {
-            // Shown: it is on the first output now.
-            surface->mapped = true;
-            state->sendToSurfaces(0, true);
-        }
+    }
+    // The pixels are copied: the client may have the buffer back.
+    wl_buffer_send_release(surface->pendingBuffer);
+    ForgetBuffer(surface);
+    if (surface->toplevel && !surface->mapped) {
+        // Shown: it is on the first output now.
+        surface->mapped = true;
+        state->sendToSurfaces(0, true);
     }
 }
 
@@ -349,6 +352,31 @@ void BindGlobal(wl_client* client, void* data, uint32_t version, uint32_t id)
     wl_resource_set_implementation(resource, Implementation, data, nullptr);
 }
 
+// wl_seat: a pointer alone, for the clicks a test sends.
+void SetCursor(wl_client*, wl_resource*, uint32_t, wl_resource*, int32_t, int32_t) { }
+const struct wl_pointer_interface PointerImplementation = {SetCursor, DestroyResource};
+
+void GetPointer(wl_client* client, wl_resource* resource, uint32_t id)
+{
+    auto* state = static_cast<State*>(wl_resource_get_user_data(resource));
+    wl_resource* pointer = wl_resource_create(client, &wl_pointer_interface, wl_resource_get_version(resource), id);
+    wl_resource_set_implementation(pointer, &PointerImplementation, state, [](wl_resource* gone) {
+        std::erase(static_cast<State*>(wl_resource_get_user_data(gone))->pointers, gone);
+    });
+    state->pointers.push_back(pointer);
+}
+
+void GetOtherDevice(wl_client* client, wl_resource*, uint32_t) { NotSupported(client); }
+const struct wl_seat_interface SeatImplementation = {GetPointer, GetOtherDevice, GetOtherDevice, DestroyResource};
+
+void BindSeat(wl_client* client, void* data, uint32_t version, uint32_t id)
+{
+    wl_resource* resource = wl_resource_create(client, &wl_seat_interface, static_cast<int>(version), id);
+    wl_resource_set_implementation(resource, &SeatImplementation, data, nullptr);
+    wl_seat_send_capabilities(resource, WL_SEAT_CAPABILITY_POINTER);
+    if (version >= WL_SEAT_NAME_SINCE_VERSION) wl_seat_send_name(resource, "seat0");
+}
+
 const struct wl_output_interface OutputImplementation = {DestroyResource};  // release
 
 void SendOutputState(const Output& output, wl_resource* resource)
@@ -448,6 +476,7 @@ bool TestCompositor::start(const TestCompositorOptions& options, std::string& er
     wl_global_create(state.display, &wl_compositor_interface, 4, &state,
                      BindGlobal<&wl_compositor_interface, &CompositorImplementation>);
     wl_global_create(state.display, &xdg_wm_base_interface, 2, &state, BindGlobal<&xdg_wm_base_interface, &WmBaseImplementation>);
+    wl_global_create(state.display, &wl_seat_interface, 5, &state, BindSeat);
     if (options.fractional) {
         wl_global_create(state.display, &wp_viewporter_interface, 1, &state,
                          BindGlobal<&wp_viewporter_interface, &ViewporterImplementation>);
@@ -509,6 +538,33 @@ void TestCompositor::leaveOutput(size_t output)
 {
     State& state = *state_;
     state.run([&state, output] { state.sendToSurfaces(output, false); });
+}
+
+void TestCompositor::click(int x, int y)
+{
+    State& state = *state_;
+    state.run([&state, x, y] {
+        for (Surface* surface : state.surfaces) {
+            if (!surface->toplevel || !surface->mapped) continue;
+            for (wl_resource* pointer : state.pointers) {
+                if (wl_resource_get_client(pointer) != wl_resource_get_client(surface->resource)) continue;
+                auto frame = [pointer] {
+                    if (wl_resource_get_version(pointer) >= WL_POINTER_FRAME_SINCE_VERSION) wl_pointer_send_frame(pointer);
+                };
+                wl_pointer_send_enter(pointer, wl_display_next_serial(state.display), surface->resource, wl_fixed_from_int(x),
+                                      wl_fixed_from_int(y));
+                frame();
+                wl_pointer_send_button(pointer, wl_display_next_serial(state.display), 0, BTN_LEFT,
+                                       WL_POINTER_BUTTON_STATE_PRESSED);
+                frame();
+                wl_pointer_send_button(pointer, wl_display_next_serial(state.display), 0, BTN_LEFT,
+                                       WL_POINTER_BUTTON_STATE_RELEASED);
+                frame();
+                wl_pointer_send_leave(pointer, wl_display_next_serial(state.display), surface->resource);
+                frame();
+            }
+        }
+    });
 }
 
 std::vector<SurfaceCommit> TestCompositor::commits() const

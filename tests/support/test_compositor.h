@@ -4,7 +4,8 @@
 // committed (buffer size and scale, the viewport's destination, the
 // buffer's pixels) for a test to assert on, and lets the test play the
 // desktop: a preferred scale for the surface, outputs of a scale, the
-// surface entering and leaving them, an output's scale changing.
+// surface entering and leaving them, an output's scale changing, a click of
+// the pointer at a place of the window.
 //
 // It runs on a thread of its own with a socket in a private runtime folder
 // (mode 0700), so a client started with XDG_RUNTIME_DIR=runtime() and
@@ -64,6 +65,9 @@ public:
     void setOutputScale(size_t output, int scale);
     void enterOutput(size_t output);
     void leaveOutput(size_t output);
+    // The pointer comes into the window at x, y (surface units), clicks
+    // the left button there and leaves.
+    void click(int x, int y);
 
     // Every commit with a buffer so far, oldest first.
     std::vector<SurfaceCommit> commits() const;

@@ -4,12 +4,12 @@
 // buffers are the surface's size times 1.5 at buffer scale 1, the viewport
 // shows them at the surface's size, and the text is drawn at that size, as
 // sharp as at scale 1, not a scale-1 picture enlarged; without a size the
-// window opens sized for the output's height in units at that scale. A
-// later preferred scale, or without fractional scales the outputs the
-// window is on and their scale changing, brings new buffers at the new
-// factor with the window's size kept, and the program's scale follows with
-// a line in the log; a scale given on the command line stays while the
-// buffers follow.
+// window opens sized for the output's height in units at that scale, and
+// a click lands on the control under it. A later preferred scale, or
+// without fractional scales the outputs the window is on and their scale
+// changing, brings new buffers at the new factor with the window's size
+// kept, and the program's scale follows with a line in the log; a scale
+// given on the command line stays while the buffers follow.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -118,6 +118,23 @@ std::vector<int> Enlarged(const SurfaceCommit& commit, int width, int height)
         }
     }
     return out;
+}
+
+// The share of the pixels in a rectangle of the window (surface units at
+// the factor, right and bottom exclusive) that differ between two commits
+// of one size.
+double ChangedShare(const SurfaceCommit& before, const SurfaceCommit& after, double factor, int left, int top, int right,
+                    int bottom)
+{
+    long changed = 0, all = 0;
+    for (int y = static_cast<int>(top * factor); y < static_cast<int>(bottom * factor); ++y) {
+        for (int x = static_cast<int>(left * factor); x < static_cast<int>(right * factor); ++x) {
+            const size_t i = static_cast<size_t>(y * after.bufferWidth + x);
+            ++all;
+            changed += before.pixels[i] != after.pixels[i];
+        }
+    }
+    return all ? static_cast<double>(changed) / static_cast<double>(all) : 0;
 }
 
 class WaylandScale : public testing::Test {
@@ -362,6 +379,33 @@ TEST_F(WaylandScale, FollowsTheScaleOfTheOutputItIsOn)
     commit = waitForBuffer(480, 640, 2, before);
     ASSERT_EQ(commit.bufferWidth, 480) << log();
     EXPECT_TRUE(logSays("scale 2 from the Wayland output: screen 240x320 device 480x640")) << log();
+}
+
+// A click at a place of the window, in surface units, lands on the same
+// control at 1.5 as at 1: the lower pane's down arrow, in its bottom right
+// corner, scrolls that pane's text by a line, and the upper pane's text
+// stays.
+TEST_F(WaylandScale, AClickLandsWhereItWasMadeAtAFractionalScale)
+{
+    const int scales[] = {Scale1, Scale15};
+    for (int scale : scales) {
+        SCOPED_TRACE("preferred scale " + std::to_string(scale));
+        TestCompositorOptions options;
+        options.preferredScale = scale;
+        start(options);
+        if (HasFatalFailure()) return;
+        startReader({"--size", "240x320"});
+        const double factor = static_cast<double>(scale) / Scale1;
+        waitForBuffer(static_cast<int>(240 * factor), static_cast<int>(320 * factor), 1);
+        const SurfaceCommit before = settled();
+        compositor_->click(233, 314);
+        const SurfaceCommit after = settled();
+        ASSERT_EQ(after.bufferWidth, before.bufferWidth);
+        // The panes' text, inside their borders and scroll bars.
+        EXPECT_GT(ChangedShare(before, after, factor, 4, 190, 220, 316), 0.05);
+        EXPECT_EQ(ChangedShare(before, after, factor, 4, 30, 220, 150), 0);
+        stopReader();
+    }
 }
 
 }  // namespace
