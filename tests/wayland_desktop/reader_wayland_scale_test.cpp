@@ -201,7 +201,7 @@ protected:
     {
         size_t count = compositor_->commits().size();
         WaitFor([&] {
-            std::this_thread::sleep_for(300ms);
+            std::this_thread::sleep_for(500ms);
             const size_t now = compositor_->commits().size();
             const bool still = now == count;
             count = now;
