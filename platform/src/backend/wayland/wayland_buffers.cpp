@@ -162,6 +162,7 @@ void WaylandScreen::present(std::span<const ScreenRect> parts)
         }
     }
     buffer->stale.clear();
+    setDestination(buffer->width, buffer->height);
     wl_surface_attach(surface_, buffer->buffer, 0, 0);
     for (const Area& part : damage_.areas)
         wl_surface_damage_buffer(surface_, part.left, part.top, part.right - part.left, part.bottom - part.top);

@@ -41,16 +41,25 @@ int WaylandScreen::toScreenY(int device) const { return device < 0 ? 0 : std::mi
 
 void WaylandScreen::pointerAt(wl_fixed_t x, wl_fixed_t y)
 {
-    pointerX_ = static_cast<int>(wl_fixed_to_double(x) * bufferScale_);
-    pointerY_ = static_cast<int>(wl_fixed_to_double(y) * bufferScale_);
+    // Units to device pixels at the buffer's factor (exact at a whole one).
+    pointerX_ = static_cast<int>(wl_fixed_to_double(x) * unitScale120_ / ScaleDenominator);
+    pointerY_ = static_cast<int>(wl_fixed_to_double(y) * unitScale120_ / ScaleDenominator);
 }
 
 void WaylandScreen::setCursor(uint32_t serial)
 {
+    // The cursor has no viewport: it is drawn at the factor rounded up,
+    // loaded again when that changed.
+    const int scale = cursorScale();
+    if (cursorTheme_ && cursorThemeScale_ != scale) {
+        wl_cursor_theme_destroy(cursorTheme_);
+        cursorTheme_ = nullptr;
+    }
     if (!cursorTheme_) {
         const char* size = std::getenv("XCURSOR_SIZE");
-        const int pixels = (size && std::atoi(size) > 0 ? std::atoi(size) : CursorSize) * bufferScale_;
+        const int pixels = (size && std::atoi(size) > 0 ? std::atoi(size) : CursorSize) * scale;
         cursorTheme_ = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), pixels, shm_);
+        cursorThemeScale_ = scale;
     }
     if (!cursorTheme_) return;
     wl_cursor* cursor = wl_cursor_theme_get_cursor(cursorTheme_, "left_ptr");
@@ -60,12 +69,12 @@ void WaylandScreen::setCursor(uint32_t serial)
     wl_buffer* buffer = wl_cursor_image_get_buffer(image);
     if (!buffer) return;
     if (!cursorSurface_) cursorSurface_ = wl_compositor_create_surface(compositor_);
-    wl_surface_set_buffer_scale(cursorSurface_, bufferScale_);
+    wl_surface_set_buffer_scale(cursorSurface_, scale);
     wl_surface_attach(cursorSurface_, buffer, 0, 0);
     wl_surface_damage_buffer(cursorSurface_, 0, 0, static_cast<int32_t>(image->width), static_cast<int32_t>(image->height));
     wl_surface_commit(cursorSurface_);
-    wl_pointer_set_cursor(pointer_, serial, cursorSurface_, static_cast<int32_t>(image->hotspot_x) / bufferScale_,
-                          static_cast<int32_t>(image->hotspot_y) / bufferScale_);
+    wl_pointer_set_cursor(pointer_, serial, cursorSurface_, static_cast<int32_t>(image->hotspot_x) / scale,
+                          static_cast<int32_t>(image->hotspot_y) / scale);
 }
 
 void WaylandScreen::wheelFrame()

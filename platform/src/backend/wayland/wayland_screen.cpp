@@ -32,6 +32,8 @@ constexpr uint32_t DecorationVersion = 1;
 constexpr uint32_t DataDeviceManagerVersion = 3;
 constexpr uint32_t PrimarySelectionVersion = 1;
 constexpr uint32_t ActivationVersion = 1;
+constexpr uint32_t ViewporterVersion = 1;
+constexpr uint32_t FractionalScaleVersion = 1;
 
 template <typename T>
 T* Bind(wl_registry* registry, uint32_t name, const wl_interface* interface, uint32_t offered, uint32_t known)
@@ -71,10 +73,13 @@ void WaylandScreen::bindGlobal(wl_registry* registry, uint32_t name, const char*
         wl_seat_add_listener(seat_, &SeatListener, this);
     } else if (which == wl_output_interface.name && version >= OutputVersion) {
         auto output = std::make_unique<Output>();
+        output->screen = this;
         output->name = name;
         output->output = Bind<wl_output>(registry, name, &wl_output_interface, version, OutputVersion);
         wl_output_add_listener(output->output, &OutputListener, output.get());
         outputs_.push_back(std::move(output));
+    } else if (which == wl_subcompositor_interface.name) {
+        subcompositorOffered_ = true;
     } else if (which == zxdg_decoration_manager_v1_interface.name && !decorationManager_) {
         decorationManager_ =
             Bind<zxdg_decoration_manager_v1>(registry, name, &zxdg_decoration_manager_v1_interface, version, DecorationVersion);
@@ -86,6 +91,11 @@ void WaylandScreen::bindGlobal(wl_registry* registry, uint32_t name, const char*
             registry, name, &zwp_primary_selection_device_manager_v1_interface, version, PrimarySelectionVersion);
     } else if (which == xdg_activation_v1_interface.name && !activation_) {
         activation_ = Bind<xdg_activation_v1>(registry, name, &xdg_activation_v1_interface, version, ActivationVersion);
+    } else if (which == wp_viewporter_interface.name && !viewporter_) {
+        viewporter_ = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, ViewporterVersion);
+    } else if (which == wp_fractional_scale_manager_v1_interface.name && !fractionalManager_) {
+        fractionalManager_ = Bind<wp_fractional_scale_manager_v1>(registry, name, &wp_fractional_scale_manager_v1_interface,
+                                                                  version, FractionalScaleVersion);
     }
 }
 
@@ -97,6 +107,7 @@ void WaylandScreen::removeGlobal(uint32_t name)
     std::erase(entered_, it->get());
     wl_output_destroy((*it)->output);
     outputs_.erase(it);
+    later([this] { followScale(); });
 }
 
 const wl_registry_listener WaylandScreen::RegistryListener = {
@@ -114,7 +125,11 @@ const wl_output_listener WaylandScreen::OutputListener = {
         output->modeWidth = width;
         output->modeHeight = height;
     },
-    [](void*, wl_output*) {},
+    // done: what came before it (a new scale) holds from now on
+    [](void* data, wl_output*) {
+        WaylandScreen* screen = static_cast<Output*>(data)->screen;
+        screen->later([screen] { screen->followScale(); });
+    },
     [](void* data, wl_output*, int32_t factor) { static_cast<Output*>(data)->scale = std::max(1, factor); },
     // name and description: a version the screen does not bind
     nullptr,
@@ -140,12 +155,16 @@ WaylandScreen::~WaylandScreen()
     if (keyboard_) wl_keyboard_destroy(keyboard_);
     destroyFrame();
     if (decoration_) zxdg_toplevel_decoration_v1_destroy(decoration_);
+    if (fractionalScale_) wp_fractional_scale_v1_destroy(fractionalScale_);
+    if (viewport_) wp_viewport_destroy(viewport_);
     if (toplevel_) xdg_toplevel_destroy(toplevel_);
     if (xdgSurface_) xdg_surface_destroy(xdgSurface_);
     if (surface_) wl_surface_destroy(surface_);
     for (auto& output : outputs_) wl_output_destroy(output->output);
     if (decorationManager_) zxdg_decoration_manager_v1_destroy(decorationManager_);
     if (activation_) xdg_activation_v1_destroy(activation_);
+    if (fractionalManager_) wp_fractional_scale_manager_v1_destroy(fractionalManager_);
+    if (viewporter_) wp_viewporter_destroy(viewporter_);
     if (seat_) wl_seat_destroy(seat_);
     if (wmBase_) xdg_wm_base_destroy(wmBase_);
     if (shm_) wl_shm_destroy(shm_);
@@ -181,11 +200,12 @@ bool WaylandScreen::open(const ScreenOptions& options, std::string& error)
     }
     createSelectionDevices();
     // Buffers at the outputs' scale: the largest one, where the window
-    // most likely opens. The program's scale follows it unless one was given.
-    // FIXME: wp_fractional_scale_v1 with wp_viewporter is not used yet: at
-    // a fractional desktop scale the compositor reports the next whole one
-    // and scales the buffers down.
+    // most likely opens, until the compositor says more (a preferred
+    // scale, the outputs the window is on). The program's scale follows it
+    // unless one was given.
     for (const auto& output : outputs_) bufferScale_ = std::max(bufferScale_, output->scale);
+    unitScale120_ = bufferScale_ * ScaleDenominator;
+    scaleFollowsOutput_ = options.scale <= 0;
     if (options.scale > 0) setScale(options.scale, options.scaleSource);
     else setScale(bufferScale_, "the Wayland output");
     return createWindow(options, error);

@@ -8,10 +8,18 @@
 // this folder includes it.
 //
 // Three sizes meet here. The compositor speaks in surface units; a buffer
-// has bufferScale_ device pixels per unit (the outputs' scale); the program
-// sees its logical pixels, device pixels divided by the screen's scale
-// (which is the buffer scale unless the command line or the environment
-// chose another). At scale 1 all three are one.
+// has unitScale120_ / 120 device pixels per unit; the program sees its
+// logical pixels, device pixels divided by the screen's scale (which is the
+// buffer's factor unless the command line or the environment chose
+// another). At scale 1 all three are one.
+//
+// The buffer's factor comes from the compositor in one of two ways. Where
+// it offers fractional scales with viewports, it is the surface's preferred
+// scale in 120ths; the buffer scale stays 1 and the viewport shows the
+// buffer at the surface's size. Otherwise it is the largest integer scale
+// of the outputs the surface is on, given to the compositor as the buffer
+// scale (bufferScale_). Either may change while the window is shown
+// (wayland_scale.cpp).
 #pragma once
 
 #include <wayland-client.h>
@@ -27,7 +35,10 @@
 #include "backend/screen.h"
 #include "backend/wayland/wayland_keyboard.h"
 #include "backend/wayland/wayland_offers.h"
+#include "backend/wayland/wayland_units.h"
+#include "fractional-scale-v1-client-protocol.h"
 #include "primary-selection-unstable-v1-client-protocol.h"
+#include "viewporter-client-protocol.h"
 #include "xdg-activation-v1-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -73,7 +84,10 @@ struct ShmBuffer {
     ~ShmBuffer();
 };
 
+class WaylandScreen;
+
 struct Output {
+    WaylandScreen* screen = nullptr;
     wl_output* output = nullptr;
     uint32_t name = 0;
     int scale = 1;
@@ -144,6 +158,7 @@ public:
     static const zwp_primary_selection_device_v1_listener PrimaryDeviceListener;
     static const zwp_primary_selection_offer_v1_listener PrimaryOfferListener;
     static const zwp_primary_selection_source_v1_listener PrimarySourceListener;
+    static const wp_fractional_scale_v1_listener FractionalScaleListener;
 
 private:
     // wayland_screen.cpp
@@ -172,9 +187,6 @@ private:
     // false).
     bool takeConfigure(int& width, int& height);
     void applyConfigure();
-    // The device size of a surface size and back.
-    int toDevice(int units) const { return units * bufferScale_; }
-    int toUnits(int device) const { return (device + bufferScale_ - 1) / bufferScale_; }
     void resizeToDevice(int deviceWidth, int deviceHeight);
 
     // wayland_decor.cpp
@@ -186,6 +198,33 @@ private:
     // decorations and the window geometry follow a size the program chose.
     void commitFrameSize(int deviceWidth, int deviceHeight);
     void destroyFrame();
+
+    // wayland_scale.cpp
+    // The device size of a surface size and back (wayland_units.h).
+    int toDevice(int units) const { return DeviceOfUnits(units, unitScale120_); }
+    int toUnits(int device) const { return UnitsOfDevice(device, unitScale120_); }
+    // Gives the surface its fractional scale and viewport where the
+    // compositor offers both; before the first commit.
+    void createScaleObjects();
+    // The factor the compositor asks for now in 120ths, 0 when it has not
+    // said (no preferred scale yet, the surface on no output).
+    int wantedScale120() const;
+    // Takes the factor the compositor asked for before the window was
+    // first shown, with the program's scale when that follows it.
+    void takeStartScale();
+    // Makes new buffers at the factor the compositor asks for now, the
+    // surface keeping its size; the program's scale follows when it came
+    // from the compositor.
+    void followScale();
+    // The viewport's destination: the size of the buffer about to be
+    // committed, in units.
+    void setDestination(int deviceWidth, int deviceHeight);
+    // An output's pixels in surface units: at the preferred scale when the
+    // compositor gave one (an output at 1.5 says 2 as its whole scale),
+    // else at the output's scale.
+    int outputUnits(const Output& output, int pixels) const;
+    // The cursor's integer scale: the buffer's factor rounded up.
+    int cursorScale() const { return (unitScale120_ + ScaleDenominator - 1) / ScaleDenominator; }
 
     // wayland_buffers.cpp
     ShmBuffer* freeBuffer();
@@ -239,12 +278,25 @@ private:
     // empty), and the content size the frame was last told, in surface
     // units.
     libdecor* decor_ = nullptr;
+    // Decorations are drawn on subsurfaces: a compositor without them gets
+    // the plain toplevel, as libdecor's plugin would draw nothing there.
+    bool subcompositorOffered_ = false;
     libdecor_frame* frame_ = nullptr;
     int frameWidth_ = 0;
     int frameHeight_ = 0;
     std::string appId_;
-    int bufferScale_ = 1;
+    int bufferScale_ = 1;                  // wl_surface.set_buffer_scale
+    int unitScale120_ = ScaleDenominator;  // device pixels per 120 units
+    // The program's scale is the buffer's factor, not one it was given.
+    bool scaleFollowsOutput_ = false;
     std::vector<const Output*> entered_;
+    wp_viewporter* viewporter_ = nullptr;
+    wp_fractional_scale_manager_v1* fractionalManager_ = nullptr;
+    wp_viewport* viewport_ = nullptr;
+    wp_fractional_scale_v1* fractionalScale_ = nullptr;
+    int preferred120_ = 0;      // the newest preferred scale, 0 before one
+    int destinationWidth_ = 0;  // the viewport's destination last set
+    int destinationHeight_ = 0;
 
     // The newest configure, applied when its xdg_surface.configure arrives.
     int configureWidth_ = 0;  // surface units, 0: the screen chooses
@@ -299,6 +351,7 @@ private:
     wl_pointer* pointer_ = nullptr;
     wl_keyboard* keyboard_ = nullptr;
     wl_cursor_theme* cursorTheme_ = nullptr;
+    int cursorThemeScale_ = 0;  // the scale cursorTheme_ was loaded at
     wl_surface* cursorSurface_ = nullptr;
     // The pointer is over the program's surface, not over the frame's.
     bool pointerOnContent_ = false;

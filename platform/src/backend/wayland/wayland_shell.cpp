@@ -50,13 +50,12 @@ const wl_surface_listener WaylandScreen::SurfaceListener = {
         for (const auto& known : screen->outputs_) {
             if (known->output == output) screen->entered_.push_back(known.get());
         }
-        // FIXME: an output of another scale than the buffers' (the window
-        // moved to another monitor) is not followed: the compositor scales
-        // the buffers, until the program is started again.
+        screen->later([screen] { screen->followScale(); });
     },
     [](void* self, wl_surface*, wl_output* output) {
         auto* screen = static_cast<WaylandScreen*>(self);
         std::erase_if(screen->entered_, [output](const Output* known) { return known->output == output; });
+        screen->later([screen] { screen->followScale(); });
     },
 };
 
@@ -104,25 +103,33 @@ bool WaylandScreen::createWindow(const ScreenOptions& options, std::string& erro
     // A size on the command line is kept as given; without one the window
     // opens sized for reading on the largest output.
     explicitSize_ = options.width > 0 && options.height > 0;
-    int units[2] = {DefaultWidth, DefaultHeight};
-    if (explicitSize_) {
-        units[0] = toUnits(DeviceEdge(options.width, scale()));
-        units[1] = toUnits(DeviceEdge(options.height, scale()));
-    } else {
-        for (const auto& output : outputs_) {
-            if (output->modeHeight <= 0) continue;
-            const int height = output->modeHeight / output->scale * ReadingHeightNumerator / ReadingHeightDenominator;
-            units[1] = std::max(1, height);
-            units[0] =
-                std::min(std::max(1, height * PageWidthNumerator / PageWidthDenominator), output->modeWidth / output->scale);
-            break;
+    const auto chooseNormalSize = [&] {
+        int units[2] = {DefaultWidth, DefaultHeight};
+        if (explicitSize_) {
+            units[0] = toUnits(DeviceEdge(options.width, scale()));
+            units[1] = toUnits(DeviceEdge(options.height, scale()));
+        } else {
+            for (const auto& output : outputs_) {
+                if (output->modeHeight <= 0) continue;
+                const int height = outputUnits(*output, output->modeHeight) * ReadingHeightNumerator / ReadingHeightDenominator;
+                units[1] = std::max(1, height);
+                units[0] = std::min(std::max(1, height * PageWidthNumerator / PageWidthDenominator),
+                                    outputUnits(*output, output->modeWidth));
+                break;
+            }
         }
-    }
-    normal_.width = toDevice(std::clamp(units[0], 1, MaxExtent / bufferScale_));
-    normal_.height = toDevice(std::clamp(units[1], 1, MaxExtent / bufferScale_));
+        // The most units whose device size fits.
+        const int largest = toUnits(MaxExtent + 1) - 1;
+        normal_.width = toDevice(std::clamp(units[0], 1, largest));
+        normal_.height = toDevice(std::clamp(units[1], 1, largest));
+    };
+    // At the outputs' scale first: a frame's first configure may need the
+    // size before a preferred scale has come.
+    chooseNormalSize();
 
     surface_ = wl_compositor_create_surface(compositor_);
     wl_surface_add_listener(surface_, &SurfaceListener, this);
+    createScaleObjects();
     wl_surface_set_buffer_scale(surface_, bufferScale_);
     // The desktop file's name ties the window to the program's name and
     // icon; without one the title stands for it, as the class does on X11.
@@ -130,7 +137,7 @@ bool WaylandScreen::createWindow(const ScreenOptions& options, std::string& erro
     appId_ = desktopId.empty() ? unicode::Utf16ToUtf8(options.title) : desktopId;
     // A compositor that draws no decorations (GNOME's) gets a window
     // framed by libdecor, which maps it once it has started.
-    if (decorationManager_ || !createFrame()) {
+    if (decorationManager_ || !subcompositorOffered_ || !createFrame()) {
         xdgSurface_ = xdg_wm_base_get_xdg_surface(wmBase_, surface_);
         xdg_surface_add_listener(xdgSurface_, &XdgSurfaceListener, this);
         toplevel_ = xdg_surface_get_toplevel(xdgSurface_);
@@ -153,6 +160,14 @@ bool WaylandScreen::createWindow(const ScreenOptions& options, std::string& erro
     if (!configured_) {
         error = "the Wayland compositor did not configure the window";
         return false;
+    }
+    // A preferred scale that came with the configure sizes the window.
+    const int outputsScale120 = unitScale120_;
+    takeStartScale();
+    if (unitScale120_ != outputsScale120) {
+        chooseNormalSize();
+        // A frame the compositor left the size to has the new one.
+        if (frame_ && (configureWidth_ <= 0 || configureHeight_ <= 0)) commitFrameSize(normal_.width, normal_.height);
     }
     int width = 0, height = 0;
     takeConfigure(width, height);
