@@ -441,3 +441,45 @@ TEST_F(ReaderOnSway, CopyReadsBackThroughWlPasteByteForByte)
 }
 
 }  // namespace
+
+// The desktop's display settings give the output another scale while the
+// reader runs: the window keeps its size on the desktop, the reader draws
+// again at the new scale into a buffer of as many more pixels, and keys
+// still reach it.
+TEST_F(ReaderOnSway, DrawsAgainAtTheScaleTheOutputIsGivenWhileItRuns)
+{
+    start();
+    if (HasFatalFailure() || IsSkipped()) return;
+    const View window = startReader();
+    ASSERT_TRUE(window.found);
+    const std::string output = "swaymsg -s " + sway_.ipc() + " output '*' scale ";
+
+    run({"sh", "-c", output + "2"});
+    EXPECT_TRUE(WaitFor([&] { return logHas("scale 2 from the Wayland output: screen 240x320 device 480x640\n"); }))
+        << ReadFile(log_);
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(errors_).find("set_buffer_scale(2)") != std::string::npos; }));
+    EXPECT_NE(ReadFile(errors_).find(", 480, 640, 1920, "), std::string::npos) << "no buffer of 480 x 640 pixels";
+    // sway keeps the window where it was, now partly beyond the smaller
+    // output: it is moved to the output's corner.
+    run({"sh", "-c", "swaymsg -s " + sway_.ipc() + " '[app_id=\"" + ReaderAppId + "\"] move position 0 0'"});
+    View scaled;
+    EXPECT_TRUE(WaitFor([&] {
+        scaled = view(ReaderAppId);
+        return scaled.found && scaled.x == 0 && scaled.y == 0 && scaled.width == 240 && scaled.height == 320;
+    })) << "sway lists the window at "
+        << scaled.x << "," << scaled.y << " " << scaled.width << "x" << scaled.height;
+
+    // The reader still answers: Ctrl+D opens the Index, drawn at the new
+    // scale.
+    const std::string before = ReadFile(log_);
+    EXPECT_TRUE(keysUntil({"ctrl+d"},
+                          [&] { return ReadFile(log_).find("dialog \"Choose Section\"\n", before.size()) != std::string::npos; }))
+        << "Ctrl+D opened no Index:\n"
+        << ReadFile(log_) << inputSeen();
+    EXPECT_TRUE(keysUntil(
+        {"Escape"}, [&] { return ReadFile(log_).find("dialog \"Choose Section\" -> 2", before.size()) != std::string::npos; }));
+
+    run({"sh", "-c", output + "1"});
+    EXPECT_TRUE(WaitFor([&] { return logHas("scale 1 from the Wayland output: screen 240x320 device 240x320\n"); }))
+        << ReadFile(log_);
+}
