@@ -148,6 +148,14 @@ void PageTurnPresent(benchmark::State& state)
     }
     std::copy(turns.front().picture.begin(), turns.front().picture.end(), screen.pixels());
     screen.present(0, 0, screen.deviceWidth(), screen.deviceHeight());
+    // The turns once untimed: both buffers made and filled whole, as in a
+    // reader that has been shown a while.
+    for (size_t i = 1; i < turns.size(); ++i) {
+        std::copy(turns[i].picture.begin(), turns[i].picture.end(), screen.pixels());
+        screen.present(turns[i].parts);
+        std::this_thread::sleep_for(TurnPace);
+        screen.pump(false);
+    }
     size_t next = 1;
     double wall = 0;
     for (auto _ : state) {
@@ -195,7 +203,8 @@ void WholeFramePresent(benchmark::State& state)
     }
 }
 
-BENCHMARK(PageTurnPresent)->ArgName("scale")->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+// A fixed number of turns: each waits a frame, which the manual time leaves out.
+BENCHMARK(PageTurnPresent)->ArgName("scale")->Arg(1)->Arg(2)->Iterations(240)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(WholeFramePresent)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
