@@ -17,8 +17,6 @@
 #include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -30,6 +28,7 @@
 #include <thread>
 
 #include "support/child_process.h"
+#include "support/socket_answers.h"
 
 namespace tavrel::test {
 
@@ -127,7 +126,7 @@ public:
         }
         using namespace std::chrono_literals;
         for (auto deadline = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < deadline;) {
-            if (findSockets() && answers(runtime_ + "/" + socket_) && answers(ipc_)) return true;
+            if (findSockets() && SocketAnswers(runtime_ + "/" + socket_) && SocketAnswers(ipc_)) return true;
             std::this_thread::sleep_for(20ms);
         }
         error = "sway did not open its sockets:\n" + this->log();
@@ -167,19 +166,6 @@ private:
             else if (name.rfind("sway-ipc.", 0) == 0) ipc_ = entry.path().string();
         }
         return !socket_.empty() && !ipc_.empty();
-    }
-
-    static bool answers(const std::string& path)
-    {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (path.size() >= sizeof address.sun_path) return false;
-        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) return false;
-        const bool connected = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-        close(fd);
-        return connected;
     }
 
     pid_t pid_ = -1;

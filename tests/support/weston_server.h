@@ -9,8 +9,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +19,7 @@
 #include <thread>
 
 #include "support/child_process.h"
+#include "support/socket_answers.h"
 
 namespace tavrel::test {
 
@@ -82,7 +81,7 @@ public:
         }
         using namespace std::chrono_literals;
         for (auto deadline = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < deadline;) {
-            if (answers()) return true;
+            if (SocketAnswers(runtime_ + "/" + socket())) return true;
             std::this_thread::sleep_for(20ms);
         }
         std::ifstream in(log);
@@ -109,20 +108,6 @@ public:
     std::string socket() const { return "tavrel-test"; }
 
 private:
-    bool answers() const
-    {
-        const std::string path = runtime_ + "/" + socket();
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (path.size() >= sizeof address.sun_path) return false;
-        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) return false;
-        const bool connected = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-        close(fd);
-        return connected;
-    }
-
     pid_t pid_ = -1;
     std::string runtime_;
 };
