@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <thread>
 
 namespace tavrel::test {
@@ -216,6 +217,19 @@ inline pid_t SpawnChild(const std::function<void()>& child)
     setpgid(pid, pid);
     Remember(pid);
     return pid;
+}
+
+// In a child before it execs a server: standard input from /dev/null,
+// standard output and error into the log file (made with the mode).
+inline void RedirectToLog(const std::string& log, mode_t mode = 0600)
+{
+    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+    const int in = open("/dev/null", O_RDONLY);
+    if (in >= 0) dup2(in, 0);
+    if (out >= 0) {
+        dup2(out, 1);
+        dup2(out, 2);
+    }
 }
 
 // Ends pid and its group: signal (SIGTERM by default) to pid, up to grace

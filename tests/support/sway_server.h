@@ -96,13 +96,7 @@ public:
         const std::string log = runtime_ + "/sway.log";
         const std::string uidText = std::to_string(uid), gidText = std::to_string(gid);
         pid_ = SpawnChild([&] {
-            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int in = open("/dev/null", O_RDONLY);
-            if (in >= 0) dup2(in, 0);
-            if (out >= 0) {
-                dup2(out, 1);
-                dup2(out, 2);
-            }
+            RedirectToLog(log, 0644);
             setenv("DISPLAY", xDisplay.c_str(), 1);
             setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
             setenv("HOME", runtime_.c_str(), 1);

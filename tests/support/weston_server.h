@@ -60,13 +60,7 @@ public:
         const std::string scaleOption = "--scale=" + std::to_string(scale);
         const std::string configOption = "--config=" + config;
         pid_ = SpawnChild([&] {
-            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int in = open("/dev/null", O_RDONLY);
-            if (in >= 0) dup2(in, 0);
-            if (out >= 0) {
-                dup2(out, 1);
-                dup2(out, 2);
-            }
+            RedirectToLog(log);
             setenv("DISPLAY", xDisplay.c_str(), 1);
             setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
             unsetenv("WAYLAND_DISPLAY");

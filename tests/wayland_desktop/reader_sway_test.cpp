@@ -81,12 +81,11 @@ protected:
         std::string error;
         ASSERT_TRUE(xvfb_.start(xvfb, error, XvfbScreen)) << error;
         ASSERT_TRUE(sway_.start(xvfb_.name(), OutputWidth, OutputHeight, error, activation, extraConfig)) << error;
-        dir_ = fs::temp_directory_path() / ("tavrel-sway-test-" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-        registry_ = (dir_ / "registry.reg").string();
-        log_ = (dir_ / "log.txt").string();
-        errors_ = (dir_ / "errors.txt").string();
-        tavrel::test::wayland::WriteTestRegistry(registry_);
+        const tavrel::test::wayland::ReaderFiles files = tavrel::test::wayland::MakeReaderFiles("tavrel-sway-test");
+        dir_ = files.dir;
+        registry_ = files.registry;
+        log_ = files.log;
+        errors_ = files.errors;
     }
 
     void TearDown() override

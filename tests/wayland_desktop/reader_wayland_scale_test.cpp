@@ -20,10 +20,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +29,7 @@
 #include "support/child_process.h"
 #include "support/reader_process.h"
 #include "support/test_compositor.h"
+#include "wayland_desktop/wayland_clients.h"
 
 namespace {
 
@@ -39,28 +38,13 @@ namespace fs = std::filesystem;
 using tavrel::test::SurfaceCommit;
 using tavrel::test::TestCompositor;
 using tavrel::test::TestCompositorOptions;
+using tavrel::test::wayland::ReadFile;
+using tavrel::test::wayland::WaitFor;
 
 // Preferred scales, in 120ths.
 constexpr int Scale1 = 120;
 constexpr int Scale15 = 180;
 constexpr int Scale2 = 240;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 20s)
-{
-    for (auto deadline = std::chrono::steady_clock::now() + limit;;) {
-        if (condition()) return true;
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-}
 
 int Luminance(uint32_t pixel) { return static_cast<int>(((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF)) / 3; }
 
@@ -152,18 +136,11 @@ protected:
         std::string error;
         compositor_ = std::make_unique<TestCompositor>();
         ASSERT_TRUE(compositor_->start(options, error)) << error;
-        dir_ = fs::temp_directory_path() / ("tavrel-wayland-scale-" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-        registry_ = (dir_ / "registry.reg").string();
-        log_ = (dir_ / "log.txt").string();
-        errors_ = (dir_ / "errors.txt").string();
-        std::ofstream out(registry_);
-        out << "Windows Registry Editor Version 5.00\n\n"
-               "[HKEY_CURRENT_USER\\Software\\Quillmark\\Tavrel (Selvandor)]\n"
-               "\"FontName\"=\"Test Fixed\"\n"
-               "\"FontSize\"=dword:00000010\n"
-               "\"Lesson\"=dword:00000001\n"
-               "\"LastPosition\"=dword:00000000\n";
+        const tavrel::test::wayland::ReaderFiles files = tavrel::test::wayland::MakeReaderFiles("tavrel-wayland-scale");
+        dir_ = files.dir;
+        registry_ = files.registry;
+        log_ = files.log;
+        errors_ = files.errors;
     }
 
     void startReader(std::vector<std::string> args)

@@ -176,12 +176,11 @@ protected:
             },
             30s))
             << "weston painted no background: " << seen.width << "x" << seen.height << "+" << seen.left << "+" << seen.top;
-        dir_ = fs::temp_directory_path() / ("tavrel-wayland-" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-        registry_ = (dir_ / "registry.reg").string();
-        log_ = (dir_ / "log.txt").string();
-        errors_ = (dir_ / "errors.txt").string();
-        tavrel::test::wayland::WriteTestRegistry(registry_);
+        const tavrel::test::wayland::ReaderFiles files = tavrel::test::wayland::MakeReaderFiles("tavrel-wayland");
+        dir_ = files.dir;
+        registry_ = files.registry;
+        log_ = files.log;
+        errors_ = files.errors;
     }
 
     void TearDown() override

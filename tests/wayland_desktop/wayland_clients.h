@@ -37,7 +37,9 @@ inline std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s)
+// Waits until the condition holds; long enough by default for a compositor
+// that renders with the CPU on a busy machine.
+inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 20s)
 {
     for (auto deadline = std::chrono::steady_clock::now() + limit;;) {
         if (condition()) return true;
@@ -154,6 +156,27 @@ inline void WriteTestRegistry(const std::string& path)
            "\"FontSize\"=dword:00000010\n"
            "\"Lesson\"=dword:00000001\n"
            "\"LastPosition\"=dword:00000000\n";
+}
+
+// A test's folder for the reader: its settings (as above), its log and its
+// standard error, named after the test program and its process.
+struct ReaderFiles {
+    std::filesystem::path dir;
+    std::string registry;
+    std::string log;
+    std::string errors;
+};
+
+inline ReaderFiles MakeReaderFiles(const std::string& name)
+{
+    ReaderFiles files;
+    files.dir = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()));
+    std::filesystem::create_directories(files.dir);
+    files.registry = (files.dir / "registry.reg").string();
+    files.log = (files.dir / "log.txt").string();
+    files.errors = (files.dir / "errors.txt").string();
+    WriteTestRegistry(files.registry);
+    return files;
 }
 
 }  // namespace tavrel::test::wayland
