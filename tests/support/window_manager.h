@@ -100,7 +100,12 @@ public:
         // mapped in between is never taken on: it is ready once a window of
         // ours, mapped again until it is, has been framed and shown.
         if (ready) ready = probe(x, deadline);
-        XCloseDisplay(x);
+        // The connection stays open while the manager runs. Closed, the
+        // server would give its client number, and so the probe's window
+        // id, to the next program: a window of a test could then be taken
+        // for the probe while openbox is still letting the probe go, and
+        // lose its state and its size to that.
+        probeDisplay_ = x;
         if (!ready) {
             error = "openbox did not come up on " + display;
             stop();
@@ -114,6 +119,10 @@ public:
         if (pid_ > 0) {
             EndChild(pid_, std::chrono::seconds(5));
             pid_ = -1;
+        }
+        if (probeDisplay_) {
+            XCloseDisplay(probeDisplay_);
+            probeDisplay_ = nullptr;
         }
         if (!configDir_.empty()) {
             std::error_code ignored;
@@ -143,6 +152,7 @@ private:
     }
 
     pid_t pid_ = -1;
+    Display* probeDisplay_ = nullptr;
     std::string configDir_;
 };
 

@@ -161,8 +161,14 @@ TEST_F(PointerClients, XclipReadsThePrimaryTextByteForByte)
     EXPECT_NE(status, 0);
 
     // Given up, PRIMARY has no owner.
+    // The request goes on the program's own connection, which the server
+    // may read after this one's: the owner is waited for.
     SetPrimarySelectionText(nullptr);
-    serve();
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (XGetSelectionOwner(display_, primary_) != None && std::chrono::steady_clock::now() < deadline) {
+        serve();
+        std::this_thread::sleep_for(5ms);
+    }
     EXPECT_EQ(XGetSelectionOwner(display_, primary_), static_cast<Window>(None));
     EXPECT_FALSE(OwnsPrimarySelection());
 }

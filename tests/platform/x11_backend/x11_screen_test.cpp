@@ -977,15 +977,26 @@ TEST_F(X11ScreenTest, FullScreenIsAPropertyBeforeMappingAndARequestAfter)
 
     const Atom state = atom("_NET_WM_STATE");
     const Atom fullScreen = atom("_NET_WM_STATE_FULLSCREEN");
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    ASSERT_EQ(XGetWindowProperty(peer_, window_, state, 0, 16, False, XA_ATOM, &type, &format, &count, &after, &data), Success);
-    ASSERT_EQ(count, 1u);
-    EXPECT_EQ(reinterpret_cast<Atom*>(data)[0], fullScreen);
-    XFree(data);
+    // The screen's request is on its own connection: the server may answer
+    // this one first, so the property is waited for without pumping (which
+    // would map the window).
+    std::vector<Atom> states;
+    const auto readStates = [&] {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        states.clear();
+        if (XGetWindowProperty(peer_, window_, state, 0, 16, False, XA_ATOM, &type, &format, &count, &after, &data) != Success)
+            return false;
+        if (data && format == 32) states.assign(reinterpret_cast<Atom*>(data), reinterpret_cast<Atom*>(data) + count);
+        if (data) XFree(data);
+        return !states.empty();
+    };
+    ASSERT_TRUE(waitFor(readStates, false)) << "no _NET_WM_STATE before mapping";
+    EXPECT_EQ(states, std::vector<Atom>{fullScreen});
+    EXPECT_FALSE(viewable());
 
     // The manager takes the window on full screen; the framebuffer follows.
     ASSERT_NO_FATAL_FAILURE(show());
