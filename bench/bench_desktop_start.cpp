@@ -11,6 +11,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,6 +92,22 @@ long WhitePixels(Display* display, int width, int height)
     return white;
 }
 
+// Waits for the next DamageNotify; false when none came before the deadline.
+bool WaitForDamage(Display* display, int damageEvent, std::chrono::steady_clock::time_point deadline)
+{
+    for (;;) {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == damageEvent + XDamageNotify) return true;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        poll(&connection, 1, static_cast<int>(left.count()) + 1);
+    }
+}
+
 // From exec to the first frame: a quarter of the reader's 240 x 320 window
 // white in the root, on X11 straight on Xvfb, or in weston's output.
 void FirstStartToFirstFrame(benchmark::State& state, bool wayland)
@@ -124,8 +142,27 @@ void FirstStartToFirstFrame(benchmark::State& state, bool wayland)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 
+    // Damage on the root reports what is drawn in any window on it: the
+    // root is read after each drawing, not polled, so that the measure takes
+    // no processor time from the programs it measures.
+    int damageEvent = 0;
+    int damageError = 0;
+    if (!XDamageQueryExtension(display, &damageEvent, &damageError)) {
+        state.SkipWithError("the server offers no DAMAGE");
+        XCloseDisplay(display);
+        std::filesystem::remove_all(dir);
+        return;
+    }
+    const Damage damage = XDamageCreate(display, DefaultRootWindow(display), XDamageReportNonEmpty);
+
     for (auto _ : state) {
         std::filesystem::remove(registry);
+        XDamageSubtract(display, damage, None, None);
+        XSync(display, False);
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+        }
         const auto start = std::chrono::steady_clock::now();
         const pid_t reader = wayland
                                  ? tavrel::test::StartReader({"--size", "240x320", "--registry", registry, "--log", "/dev/null"},
@@ -135,8 +172,10 @@ void FirstStartToFirstFrame(benchmark::State& state, bool wayland)
         bool shown = false;
         const auto deadline = start + std::chrono::seconds(10);
         while (!shown && std::chrono::steady_clock::now() < deadline) {
+            // The root is read again only once something was drawn on it.
+            if (!WaitForDamage(display, damageEvent, deadline)) break;
+            XDamageSubtract(display, damage, None, None);
             shown = WhitePixels(display, Width, Height) > 240 * 320 / 4;
-            if (!shown) std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
@@ -149,6 +188,7 @@ void FirstStartToFirstFrame(benchmark::State& state, bool wayland)
             break;
         }
     }
+    XDamageDestroy(display, damage);
     XCloseDisplay(display);
     std::filesystem::remove_all(dir);
 }

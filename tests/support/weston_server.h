@@ -38,7 +38,10 @@ public:
 
     // Starts weston on the X display: an output of width x height of its
     // units at the scale (its X window is scale times that), and waits up
-    // to twenty seconds for its socket to take connections.
+    // to twenty seconds for its socket to take connections. It composites
+    // with pixman, its renderer for machines without a graphics processor:
+    // its GL one would run on llvmpipe here, in threads of its own that take
+    // the processors from the programs under test and measure.
     bool start(const std::string& xDisplay, int width, int height, int scale, std::string& error)
     {
         char folder[] = "/tmp/tavrel-weston-XXXXXX";
@@ -66,7 +69,7 @@ public:
             unsetenv("WAYLAND_DISPLAY");
             unsetenv("WAYLAND_SOCKET");
             execl("/usr/bin/weston", "weston", "--backend=x11-backend.so", "--socket=tavrel-test", widthOption.c_str(),
-                  heightOption.c_str(), scaleOption.c_str(), configOption.c_str(), static_cast<char*>(nullptr));
+                  heightOption.c_str(), scaleOption.c_str(), configOption.c_str(), "--use-pixman", static_cast<char*>(nullptr));
             _exit(127);
         });
         if (pid_ < 0) {
