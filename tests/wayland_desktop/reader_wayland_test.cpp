@@ -648,6 +648,63 @@ TEST_F(ReaderOnWeston, TheTitleBarsCloseButtonEndsItWithItsSettingsSaved)
 // The bar's maximise button maximises the window, its picture then all of
 // the output below the bar; the same button gives the size back, and a
 // double click on the bar maximises it again.
+// The window is made while the reader starts (libdecor starts on a thread
+// of its own): a window stored maximised or full screen still opens so,
+// drawn for the size weston gives it, and keeps what was stored.
+TEST_F(ReaderOnWeston, AStoredMaximisedOrFullScreenWindowOpensSoAndDrawnForItsSize)
+{
+    start(1);
+    if (HasFatalFailure() || IsSkipped()) return;
+    struct Case {
+        const char* what;
+        const char* stored;  // added to the settings
+        bool bar;            // the title bar shows
+    };
+    const Case cases[] = {
+        {"maximised",
+         "\"WindowLeft\"=dword:00000020\n\"WindowTop\"=dword:00000020\n\"WindowWidth\"=dword:0000012c\n"
+         "\"WindowHeight\"=dword:00000190\n\"WindowMaximized\"=dword:00000001\n",
+         true},
+        {"full screen", "\n[HKEY_CURRENT_USER\\Software\\Quillmark]\n\"FullScreen\"=dword:00000001\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tavrel::test::wayland::WriteTestRegistry(registry_);
+        std::ofstream(registry_, std::ios::app) << c.stored;
+        startReader({});
+        if (HasFatalFailure()) return;
+        Seen seen;
+        EXPECT_TRUE(WaitFor([&] {
+            seen = LookAtRoot(display_);
+            const int bar = c.bar ? seen.bar : 0;
+            return seen.width == OutputWidth && (seen.bar > 0) == c.bar && seen.top == bar && seen.height == OutputHeight - bar &&
+                   seen.white > OutputWidth * (OutputHeight - bar) / 4;
+        })) << "the window shows "
+            << seen.width << "x" << seen.height << "+" << seen.left << "+" << seen.top << " under a bar of " << seen.bar << ", "
+            << seen.white << " white";
+        // The first buffer the reader's own surface (its first) took was
+        // already of that size: the picture drawn for the stored size never
+        // showed.
+        const std::string requests = ReadFile(errors_);
+        std::smatch surface;
+        ASSERT_TRUE(std::regex_search(requests, surface, std::regex("create_surface\\(new id wl_surface@([0-9]+)\\)")));
+        std::smatch attach;
+        ASSERT_TRUE(
+            std::regex_search(requests, attach, std::regex("wl_surface@" + surface[1].str() + "\\.attach\\(wl_buffer@([0-9]+),")))
+            << "the reader's surface took no buffer";
+        std::smatch created;
+        ASSERT_TRUE(std::regex_search(
+            requests, created, std::regex("create_buffer\\(new id wl_buffer@" + attach[1].str() + ", 0, ([0-9]+), ([0-9]+),")));
+        EXPECT_EQ(std::stoi(created[1]), OutputWidth);
+        EXPECT_EQ(std::stoi(created[2]), OutputHeight - (c.bar ? seen.bar : 0));
+        kill(reader_, SIGTERM);
+        EXPECT_EQ(waitForExit(), 0);
+        const std::string stored = ReadFile(registry_);
+        EXPECT_NE(stored.find(c.bar ? "\"WindowMaximized\"=dword:00000001" : "\"FullScreen\"=dword:00000001"), std::string::npos)
+            << stored;
+    }
+}
+
 TEST_F(ReaderOnWeston, MaximisesThroughTheTitleBarAndBack)
 {
     if (access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "xdotool is not installed (scripts/deps installs it)";

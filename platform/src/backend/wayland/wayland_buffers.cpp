@@ -122,7 +122,10 @@ void Parts::add(const Area& area)
 
 void WaylandScreen::present(std::span<const ScreenRect> parts)
 {
-    if (lost_ || !configured_ || !surface_) return;
+    finishWindow();
+    // A size the first configure asked for comes first: the picture drawn
+    // for the old one is not shown.
+    if (lost_ || !configured_ || !surface_ || startResizePending_) return;
     for (const ScreenRect& part : parts) {
         // Clamp in 64 bits: x + w may not fit an int.
         const Area area{static_cast<int>(std::clamp<int64_t>(part.x, 0, deviceWidth())),

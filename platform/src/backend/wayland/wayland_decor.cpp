@@ -15,16 +15,24 @@
 // pump(), a close is queued for the sink. Without a plugin libdecor falls
 // back to a frame without decorations, and the window works as before.
 //
+// libdecor starts on a thread of its own while the program starts: loading
+// the plugin (cairo, pango, glib: some thirty libraries) and what it sets
+// up (a blurred shadow, the cursor theme asked of the desktop's settings
+// portal over D-Bus) take longer than everything else before the first
+// frame. Its objects are on the default queue, which that thread alone
+// dispatches until the frame is made; the screen's own are on a queue of
+// their own. The frame itself is made on the main thread once the program
+// first shows or asks something of the window (finishWindow()).
+//
 // FIXME: a plugin with an event loop of its own (a later libdecor's GTK
 // one) would need libdecor_dispatch() from pump(); the cairo plugin, the
-// only one here, needs nothing beyond the connection's events. It asks
-// the desktop's settings portal for the cursor theme over D-Bus once, when
-// libdecor starts in open(), and waits for the answer there.
+// only one here, needs nothing beyond the connection's events.
 #include <libdecor.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include "backend/wayland/wayland_screen_window.h"
 
@@ -36,28 +44,33 @@ struct StateDeleter {
 };
 using State = std::unique_ptr<libdecor_state, StateDeleter>;
 
-}  // namespace
-
-bool WaylandScreen::createFrame()
+// libdecor keeps the callbacks (as mutable) for as long as it runs.
+libdecor_interface& DecorCallbacks()
 {
-    // libdecor keeps the callbacks (as mutable) for as long as it runs.
-    static libdecor_interface decorCallbacks = [] {
-        libdecor_interface callbacks{};
+    static libdecor_interface callbacks = [] {
+        libdecor_interface made{};
         // Limits the screen sets are valid and xdg_wm_base is there: this
         // is a fault of libdecor or its plugin, worth a line on stderr.
-        callbacks.error = [](libdecor*, libdecor_error, const char* message) {
+        made.error = [](libdecor*, libdecor_error, const char* message) {
             std::fprintf(stderr, "libdecor: %s\n", message ? message : "error");
         };
-        return callbacks;
+        return made;
     }();
-    static libdecor_frame_interface frameCallbacks = [] {
-        libdecor_frame_interface callbacks{};
-        callbacks.configure = [](libdecor_frame*, libdecor_configuration* configuration, void* self) {
+    return callbacks;
+}
+
+}  // namespace
+
+libdecor_frame_interface& WaylandScreen::FrameCallbacks()
+{
+    static libdecor_frame_interface callbacks = [] {
+        libdecor_frame_interface made{};
+        made.configure = [](libdecor_frame*, libdecor_configuration* configuration, void* self) {
             static_cast<WaylandScreen*>(self)->frameConfigure(configuration);
         };
         // The program decides whether to close, as with the toplevel's own
         // close.
-        callbacks.close = [](libdecor_frame*, void* self) {
+        made.close = [](libdecor_frame*, void* self) {
             auto* screen = static_cast<WaylandScreen*>(self);
             screen->later([screen] {
                 if (screen->sink_) screen->sink_->closeRequested();
@@ -65,25 +78,49 @@ bool WaylandScreen::createFrame()
         };
         // The plugin redrew the decorations, which show with the surface's
         // next commit.
-        callbacks.commit = [](libdecor_frame*, void* self) {
+        made.commit = [](libdecor_frame*, void* self) {
             auto* screen = static_cast<WaylandScreen*>(self);
             if (!screen->lost_ && screen->surface_) wl_surface_commit(screen->surface_);
         };
         // The screen makes no popups.
-        callbacks.dismiss_popup = [](libdecor_frame*, const char*, void*) {};
-        return callbacks;
+        made.dismiss_popup = [](libdecor_frame*, const char*, void*) {};
+        return made;
     }();
-    decor_ = libdecor_new(display_, &decorCallbacks);
-    if (!decor_) return false;
-    frame_ = libdecor_decorate(decor_, surface_, &frameCallbacks, this);
+    return callbacks;
+}
+
+void WaylandScreen::startDecor()
+{
+    // The thread reads the connection and runs the default queue's
+    // listeners, libdecor's only. It also makes the frame, since the plugin
+    // draws the frame's shadow as it makes it; the frame's callbacks run
+    // only as events are dispatched, and the first configure can come only
+    // once the frame is mapped, on the main thread. It touches nothing of
+    // the screen's but decor_ and startedFrame_, which the main thread reads
+    // after joining it, and reads appId_ and surface_, made before.
+    decorStart_ = std::thread([this] {
+        decor_ = libdecor_new(display_, &DecorCallbacks());
+        if (!decor_) return;
+        startedFrame_ = libdecor_decorate(decor_, surface_, &FrameCallbacks(), this);
+        if (!startedFrame_) return;
+        libdecor_frame_set_app_id(startedFrame_, appId_.c_str());
+        libdecor_frame_set_min_content_size(startedFrame_, 1, 1);
+    });
+}
+
+bool WaylandScreen::createFrame()
+{
+    if (decorStart_.joinable()) decorStart_.join();
+    frame_ = startedFrame_;
+    startedFrame_ = nullptr;
     if (!frame_) {
-        libdecor_unref(decor_);
+        if (decor_) libdecor_unref(decor_);
         decor_ = nullptr;
         return false;
     }
-    libdecor_frame_set_app_id(frame_, appId_.c_str());
-    libdecor_frame_set_min_content_size(frame_, 1, 1);
-    // Mapped once libdecor has its globals, in open()'s round trips.
+    libdecor_frame_set_title(frame_, title_.c_str());
+    // The toplevel is made once libdecor has its globals, in the round
+    // trips that follow: the states wait for its first configure.
     libdecor_frame_map(frame_);
     return true;
 }
@@ -100,8 +137,9 @@ void WaylandScreen::frameConfigure(libdecor_configuration* configuration)
     configuredUnits(frameWidth_, frameHeight_);
     const State committed(libdecor_state_new(frameWidth_, frameHeight_));
     libdecor_frame_commit(frame_, committed.get(), configuration);
+    ++configures_;
     if (!configured_) {
-        // The first one is applied by open(), before the program runs.
+        // The first one is applied where the window is made.
         configured_ = true;
         return;
     }
@@ -126,6 +164,9 @@ void WaylandScreen::commitFrameSize(int deviceWidth, int deviceHeight)
 
 void WaylandScreen::destroyFrame()
 {
+    // A frame made but never mapped (the program ended before showing).
+    if (startedFrame_) libdecor_frame_unref(startedFrame_);
+    startedFrame_ = nullptr;
     if (frame_) libdecor_frame_unref(frame_);
     frame_ = nullptr;
     if (decor_) libdecor_unref(decor_);

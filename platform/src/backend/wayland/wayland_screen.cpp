@@ -147,6 +147,7 @@ WaylandScreen::~WaylandScreen()
         close(repeatFd_);
     }
     if (!display_) return;
+    if (decorStart_.joinable()) decorStart_.join();
     buffers_.clear();
     destroyClipboard();
     if (cursorSurface_) wl_surface_destroy(cursorSurface_);
@@ -172,6 +173,7 @@ WaylandScreen::~WaylandScreen()
     if (registry_) wl_registry_destroy(registry_);
     if (!lost_) wl_display_flush(display_);
     if (releaseQueue_) wl_event_queue_destroy(releaseQueue_);
+    if (queue_) wl_event_queue_destroy(queue_);
     wl_display_disconnect(display_);
 }
 
@@ -185,7 +187,13 @@ bool WaylandScreen::open(const ScreenOptions& options, std::string& error)
         return false;
     }
     releaseQueue_ = wl_display_create_queue(display_);
-    registry_ = wl_display_get_registry(display_);
+    queue_ = wl_display_create_queue(display_);
+    // Every object made from the registry, and from those, is on the
+    // screen's queue.
+    auto* display = static_cast<wl_display*>(wl_proxy_create_wrapper(display_));
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(display), queue_);
+    registry_ = wl_display_get_registry(display);
+    wl_proxy_wrapper_destroy(display);
     wl_registry_add_listener(registry_, &RegistryListener, this);
     // The globals, then what the outputs and the seat say of themselves.
     if (!roundtrip() || !roundtrip()) {
@@ -214,11 +222,12 @@ bool WaylandScreen::open(const ScreenOptions& options, std::string& error)
 bool WaylandScreen::roundtrip()
 {
     if (lost_) return false;
-    if (wl_display_roundtrip(display_) < 0) {
+    if (wl_display_roundtrip_queue(display_, queue_) < 0) {
         markLost();
         return false;
     }
-    return true;
+    dispatchPending();
+    return !lost_;
 }
 
 void WaylandScreen::markLost()
@@ -230,14 +239,18 @@ void WaylandScreen::markLost()
 void WaylandScreen::dispatchPending()
 {
     if (lost_) return;
-    if (wl_display_dispatch_queue_pending(display_, releaseQueue_) < 0 || wl_display_dispatch_pending(display_) < 0) markLost();
+    if (wl_display_dispatch_queue_pending(display_, releaseQueue_) < 0 ||
+        wl_display_dispatch_queue_pending(display_, queue_) < 0 ||
+        (!decorStart_.joinable() && wl_display_dispatch_pending(display_) < 0))
+        markLost();
 }
 
 bool WaylandScreen::readEvents()
 {
     if (lost_) return false;
-    // Events read earlier (present() reads too) are dispatched first.
-    if (wl_display_prepare_read(display_) != 0) {
+    // Events read earlier (present() reads too) are dispatched first. The
+    // other queues were dispatched before the loop waited.
+    if (wl_display_prepare_read_queue(display_, queue_) != 0) {
         dispatchPending();
         return !lost_;
     }
@@ -266,6 +279,7 @@ bool WaylandScreen::deliver()
 bool WaylandScreen::pump(bool wait)
 {
     if (lost_) return false;
+    finishWindow();
     if (!shown_) show();
     for (;;) {
         if (!actions_.empty()) return deliver();

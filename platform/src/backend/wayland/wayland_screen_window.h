@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backend/launch.h"
@@ -45,6 +46,7 @@
 
 struct libdecor;
 struct libdecor_frame;
+struct libdecor_frame_interface;
 struct libdecor_configuration;
 
 namespace platform::backend::wayland {
@@ -164,10 +166,13 @@ private:
     // wayland_screen.cpp
     void bindGlobal(wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
     void removeGlobal(uint32_t name);
+    // A round trip on the screen's queue, then what it read for libdecor.
     bool roundtrip();
     // Reads what the connection has and runs the listeners; false when the
     // connection is gone.
     bool readEvents();
+    // Runs the listeners of what was read, on every queue the main thread
+    // serves (not libdecor's while it starts on its thread).
     void dispatchPending();
     void markLost();
     // The input and requests the listeners queued, delivered to the sink
@@ -177,6 +182,19 @@ private:
 
     // wayland_shell.cpp
     bool createWindow(const ScreenOptions& options, std::string& error);
+    // The normal size of a first start: the one given, else sized for
+    // reading on the largest output.
+    void chooseNormalSize();
+    // The plain xdg-shell toplevel, with server-side decorations where
+    // the compositor offers them.
+    void createToplevel();
+    // Round trips until the first configure; false when none came.
+    bool waitForConfigure();
+    // Makes the window the program has been drawing for while libdecor
+    // started, and applies the size its first configure asks for. Called
+    // before anything is shown or asked of the window; ends the screen as
+    // lost when the compositor never configures it.
+    void finishWindow();
     // Keeps what a configure of the toplevel says until its xdg_surface
     // configure applies it.
     void recordConfigure(int32_t width, int32_t height, bool maximized, bool fullScreen, bool activated);
@@ -190,9 +208,15 @@ private:
     void resizeToDevice(int deviceWidth, int deviceHeight);
 
     // wayland_decor.cpp
-    // Makes the toplevel through libdecor, whose plugin draws a title bar
-    // and borders around the surface; false when libdecor could not start.
+    // Starts libdecor on a thread of its own: loading its plugin and what
+    // the plugin sets up take longer than the rest of the screen's start.
+    void startDecor();
+    // Makes the toplevel through the libdecor started, whose plugin draws a
+    // title bar and borders around the surface; false when libdecor could
+    // not start.
     bool createFrame();
+    // What the frame does when libdecor dispatches its events.
+    static libdecor_frame_interface& FrameCallbacks();
     void frameConfigure(libdecor_configuration* configuration);
     // Tells the frame the content size in device pixels, so that the
     // decorations and the window geometry follow a size the program chose.
@@ -256,6 +280,11 @@ private:
     int toScreenY(int device) const;
 
     wl_display* display_ = nullptr;
+    // The screen's own objects have their events on this queue. The default
+    // queue is libdecor's and its plugin's: while libdecor starts, its
+    // thread alone dispatches that queue; afterwards the main thread serves
+    // both.
+    wl_event_queue* queue_ = nullptr;
     wl_registry* registry_ = nullptr;
     wl_compositor* compositor_ = nullptr;
     wl_shm* shm_ = nullptr;
@@ -284,7 +313,23 @@ private:
     libdecor_frame* frame_ = nullptr;
     int frameWidth_ = 0;
     int frameHeight_ = 0;
+    // libdecor_new() and the frame's making, on a thread joined before the
+    // frame is mapped; the frame it made is startedFrame_ until then.
+    std::thread decorStart_;
+    libdecor_frame* startedFrame_ = nullptr;
+    // The window is still to be made (finishWindow()): what the program set
+    // meanwhile is kept for it.
+    bool windowPending_ = false;
+    bool pendingFullScreen_ = false;
+    bool pendingMaximized_ = false;
+    // The first configure asked for another size, applied from pump(): the
+    // program draws for it before anything is shown.
+    bool startResizePending_ = false;
+    std::string title_;
     std::string appId_;
+    // The size given on the command line, in pixels of the program.
+    int requestedWidth_ = 0;
+    int requestedHeight_ = 0;
     int bufferScale_ = 1;                  // wl_surface.set_buffer_scale
     int unitScale120_ = ScaleDenominator;  // device pixels per 120 units
     // The program's scale is the buffer's factor, not one it was given.
@@ -305,6 +350,7 @@ private:
     bool configureFullScreen_ = false;
     bool configureActivated_ = false;
     bool configured_ = false;
+    int configures_ = 0;  // how many have come
     bool activated_ = false;
     bool maximized_ = false;
     bool fullScreen_ = false;

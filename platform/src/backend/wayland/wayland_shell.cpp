@@ -22,6 +22,7 @@
 
 #include "backend/scale_factor.h"
 #include "backend/wayland/wayland_screen_window.h"
+#include "kernel/log.h"
 #include "kernel/program.h"
 #include "kernel/unicode.h"
 
@@ -63,6 +64,7 @@ const xdg_surface_listener WaylandScreen::XdgSurfaceListener = {
     [](void* self, xdg_surface* surface, uint32_t serial) {
         auto* screen = static_cast<WaylandScreen*>(self);
         xdg_surface_ack_configure(surface, serial);
+        ++screen->configures_;
         if (!screen->configured_) {
             // The first one is applied by open(), before the program runs.
             screen->configured_ = true;
@@ -98,31 +100,35 @@ const xdg_toplevel_listener WaylandScreen::ToplevelListener = {
     nullptr,
 };
 
+void WaylandScreen::chooseNormalSize()
+{
+    int units[2] = {DefaultWidth, DefaultHeight};
+    if (explicitSize_) {
+        units[0] = toUnits(DeviceEdge(requestedWidth_, scale()));
+        units[1] = toUnits(DeviceEdge(requestedHeight_, scale()));
+    } else {
+        for (const auto& output : outputs_) {
+            if (output->modeHeight <= 0) continue;
+            const int height = outputUnits(*output, output->modeHeight) * ReadingHeightNumerator / ReadingHeightDenominator;
+            units[1] = std::max(1, height);
+            units[0] = std::min(std::max(1, height * PageWidthNumerator / PageWidthDenominator),
+                                outputUnits(*output, output->modeWidth));
+            break;
+        }
+    }
+    // The most units whose device size fits.
+    const int largest = toUnits(MaxExtent + 1) - 1;
+    normal_.width = toDevice(std::clamp(units[0], 1, largest));
+    normal_.height = toDevice(std::clamp(units[1], 1, largest));
+}
+
 bool WaylandScreen::createWindow(const ScreenOptions& options, std::string& error)
 {
     // A size on the command line is kept as given; without one the window
     // opens sized for reading on the largest output.
     explicitSize_ = options.width > 0 && options.height > 0;
-    const auto chooseNormalSize = [&] {
-        int units[2] = {DefaultWidth, DefaultHeight};
-        if (explicitSize_) {
-            units[0] = toUnits(DeviceEdge(options.width, scale()));
-            units[1] = toUnits(DeviceEdge(options.height, scale()));
-        } else {
-            for (const auto& output : outputs_) {
-                if (output->modeHeight <= 0) continue;
-                const int height = outputUnits(*output, output->modeHeight) * ReadingHeightNumerator / ReadingHeightDenominator;
-                units[1] = std::max(1, height);
-                units[0] = std::min(std::max(1, height * PageWidthNumerator / PageWidthDenominator),
-                                    outputUnits(*output, output->modeWidth));
-                break;
-            }
-        }
-        // The most units whose device size fits.
-        const int largest = toUnits(MaxExtent + 1) - 1;
-        normal_.width = toDevice(std::clamp(units[0], 1, largest));
-        normal_.height = toDevice(std::clamp(units[1], 1, largest));
-    };
+    requestedWidth_ = options.width;
+    requestedHeight_ = options.height;
     // At the outputs' scale first: a frame's first configure may need the
     // size before a preferred scale has come.
     chooseNormalSize();
@@ -135,29 +141,32 @@ bool WaylandScreen::createWindow(const ScreenOptions& options, std::string& erro
     // icon; without one the title stands for it, as the class does on X11.
     const std::string& desktopId = kernel::Program().desktopId;
     appId_ = desktopId.empty() ? unicode::Utf16ToUtf8(options.title) : desktopId;
+    title_ = unicode::Utf16ToUtf8(options.title);
+    // A protocol string ends at its first NUL.
+    title_.erase(std::find(title_.begin(), title_.end(), '\0'), title_.end());
+    for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+        const char* token = std::getenv(name);
+        if (token && *token && activationToken_.empty()) activationToken_ = token;
+        unsetenv(name);
+    }
     // A compositor that draws no decorations (GNOME's) gets a window
-    // framed by libdecor, which maps it once it has started.
-    if (decorationManager_ || !subcompositorOffered_ || !createFrame()) {
-        xdgSurface_ = xdg_wm_base_get_xdg_surface(wmBase_, surface_);
-        xdg_surface_add_listener(xdgSurface_, &XdgSurfaceListener, this);
-        toplevel_ = xdg_surface_get_toplevel(xdgSurface_);
-        xdg_toplevel_add_listener(toplevel_, &ToplevelListener, this);
-        xdg_toplevel_set_app_id(toplevel_, appId_.c_str());
-        xdg_toplevel_set_min_size(toplevel_, 1, 1);
-        if (decorationManager_) {
-            decoration_ = zxdg_decoration_manager_v1_get_toplevel_decoration(decorationManager_, toplevel_);
-            zxdg_toplevel_decoration_v1_set_mode(decoration_, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
-        }
-        wl_surface_commit(surface_);
+    // framed by libdecor, which starts meanwhile.
+    const bool framed = !decorationManager_ && subcompositorOffered_;
+    if (framed) startDecor();
+    if (framed && !fractionalManager_) {
+        // The program starts while libdecor does; the window is made when
+        // it first shows. The size is the one chosen: a compositor that
+        // asks for another gets it before anything shows.
+        // FIXME: with fractional scales the first configure may bring a
+        // preferred scale that changes the size chosen, so such a
+        // compositor (GNOME's) waits for libdecor here as before.
+        windowPending_ = true;
+        allocate(std::max(1, LogicalPixel(normal_.width, scale())), std::max(1, LogicalPixel(normal_.height, scale())),
+                 normal_.width, normal_.height);
+        return true;
     }
-    setTitle(options.title);
-
-    // libdecor needs two round trips of its own (its globals, then what
-    // they say of themselves) before it maps the window.
-    for (int tries = 0; !configured_ && tries < ConfigureRoundTrips; ++tries) {
-        if (!roundtrip()) break;
-    }
-    if (!configured_) {
+    if (!framed || !createFrame()) createToplevel();
+    if (!waitForConfigure()) {
         error = "the Wayland compositor did not configure the window";
         return false;
     }
@@ -171,13 +180,69 @@ bool WaylandScreen::createWindow(const ScreenOptions& options, std::string& erro
     }
     int width = 0, height = 0;
     takeConfigure(width, height);
-    for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
-        const char* token = std::getenv(name);
-        if (token && *token && activationToken_.empty()) activationToken_ = token;
-        unsetenv(name);
-    }
     allocate(std::max(1, LogicalPixel(width, scale())), std::max(1, LogicalPixel(height, scale())), width, height);
     return true;
+}
+
+void WaylandScreen::createToplevel()
+{
+    xdgSurface_ = xdg_wm_base_get_xdg_surface(wmBase_, surface_);
+    xdg_surface_add_listener(xdgSurface_, &XdgSurfaceListener, this);
+    toplevel_ = xdg_surface_get_toplevel(xdgSurface_);
+    xdg_toplevel_add_listener(toplevel_, &ToplevelListener, this);
+    xdg_toplevel_set_app_id(toplevel_, appId_.c_str());
+    xdg_toplevel_set_title(toplevel_, title_.c_str());
+    xdg_toplevel_set_min_size(toplevel_, 1, 1);
+    if (pendingFullScreen_) xdg_toplevel_set_fullscreen(toplevel_, nullptr);
+    if (pendingMaximized_) xdg_toplevel_set_maximized(toplevel_);
+    if (decorationManager_) {
+        decoration_ = zxdg_decoration_manager_v1_get_toplevel_decoration(decorationManager_, toplevel_);
+        zxdg_toplevel_decoration_v1_set_mode(decoration_, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+    }
+    wl_surface_commit(surface_);
+}
+
+bool WaylandScreen::waitForConfigure()
+{
+    // libdecor needs two round trips of its own (its globals, then what
+    // they say of themselves) before it maps the window.
+    for (int tries = 0; !configured_ && tries < ConfigureRoundTrips; ++tries) {
+        if (!roundtrip()) break;
+    }
+    return configured_;
+}
+
+void WaylandScreen::finishWindow()
+{
+    if (!windowPending_) return;
+    windowPending_ = false;
+    if (lost_) return;
+    if (!createFrame()) createToplevel();
+    if (!waitForConfigure()) {
+        if (!lost_) Log("the Wayland compositor did not configure the window");
+        markLost();
+        return;
+    }
+    // libdecor makes its toplevel only in those round trips: the states
+    // the program asked for go now, and their configure is waited for.
+    if (frame_ && (pendingFullScreen_ || pendingMaximized_)) {
+        if (pendingFullScreen_) libdecor_frame_set_fullscreen(frame_, nullptr);
+        else libdecor_frame_set_maximized(frame_);
+        const int seen = configures_;
+        for (int tries = 0; configures_ == seen && tries < ConfigureRoundTrips; ++tries) {
+            if (!roundtrip()) return;
+        }
+    }
+    // A size the compositor asks for reaches the program from pump(), as a
+    // later configure's does; nothing shows until it has drawn for it.
+    int width = 0, height = 0;
+    takeConfigure(width, height);
+    if (width == deviceWidth() && height == deviceHeight()) return;
+    startResizePending_ = true;
+    later([this, width, height] {
+        startResizePending_ = false;
+        resizeToDevice(width, height);
+    });
 }
 
 void WaylandScreen::recordConfigure(int32_t width, int32_t height, bool maximized, bool fullScreen, bool activated)
@@ -225,6 +290,8 @@ void WaylandScreen::resizeToDevice(int deviceWidth, int deviceHeight)
 {
     resizeDevice(std::max(1, LogicalPixel(deviceWidth, scale())), std::max(1, LogicalPixel(deviceHeight, scale())), deviceWidth,
                  deviceHeight);
+    // A window still to be made takes the size when it is.
+    if (windowPending_) return;
     if (frame_) commitFrameSize(this->deviceWidth(), this->deviceHeight());
     // The buffers of the old size go; the next commit carries the new one.
     present(0, 0, this->deviceWidth(), this->deviceHeight());
@@ -243,17 +310,18 @@ void WaylandScreen::resize(int width, int height)
 
 void WaylandScreen::setTitle(const std::u16string& title)
 {
-    if (lost_ || (!toplevel_ && !frame_)) return;
-    std::string utf8 = unicode::Utf16ToUtf8(title);
+    if (lost_) return;
+    title_ = unicode::Utf16ToUtf8(title);
     // A protocol string ends at its first NUL.
-    utf8.erase(std::find(utf8.begin(), utf8.end(), '\0'), utf8.end());
-    if (frame_) libdecor_frame_set_title(frame_, utf8.c_str());
-    else xdg_toplevel_set_title(toplevel_, utf8.c_str());
+    title_.erase(std::find(title_.begin(), title_.end(), '\0'), title_.end());
+    if (frame_) libdecor_frame_set_title(frame_, title_.c_str());
+    else if (toplevel_) xdg_toplevel_set_title(toplevel_, title_.c_str());
     wl_display_flush(display_);
 }
 
 void WaylandScreen::setFullScreen(bool on)
 {
+    if (windowPending_) pendingFullScreen_ = on;
     if (lost_ || (!toplevel_ && !frame_)) return;
     if (frame_ && on) libdecor_frame_set_fullscreen(frame_, nullptr);
     else if (frame_) libdecor_frame_unset_fullscreen(frame_);
@@ -312,6 +380,7 @@ bool WaylandScreen::place(const ScreenPlacement& placement)
         if (floating && (normal_.width != deviceWidth() || normal_.height != deviceHeight()))
             resizeToDevice(normal_.width, normal_.height);
     }
+    if (placement.maximized && windowPending_) pendingMaximized_ = true;
     if (placement.maximized && frame_) libdecor_frame_set_maximized(frame_);
     else if (placement.maximized && toplevel_) xdg_toplevel_set_maximized(toplevel_);
     wl_display_flush(display_);
