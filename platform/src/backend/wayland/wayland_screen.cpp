@@ -4,7 +4,10 @@
 // Listeners never call the sink: they queue what they learnt, and pump()
 // delivers it once libwayland has returned, since the sink may run a modal
 // loop that pumps again. Buffer releases come on a queue of their own so
-// that present() can wait for one without running any other listener.
+// that present() can take them without running any other listener; the
+// screen's other objects have theirs on a second queue, and the default
+// queue is left to libdecor, which starts on a thread of its own
+// (wayland_decor.cpp).
 //
 // A lost connection (the compositor ended) does not end the process: pump()
 // reports the end with false, and the program closes as it would on X11.

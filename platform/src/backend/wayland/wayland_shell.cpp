@@ -5,7 +5,11 @@
 // turned into the framebuffer's size.
 //
 // The compositor gives a size (maximised, full screen, a user's resize) or
-// leaves it to the window (0 x 0), which then keeps its normal size. The
+// leaves it to the window (0 x 0), which then keeps its normal size. Where
+// libdecor frames the window, open() returns before the window is made and
+// the program draws its first picture for the size chosen while libdecor
+// starts; the window is made, and a size its first configure asks for
+// applied, before that picture would show (finishWindow()). The
 // window comes forward through xdg-activation: at start with the token the
 // desktop launched the program with (then taken from the environment, so
 // that programs the reader starts do not reuse it; used once the window is
