@@ -343,6 +343,20 @@ void GetFractionalScale(wl_client* client, wl_resource* resource, uint32_t id, w
 }
 const struct wp_fractional_scale_manager_v1_interface FractionalManagerImplementation = {DestroyResource, GetFractionalScale};
 
+// wl_subsurface: a frame's parts; where they are changes nothing here.
+void SubsurfacePosition(wl_client*, wl_resource*, int32_t, int32_t) { }
+void SubsurfaceSibling(wl_client*, wl_resource*, wl_resource*) { }
+void SubsurfaceMode(wl_client*, wl_resource*) { }
+const struct wl_subsurface_interface SubsurfaceImplementation = {DestroyResource, SubsurfacePosition, SubsurfaceSibling,
+                                                                 SubsurfaceSibling, SubsurfaceMode, SubsurfaceMode};
+
+void GetSubsurface(wl_client* client, wl_resource* resource, uint32_t id, wl_resource*, wl_resource*)
+{
+    wl_resource* subsurface = wl_resource_create(client, &wl_subsurface_interface, wl_resource_get_version(resource), id);
+    wl_resource_set_implementation(subsurface, &SubsurfaceImplementation, nullptr, nullptr);
+}
+const struct wl_subcompositor_interface SubcompositorImplementation = {DestroyResource, GetSubsurface};
+
 // Binds a global whose requests go to implementation, with the state as
 // the resource's data.
 template <const wl_interface* Interface, auto Implementation>
@@ -477,6 +491,9 @@ bool TestCompositor::start(const TestCompositorOptions& options, std::string& er
                      BindGlobal<&wl_compositor_interface, &CompositorImplementation>);
     wl_global_create(state.display, &xdg_wm_base_interface, 2, &state, BindGlobal<&xdg_wm_base_interface, &WmBaseImplementation>);
     wl_global_create(state.display, &wl_seat_interface, 5, &state, BindSeat);
+    if (options.subsurfaces)
+        wl_global_create(state.display, &wl_subcompositor_interface, 1, &state,
+                         BindGlobal<&wl_subcompositor_interface, &SubcompositorImplementation>);
     if (options.fractional) {
         wl_global_create(state.display, &wp_viewporter_interface, 1, &state,
                          BindGlobal<&wp_viewporter_interface, &ViewporterImplementation>);

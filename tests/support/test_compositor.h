@@ -1,6 +1,7 @@
 // A small Wayland compositor for tests, in the test's own process: enough
 // of the core protocol, xdg-shell, viewports and fractional scales for one
-// toplevel window, and nothing is shown. It records what the client
+// toplevel window (and, if asked, subsurfaces for a frame the client draws
+// around it), and nothing is shown. It records what the client
 // committed (buffer size and scale, the viewport's destination, the
 // buffer's pixels) for a test to assert on, and lets the test play the
 // desktop: a preferred scale for the surface, outputs of a scale, the
@@ -42,6 +43,9 @@ struct TestCompositorOptions {
     // One output for each scale; the surface enters the first when it
     // shows its first buffer.
     std::vector<int> outputScales = {1};
+    // Offer wl_subcompositor, which a frame drawn by the client (libdecor's
+    // plugin, where no server-side decorations are offered) is made of.
+    bool subsurfaces = false;
     // The size the toplevel's configure asks for, in surface units; 0 x 0
     // leaves it to the window.
     int configureWidth = 0;

@@ -233,6 +233,45 @@ TEST_F(WaylandScale, OpensSizedForReadingOnAnOutputOfAFractionalScale)
     EXPECT_EQ(commit.destinationHeight, 480);
 }
 
+// Where the reader frames the window itself (libdecor, on a compositor
+// without server-side decorations), the window is made while the reader
+// starts; the preferred scale that comes with its first configure still
+// sizes it, with or without a size given, and nothing was shown at another
+// factor or size first.
+TEST_F(WaylandScale, AFramedWindowOpensAtThePreferredScaleWithNothingShownBefore)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int bufferWidth, bufferHeight;    // device pixels at 1.5
+        int surfaceWidth, surfaceHeight;  // units
+    };
+    const Case cases[] = {
+        {{}, 540, 720, 360, 480},
+        {{"--size", "240x320"}, 360, 480, 240, 320},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "without a size" : "with a size");
+        TestCompositorOptions options;
+        options.preferredScale = Scale15;
+        options.outputScales = {2};
+        options.subsurfaces = true;
+        start(options);
+        if (HasFatalFailure()) return;
+        startReader(c.args);
+        if (HasFatalFailure()) return;
+        const SurfaceCommit commit = waitForBuffer(c.bufferWidth, c.bufferHeight, 1);
+        ASSERT_EQ(commit.bufferWidth, c.bufferWidth) << log() << ReadFile(errors_);
+        EXPECT_EQ(commit.destinationWidth, c.surfaceWidth);
+        EXPECT_EQ(commit.destinationHeight, c.surfaceHeight);
+        const std::vector<SurfaceCommit> all = compositor_->commits();
+        ASSERT_FALSE(all.empty());
+        EXPECT_EQ(all.front().bufferWidth, c.bufferWidth);
+        EXPECT_EQ(all.front().bufferHeight, c.bufferHeight);
+        EXPECT_EQ(all.front().bufferScale, 1);
+        stopReader();
+    }
+}
+
 TEST_F(WaylandScale, TextAtAFractionalScaleIsDrawnAtTheBuffersSize)
 {
     // The same page at scale 1, then at 1.5.

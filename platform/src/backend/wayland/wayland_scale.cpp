@@ -73,7 +73,8 @@ void WaylandScreen::takeStartScale()
 
 void WaylandScreen::followScale()
 {
-    if (lost_ || !surface_ || !configured_) return;
+    // The first configure's scale is applied with its size.
+    if (lost_ || !surface_ || !configured_ || startResizePending_) return;
     const int wanted = wantedScale120();
     if (wanted <= 0 || wanted == unitScale120_) return;
     // The surface keeps its size in units, the stored window its size too.

@@ -195,6 +195,9 @@ private:
     // before anything is shown or asked of the window; ends the screen as
     // lost when the compositor never configures it.
     void finishWindow();
+    // Applies what the first configure asked for, once the program may
+    // hear of it: the preferred scale that came with it, then the size.
+    void applyStartConfigure();
     // Keeps what a configure of the toplevel says until its xdg_surface
     // configure applies it.
     void recordConfigure(int32_t width, int32_t height, bool maximized, bool fullScreen, bool activated);
@@ -357,6 +360,8 @@ private:
     bool closed_ = false;
     // The size came from the command line: a stored placement keeps it.
     bool explicitSize_ = false;
+    // The program gave the window a stored size.
+    bool placed_ = false;
     // The window out of maximised and full screen, in device pixels; its
     // place is the desktop's, kept as the program gave it.
     ScreenPlacement normal_;

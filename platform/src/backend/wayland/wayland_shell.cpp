@@ -157,19 +157,17 @@ bool WaylandScreen::createWindow(const ScreenOptions& options, std::string& erro
     // framed by libdecor, which starts meanwhile.
     const bool framed = !decorationManager_ && subcompositorOffered_;
     if (framed) startDecor();
-    if (framed && !fractionalManager_) {
+    if (framed) {
         // The program starts while libdecor does; the window is made when
-        // it first shows. The size is the one chosen: a compositor that
-        // asks for another gets it before anything shows.
-        // FIXME: with fractional scales the first configure may bring a
-        // preferred scale that changes the size chosen, so such a
-        // compositor (GNOME's) waits for libdecor here as before.
+        // it first shows. The size and scale are the ones chosen: where
+        // the first configure asks for others, the program draws for them
+        // before anything shows.
         windowPending_ = true;
         allocate(std::max(1, LogicalPixel(normal_.width, scale())), std::max(1, LogicalPixel(normal_.height, scale())),
                  normal_.width, normal_.height);
         return true;
     }
-    if (!framed || !createFrame()) createToplevel();
+    createToplevel();
     if (!waitForConfigure()) {
         error = "the Wayland compositor did not configure the window";
         return false;
@@ -237,16 +235,46 @@ void WaylandScreen::finishWindow()
             if (!roundtrip()) return;
         }
     }
-    // A size the compositor asks for reaches the program from pump(), as a
-    // later configure's does; nothing shows until it has drawn for it.
+    // A preferred scale or a size the compositor asks for reaches the
+    // program from pump(), as later ones do; nothing shows until it has
+    // drawn for them.
+    const int wanted = fractionalScale_ ? wantedScale120() : 0;
     int width = 0, height = 0;
     takeConfigure(width, height);
-    if (width == deviceWidth() && height == deviceHeight()) return;
+    if ((wanted <= 0 || wanted == unitScale120_) && width == deviceWidth() && height == deviceHeight()) return;
     startResizePending_ = true;
-    later([this, width, height] {
+    later([this] {
         startResizePending_ = false;
-        resizeToDevice(width, height);
+        applyStartConfigure();
     });
+}
+
+void WaylandScreen::applyStartConfigure()
+{
+    const int wanted = fractionalScale_ ? wantedScale120() : 0;
+    const bool rescale = wanted > 0 && wanted != unitScale120_;
+    if (rescale) {
+        // As at a start that waited for the scale: the program's scale
+        // follows it, a first start is sized for reading again, and a
+        // stored size keeps its units.
+        const int unitsWidth = toUnits(normal_.width);
+        const int unitsHeight = toUnits(normal_.height);
+        unitScale120_ = wanted;
+        if (scaleFollowsOutput_) setScale(static_cast<double>(wanted) / ScaleDenominator, "the Wayland output");
+        if (placed_) {
+            normal_.width = toDevice(unitsWidth);
+            normal_.height = toDevice(unitsHeight);
+        } else {
+            chooseNormalSize();
+        }
+        if (frame_ && (configureWidth_ <= 0 || configureHeight_ <= 0)) commitFrameSize(normal_.width, normal_.height);
+    }
+    int width = 0, height = 0;
+    takeConfigure(width, height);
+    resizeToDevice(width, height);
+    if (rescale && scaleFollowsOutput_)
+        Log("scale " + FormatScale(scale()) + " from the Wayland output: screen " + std::to_string(this->width()) + "x" +
+            std::to_string(this->height()) + " device " + std::to_string(deviceWidth()) + "x" + std::to_string(deviceHeight()));
 }
 
 void WaylandScreen::recordConfigure(int32_t width, int32_t height, bool maximized, bool fullScreen, bool activated)
@@ -282,6 +310,9 @@ bool WaylandScreen::takeConfigure(int& width, int& height)
 
 void WaylandScreen::applyConfigure()
 {
+    // The first configure's size is applied by applyStartConfigure(), with
+    // whatever came after it.
+    if (startResizePending_) return;
     int width = 0, height = 0;
     if (takeConfigure(width, height) && !maximized_ && !fullScreen_) {
         normal_.width = width;
@@ -376,6 +407,7 @@ bool WaylandScreen::place(const ScreenPlacement& placement)
     normal_.x = placement.x;
     normal_.y = placement.y;
     if (!explicitSize_ && placement.width > 0 && placement.height > 0) {
+        placed_ = true;
         normal_.width = toDevice(toUnits(std::clamp(placement.width, 1, MaxExtent)));
         normal_.height = toDevice(toUnits(std::clamp(placement.height, 1, MaxExtent)));
         // A floating window takes the size itself; a maximised or full
