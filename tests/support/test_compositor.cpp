@@ -81,6 +81,7 @@ struct TestCompositor::State {
     std::vector<Surface*> surfaces;
     std::vector<wl_resource*> pointers;
     int preferredScale = 0;
+    std::atomic<size_t> subsurfaces{0};
 
     // Runs the command on the compositor's thread and waits for it.
     void run(std::function<void()> command)
@@ -347,13 +348,14 @@ const struct wp_fractional_scale_manager_v1_interface FractionalManagerImplement
 void SubsurfacePosition(wl_client*, wl_resource*, int32_t, int32_t) { }
 void SubsurfaceSibling(wl_client*, wl_resource*, wl_resource*) { }
 void SubsurfaceMode(wl_client*, wl_resource*) { }
-const struct wl_subsurface_interface SubsurfaceImplementation = {DestroyResource, SubsurfacePosition, SubsurfaceSibling,
-                                                                 SubsurfaceSibling, SubsurfaceMode, SubsurfaceMode};
+const struct wl_subsurface_interface SubsurfaceImplementation = {DestroyResource,   SubsurfacePosition, SubsurfaceSibling,
+                                                                 SubsurfaceSibling, SubsurfaceMode,     SubsurfaceMode};
 
 void GetSubsurface(wl_client* client, wl_resource* resource, uint32_t id, wl_resource*, wl_resource*)
 {
     wl_resource* subsurface = wl_resource_create(client, &wl_subsurface_interface, wl_resource_get_version(resource), id);
     wl_resource_set_implementation(subsurface, &SubsurfaceImplementation, nullptr, nullptr);
+    ++static_cast<State*>(wl_resource_get_user_data(resource))->subsurfaces;
 }
 const struct wl_subcompositor_interface SubcompositorImplementation = {DestroyResource, GetSubsurface};
 
@@ -518,6 +520,8 @@ bool TestCompositor::start(const TestCompositorOptions& options, std::string& er
     });
     return true;
 }
+
+size_t TestCompositor::subsurfaces() const { return state_->subsurfaces; }
 
 void TestCompositor::setPreferredScale(int scale120)
 {

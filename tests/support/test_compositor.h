@@ -73,6 +73,8 @@ public:
     // the left button there and leaves.
     void click(int x, int y);
 
+    // How many subsurfaces the client made (a frame's parts).
+    size_t subsurfaces() const;
     // Every commit with a buffer so far, oldest first.
     std::vector<SurfaceCommit> commits() const;
     // Waits up to limit for a commit that accept takes, among the commits

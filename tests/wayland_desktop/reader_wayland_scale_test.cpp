@@ -268,6 +268,8 @@ TEST_F(WaylandScale, AFramedWindowOpensAtThePreferredScaleWithNothingShownBefore
         EXPECT_EQ(all.front().bufferWidth, c.bufferWidth);
         EXPECT_EQ(all.front().bufferHeight, c.bufferHeight);
         EXPECT_EQ(all.front().bufferScale, 1);
+        // libdecor's plugin framed it.
+        EXPECT_GT(compositor_->subsurfaces(), 0u);
         stopReader();
     }
 }
