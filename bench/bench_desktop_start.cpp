@@ -114,6 +114,8 @@ void FirstStartToFirstFrame(benchmark::State& state, bool wayland)
 {
     constexpr int Width = 1024;
     constexpr int Height = 768;
+    // A quarter of the 240 x 320 window white: its first frame shows.
+    constexpr long ShownWhite = 240 * 320 / 4;
     tavrel::test::XvfbServer server;
     tavrel::test::WestonServer weston;
     std::string error;
@@ -175,13 +177,14 @@ void FirstStartToFirstFrame(benchmark::State& state, bool wayland)
             // The root is read again only once something was drawn on it.
             if (!WaitForDamage(display, damageEvent, deadline)) break;
             XDamageSubtract(display, damage, None, None);
-            shown = WhitePixels(display, Width, Height) > 240 * 320 / 4;
+            shown = WhitePixels(display, Width, Height) > ShownWhite;
         }
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         tavrel::test::EndChild(reader, std::chrono::seconds(5));
-        // The window gone from the root before the next run.
-        for (int i = 0; i < 500 && WhitePixels(display, Width, Height) > 0; ++i)
+        // The window gone from the root before the next run (weston's
+        // pointer, drawn in white, stays).
+        for (int i = 0; i < 500 && WhitePixels(display, Width, Height) > ShownWhite; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         if (!shown) {
             state.SkipWithError("the first frame did not show");

@@ -97,9 +97,14 @@ void WaylandScreen::followScale()
         return;
     }
     changeScale(static_cast<double>(wanted) / ScaleDenominator, "the Wayland output", width, height);
-    Log("scale " + FormatScale(scale()) + " from the Wayland output: screen " + std::to_string(this->width()) + "x" +
-        std::to_string(this->height()) + " device " + std::to_string(deviceWidth()) + "x" + std::to_string(deviceHeight()));
+    logScale();
     present(0, 0, deviceWidth(), deviceHeight());
+}
+
+void WaylandScreen::logScale() const
+{
+    Log("scale " + FormatScale(scale()) + " from the Wayland output: screen " + std::to_string(width()) + "x" +
+        std::to_string(height()) + " device " + std::to_string(deviceWidth()) + "x" + std::to_string(deviceHeight()));
 }
 
 void WaylandScreen::setDestination(int deviceWidth, int deviceHeight)

@@ -243,6 +243,8 @@ private:
     // surface keeping its size; the program's scale follows when it came
     // from the compositor.
     void followScale();
+    // The log's line for a scale the screen took from the compositor.
+    void logScale() const;
     // The viewport's destination: the size of the buffer about to be
     // committed, in units.
     void setDestination(int deviceWidth, int deviceHeight);

@@ -47,6 +47,14 @@ constexpr int PageWidthDenominator = 4;
 // How many round trips the first configure may take.
 constexpr int ConfigureRoundTrips = 5;
 
+// Text for the protocol, which ends a string at its first NUL.
+std::string ProtocolText(const std::u16string& text)
+{
+    std::string utf8 = unicode::Utf16ToUtf8(text);
+    utf8.erase(std::find(utf8.begin(), utf8.end(), '\0'), utf8.end());
+    return utf8;
+}
+
 }  // namespace
 
 const wl_surface_listener WaylandScreen::SurfaceListener = {
@@ -145,9 +153,7 @@ bool WaylandScreen::createWindow(const ScreenOptions& options, std::string& erro
     // icon; without one the title stands for it, as the class does on X11.
     const std::string& desktopId = kernel::Program().desktopId;
     appId_ = desktopId.empty() ? unicode::Utf16ToUtf8(options.title) : desktopId;
-    title_ = unicode::Utf16ToUtf8(options.title);
-    // A protocol string ends at its first NUL.
-    title_.erase(std::find(title_.begin(), title_.end(), '\0'), title_.end());
+    title_ = ProtocolText(options.title);
     for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
         const char* token = std::getenv(name);
         if (token && *token && activationToken_.empty()) activationToken_ = token;
@@ -155,13 +161,12 @@ bool WaylandScreen::createWindow(const ScreenOptions& options, std::string& erro
     }
     // A compositor that draws no decorations (GNOME's) gets a window
     // framed by libdecor, which starts meanwhile.
-    const bool framed = !decorationManager_ && subcompositorOffered_;
-    if (framed) startDecor();
-    if (framed) {
+    if (!decorationManager_ && subcompositorOffered_) {
         // The program starts while libdecor does; the window is made when
         // it first shows. The size and scale are the ones chosen: where
         // the first configure asks for others, the program draws for them
         // before anything shows.
+        startDecor();
         windowPending_ = true;
         allocate(std::max(1, LogicalPixel(normal_.width, scale())), std::max(1, LogicalPixel(normal_.height, scale())),
                  normal_.width, normal_.height);
@@ -228,8 +233,8 @@ void WaylandScreen::finishWindow()
     // libdecor makes its toplevel only in those round trips: the states
     // the program asked for go now, and their configure is waited for.
     if (frame_ && (pendingFullScreen_ || pendingMaximized_)) {
+        if (pendingMaximized_) libdecor_frame_set_maximized(frame_);
         if (pendingFullScreen_) libdecor_frame_set_fullscreen(frame_, nullptr);
-        else libdecor_frame_set_maximized(frame_);
         const int seen = configures_;
         for (int tries = 0; configures_ == seen && tries < ConfigureRoundTrips; ++tries) {
             if (!roundtrip()) return;
@@ -272,9 +277,7 @@ void WaylandScreen::applyStartConfigure()
     int width = 0, height = 0;
     takeConfigure(width, height);
     resizeToDevice(width, height);
-    if (rescale && scaleFollowsOutput_)
-        Log("scale " + FormatScale(scale()) + " from the Wayland output: screen " + std::to_string(this->width()) + "x" +
-            std::to_string(this->height()) + " device " + std::to_string(deviceWidth()) + "x" + std::to_string(deviceHeight()));
+    if (rescale && scaleFollowsOutput_) logScale();
 }
 
 void WaylandScreen::recordConfigure(int32_t width, int32_t height, bool maximized, bool fullScreen, bool activated)
@@ -346,9 +349,7 @@ void WaylandScreen::resize(int width, int height)
 void WaylandScreen::setTitle(const std::u16string& title)
 {
     if (lost_) return;
-    title_ = unicode::Utf16ToUtf8(title);
-    // A protocol string ends at its first NUL.
-    title_.erase(std::find(title_.begin(), title_.end(), '\0'), title_.end());
+    title_ = ProtocolText(title);
     if (frame_) libdecor_frame_set_title(frame_, title_.c_str());
     else if (toplevel_) xdg_toplevel_set_title(toplevel_, title_.c_str());
     wl_display_flush(display_);
