@@ -2,7 +2,8 @@
 // split into lines and each line parsed as a request (what the reader reads
 // from other processes) and as an answer (what a second start reads back).
 // A request that parses is written out again, within a line's length, and
-// must parse to itself, its activation token included.
+// must parse to itself, its activation token and a COPY's bytes (the file
+// name a second start hands over) included.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -22,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             written.pop_back();
             const Request again = ParseRequest(written);
             if (again.kind != r.kind || again.window != r.window || again.message != r.message || again.wParam != r.wParam ||
-                again.lParam != r.lParam || again.token != r.token || written.size() + 1 > MaxLineLength)
+                again.lParam != r.lParam || again.token != r.token || again.data != r.data ||
+                written.size() + 1 > (r.kind == RequestKind::Copy ? MaxRequestLength : MaxLineLength))
                 std::abort();
             (void)AcceptedFromOutside(r.message, r.lParam);
         }

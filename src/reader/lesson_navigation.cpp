@@ -6,6 +6,7 @@
 #include "content/lesson_loader.h"
 #include "reader/menu_checks.h"
 #include "reader/panes.h"
+#include "reader/reading_window.h"
 #include "state/app_state.h"
 #include "view/text_view.h"
 
@@ -40,6 +41,29 @@ int GoToLesson(HWND window, uint32_t lesson)
         std::free(text);  // no pane to take it
     }
     if (lesson != KeepCurrentLesson) LoadCommentary(window);
+    RedrawPanes(RedrawAll);
+    UpdateBookmarkCheck(1);
+    return 0;
+}
+
+int ShowStoredPlace(HWND window)
+{
+    SetLesson(0);
+    auto* text = reinterpret_cast<LessonText*>(LoadLesson(appState.Lesson, nullptr));
+    if (!text) {
+        MessageBoxW(window, u"Resource not found", u"Error", MB_ICONEXCLAMATION);
+        return 1;
+    }
+    if (appState.topView) {
+        TextView_SetText(appState.topView, text, 1);
+        appState.topView->topRow = appState.LastPosition;
+    } else {
+        std::free(text);  // no pane to take it
+    }
+    LoadCommentary(window);
+    if (paneState.bottomView) paneState.bottomView->topRow = paneState.BottomSectionLastPosition;
+    ReadingWindow_SetActivePane(PaneTop);
+    UpdateScrollBars();
     RedrawPanes(RedrawAll);
     UpdateBookmarkCheck(1);
     return 0;

@@ -17,6 +17,11 @@ constexpr uint32_t KeepCurrentLesson = 0xF4FFF500u;
 void SetLesson(uint32_t lesson);
 // 0 when the lesson was shown, 1 when it could not be loaded (nothing changes).
 int GoToLesson(HWND window, uint32_t lesson);
+// Shows the book's stored place: Lesson (1 when none) at LastPosition in the
+// top pane and its commentary at BottomSectionLastPosition, with the top
+// pane active. 0, or 1 when the lesson could not be loaded (said in an error
+// box; the panes keep what they showed).
+int ShowStoredPlace(HWND window);
 // Loads Lesson + 1 into the bottom pane; 0, or the error box's result.
 int LoadCommentary(HWND window);
 int StepLesson(HWND window, int step);

@@ -1,8 +1,9 @@
 // The main window's procedure: it builds the menu bar and the panes, hands
 // painting, sizing, keys, scroll bars and taps to the reading window, turns
 // menu, toolbar and shortcut commands into actions (the text size, full
-// screen and Wide Lines among them), re-applies the full-screen state on activation and
-// closes itself on a few requests from outside.
+// screen and Wide Lines among them), re-applies the full-screen state on activation,
+// closes itself on a few requests from outside and switches to a book
+// another start hands over.
 #include "shell/main_window.h"
 
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "reader/panes.h"
 #include "reader/reading_window.h"
 #include "reader/selecting.h"
+#include "shell/books.h"
 #include "shell/menu_bar.h"
 #include "shell/pane_menu.h"
 #include "shell/settings.h"
@@ -185,6 +187,9 @@ void RegisterMainClass(HINSTANCE instance, LPCWSTR className)
 void OnCreate(HWND window)
 {
     appState.mainWindow = window;
+    // The book is named before anything of it is loaded (and any error box
+    // about it shows).
+    Books_ShowTitle(window);
     CreateMenuBar();
     CreatePanes(window);
 }
@@ -295,6 +300,8 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_CLOSEPROGRAM: DestroyWindow(window); return 0;
+    case WM_COPYDATA: return Books_OnCopyData(window, reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+    case BookSwitchMessage: Books_Switch(window); return 0;
     case WM_HELP: AboutBox_Open(window); return 0;
     case WM_KEYDOWN:
         // The Menu key and Shift+F10 open the active pane's context menu.

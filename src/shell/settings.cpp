@@ -5,6 +5,7 @@
 #include "chooser/bookmarks.h"
 #include "reader/panes.h"
 #include "reader/reading_window.h"
+#include "shell/books.h"
 #include "shell/window_placement.h"
 #include "state/app_state.h"
 #include "state/colours.h"
@@ -24,19 +25,25 @@ void DeleteIcon(HBITMAP& icon)
     icon = nullptr;
 }
 
-// The values SaveSettings writes, in the order it always has.
+// The book's own values: its place, its bookmarks and its search string.
+void WriteBookValues()
+{
+    if (appState.searchString[0]) WriteBookSettingBytes(u"SearchString", appState.searchString);
+    if (appState.topView) WriteBookSetting(u"LastPosition", appState.topView->topRow);
+    if (appState.Lesson) WriteBookSetting(u"Lesson", appState.Lesson);
+    if (paneState.bottomView) WriteBookSetting(u"BottomSectionLastPosition", paneState.bottomView->topRow);
+    Bookmarks_Save();
+}
+
+// The values SaveSettings writes: the book's and those all books share.
 void WriteAll()
 {
-    if (appState.searchString[0]) WriteSettingBytes(u"SearchString", appState.searchString);
+    WriteBookValues();
     if (appState.font.faceName[0]) WriteSettingString(u"FontName", appState.font.faceName);
     if (appState.font.size) WriteSetting(u"FontSize", static_cast<uint32_t>(appState.font.size));
     if (appState.font.FontAsciiBase) WriteSetting(u"FontAsciiBase", static_cast<uint32_t>(appState.font.FontAsciiBase));
-    if (appState.topView) WriteSetting(u"LastPosition", appState.topView->topRow);
     WriteSetting(u"Flags", appState.Flags);
-    if (appState.Lesson) WriteSetting(u"Lesson", appState.Lesson);
     WriteSetting(u"BottomSection", static_cast<uint32_t>(paneState.BottomSection));
-    if (paneState.bottomView) WriteSetting(u"BottomSectionLastPosition", paneState.bottomView->topRow);
-    Bookmarks_Save();
     WindowPlacement_Save(appState.mainWindow);
 }
 
@@ -57,13 +64,10 @@ void LoadSettings()
         }
         std::free(face);
     }
-    CopySettingString(u"SearchString", appState.searchString, sizeof appState.searchString);
 
     appState.font.size = ReadSetting(u"FontSize", 0);
     appState.font.FontAsciiBase = ReadSetting(u"FontAsciiBase", 1488);
-    appState.LastPosition = static_cast<uint16_t>(ReadSetting(u"LastPosition", 0));
     appState.Flags = static_cast<uint32_t>(ReadSetting(u"Flags", static_cast<int32_t>(DefaultFlags)));
-    appState.Lesson = static_cast<uint16_t>(ReadSetting(u"Lesson", 0));
     // Written only when the user turns the points off or on again.
     appState.pointsHidden = ReadSetting(u"Points", 1) == 0 ? 1 : 0;
     appState.WideLines = ReadSetting(u"WideLines", 0) != 0 ? 1 : 0;
@@ -75,12 +79,29 @@ void LoadSettings()
     appState.entryIcon = LoadBitmapW(appState.instance, MAKEINTRESOURCEW(EntryIconResource));
 
     paneState.BottomSection = ValidBottomSection(ReadSetting(u"BottomSection", 12));
-    paneState.BottomSectionLastPosition = static_cast<uint16_t>(ReadSetting(u"BottomSectionLastPosition", 0));
     // Written only when the commentary's size is stepped; absent or 0, the
     // commentary has the main text's size.
     paneState.commentarySize = ReadSetting(u"CommentarySize", 0);
 
-    Bookmarks_Init();
+    Books_UseInstalled();
+    appState.bookmarks = nullptr;
+    Settings_LoadBook();
+}
+
+void Settings_LoadBook()
+{
+    appState.searchString[0] = 0;
+    CopyBookSettingString(u"SearchString", appState.searchString, sizeof appState.searchString);
+    appState.LastPosition = static_cast<uint16_t>(ReadBookSetting(u"LastPosition", 0));
+    appState.Lesson = static_cast<uint16_t>(ReadBookSetting(u"Lesson", 0));
+    paneState.BottomSectionLastPosition = static_cast<uint16_t>(ReadBookSetting(u"BottomSectionLastPosition", 0));
+    Bookmarks_Load();
+}
+
+void Settings_SaveBook()
+{
+    SettingsWrite write;
+    WriteBookValues();
 }
 
 // SaveSettings runs after an allocation failed and again when the window is

@@ -8,8 +8,10 @@
 #include "dialogs/dialog_screen.h"
 #include "dialogs/font_dialog.h"
 #include "platform/entry.h"
+#include "platform/runtime.h"
 #include "reader/lesson_navigation.h"
 #include "reader/reading_window.h"
+#include "shell/books.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
 #include "shell/window_placement.h"
@@ -18,6 +20,11 @@
 #include "state/resource_ids.h"
 
 namespace {
+
+// What a start that made no window ends with: 0, or
+// HandOverRefusedExitCode when the running reader did not take the book.
+constexpr int HandOverRefusedExitCode = 2;
+int startExitCode = 0;
 
 // The one command-line word the reader recognises, compared without case.
 bool IsTodayCommand(LPCWSTR commandLine)
@@ -52,10 +59,22 @@ bool TranslateShortcut(HACCEL accelerators, MSG& message)
 
 HWND InitInstance(int showCommand)
 {
-    HWND existing = FindWindowW(AppTitle, AppTitle);
+    startExitCode = 0;
+    // The running reader's window, by its class: its text names its book.
+    HWND existing = FindWindowW(AppTitle, nullptr);
     if (existing) {
         HWND root = nullptr;
         for (HWND w = GetForegroundWindow(); w; w = GetParent(w)) root = w;
+        // A start with a book hands the book over; a start without one opens
+        // the Index when the reader is in front already.
+        if (Platform_BookPackFile()) {
+            if (!Books_HandOver(existing)) {
+                startExitCode = HandOverRefusedExitCode;
+                return nullptr;
+            }
+            SetForegroundWindow(existing);
+            return nullptr;
+        }
         if (existing == GetForegroundWindow()) SendMessageW(existing, WM_COMMAND, CommandIndex, 0);
         if (existing != root) SetForegroundWindow(existing);
         return nullptr;
@@ -109,7 +128,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int showCommand)
     // doubles it.
     appState.SurroundingGutter = ReadRegDwordInRange(SharedKey, u"SurroundingGutter", 0, 0, MaxSurroundingGutter);
 
-    if (!InitInstance(showCommand)) return 0;
+    if (!InitInstance(showCommand)) return startExitCode;
 
     HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(AcceleratorTableResource));
     MSG message;

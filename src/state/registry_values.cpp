@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "state/safe_alloc.h"
 
 const WCHAR ApplicationKey[] = u"Software\\Quillmark\\Tavrel (Selvandor)";
 const WCHAR SharedKey[] = u"software\\Quillmark";
+const WCHAR BooksSubKey[] = u"\\Books\\";
 
 namespace {
 
@@ -55,13 +57,21 @@ HKEY CreateKey(LPCWSTR keyPath)
 
 HKEY CreateApplicationKey() { return CreateKey(ApplicationKey); }
 
-// The application key a SettingsWrite holds open, or null.
-HKEY heldKey = nullptr;
+// The key of the book being read: the application key for the program's
+// own book, else its sub-key of its own.
+std::u16string bookKey = ApplicationKey;
 
-int WriteValue(LPCWSTR name, DWORD type, const void* data, uint32_t length)
+bool BookHasOwnKey() { return bookKey != ApplicationKey; }
+
+// The application key a SettingsWrite holds open, or null, and the book's
+// key when that is another one.
+HKEY heldKey = nullptr;
+HKEY heldBookKey = nullptr;
+
+int WriteValueTo(LPCWSTR keyPath, HKEY held, LPCWSTR name, DWORD type, const void* data, uint32_t length)
 {
-    if (heldKey) return RegSetValueExW(heldKey, name, 0, type, static_cast<const BYTE*>(data), length) == ERROR_SUCCESS ? 1 : 0;
-    HKEY key = CreateApplicationKey();
+    if (held) return RegSetValueExW(held, name, 0, type, static_cast<const BYTE*>(data), length) == ERROR_SUCCESS ? 1 : 0;
+    HKEY key = CreateKey(keyPath);
     if (!key) return 0;
     const LONG result = RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), length);
     // Closing the key writes the value.
@@ -69,7 +79,52 @@ int WriteValue(LPCWSTR name, DWORD type, const void* data, uint32_t length)
     return result == ERROR_SUCCESS && written == ERROR_SUCCESS ? 1 : 0;
 }
 
+int WriteValue(LPCWSTR name, DWORD type, const void* data, uint32_t length)
+{
+    return WriteValueTo(ApplicationKey, heldKey, name, type, data, length);
+}
+
+int WriteBookValue(LPCWSTR name, DWORD type, const void* data, uint32_t length)
+{
+    return WriteValueTo(bookKey.c_str(), BookHasOwnKey() ? heldBookKey : heldKey, name, type, data, length);
+}
+
+void CopyStringFrom(LPCWSTR keyPath, LPCWSTR name, char* buffer, uint32_t capacity)
+{
+    uint32_t size = 0;
+    uint8_t* block = ReadValue(keyPath, name, 1, &size);
+    if (!block) return;
+    if (size > 0 && block[0] != 0 && capacity > 0) {
+        uint32_t n = 0;
+        while (n < size && n + 1 < capacity && block[n] != 0) {
+            buffer[n] = static_cast<char>(block[n]);
+            ++n;
+        }
+        buffer[n] = 0;
+    }
+    std::free(block);
+}
+
+void* ReadBlobFrom(LPCWSTR keyPath, LPCWSTR name, void* fallback, uint32_t* size)
+{
+    uint32_t valueSize = 0;
+    uint8_t* block = ReadValue(keyPath, name, 1, &valueSize);
+    if (!block) return fallback;
+    if (size) *size = valueSize;
+    return block;
+}
+
 }  // namespace
+
+void RegistryValues_SetBook(const char* fingerprint)
+{
+    bookKey = ApplicationKey;
+    if (!fingerprint || !fingerprint[0]) return;
+    bookKey += BooksSubKey;
+    for (const char* c = fingerprint; *c; ++c) bookKey += static_cast<char16_t>(static_cast<unsigned char>(*c));
+}
+
+const WCHAR* RegistryValues_BookKey() { return bookKey.c_str(); }
 
 int32_t ReadRegDword(LPCWSTR keyPath, LPCWSTR name, int32_t defaultValue)
 {
@@ -140,42 +195,54 @@ int WriteSettingBytes(LPCWSTR name, const char* text)
     return WriteValue(name, REG_BINARY, text, static_cast<uint32_t>(std::strlen(text) + 1));
 }
 
-void* ReadSettingBlob(LPCWSTR name, void* fallback, uint32_t* size)
-{
-    uint32_t valueSize = 0;
-    uint8_t* block = ReadValue(ApplicationKey, name, 1, &valueSize);
-    if (!block) return fallback;
-    if (size) *size = valueSize;
-    return block;
-}
+void* ReadSettingBlob(LPCWSTR name, void* fallback, uint32_t* size) { return ReadBlobFrom(ApplicationKey, name, fallback, size); }
 
 int WriteSettingBlob(LPCWSTR name, const void* data, uint32_t length) { return WriteValue(name, REG_BINARY, data, length); }
 
-void CopySettingString(LPCWSTR name, char* buffer, uint32_t capacity)
+void CopySettingString(LPCWSTR name, char* buffer, uint32_t capacity) { CopyStringFrom(ApplicationKey, name, buffer, capacity); }
+
+int32_t ReadBookSetting(LPCWSTR name, int32_t defaultValue) { return ReadRegDword(bookKey.c_str(), name, defaultValue); }
+
+int WriteBookSetting(LPCWSTR name, uint32_t value) { return WriteBookValue(name, REG_DWORD, &value, sizeof value); }
+
+int WriteBookSettingBytes(LPCWSTR name, const char* text)
 {
-    uint32_t size = 0;
-    uint8_t* block = ReadValue(ApplicationKey, name, 1, &size);
-    if (!block) return;
-    if (size > 0 && block[0] != 0 && capacity > 0) {
-        uint32_t n = 0;
-        while (n < size && n + 1 < capacity && block[n] != 0) {
-            buffer[n] = static_cast<char>(block[n]);
-            ++n;
-        }
-        buffer[n] = 0;
-    }
-    std::free(block);
+    return WriteBookValue(name, REG_BINARY, text, static_cast<uint32_t>(std::strlen(text) + 1));
+}
+
+void* ReadBookSettingBlob(LPCWSTR name, void* fallback, uint32_t* size)
+{
+    return ReadBlobFrom(bookKey.c_str(), name, fallback, size);
+}
+
+int WriteBookSettingBlob(LPCWSTR name, const void* data, uint32_t length)
+{
+    return WriteBookValue(name, REG_BINARY, data, length);
+}
+
+void CopyBookSettingString(LPCWSTR name, char* buffer, uint32_t capacity)
+{
+    CopyStringFrom(bookKey.c_str(), name, buffer, capacity);
 }
 
 SettingsWrite::SettingsWrite()
 {
     if (!heldKey) heldKey = CreateApplicationKey();
+    if (!heldBookKey && BookHasOwnKey()) heldBookKey = CreateKey(bookKey.c_str());
 }
 
 SettingsWrite::~SettingsWrite()
 {
+    // The book's values first: a run killed between the two rewrites keeps
+    // the book's place whole, new or old, beside the shared values.
+    if (heldBookKey) RegCloseKey(heldBookKey);
+    heldBookKey = nullptr;
     if (heldKey) RegCloseKey(heldKey);
     heldKey = nullptr;
 }
 
-bool SettingsWrite::flush() { return heldKey && RegFlushKey(heldKey) == ERROR_SUCCESS; }
+bool SettingsWrite::flush()
+{
+    const bool book = !heldBookKey || RegFlushKey(heldBookKey) == ERROR_SUCCESS;
+    return heldKey && RegFlushKey(heldKey) == ERROR_SUCCESS && book;
+}

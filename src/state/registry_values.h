@@ -14,6 +14,18 @@
 
 extern const WCHAR ApplicationKey[];
 extern const WCHAR SharedKey[];
+// Between the application key and a book's fingerprint in the book's key.
+extern const WCHAR BooksSubKey[];
+
+// Each book keeps its own place: its lesson, positions, bookmarks and search
+// string are Book values, which live in the book's key. The program's own
+// book (fingerprint null) keeps them in the application key, where they
+// always were; another pack keeps them in ApplicationKey\Books\FINGERPRINT,
+// the fingerprint of the pack's bytes, so the place follows the book's text
+// wherever its file lies, and a changed pack starts afresh. Everything else
+// is shared by all books.
+void RegistryValues_SetBook(const char* fingerprint);
+const WCHAR* RegistryValues_BookKey();
 
 // A REG_DWORD value's 32 bits; a value of any other type is read as UTF-16
 // text and turned into a number digit by digit (result * 10 + unit - 48 for
@@ -42,10 +54,20 @@ int WriteSettingBlob(LPCWSTR name, const void* data, uint32_t length);
 // byte is 0, leaves buffer as it was.
 void CopySettingString(LPCWSTR name, char* buffer, uint32_t capacity);
 
+// The same for the values of the book being read, in its key.
+int32_t ReadBookSetting(LPCWSTR name, int32_t defaultValue);
+int WriteBookSetting(LPCWSTR name, uint32_t value);
+int WriteBookSettingBytes(LPCWSTR name, const char* text);
+void* ReadBookSettingBlob(LPCWSTR name, void* fallback, uint32_t* size);
+int WriteBookSettingBlob(LPCWSTR name, const void* data, uint32_t length);
+void CopyBookSettingString(LPCWSTR name, char* buffer, uint32_t capacity);
+
 // Holds the application key open while it lives: every Write function sets
 // its value through it, and all of them reach the file in one atomic rewrite
 // when it ends (or at flush()), so that a run killed in the middle leaves the
-// old settings or the new ones, never a mix. One at a time.
+// old settings or the new ones, never a mix. A book with a key of its own has
+// that key held too, and its values reach the file in a rewrite of their
+// own just before. One at a time.
 class SettingsWrite {
 public:
     SettingsWrite();

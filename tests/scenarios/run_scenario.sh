@@ -3,6 +3,8 @@
 # it left with what the folder expects. A folder holds:
 #   registry.reg          the registry file to start from (optional)
 #   args                  extra command-line words for every run (optional)
+#   runN.args             extra command-line words for run N, after args
+#                         (optional)
 #   runN.script           the automation script of run N (1, 2, ...)
 #   runN.log              the log run N must print (optional)
 #   runN.exit             the exit code run N must end with (default 0)
@@ -48,8 +50,10 @@ extra=()
 
 n=1
 while [ -f "$dir/run$n.script" ]; do
+  runExtra=()
+  [ -f "$dir/run$n.args" ] && read -r -a runExtra < "$dir/run$n.args"
   (cd "$work/files" && "$tavrel" --headless --registry "$work/registry.reg" --log "$work/run$n.log" \
-      --script "$dir/run$n.script" "${extra[@]}" 2> "$work/run$n.stderr")
+      --script "$dir/run$n.script" "${extra[@]}" "${runExtra[@]}" 2> "$work/run$n.stderr")
   code=$?
   want=0
   [ -f "$dir/run$n.exit" ] && want=$(cat "$dir/run$n.exit")

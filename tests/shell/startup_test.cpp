@@ -1,18 +1,33 @@
 // Start-up and the end of the run, in-process on a headless screen whose
 // input ends at once (so the main window is closed as soon as it shows).
+#include <unistd.h>
+
+#include <fstream>
+
 #include "platform/entry.h"
 #include "platform/runtime.h"
 #include "registry_fixture.h"
+#include "shell/books.h"
 #include "state/app_state.h"
 #include "state/registry_values.h"
+#include "support/palmdoc_writer.h"
 
 namespace {
 
 std::vector<WPARAM> g_commands;
+// The file names handed over, and whether the stand-in reader takes them.
+std::vector<std::string> g_handedOver;
+bool g_takesBooks = true;
 
 LRESULT Recorder(HWND w, UINT m, WPARAM wp, LPARAM lp)
 {
     if (m == WM_COMMAND) g_commands.push_back(wp);
+    if (m == WM_COPYDATA) {
+        const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lp);
+        std::string path;
+        if (Books_ParseHandOver(data->dwData, data->lpData, data->cbData, path)) g_handedOver.push_back(path);
+        return g_takesBooks;
+    }
     return DefWindowProcW(w, m, wp, lp);
 }
 
@@ -22,6 +37,8 @@ protected:
     {
         RegistryFixture::SetUp();
         g_commands.clear();
+        g_handedOver.clear();
+        g_takesBooks = true;
         WNDCLASSW wc{};
         wc.lpfnWndProc = &Recorder;
         wc.lpszClassName = u"Stand-in";
@@ -73,6 +90,38 @@ TEST_F(Startup, ASecondStartWhileTheReaderIsInFrontOpensItsIndex)
     std::vector<uint8_t> data;
     EXPECT_FALSE(Get(u"Program Path", data)) << "a hand-over start writes nothing";
     EXPECT_TRUE(IsWindow(reader));
+}
+
+// A second start given a book (a file manager's `tavrel FILE`) hands the
+// file's resolved name to the running reader, opens no Index and brings the
+// reader forward, even from in front; a reader that does not take it makes
+// the start end with 2, writing nothing.
+TEST_F(Startup, ASecondStartWithABookHandsItsFileOverAndEndsWith2WhenRefused)
+{
+    const std::vector<uint8_t> pack = MakeBookPack({{1001, MakeLessonResource(1, {0x21, 0, 'a', 0, 0})}});
+    const std::string real = directory_ + "/some book.tvb", link = directory_ + "/link.tvb";
+    std::ofstream(real, std::ios::binary).write(reinterpret_cast<const char*>(pack.data()), static_cast<long>(pack.size()));
+    ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+    char error[256];
+    ASSERT_TRUE(Platform_InstallBookPackFile(link.c_str(), error, sizeof error)) << error;
+
+    HWND reader = RunningReader();
+    ASSERT_EQ(GetForegroundWindow(), reader);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(g_handedOver, std::vector<std::string>{real}) << "the link resolved to the file";
+    EXPECT_TRUE(g_commands.empty()) << "no Index";
+
+    HWND other = CreateWindowExW(0, u"Stand-in", u"Other", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(GetForegroundWindow(), other);
+    g_takesBooks = false;
+    EXPECT_EQ(Run(), 2);
+    EXPECT_EQ(g_handedOver.size(), 2u);
+    EXPECT_EQ(GetForegroundWindow(), other) << "a refused book brings nothing forward";
+    std::vector<uint8_t> data;
+    EXPECT_FALSE(Get(u"Program Path", data)) << "a hand-over start writes nothing";
+
+    // The next tests read a book of no file again.
+    ASSERT_TRUE(Platform_InstallBookPack(pack.data(), pack.size(), error, sizeof error)) << error;
 }
 
 TEST_F(Startup, ASecondStartWhileAnotherProgramIsInFrontBringsTheReaderForward)

@@ -1,7 +1,8 @@
 // One reader per display, between real processes on a private Xvfb display
-// with openbox: a second start hands over to the first and ends without a
-// window of its own; a killed reader leaves no claim behind; `--send`
-// reaches the running reader or says that none runs.
+// with openbox: a second start hands over to the first (with the book it
+// was given, when it was given one) and ends without a window of its own; a
+// killed reader leaves no claim behind; `--send` reaches the running reader
+// or says that none runs.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -140,6 +141,21 @@ protected:
         }
         return found;
     }
+    // The window's title as the desktop shows it (_NET_WM_NAME).
+    std::string windowName(Window w)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::string name;
+        if (XGetWindowProperty(display_, w, XInternAtom(display_, "_NET_WM_NAME", False), 0, 1024, False,
+                               XInternAtom(display_, "UTF8_STRING", False), &type, &format, &count, &after, &data) == Success &&
+            data)
+            name.assign(reinterpret_cast<char*>(data), count);
+        if (data) XFree(data);
+        return name;
+    }
     template <typename Condition> bool waitUntil(Condition condition, std::chrono::milliseconds within = 10s)
     {
         for (auto deadline = std::chrono::steady_clock::now() + within; std::chrono::steady_clock::now() < deadline;) {
@@ -238,6 +254,56 @@ TEST_F(InstanceTest, ASecondStartWhileAnotherProgramIsInFrontBringsTheReaderForw
 
     EXPECT_EQ(run({"--registry", registry_, "--log", dir_ + "/second.log"}), 0);
     EXPECT_TRUE(waitUntil([&] { return ActiveWindow(display_) == reader; }, 5s)) << "the reader did not come to the front";
+}
+
+// A pack opened while the reader runs (what a file manager runs) is handed
+// over: the running reader switches to that book at its own place, names it
+// in its title and comes forward, and the second start ends with 0. A file
+// that is not a pack is refused by the second start as a first start
+// refuses it (its message, exit code 2), and the running reader stays as it
+// was.
+TEST_F(InstanceTest, APackOpenedWhileTheReaderRunsIsHandedOverAndAFileThatIsNoPackIsRefused)
+{
+    const Window reader = startFirstReader(dir_ + "/first.log");
+    ASSERT_NE(reader, 0u);
+    const Window other = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 300, 200, 0, 0, 0xFFFFFF);
+    XMapRaised(display_, other);
+    XFlush(display_);
+    ASSERT_TRUE(waitUntil([&] { return ActiveWindow(display_) == other; })) << "the other window did not become active";
+    ASSERT_EQ(windowName(reader), Title);
+
+    const std::string notes = dir_ + "/notes.tvb";
+    std::ofstream(notes) << "not a book\n";
+    const std::string firstErrors = dir_ + "/alone.stderr", secondErrors = dir_ + "/second.stderr";
+    // What a first start says of the file: the same as the second start.
+    EXPECT_EQ(wait(tavrel::test::StartReader({"--registry", registry_, notes}, "", runtime_, -1, firstErrors)), 2);
+    EXPECT_EQ(wait(tavrel::test::StartReader({"--registry", registry_, notes}, server_.name(), runtime_, -1, secondErrors)), 2);
+    EXPECT_NE(ReadFile(firstErrors).find("wrong magic"), std::string::npos) << ReadFile(firstErrors);
+    EXPECT_EQ(ReadFile(secondErrors), ReadFile(firstErrors));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(windowName(reader), Title) << "the running reader kept its book";
+    EXPECT_EQ(ActiveWindow(display_), other) << "and stayed behind";
+
+    EXPECT_EQ(run({"--registry", registry_, OTHER_BOOK_PACK}), 0);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return windowName(reader) == "\u05E1\u05E4\u05E8 \u05D4\u05D3\u05D5\u05D2\u05DE\u05D4 \u2013 " + std::string(Title);
+        },
+        5s))
+        << "the title names the book: " << windowName(reader);
+    EXPECT_TRUE(waitUntil([&] { return ActiveWindow(display_) == reader; }, 5s)) << "the reader came forward";
+    EXPECT_EQ(readerWindows().size(), 1u);
+
+    // One article on in the book handed over, then the end: the place is
+    // that book's, and the built-in book's stays at its first lesson.
+    EXPECT_EQ(run({"--send", "273", "109", "0"}), 0);
+    EXPECT_EQ(run({"--send", "1023", "0", "0"}), 0);
+    EXPECT_EQ(wait(first_), 0);
+    const std::string stored = ReadFile(registry_);
+    const size_t books = stored.find("\\Books\\");
+    ASSERT_NE(books, std::string::npos) << stored;
+    EXPECT_NE(stored.find("\"Lesson\"=dword:00000003", books), std::string::npos) << stored;
+    EXPECT_NE(stored.substr(0, books).find("\"Lesson\"=dword:00000001"), std::string::npos) << stored;
 }
 
 TEST_F(InstanceTest, HeadlessRunsNeverTakePart)

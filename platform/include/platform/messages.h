@@ -1,6 +1,8 @@
 // Window message numbers and the codes that travel with them.
 #pragma once
 
+#include "platform/types.h"
+
 #define WM_NULL 0x0000
 #define WM_CREATE 0x0001
 #define WM_DESTROY 0x0002
@@ -60,6 +62,18 @@
 // The message other programs send to a program to close it, as its close box
 // would; the program never sends it itself.
 #define WM_CLOSEPROGRAM 0x03FF
+
+// Data handed to a window, from this program or from a second start of it:
+// lParam points to a COPYDATASTRUCT that is valid only during the call. The
+// window returns TRUE when it took the data. From another process, at most
+// 4096 bytes travel, and the message is refused while a dialog, a
+// message box or a menu is open.
+#define WM_COPYDATA 0x004A
+typedef struct tagCOPYDATASTRUCT {
+    ULONG_PTR dwData;
+    DWORD cbData;
+    LPVOID lpData;
+} COPYDATASTRUCT, *PCOPYDATASTRUCT;
 
 // WM_ACTIVATE states.
 #define WA_INACTIVE 0

@@ -21,6 +21,16 @@ HINSTANCE Platform_ModuleInstance();
 // installs nothing and writes a message into error.
 BOOL Platform_InstallBookPack(const void* data, size_t size, char* error, size_t errorCapacity);
 BOOL Platform_InstallBookPackFile(const char* path, char* error, size_t errorCapacity);
+// Reads and checks a book pack file as Platform_InstallBookPackFile does,
+// with the same messages, and installs nothing.
+BOOL Platform_CheckBookPackFile(const char* path, char* error, size_t errorCapacity);
+// The installed book's file, its absolute path with every link resolved, or
+// null for a pack installed from memory (the program's own book).
+const char* Platform_BookPackFile();
+// A fingerprint of the installed pack's bytes: 16 lowercase hexadecimal
+// digits (a 64-bit FNV-1a hash), the same for the same bytes wherever the
+// file lies; empty before any pack is installed.
+const char* Platform_BookPackFingerprint();
 
 // Makes data the program's resource (type, id), as FindResourceW finds it;
 // type is a MAKEINTRESOURCEW number (RT_MENU, RT_BITMAP, ...). The bytes

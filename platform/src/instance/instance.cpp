@@ -107,12 +107,26 @@ public:
     LRESULT send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
     {
         Answer a;
+        if (message == WM_COPYDATA) return copy(window, reinterpret_cast<const COPYDATASTRUCT*>(lParam));
         if (wParam > 0xFFFFFFFFu || !AcceptedFromOutside(message, static_cast<uint32_t>(lParam)) || lParam != 0) return 0;
         ask(Request{RequestKind::Send, number(window), message, static_cast<uint32_t>(wParam), 0}, a, AnswerKind::Ok);
         return 0;
     }
 
 private:
+    // WM_COPYDATA: the bytes travel with the request, and the window's
+    // answer comes back. Data that cannot travel is not sent.
+    LRESULT copy(HWND window, const COPYDATASTRUCT* data)
+    {
+        if (!data || !data->lpData || data->cbData == 0 || data->cbData > MaxCopyDataSize || data->dwData > 0xFFFFFFFFu) return 0;
+        Request request{RequestKind::Copy, number(window), static_cast<uint32_t>(data->dwData)};
+        request.data.assign(static_cast<const char*>(data->lpData), data->cbData);
+        Answer a;
+        if (ask(request, a, AnswerKind::Ok)) return a.value;
+        if (a.kind == AnswerKind::Error && a.text == "busy")
+            Say("the running reader is busy (a dialog, a message box or a menu is open)");
+        return 0;
+    }
     // The number a proxy stands for; 0 for the dead proxy and strangers.
     uint32_t number(HWND window) const
     {
@@ -172,7 +186,8 @@ Instance g_instance;
 
 HWND Peer::find(const std::u16string& className, const std::u16string& title)
 {
-    if (className != title_ || title != title_) return nullptr;
+    // The main window is found by its class; its text may name what it shows.
+    if (className != title_ || (!title.empty() && title != title_)) return nullptr;
     for (;;) {
         if (!connection_) {
             int fd = -1;

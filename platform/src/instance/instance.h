@@ -21,7 +21,7 @@ enum InstanceRole {
 typedef BOOL (*InstanceTakeOverProc)(void* context);
 
 // Claims display (the value of DISPLAY) for the program whose main window
-// has the class and title title. Problems with the claim folder are said on
+// has the class title. Problems with the claim folder are said on
 // stderr once. A peer's conversation with the owner, from here to its end,
 // has a time budget of a few hundred milliseconds.
 InstanceRole Instance_Claim(const char* display, const WCHAR* title, InstanceTakeOverProc takeOver, void* context);

@@ -35,6 +35,33 @@ int DigitValue(char c, bool hex)
     return -1;
 }
 
+// Two hexadecimal digits a byte, at least one byte and at most
+// MaxCopyDataSize.
+bool ParseHexBytes(std::string_view word, std::string& out)
+{
+    if (word.empty() || word.size() % 2 != 0 || word.size() > 2 * MaxCopyDataSize) return false;
+    out.clear();
+    out.reserve(word.size() / 2);
+    for (size_t i = 0; i < word.size(); i += 2) {
+        const int high = DigitValue(word[i], true), low = DigitValue(word[i + 1], true);
+        if (high < 0 || low < 0) return false;
+        out += static_cast<char>(high << 4 | low);
+    }
+    return true;
+}
+
+std::string HexBytes(const std::string& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(2 * bytes.size());
+    for (unsigned char c : bytes) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex;
+}
+
 }  // namespace
 
 bool ParseProtocolNumber(std::string_view word, uint32_t& out)
@@ -88,6 +115,9 @@ Request ParseRequest(std::string_view line)
         r.kind = RequestKind::Send;
         ok = ParseProtocolNumber(w[1], r.window) && ParseProtocolNumber(w[2], r.message) && ParseProtocolNumber(w[3], r.wParam) &&
              ParseProtocolNumber(w[4], r.lParam);
+    } else if (verb == "COPY" && w.size() == 4) {
+        r.kind = RequestKind::Copy;
+        ok = ParseProtocolNumber(w[1], r.window) && ParseProtocolNumber(w[2], r.message) && ParseHexBytes(w[3], r.data);
     }
     return ok ? r : Request{};
 }
@@ -120,6 +150,9 @@ std::string FormatRequest(const Request& r)
     case RequestKind::Send:
         return "SEND " + std::to_string(r.window) + " " + std::to_string(r.message) + " " + std::to_string(r.wParam) + " " +
                std::to_string(r.lParam) + "\n";
+    case RequestKind::Copy:
+        if (r.data.empty() || r.data.size() > MaxCopyDataSize) return {};
+        return "COPY " + std::to_string(r.window) + " " + std::to_string(r.message) + " " + HexBytes(r.data) + "\n";
     case RequestKind::Invalid: break;
     }
     return {};

@@ -11,6 +11,12 @@
 //                             -> ERR busy   a dialog, a message box or a menu
 //                                           is open: nothing but closing
 //                                           (1023) is taken then
+//   COPY n TAG HEX            -> OK r       sends n WM_COPYDATA with dwData
+//                                           TAG and the bytes HEX spells (two
+//                                           hexadecimal digits a byte, 1 to
+//                                           MaxCopyDataSize bytes); r is what
+//                                           the window returned
+//                             -> ERR busy   as for SEND (nothing is taken)
 //   any refused request       -> ERR text   (the connection stays open)
 //
 // Window numbers are small numbers the server hands out for one connection,
@@ -28,12 +34,16 @@
 
 namespace platform::instance {
 
-// Longest line either side sends or accepts, '\n' included.
+// Longest line either side sends or accepts, '\n' included, but for COPY.
 constexpr size_t MaxLineLength = 128;
+// Most bytes a COPY carries (a file name of the longest a path may be).
+constexpr size_t MaxCopyDataSize = 4096;
+// Longest request line, '\n' included: a COPY with its numbers and data.
+constexpr size_t MaxRequestLength = sizeof "COPY 4294967295 4294967295 " + 2 * MaxCopyDataSize;
 // Longest activation token carried: what fits a line after "ACTIVATE n ".
 constexpr size_t MaxTokenLength = 100;
 
-enum class RequestKind { Invalid, Main, Foreground, Parent, Activate, Send };
+enum class RequestKind { Invalid, Main, Foreground, Parent, Activate, Send, Copy };
 
 struct Request {
     RequestKind kind = RequestKind::Invalid;
@@ -42,6 +52,7 @@ struct Request {
     uint32_t wParam = 0;
     uint32_t lParam = 0;
     std::string token = {};  // ACTIVATE's, or empty
+    std::string data = {};   // COPY's bytes (its tag is message)
 };
 
 // Whether a desktop's activation token can travel in a request: 1 to
@@ -72,6 +83,8 @@ struct Answer {
 
 Answer ParseAnswer(std::string_view line);
 
+// The request's line, '\n' included; empty for a COPY whose data cannot
+// travel (none, or more than MaxCopyDataSize bytes).
 std::string FormatRequest(const Request& request);
 
 }  // namespace platform::instance

@@ -120,7 +120,7 @@ void Server::serve(int fd)
         }
         it->second.deadline = Clock::now() + std::chrono::milliseconds(limits_.idleMs);
     }
-    if (it->second.input.size() >= MaxLineLength) drop(fd);
+    if (it->second.input.size() >= MaxRequestLength) drop(fd);
 }
 
 bool Server::numberFor(Client& client, HWND window, uint32_t& number)
@@ -153,7 +153,8 @@ std::string Server::answer(Client& client, const Request& request)
 {
     HWND window = nullptr;
     switch (request.kind) {
-    case RequestKind::Main: window = FindWindowW(title_.c_str(), title_.c_str()); break;
+    // By its class: the window's text may name what it shows.
+    case RequestKind::Main: window = FindWindowW(title_.c_str(), nullptr); break;
     case RequestKind::Foreground: window = GetForegroundWindow(); break;
     case RequestKind::Parent: {
         HWND child = windowFor(client, request.window);
@@ -179,6 +180,20 @@ std::string Server::answer(Client& client, const Request& request)
         // through.
         switch (user::PostFromOutside(target, request.message, request.wParam, 0)) {
         case user::OutsideDelivery::Posted: return "OK 0";
+        case user::OutsideDelivery::Busy: return "ERR busy";
+        case user::OutsideDelivery::NoWindow: return "ERR no such window";
+        }
+        return "ERR no such window";
+    }
+    case RequestKind::Copy: {
+        HWND target = windowFor(client, request.window);
+        if (!target) return "ERR no such window";
+        // Sent, not posted: the second start learns whether the window
+        // took the data. The bytes live in this frame for the call only.
+        COPYDATASTRUCT data{request.message, static_cast<DWORD>(request.data.size()), const_cast<char*>(request.data.data())};
+        LRESULT result = 0;
+        switch (user::SendFromOutside(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), result)) {
+        case user::OutsideDelivery::Posted: return result ? "OK 1" : "OK 0";
         case user::OutsideDelivery::Busy: return "ERR busy";
         case user::OutsideDelivery::NoWindow: return "ERR no such window";
         }

@@ -37,7 +37,7 @@ struct ServerLimits {
 class Server {
 public:
     // Serves listenFd (which stays the caller's) through screen's watches;
-    // title names the main window (its class and its text).
+    // title is the main window's class.
     Server(backend::Screen& screen, int listenFd, std::u16string title, ServerLimits limits = {});
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;

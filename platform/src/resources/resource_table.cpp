@@ -10,7 +10,9 @@
 //
 // The program has a single module; FindResourceW accepts it and the null
 // handle, which stands for the program's own module.
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -39,6 +41,8 @@ char g_moduleObject;
 // entry. Neither moves after the pack is built, which keeps handles valid.
 struct InstalledBook {
     std::vector<uint8_t> bytes;
+    std::string file;  // empty for a pack from memory
+    std::string fingerprint;
     std::vector<PlatformResource> resources;
     std::unordered_map<WORD, PlatformResource*> byId;
 };
@@ -72,9 +76,50 @@ void CopyError(const std::string& message, char* error, size_t errorCapacity)
     std::snprintf(error, errorCapacity, "%s", message.c_str());
 }
 
+// 64-bit FNV-1a over the bytes, as 16 hexadecimal digits.
+std::string Fingerprint(const std::vector<uint8_t>& bytes)
+{
+    constexpr uint64_t Offset = 0xcbf29ce484222325u;
+    constexpr uint64_t Prime = 0x100000001b3u;
+    uint64_t hash = Offset;
+    for (uint8_t b : bytes) hash = (hash ^ b) * Prime;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// The file's absolute path with links resolved, or the path as given when
+// that cannot be had.
+std::string ResolvedPath(const char* path)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(path, resolved) ? std::string(resolved) : std::string(path);
+}
+
+// Reads and checks a pack file; the bytes on success.
+bool ReadCheckedPack(const char* path, std::vector<uint8_t>& bytes, char* error, size_t errorCapacity)
+{
+    if (path == nullptr) {
+        CopyError("cannot install book pack: no file name", error, errorCapacity);
+        return false;
+    }
+    std::string problem;
+    if (!ReadBookPackFile(path, bytes, problem)) {
+        CopyError(problem, error, errorCapacity);
+        return false;
+    }
+    std::vector<BookPackEntry> entries;
+    if (!ParseBookPack(bytes.data(), bytes.size(), entries, problem)) {
+        CopyError("cannot install book pack " + std::string(path) + ": " + problem, error, errorCapacity);
+        return false;
+    }
+    return true;
+}
+
 // Checks the pack and, when it is sound, makes it the book. Takes the bytes
-// over so that a pack read from a file is not copied twice.
-bool InstallPack(std::vector<uint8_t> bytes, const std::string& what, char* error, size_t errorCapacity)
+// over so that a pack read from a file is not copied twice. file is the
+// resolved path of the pack's file, or empty.
+bool InstallPack(std::vector<uint8_t> bytes, const std::string& what, const std::string& file, char* error, size_t errorCapacity)
 {
     std::vector<BookPackEntry> entries;
     std::string problem;
@@ -83,6 +128,8 @@ bool InstallPack(std::vector<uint8_t> bytes, const std::string& what, char* erro
         return false;
     }
     auto book = std::make_unique<InstalledBook>();
+    book->fingerprint = Fingerprint(bytes);
+    book->file = file;
     book->bytes = std::move(bytes);
     book->resources.reserve(entries.size());
     book->byId.reserve(entries.size());
@@ -168,7 +215,7 @@ BOOL Platform_InstallBookPack(const void* data, size_t size, char* error, size_t
     }
     const auto* bytes = static_cast<const uint8_t*>(data);
     std::vector<uint8_t> copy(bytes, bytes + size);
-    return InstallPack(std::move(copy), "book pack", error, errorCapacity) ? TRUE : FALSE;
+    return InstallPack(std::move(copy), "book pack", std::string(), error, errorCapacity) ? TRUE : FALSE;
 }
 
 BOOL Platform_InstallBookPackFile(const char* path, char* error, size_t errorCapacity)
@@ -184,5 +231,26 @@ BOOL Platform_InstallBookPackFile(const char* path, char* error, size_t errorCap
         CopyError(problem, error, errorCapacity);
         return FALSE;
     }
-    return InstallPack(std::move(bytes), what, error, errorCapacity) ? TRUE : FALSE;
+    return InstallPack(std::move(bytes), what, ResolvedPath(path), error, errorCapacity) ? TRUE : FALSE;
+}
+
+BOOL Platform_CheckBookPackFile(const char* path, char* error, size_t errorCapacity)
+{
+    std::vector<uint8_t> bytes;
+    return ReadCheckedPack(path, bytes, error, errorCapacity) ? TRUE : FALSE;
+}
+
+const char* Platform_BookPackFile()
+{
+    Table& table = GetTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    if (table.books.empty() || table.books.back()->file.empty()) return nullptr;
+    return table.books.back()->file.c_str();
+}
+
+const char* Platform_BookPackFingerprint()
+{
+    Table& table = GetTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    return table.books.empty() ? "" : table.books.back()->fingerprint.c_str();
 }

@@ -208,20 +208,39 @@ std::vector<HWND> ModalWindowsOwnedBy(HWND owner)
     return owned;
 }
 
+namespace {
+
+// Whether a message from outside must wait for the modal loops to end. The
+// main window is disabled under a dialog, and a menu's loop is waiting for
+// its answer: a command now would open a second dialog over the first (or
+// act under the menu), so it is refused. Closing goes through: it ends the
+// dialogs first, as the close box does.
+bool RefusedAsBusy(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const bool closes = message == WM_CLOSEPROGRAM || message == WM_CLOSE;
+    if (g_modalStack.empty() || closes || window == InnermostModalWindow()) return false;
+    // A pointer from another process means nothing in the log.
+    const long long shown = message == WM_COPYDATA ? 0 : static_cast<long long>(lParam);
+    platform::Log("busy " + std::to_string(message) + " " + std::to_string(wParam) + " " + std::to_string(shown));
+    return true;
+}
+
+}  // namespace
+
 OutsideDelivery PostFromOutside(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!IsWindow(window)) return OutsideDelivery::NoWindow;
-    const bool closes = message == WM_CLOSEPROGRAM || message == WM_CLOSE;
-    // The main window is disabled under a dialog, and a menu's loop is
-    // waiting for its answer: a command now would open a second dialog over
-    // the first (or act under the menu), so it is refused. Closing goes
-    // through: it ends the dialogs first, as the close box does.
-    if (!g_modalStack.empty() && !closes && window != InnermostModalWindow()) {
-        platform::Log("busy " + std::to_string(message) + " " + std::to_string(wParam) + " " +
-                      std::to_string(static_cast<long long>(lParam)));
-        return OutsideDelivery::Busy;
-    }
+    if (RefusedAsBusy(window, message, wParam, lParam)) return OutsideDelivery::Busy;
     PostInternal(window, message, wParam, lParam);
+    return OutsideDelivery::Posted;
+}
+
+OutsideDelivery SendFromOutside(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    result = 0;
+    if (!IsWindow(window)) return OutsideDelivery::NoWindow;
+    if (RefusedAsBusy(window, message, wParam, lParam)) return OutsideDelivery::Busy;
+    result = SendMessageW(window, message, wParam, lParam);
     return OutsideDelivery::Posted;
 }
 
@@ -386,6 +405,10 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (HasFrame(window)) {
             window->frameDirty = true;
         }
+        // The program's own top-level window (neither a child nor owned)
+        // names the desktop's window, as a title bar would show it.
+        if (!window->parent && !window->owner && !window->text.empty())
+            if (backend::Screen* screen = gdi::CurrentScreen()) screen->setTitle(window->text);
         return TRUE;
     case WM_GETTEXT: {
         auto* buffer = reinterpret_cast<LPWSTR>(lParam);

@@ -163,6 +163,9 @@ std::vector<HWND> ModalWindowsOwnedBy(HWND owner);
 // refused as Busy, logged as "busy MSG WPARAM LPARAM", and nothing happens.
 enum class OutsideDelivery { Posted, Busy, NoWindow };
 OutsideDelivery PostFromOutside(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The same check, then the message is sent at once and result gets what the
+// window returned (Posted stands for delivered).
+OutsideDelivery SendFromOutside(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
 // For DestroyWindow: when a running modal loop belongs to a window that
 // window owns, cuts the loops and puts the destruction off until they have

@@ -69,6 +69,42 @@ TEST(InstanceProtocol, RequestLines)
         EXPECT_EQ(again.wParam, r.wParam);
         EXPECT_EQ(again.token, r.token);
     }
+    // COPY: a tag and the bytes as two hexadecimal digits each, in either
+    // case, at least one byte and at most MaxCopyDataSize.
+    const struct {
+        std::string line;
+        bool valid;
+        std::string data;
+    } copies[] = {
+        {"COPY 1 1263488834 2f746d702f782e747662", true, "/tmp/x.tvb"},
+        {"COPY 0x2 7 00FFaB", true, std::string("\0\xff\xab", 3)},
+        {"COPY 1 7 " + std::string(2 * MaxCopyDataSize, 'a'), true, std::string(MaxCopyDataSize, '\xaa')},
+        {"COPY 1 7 " + std::string(2 * MaxCopyDataSize + 2, 'a'), false, ""},
+        {"COPY 1 7 2f6", false, ""},
+        {"COPY 1 7 2g", false, ""},
+        {"COPY 1 7 0x2f", false, ""},
+        {"COPY 1 7", false, ""},
+        {"COPY 1 7 2f 2f", false, ""},
+        {"COPY 1 -7 2f", false, ""},
+    };
+    for (const auto& c : copies) {
+        const Request r = ParseRequest(c.line);
+        EXPECT_EQ(r.kind, c.valid ? RequestKind::Copy : RequestKind::Invalid) << c.line.substr(0, 40);
+        if (!c.valid || r.kind != RequestKind::Copy) continue;
+        EXPECT_EQ(r.data, c.data);
+        const std::string written = FormatRequest(r);
+        EXPECT_LE(written.size(), MaxRequestLength);
+        const Request again = ParseRequest(std::string_view(written).substr(0, written.size() - 1));
+        EXPECT_EQ(again.kind, RequestKind::Copy);
+        EXPECT_EQ(again.window, r.window);
+        EXPECT_EQ(again.message, r.message);
+        EXPECT_EQ(again.data, r.data);
+    }
+    Request nothing{RequestKind::Copy, 1, 7};
+    EXPECT_EQ(FormatRequest(nothing), "") << "no data cannot travel";
+    nothing.data = std::string(MaxCopyDataSize + 1, 'x');
+    EXPECT_EQ(FormatRequest(nothing), "") << "nor too much";
+
     // The token travels as given, and one that cannot is left out.
     EXPECT_EQ(ParseRequest("ACTIVATE 2 kwin-7f3a_9:TIME1234").token, "kwin-7f3a_9:TIME1234");
     EXPECT_EQ(ParseRequest("ACTIVATE 2 " + std::string(MaxTokenLength, 'x')).token, std::string(MaxTokenLength, 'x'));

@@ -32,13 +32,27 @@ using namespace std::chrono_literals;
 
 constexpr char16_t Title[] = u"Server Test Reader";
 
-LRESULT QuietProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
+// What WM_COPYDATA brought the main window: tag and bytes, in order.
+std::vector<std::pair<ULONG_PTR, std::string>> g_copied;
+// The tag the main window takes (returns TRUE for).
+constexpr ULONG_PTR TakenTag = 7;
+
+LRESULT QuietProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_COPYDATA) {
+        const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lp);
+        g_copied.emplace_back(data->dwData, std::string(static_cast<const char*>(data->lpData), data->cbData));
+        return data->dwData == TakenTag;
+    }
+    return DefWindowProcW(w, m, wp, lp);
+}
 
 class ServerTest : public instancetest::PrivateRuntimeDir {
 protected:
     void SetUp() override
     {
         PrivateRuntimeDir::SetUp();
+        g_copied.clear();
         std::string folder, why;
         ASSERT_TRUE(ClaimFolder(true, folder, why)) << why;
         ASSERT_TRUE(claim_.prepare(folder, ":42", why)) << why;
@@ -139,6 +153,32 @@ TEST_F(ServerTest, AnswersTheHandOverAndPostsTheMessage)
     EXPECT_EQ(m.message, static_cast<UINT>(WM_COMMAND));
     EXPECT_EQ(m.wParam, 119u);
     EXPECT_EQ(m.lParam, 0);
+    close(fd);
+}
+
+// A second start hands data over (a book's file name) as WM_COPYDATA: the
+// window is found by its class whatever its text says, gets the bytes whole
+// (up to the limit, over many reads) during the request, and its answer
+// comes back. Data past the limit is not a request.
+TEST_F(ServerTest, CopyDataReachesTheMainWindowFoundByItsClassAndItsAnswerComesBack)
+{
+    SetWindowTextW(main_, u"Another Book \u2013 Server Test Reader");
+    startServer();
+    const int fd = connectClient();
+    ASSERT_EQ(ask(fd, "MAIN\n"), "WINDOW 1");
+    EXPECT_EQ(ask(fd, "COPY 1 7 2f612062\n"), "OK 1");
+    EXPECT_EQ(ask(fd, "COPY 1 8 00ff\n"), "OK 0") << "a tag the window does not take";
+    EXPECT_EQ(ask(fd, "COPY 2 7 2f\n"), "ERR no such window");
+    std::string longest = "COPY 1 7 ";
+    for (size_t i = 0; i < MaxCopyDataSize; ++i) longest += "41";
+    EXPECT_EQ(ask(fd, longest + "\n"), "OK 1");
+    const std::vector<std::pair<ULONG_PTR, std::string>> expected{
+        {7, "/a b"}, {8, std::string("\0\xff", 2)}, {7, std::string(MaxCopyDataSize, 'A')}};
+    EXPECT_EQ(g_copied, expected);
+    MSG m{};
+    EXPECT_FALSE(PeekMessageW(&m, nullptr, WM_COPYDATA, WM_COPYDATA, PM_REMOVE)) << "sent during the request, never posted";
+    EXPECT_EQ(ask(fd, longest + "41\n"), "") << "one byte too many closes the connection";
+    EXPECT_EQ(g_copied.size(), expected.size());
     close(fd);
 }
 
@@ -305,8 +345,8 @@ TEST_F(ServerTest, UnderAModalLoopOnlyClosingIsTakenAndTheSenderHearsBusy)
     std::vector<std::string> answers;
     std::vector<MSG> posted;
     inLoop = [&] {
-        for (const char* line :
-             {"SEND 1 273 119 0\n", "SEND 1 83 0 0\n", "FOREGROUND\n", "SEND 2 273 2 0\n", "SEND 1 1023 0 0\n"})
+        for (const char* line : {"SEND 1 273 119 0\n", "SEND 1 83 0 0\n", "COPY 1 7 2f61\n", "FOREGROUND\n", "SEND 2 273 2 0\n",
+                                 "SEND 1 1023 0 0\n"})
             answers.push_back(ask(fd, line));
         MSG m{};
         while (PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE) && m.message != WM_PAINT) {
@@ -334,7 +374,8 @@ TEST_F(ServerTest, UnderAModalLoopOnlyClosingIsTakenAndTheSenderHearsBusy)
     UnregisterClassW(u"ServerTestModal", nullptr);
     inLoop = nullptr;
 
-    EXPECT_EQ(answers, (std::vector<std::string>{"ERR busy", "ERR busy", "WINDOW 2", "OK 0", "OK 0"}));
+    EXPECT_EQ(answers, (std::vector<std::string>{"ERR busy", "ERR busy", "ERR busy", "WINDOW 2", "OK 0", "OK 0"}));
+    EXPECT_TRUE(g_copied.empty()) << "handed-over data is refused too";
     std::vector<UINT> messages;
     for (const MSG& m : posted) messages.push_back(m.message);
     EXPECT_EQ(messages, (std::vector<UINT>{WM_COMMAND, 1023})) << "only the modal window's command and the close were posted";

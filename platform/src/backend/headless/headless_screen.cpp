@@ -1,5 +1,8 @@
 #include "backend/headless/headless_screen.h"
 
+#include "kernel/log.h"
+#include "kernel/unicode.h"
+
 namespace platform::backend {
 
 HeadlessScreen::HeadlessScreen(const ScreenOptions& options) : title_(options.title)
@@ -29,6 +32,13 @@ bool HeadlessScreen::pump(bool wait)
         if (events) break;
     }
     return source_();
+}
+
+void HeadlessScreen::setTitle(const std::u16string& title)
+{
+    if (title == title_) return;
+    title_ = title;
+    platform::Log("title " + unicode::Utf16ToUtf8(title));
 }
 
 }  // namespace platform::backend

@@ -37,7 +37,8 @@ public:
     using Screen::present;
     void present(std::span<const ScreenRect>) override { }
     bool pump(bool wait) override;
-    void setTitle(const std::u16string& title) override { title_ = title; }
+    // A new title is logged ("title TEXT"), as a desktop would show it.
+    void setTitle(const std::u16string& title) override;
     void setFullScreen(bool on) override { fullScreen_ = on; }
 
     const std::u16string& title() const { return title_; }
