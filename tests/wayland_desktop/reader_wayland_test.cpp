@@ -471,6 +471,39 @@ TEST_F(ReaderOnWeston, ASecondStartOnTheDisplayHandsOverToIt)
     EXPECT_EQ(ReadFile(second).find("screen "), std::string::npos) << "the second start opened a screen";
 }
 
+// The hand-over of a book goes over the reader's socket, so a Wayland
+// window takes it as an X11 one does: a file that is not a pack is refused
+// by the second start (exit 2) and changes nothing; a pack is taken (exit
+// 0), and the running reader reads it from then on, so its place is stored
+// under that book's own key when it closes.
+TEST_F(ReaderOnWeston, ASecondStartHandsItsBookOverAndAFileThatIsNoPackIsRefused)
+{
+    start(1);
+    if (HasFatalFailure() || IsSkipped()) return;
+    startReader({"--size", "240x320"});
+    ASSERT_EQ(waitForWindow(240, 320).width, 240);
+    auto runPeer = [&](const std::vector<std::string>& args) {
+        const pid_t peer = tavrel::test::StartReader(args, "", weston_.runtime(), -1, {}, weston_.socket());
+        int status = -1;
+        pid_t done = 0;
+        WaitFor([&] { return (done = waitpid(peer, &status, WNOHANG)) != 0; });
+        if (done != peer) {
+            tavrel::test::EndChild(peer, 0ms, SIGKILL);
+            return -1;
+        }
+        tavrel::test::ForgetChild(peer);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    };
+    const std::string notes = (dir_ / "notes.tvb").string();
+    std::ofstream(notes) << "not a book\n";
+    EXPECT_EQ(runPeer({"--registry", registry_, notes}), 2);
+    EXPECT_EQ(runPeer({"--registry", registry_, OTHER_BOOK_PACK}), 0);
+    EXPECT_EQ(runPeer({"--send", "1023", "0", "0"}), 0);
+    EXPECT_EQ(waitForExit(), 0);
+    const std::string stored = ReadFile(registry_);
+    EXPECT_NE(stored.find("\\Books\\"), std::string::npos) << "the book handed over was read and its place stored:\n" << stored;
+}
+
 TEST_F(ReaderOnWeston, CopyReadsBackThroughWlPasteByteForByte)
 {
     if (access("/usr/bin/xdotool", X_OK) != 0 || access("/usr/bin/wl-paste", X_OK) != 0 || access("/usr/bin/wl-copy", X_OK) != 0)
