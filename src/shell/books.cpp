@@ -185,6 +185,9 @@ void Books_Switch(HWND window)
     pendingBook.clear();
     // The pack was checked when it was handed over; it is read again now,
     // and a file changed meanwhile is said here and changes nothing.
+    // FIXME: a dialog opened between the hand-over and this message (the
+    // second start is refused while one is open) sees the book change under
+    // it.
     Settings_SaveBook();
     char error[512] = {0};
     if (!Platform_InstallBookPackFile(path.c_str(), error, sizeof error)) {

@@ -25,7 +25,8 @@ BOOL Platform_InstallBookPackFile(const char* path, char* error, size_t errorCap
 // with the same messages, and installs nothing.
 BOOL Platform_CheckBookPackFile(const char* path, char* error, size_t errorCapacity);
 // The installed book's file, its absolute path with every link resolved, or
-// null for a pack installed from memory (the program's own book).
+// null for a pack installed from memory (the program's own book); valid
+// until the next pack is installed.
 const char* Platform_BookPackFile();
 // A fingerprint of the installed pack's bytes: 16 lowercase hexadecimal
 // digits (a 64-bit FNV-1a hash), the same for the same bytes wherever the

@@ -6,10 +6,12 @@
 // book pack: installing a pack copies it once and makes its entries the
 // book's resources, replacing those of any pack installed before. A replaced
 // pack is kept in memory, so every handle and every address handed out stays
-// valid for the life of the program, as LoadResource promises.
+// valid for the life of the program, as LoadResource promises; installing
+// the same bytes again makes that copy the book once more.
 //
 // The program has a single module; FindResourceW accepts it and the null
 // handle, which stands for the program's own module.
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -127,8 +129,22 @@ bool InstallPack(std::vector<uint8_t> bytes, const std::string& what, const std:
         CopyError("cannot install " + what + ": " + problem, error, errorCapacity);
         return false;
     }
+    const std::string fingerprint = Fingerprint(bytes);
+    Table& table = GetTable();
+    {
+        // A pack installed before with the same bytes becomes the book again
+        // rather than a new copy, so that switching between books while the
+        // program runs keeps one copy of each.
+        std::lock_guard<std::mutex> lock(table.mutex);
+        for (auto it = table.books.begin(); it != table.books.end(); ++it) {
+            if ((*it)->fingerprint != fingerprint || (*it)->bytes != bytes) continue;
+            (*it)->file = file;
+            std::rotate(it, it + 1, table.books.end());
+            return true;
+        }
+    }
     auto book = std::make_unique<InstalledBook>();
-    book->fingerprint = Fingerprint(bytes);
+    book->fingerprint = fingerprint;
     book->file = file;
     book->bytes = std::move(bytes);
     book->resources.reserve(entries.size());
@@ -137,7 +153,6 @@ bool InstallPack(std::vector<uint8_t> bytes, const std::string& what, const std:
         book->resources.push_back(PlatformResource{book->bytes.data() + entry.offset, entry.size});
         book->byId.emplace(entry.id, &book->resources.back());
     }
-    Table& table = GetTable();
     std::lock_guard<std::mutex> lock(table.mutex);
     table.books.push_back(std::move(book));
     return true;

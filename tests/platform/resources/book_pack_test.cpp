@@ -276,6 +276,54 @@ TEST_F(BookPackFileTest, InstallsAPackFromAFile)
     EXPECT_EQ(bytes, Bytes("from a file"));
 }
 
+// The installed book's identity: its file (resolved, none from memory) and a
+// fingerprint of its bytes alone. The same bytes installed again become the
+// book once more from the copy kept, not a new one.
+TEST_F(BookPackFileTest, TheBookIsKnownByItsFileAndTheFingerprintOfItsBytes)
+{
+    const std::vector<uint8_t> first = MakeBookPack({{1001, Bytes("first")}});
+    const std::vector<uint8_t> second = MakeBookPack({{1001, Bytes("second")}});
+    InstallOrFail(first);
+    EXPECT_EQ(Platform_BookPackFile(), nullptr);
+    const std::string firstPrint = Platform_BookPackFingerprint();
+    EXPECT_EQ(firstPrint.size(), 16u);
+    EXPECT_EQ(firstPrint.find_first_not_of("0123456789abcdef"), std::string::npos) << firstPrint;
+    HRSRC firstCopy = FindResourceW(nullptr, MAKEINTRESOURCEW(1001), RT_RCDATA);
+
+    Write(first);
+    const std::string link = path + ".link";
+    ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
+    char error[256] = "";
+    ASSERT_TRUE(Platform_InstallBookPackFile(link.c_str(), error, sizeof error)) << error;
+    ASSERT_NE(Platform_BookPackFile(), nullptr);
+    EXPECT_EQ(std::string(Platform_BookPackFile()), path) << "the link resolved";
+    EXPECT_EQ(Platform_BookPackFingerprint(), firstPrint) << "the same bytes wherever they come from";
+    EXPECT_EQ(FindResourceW(nullptr, MAKEINTRESOURCEW(1001), RT_RCDATA), firstCopy) << "the copy kept";
+
+    InstallOrFail(second);
+    EXPECT_NE(Platform_BookPackFingerprint(), firstPrint);
+    EXPECT_NE(FindResourceW(nullptr, MAKEINTRESOURCEW(1001), RT_RCDATA), firstCopy);
+    InstallOrFail(first);
+    EXPECT_EQ(Platform_BookPackFile(), nullptr);
+    EXPECT_EQ(FindResourceW(nullptr, MAKEINTRESOURCEW(1001), RT_RCDATA), firstCopy);
+    std::remove(link.c_str());
+}
+
+// Checking a file says what installing it would say and installs nothing.
+TEST_F(BookPackFileTest, CheckingAFileInstallsNothing)
+{
+    InstallOrFail(MarkerPack);
+    Write(MakeBookPack({{1001, Bytes("checked")}}));
+    char error[512] = "";
+    EXPECT_TRUE(Platform_CheckBookPackFile(path.c_str(), error, sizeof error)) << error;
+    Write(Bytes("TVRLBOOX\1\0\0\0"));
+    char installError[512] = "";
+    EXPECT_FALSE(Platform_CheckBookPackFile(path.c_str(), error, sizeof error));
+    EXPECT_FALSE(Platform_InstallBookPackFile(path.c_str(), installError, sizeof installError));
+    EXPECT_STREQ(error, installError);
+    ExpectMarkerStillInstalled();
+}
+
 TEST_F(BookPackFileTest, RefusalsNameTheFileAndTheProblem)
 {
     InstallOrFail(MarkerPack);
