@@ -405,9 +405,9 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (HasFrame(window)) {
             window->frameDirty = true;
         }
-        // The program's own top-level window (neither a child nor owned)
-        // names the desktop's window, as a title bar would show it.
-        if (!window->parent && !window->owner && !window->text.empty())
+        // The program's main window names the desktop's window, as a title
+        // bar would show it.
+        if (window == MainWindow() && !window->text.empty())
             if (backend::Screen* screen = gdi::CurrentScreen()) screen->setTitle(window->text);
         return TRUE;
     case WM_GETTEXT: {
