@@ -6,6 +6,7 @@
 #include "content/lesson_loader.h"
 #include "reader/menu_checks.h"
 #include "reader/panes.h"
+#include "reader/reading_window.h"
 #include "state/app_state.h"
 #include "view/text_view.h"
 
@@ -40,6 +41,7 @@ int GoToLesson(HWND window, uint32_t lesson)
         std::free(text);  // no pane to take it
     }
     if (lesson != KeepCurrentLesson) LoadCommentary(window);
+    ReadingWindow_SelectionMayHaveEnded();
     RedrawPanes(RedrawAll);
     UpdateBookmarkCheck(1);
     return 0;
@@ -52,6 +54,7 @@ int LoadCommentary(HWND window)
     if (!text) return MessageBoxW(window, u"Resource not found", u"Error", MB_ICONEXCLAMATION);
     TextView_SetText(paneState.bottomView, text, 1);
     paneState.bottomView->topRow = 0;
+    ReadingWindow_SelectionMayHaveEnded();
     return 0;
 }
 

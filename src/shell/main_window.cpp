@@ -162,10 +162,12 @@ void ExportActivePane(HWND window, int append)
         MessageBoxW(window, PlainTextOverflowMessage, nullptr, MB_OK);
 }
 
-// The selection a press has left is offered to the desktop.
+// The selection a press has left is offered to the desktop; a press that
+// left none (a drag back to where it began) ends the offer.
 void OfferSelection()
 {
     if (ReadingWindow_SelectionPane() >= 0) Export_OfferPrimary(ExportedView());
+    else ReadingWindow_SelectionMayHaveEnded();
 }
 
 }  // namespace

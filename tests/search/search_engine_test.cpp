@@ -10,6 +10,7 @@
 #include "platform/runtime.h"
 #include "reader/reading_window.h"
 #include "reader_session.h"
+#include "relayouts.h"
 #include "search/search_engine.h"
 #include "state/app_state.h"
 #include "state/pane_state.h"
@@ -392,6 +393,33 @@ TEST_F(Search, EnterAndSearchAgainGoOnFromTheActivePane)
     }
 }
 
+TEST_F(Search, SearchAgainGoesOnPastTheHitShownThroughANewLayout)
+{
+    // Two hits in lesson 1: the one shown, then the one Search Again must
+    // come to next, whatever layout the lesson took in between.
+    const auto book = Book(60, {{1, {{20, "xyz"}, {40, "xyz"}}}, {3, {{5, "xyz"}}}});
+    UseBook(book);
+    const int one = Offset(book.at(1), "xyz"), two = Offset(book.at(1), "xyz", 1);
+    for (const Relayout& relayout : Relayouts) {
+        PutDword(u"LastPosition", 0);
+        PutDword(u"FontSize", 12);
+        PutDword(u"Points", 1);
+        PutDword(u"BottomSection", 12);
+        Shown first, second;
+        Run({[&] {
+                 SetSearchString("xyz");
+                 PostMessageW(Main(), WM_COMMAND, CommandSearchAgain, 0);
+             },
+             [&] {
+                 first = Shown::Now();
+                 relayout.run();
+             },
+             [&] { PostMessageW(Main(), WM_COMMAND, CommandSearchAgain, 0); }, [&] { second = Shown::Now(); }});
+        EXPECT_EQ(first, (Shown{1, false, one, one + 3})) << relayout.what;
+        EXPECT_EQ(second, (Shown{1, false, two, two + 3})) << relayout.what;
+    }
+}
+
 // Where the first try begins, on a hand-made layout of two reversed
 // records of 30 codes: A at 0 (string 2 to 31, 0 at 32) on the lines 17-31
 // and 2-15, B at 33 (string 35 to 64) on the lines 50-64 and 35-48.
@@ -438,6 +466,43 @@ TEST(SearchStart, GoesOnFromTheTopLineOrPastTheHighlight)
         EXPECT_EQ(SearchStartOffset(&view), c.expected) << c.what;
     }
     EXPECT_EQ(SearchStartOffset(nullptr), 0);
+}
+
+TEST(SearchPattern, ASelectedRunBecomesBareLettersInStoredOrderCutToItsFirstWords)
+{
+    // 'E' (69) is a bet with dagesh and 16 a kaf with a mark, whose bare
+    // letters are 'b' and 'k'; 21 and 31 are points, 124 a mark that folds
+    // to nothing.
+    struct Case {
+        const char* what;
+        std::string run;
+        bool reversed;
+        int room;
+        std::string expected;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"marked letters bare, points out", std::string("E\x15y\x1F\x10|a", 7), false, 33, "byka", false},
+        {"spaces single and none at the ends", "  ab   cd  ", false, 33, "ab cd", false},
+        {"a long run keeps its first words", "ab cdef gh", false, 5, "ab", true},
+        {"a cut just before a space keeps the word", "abc de fg", false, 6, "abc de", true},
+        {"a first word longer than the room is cut inside", "abcdefgh ij", false, 5, "abcde", true},
+        {"reversed: the first words read are the highest codes", "xx yy zz", true, 5, "yy zz", true},
+        {"reversed and whole", "x\x15x y", true, 33, "xx y", false},
+        {"nothing but points and spaces", std::string("\x15 \x1F ", 4), false, 33, "", false},
+    };
+    for (const Case& c : cases) {
+        // One record holding the run, as a lesson text stores it.
+        std::vector<uint8_t> text(c.run.size() + 4, 0);
+        text[0] = 0x21;
+        std::copy(c.run.begin(), c.run.end(), text.begin() + 2);
+        char out[40];
+        std::memset(out, 'Q', sizeof out);
+        const RunPattern made = Search_PatternOfRun(text.data(), 2, 2 + static_cast<int>(c.run.size()), c.reversed, out, c.room);
+        EXPECT_EQ(std::string(out), c.expected) << c.what;
+        EXPECT_EQ(made.length, static_cast<int>(c.expected.size())) << c.what;
+        EXPECT_EQ(made.cut, c.cut) << c.what;
+    }
 }
 
 TEST(SearchLesson, CoversTheRestOfTheStartRecordThenEveryLaterRecord)

@@ -1,0 +1,29 @@
+// The ways the reading window lays a lesson out again without changing it,
+// as a table for tests that check what must hold through every one of them:
+// a window one pixel taller, a bigger text, the points hidden and a new
+// split. Each runs inside a ReaderSession step; as a run stores what they
+// change, a test puts FontSize, Points and BottomSection back before each.
+#pragma once
+
+#include <functional>
+
+#include "platform/platform.h"
+#include "startup/runtime.h"
+#include "state/resource_ids.h"
+#include "user/window_manager.h"
+
+struct Relayout {
+    const char* what;
+    std::function<void()> run;
+};
+
+inline const Relayout Relayouts[] = {
+    {"a window one pixel taller",
+     [] {
+         auto* screen = platform::startup::RunningScreen();
+         screen->resize(screen->width(), screen->height() + 1);
+     }},
+    {"a bigger text", [] { SendMessageW(platform::user::MainWindow(), WM_COMMAND, CommandTextBigger, 0); }},
+    {"the points hidden", [] { SendMessageW(platform::user::MainWindow(), WM_COMMAND, CommandPoints, 0); }},
+    {"a new split", [] { SendMessageW(platform::user::MainWindow(), WM_COMMAND, CommandSplitQuarter, 0); }},
+};
