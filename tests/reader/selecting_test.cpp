@@ -238,7 +238,8 @@ TEST_F(Selecting, ASelectionHoldsThroughEveryNewLayoutAndTheDesktopsOfferEndsWit
         ASSERT_LT(before.from, before.to) << relayout.what;
         EXPECT_EQ(after.from, before.from) << relayout.what;
         EXPECT_EQ(after.to, before.to) << relayout.what;
-        EXPECT_EQ(copiedAfter, copied) << relayout.what;
+        EXPECT_TRUE(copiedAfter == copied) << relayout.what << ": Copy took " << copiedAfter.size() << " units, not "
+                                           << copied.size();
         EXPECT_TRUE(offeredAfter) << relayout.what;
         EXPECT_EQ(paneWithNewLesson, -1) << relayout.what;
         EXPECT_FALSE(offeredWithNewLesson) << relayout.what;
