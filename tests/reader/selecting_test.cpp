@@ -210,9 +210,7 @@ TEST_F(Selecting, ASelectionHoldsThroughEveryNewLayoutAndTheDesktopsOfferEndsWit
     };
     for (const Relayout& relayout : Relayouts) {
         PutDword(u"LastPosition", 0);
-        PutDword(u"FontSize", 12);
-        PutDword(u"Points", 1);
-        PutDword(u"BottomSection", 12);
+        PutBackRelayoutSettings();
         SelectedRun before{}, after{};
         std::u16string copied, copiedAfter;
         bool offeredAfter = false, offeredWithNewLesson = true, offeredAfterEscape = true;

@@ -402,9 +402,7 @@ TEST_F(Search, SearchAgainGoesOnPastTheHitShownThroughANewLayout)
     const int one = Offset(book.at(1), "xyz"), two = Offset(book.at(1), "xyz", 1);
     for (const Relayout& relayout : Relayouts) {
         PutDword(u"LastPosition", 0);
-        PutDword(u"FontSize", 12);
-        PutDword(u"Points", 1);
-        PutDword(u"BottomSection", 12);
+        PutBackRelayoutSettings();
         Shown first, second;
         Run({[&] {
                  SetSearchString("xyz");

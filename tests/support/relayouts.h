@@ -2,7 +2,8 @@
 // as a table for tests that check what must hold through every one of them:
 // a window one pixel taller, a bigger text, the points hidden and a new
 // split. Each runs inside a ReaderSession step; as a run stores what they
-// change, a test puts FontSize, Points and BottomSection back before each.
+// change, a test puts the settings back (PutBackRelayoutSettings) before
+// each run.
 #pragma once
 
 #include <functional>
@@ -10,6 +11,7 @@
 #include "platform/platform.h"
 #include "startup/runtime.h"
 #include "state/resource_ids.h"
+#include "support/reader_run.h"
 #include "user/window_manager.h"
 
 struct Relayout {
@@ -27,3 +29,12 @@ inline const Relayout Relayouts[] = {
     {"the points hidden", [] { SendMessageW(platform::user::MainWindow(), WM_COMMAND, CommandPoints, 0); }},
     {"a new split", [] { SendMessageW(platform::user::MainWindow(), WM_COMMAND, CommandSplitQuarter, 0); }},
 };
+
+// The text size 12 with no step, the points shown and the half split.
+inline void PutBackRelayoutSettings()
+{
+    PutSettingDword(u"FontSize", 12);
+    PutSettingDword(u"SteppedFontSize", 0);
+    PutSettingDword(u"Points", 1);
+    PutSettingDword(u"BottomSection", 12);
+}

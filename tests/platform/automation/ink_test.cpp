@@ -44,11 +44,11 @@ TEST(Ink, CountsTheRowsOfABoxThatHoldAnythingButItsGround)
     logged.clear();
     Platform_SetLogSink(&Collect, nullptr);
     const bool understood = RunLines(screen,
-                                     "ink 0 0 100 100\n"   // the block and the pixel
-                                     "ink 0 0 100 10\n"    // paper only
-                                     "ink 0 0 240 320\n"   // the whole screen
-                                     "ink 20 10 30 15\n"   // inside the block: its ground is black
-                                     "ink 0 0 25 41\n");   // the block's edge and the pixel, right and bottom left out
+                                     "ink 0 0 100 100\n"  // the block and the pixel
+                                     "ink 0 0 100 10\n"   // paper only
+                                     "ink 0 0 240 320\n"  // the whole screen
+                                     "ink 20 10 30 15\n"  // inside the block: its ground is black
+                                     "ink 0 0 25 41\n");  // the block's edge and the pixel, right and bottom left out
     EXPECT_TRUE(understood);
     // Boxes the screen cannot hold, and lines without a box.
     for (const char* refused : {"ink 0 0 241 10\n", "ink -1 0 5 5\n", "ink 5 5 5 9\n", "ink 1 2 3\n", "ink a b c d\n"})
