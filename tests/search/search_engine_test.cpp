@@ -395,26 +395,37 @@ TEST_F(Search, EnterAndSearchAgainGoOnFromTheActivePane)
 
 TEST_F(Search, SearchAgainGoesOnPastTheHitShownThroughANewLayout)
 {
-    // Two hits in lesson 1: the one shown, then the one Search Again must
-    // come to next, whatever layout the lesson took in between.
-    const auto book = Book(60, {{1, {{20, "xyz"}, {40, "xyz"}}}, {3, {{5, "xyz"}}}});
+    // Two hits in lesson 1, the second in its last record (shown on the
+    // last page, below the top line), and one in lesson 3: each Search
+    // Again after a new layout goes on to the next of them.
+    const auto book = Book(60, {{1, {{20, "xyz"}, {59, "xyz"}}}, {3, {{5, "xyz"}}}});
     UseBook(book);
-    const int one = Offset(book.at(1), "xyz"), two = Offset(book.at(1), "xyz", 1);
+    const int one = Offset(book.at(1), "xyz"), two = Offset(book.at(1), "xyz", 1), three = Offset(book.at(3), "xyz");
     for (const Relayout& relayout : Relayouts) {
+        PutDword(u"Lesson", 1);
         PutDword(u"LastPosition", 0);
         PutBackRelayoutSettings();
-        Shown first, second;
+        std::vector<Shown> shown;
+        bool lastPage = false;
+        auto searchAgain = [] { PostMessageW(Main(), WM_COMMAND, CommandSearchAgain, 0); };
         Run({[&] {
                  SetSearchString("xyz");
-                 PostMessageW(Main(), WM_COMMAND, CommandSearchAgain, 0);
+                 searchAgain();
              },
              [&] {
-                 first = Shown::Now();
+                 shown.push_back(Shown::Now());
                  relayout.run();
              },
-             [&] { PostMessageW(Main(), WM_COMMAND, CommandSearchAgain, 0); }, [&] { second = Shown::Now(); }});
-        EXPECT_EQ(first, (Shown{1, false, one, one + 3})) << relayout.what;
-        EXPECT_EQ(second, (Shown{1, false, two, two + 3})) << relayout.what;
+             searchAgain,
+             [&] {
+                 shown.push_back(Shown::Now());
+                 lastPage = appState.topView->topRow == appState.topView->maxTopRow;
+                 relayout.run();
+             },
+             searchAgain, [&] { shown.push_back(Shown::Now()); }});
+        EXPECT_TRUE(lastPage) << relayout.what;
+        EXPECT_EQ(shown, (std::vector<Shown>{{1, false, one, one + 3}, {1, false, two, two + 3}, {3, false, three, three + 3}}))
+            << relayout.what;
     }
 }
 
