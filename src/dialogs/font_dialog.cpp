@@ -29,6 +29,8 @@ namespace {
 
 constexpr int StandardSizes[] = {10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 32, 52, 72};
 constexpr int FirstStandardSize = 10;
+static_assert(StandardSizes[0] == SmallestTextSize && std::size(StandardSizes) > 0 &&
+              StandardSizes[std::size(StandardSizes) - 1] == LargestTextSize);
 // The height font creation uses for a size of 0.
 constexpr int DefaultFontHeight = 16;
 constexpr int PreviewLetters = 27;

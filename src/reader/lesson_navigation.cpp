@@ -41,6 +41,7 @@ int GoToLesson(HWND window, uint32_t lesson)
         std::free(text);  // no pane to take it
     }
     if (lesson != KeepCurrentLesson) LoadCommentary(window);
+    ReadingWindow_SelectionMayHaveEnded();
     RedrawPanes(RedrawAll);
     UpdateBookmarkCheck(1);
     return 0;
@@ -76,6 +77,7 @@ int LoadCommentary(HWND window)
     if (!text) return MessageBoxW(window, u"Resource not found", u"Error", MB_ICONEXCLAMATION);
     TextView_SetText(paneState.bottomView, text, 1);
     paneState.bottomView->topRow = 0;
+    ReadingWindow_SelectionMayHaveEnded();
     return 0;
 }
 

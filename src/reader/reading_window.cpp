@@ -11,6 +11,7 @@
 #include "reader/reading_window.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "reader/lesson_navigation.h"
 #include "reader/menu_checks.h"
@@ -39,6 +40,30 @@ void ShowHitIn(TextView* view, uint16_t anchor, int length)
 }
 
 TextView* PaneView(int pane) { return pane == PaneBottom ? paneState.bottomView : appState.topView; }
+
+// What Search for Selection says when it searches for less than the
+// selection.
+const WCHAR SearchCutToBox[] = u"The search box holds 33 letters: the search is for the first words of the selection.";
+const WCHAR SearchCutToParagraph[] =
+    u"A search looks within one paragraph: the search is for the part of the selection in its first paragraph.";
+const WCHAR SearchCutToBoth[] = u"A search looks within one paragraph, and the search box holds 33 letters: the search is "
+                                u"for the first words of the selection.";
+
+// Whether a selection reaches past its first string with a letter: a
+// selection that ends at the very edge of the next string does not.
+bool SelectionGoesBeyondFirstString(const LessonText* text, const SelectionBounds& bounds)
+{
+    if (!bounds.any || bounds.endStringBegin == bounds.startStringBegin) return false;
+    const SelectedRun last = Selection_RunAt(bounds, bounds.endStringBegin);
+    if (last.from < last.to) return true;
+    // Nothing of the last string: it counts only when a string lies between.
+    for (const uint8_t* record = text; !Record_IsEnd(record); record = Record_Next(record)) {
+        if (Record_String(record) - text != bounds.startStringBegin) continue;
+        const uint8_t* next = Record_Next(record);
+        return Record_IsEnd(next) || Record_String(next) - text != bounds.endStringBegin;
+    }
+    return true;
+}
 
 // Repaints a pane whole, its old selection erased.
 void RepaintPane(int pane) { RedrawPanes(pane == PaneBottom ? RedrawBottom : RedrawEraseTop | RedrawTop); }
@@ -90,7 +115,13 @@ bool ReadingWindow_ClearSelection()
 {
     const bool top = ClearPaneSelection(PaneTop);
     const bool bottom = ClearPaneSelection(PaneBottom);
+    if (top || bottom) ReadingWindow_SelectionMayHaveEnded();
     return top || bottom;
+}
+
+void ReadingWindow_SelectionMayHaveEnded()
+{
+    if (ReadingWindow_SelectionPane() < 0 && OwnsPrimarySelection()) SetPrimarySelectionText(nullptr);
 }
 
 int ReadingWindow_SelectionPane()
@@ -108,11 +139,17 @@ int ReadingWindow_SearchSelection(HWND window)
     const SelectionBounds bounds = TextView_SelectionBounds(view);
     const SelectedRun run = Selection_RunAt(bounds, bounds.startStringBegin);
     constexpr int room = static_cast<int>(sizeof appState.searchString) - 1;
-    int n = 0;
-    for (int i = run.from; i < run.to && i < bounds.startStringEnd && n < room; ++i)
-        if (!IsMarkCode(view->text[i])) appState.searchString[n++] = static_cast<char>(view->text[i]);
-    if (n == 0) return 0;
-    appState.searchString[n] = 0;
+    char pattern[room + 1];
+    const RunPattern made = Search_PatternOfRun(view->text, run.from, run.to, bounds.startReversed, pattern, room);
+    if (made.length == 0) return 0;
+    std::memcpy(appState.searchString, pattern, sizeof appState.searchString);
+    // What is left out of the search is said before it runs.
+    const bool beyondRecord = SelectionGoesBeyondFirstString(view->text, bounds);
+    if (beyondRecord || made.cut) {
+        MessageBoxW(window, beyondRecord ? (made.cut ? SearchCutToBoth : SearchCutToParagraph) : SearchCutToBox, AppTitle,
+                    MB_OK | MB_ICONINFORMATION);
+        if (!IsWindow(window)) return 0;
+    }
     // The search goes on from the selection as from a hit shown there.
     ReadingWindow_SetActivePane(pane);
     view->markStart = static_cast<uint16_t>(run.from);
@@ -193,6 +230,7 @@ int ReadingWindow_ShowHit(HWND window, const SearchHit& hit)
             return 0;
         }
         TextView_SetText(view, hit.text, 1);
+        ReadingWindow_SelectionMayHaveEnded();
     }
     ShowHitIn(view, hit.anchor, hit.length);
     return 1;

@@ -80,12 +80,18 @@ void ReadingWindow_SelectAll(int pane);
 bool ReadingWindow_ClearSelection();
 // The pane that holds the selection, or -1.
 int ReadingWindow_SelectionPane();
-// Makes the selected letters the search string, points left out, and runs
-// the search as SearchAgain does (window owns any message). The string is
-// the selection's part of its first record, as a search matches within one
-// record, cut at the string's room; the search goes on from the selection
-// as from a hit shown there, in its pane. Returns what SearchAgain returns,
-// 0 without a selection.
+// Gives the desktop's primary selection up once no pane holds a selection
+// (it was cleared, or went with its lesson), so that other programs no
+// longer paste a passage the reader no longer shows selected.
+void ReadingWindow_SelectionMayHaveEnded();
+// Makes the selected letters the search string (Search_PatternOfRun: bare
+// letters, points left out) and runs the search as SearchAgain does (window
+// owns any message). The string is the selection's part of its first
+// record, as a search matches within one record, and its first words when
+// they are more than the string holds; either cut is said in a message box
+// before the search. The search goes on from the selection as from a hit
+// shown there, in its pane. Returns what SearchAgain returns, 0 without a
+// selection.
 int ReadingWindow_SearchSelection(HWND window);
 
 // Forgets both views after freeing them; the active pane goes with them.

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "content/book_facts.h"
 #include "content/lesson_loader.h"
@@ -119,4 +120,57 @@ SearchHit Search_FindNext(const char* pattern, const SearchFrom& from)
         if (anchor) return Found(from.lesson, nullptr, anchor, length, from.lesson);
     }
     return none;
+}
+
+namespace {
+
+// The code page 1255 bytes of the letters alef to tav, and the book code of
+// the bare alef: the bare letters follow it in that order.
+constexpr uint16_t FoldedAlef = 0xE0;
+constexpr uint16_t FoldedTav = 0xFA;
+constexpr uint8_t BareAlefCode = 'a';
+
+uint8_t BareLetterOf(uint8_t code)
+{
+    const uint16_t folded = FoldedCode(code);
+    if (folded >= FoldedAlef && folded <= FoldedTav) return static_cast<uint8_t>(BareAlefCode + (folded - FoldedAlef));
+    return code;
+}
+
+}  // namespace
+
+RunPattern Search_PatternOfRun(const LessonText* text, int from, int to, bool reversed, char* out, int room)
+{
+    RunPattern pattern{0, false};
+    if (!out || room <= 0) return pattern;
+    out[0] = 0;
+    if (!text || from >= to) return pattern;
+    // The run's codes in reading order, points left out and spaces single.
+    std::vector<uint8_t> reading;
+    for (int k = 0; k < to - from; ++k) {
+        const uint8_t code = text[reversed ? to - 1 - k : from + k];
+        if (code == 0) break;
+        if (FoldedCode(code) == 0) continue;
+        if (code == SpaceCode && (reading.empty() || reading.back() == SpaceCode)) continue;
+        reading.push_back(BareLetterOf(code));
+    }
+    while (!reading.empty() && reading.back() == SpaceCode) reading.pop_back();
+    size_t kept = reading.size();
+    if (kept > static_cast<size_t>(room)) {
+        pattern.cut = true;
+        kept = static_cast<size_t>(room);
+        // Whole words when the first one fits: back to the last space kept,
+        // unless the cut falls just before a space.
+        if (reading[kept] != SpaceCode) {
+            size_t space = kept;
+            while (space > 0 && reading[space - 1] != SpaceCode) --space;
+            if (space > 0) kept = space;
+        }
+        while (kept > 0 && reading[kept - 1] == SpaceCode) --kept;
+    }
+    // Stored order: a reversed record's reading runs down its string.
+    for (size_t i = 0; i < kept; ++i) out[i] = static_cast<char>(reversed ? reading[kept - 1 - i] : reading[i]);
+    out[kept] = 0;
+    pattern.length = static_cast<int>(kept);
+    return pattern;
 }

@@ -60,3 +60,20 @@ uint16_t SearchStartOffset(const TextView* view);
 // anchor (the hit's highest position) and stores its length, or returns 0
 // when there is none.
 uint16_t SearchLessonText(const LessonText* text, uint16_t start, const char* pattern, int* length);
+
+// A search string made of a run of a lesson's text: what the search for a
+// selection looks for.
+struct RunPattern {
+    int length;  // bytes written, without the terminating 0
+    bool cut;    // the run held more than room codes
+};
+// Writes the codes of text from offset from to offset to (one run of one
+// record's string, reversed when the record is stored opposite to its
+// reading order) into out as a 0-terminated search string of at most room
+// bytes: the points left out, each letter as its bare letter (a search
+// matches letters with points or dagesh by their bare letter alike, and the
+// search box shows bare letters as letters), runs of spaces as one, no
+// space at either end. A run longer than room keeps its first words in
+// reading order (cut inside a word only when its first word alone is
+// longer), and says it was cut. out needs room + 1 bytes.
+RunPattern Search_PatternOfRun(const LessonText* text, int from, int to, bool reversed, char* out, int room);

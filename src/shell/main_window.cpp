@@ -55,7 +55,8 @@ void SearchFromDialog(HWND window)
 
 // Ctrl+plus, Ctrl+minus and Ctrl+0 (and Ctrl with the wheel): both panes'
 // text one step through the font chooser's sizes, or back to the size
-// before the first step. The size is stored at exit as a chosen one is.
+// before the first step. At exit the size stepped to is stored apart from
+// the one chosen (shell/settings), so Ctrl+0 goes back after a restart too.
 // Ctrl+plus and Ctrl+minus in the commentary pane step its own size from
 // the size it shows; Ctrl+0 there lets it follow the main text again. The
 // size is stored at once.
@@ -164,10 +165,12 @@ void ExportActivePane(HWND window, int append)
         MessageBoxW(window, PlainTextOverflowMessage, nullptr, MB_OK);
 }
 
-// The selection a press has left is offered to the desktop.
+// The selection a press has left is offered to the desktop; a press that
+// left none (a drag back to where it began) ends the offer.
 void OfferSelection()
 {
     if (ReadingWindow_SelectionPane() >= 0) Export_OfferPrimary(ExportedView());
+    else ReadingWindow_SelectionMayHaveEnded();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "shell/settings.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "chooser/bookmarks.h"
@@ -18,6 +19,16 @@
 namespace {
 
 bool settingsSaved = false;
+// Whether the last start found a step of the keys stored.
+bool steppedSizeStored = false;
+
+// A stored text size in the range the size keys step through; 0 (no size
+// stored) stays 0.
+int32_t TextSizeInRange(int32_t stored)
+{
+    if (stored == 0) return 0;
+    return std::clamp(stored, SmallestTextSize, LargestTextSize);
+}
 
 void DeleteIcon(HBITMAP& icon)
 {
@@ -40,7 +51,14 @@ void WriteAll()
 {
     WriteBookValues();
     if (appState.font.faceName[0]) WriteSettingString(u"FontName", appState.font.faceName);
-    if (appState.font.size) WriteSetting(u"FontSize", static_cast<uint32_t>(appState.font.size));
+    // FontSize is the size chosen in the font chooser; a size stepped to
+    // with the keys since is kept apart, so that Ctrl+0 still goes back
+    // after a restart. SteppedFontSize is written once the keys have
+    // stepped, and 0 when they no longer hold a step.
+    const int32_t chosen = appState.sizeStepped ? appState.sizeBeforeSteps : appState.font.size;
+    if (chosen) WriteSetting(u"FontSize", static_cast<uint32_t>(chosen));
+    if (appState.sizeStepped || steppedSizeStored)
+        WriteSetting(u"SteppedFontSize", static_cast<uint32_t>(appState.sizeStepped ? appState.font.size : 0));
     if (appState.font.FontAsciiBase) WriteSetting(u"FontAsciiBase", static_cast<uint32_t>(appState.font.FontAsciiBase));
     WriteSetting(u"Flags", appState.Flags);
     WriteSetting(u"BottomSection", static_cast<uint32_t>(paneState.BottomSection));
@@ -65,7 +83,14 @@ void LoadSettings()
         std::free(face);
     }
 
-    appState.font.size = ReadSetting(u"FontSize", 0);
+    appState.font.size = TextSizeInRange(ReadSetting(u"FontSize", 0));
+    const int32_t stepped = TextSizeInRange(ReadSetting(u"SteppedFontSize", 0));
+    steppedSizeStored = stepped != 0;
+    appState.sizeStepped = stepped != 0 && stepped != appState.font.size ? 1 : 0;
+    if (appState.sizeStepped) {
+        appState.sizeBeforeSteps = appState.font.size;
+        appState.font.size = stepped;
+    }
     appState.font.FontAsciiBase = ReadSetting(u"FontAsciiBase", 1488);
     appState.Flags = static_cast<uint32_t>(ReadSetting(u"Flags", static_cast<int32_t>(DefaultFlags)));
     // Written only when the user turns the points off or on again.
@@ -81,7 +106,7 @@ void LoadSettings()
     paneState.BottomSection = ValidBottomSection(ReadSetting(u"BottomSection", 12));
     // Written only when the commentary's size is stepped; absent or 0, the
     // commentary has the main text's size.
-    paneState.commentarySize = ReadSetting(u"CommentarySize", 0);
+    paneState.commentarySize = TextSizeInRange(ReadSetting(u"CommentarySize", 0));
 
     Books_UseInstalled();
     appState.bookmarks = nullptr;

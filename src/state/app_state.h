@@ -33,8 +33,9 @@ struct AppState {
     // Set by a start with the command line "/today"; nothing reads it.
     int32_t startedForToday;
     // The text size before the first Ctrl+plus or Ctrl+minus step since the
-    // start or the last size chosen in the font chooser, kept while
-    // sizeStepped is set. Ctrl+0 goes back to it.
+    // last size chosen in the font chooser, kept while sizeStepped is set
+    // (across restarts too: stored as FontSize, the size stepped to as
+    // SteppedFontSize). Ctrl+0 goes back to it.
     int32_t sizeBeforeSteps;
     int32_t sizeStepped;
     // Set while the vowel points and cantillation marks are not drawn (the

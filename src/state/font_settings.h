@@ -13,3 +13,9 @@ struct FontSpec {
     int32_t size;
     int32_t FontAsciiBase;
 };
+
+// The text sizes the size keys step through run from the first to the last
+// of the font chooser's sizes; a stored size is brought into this range
+// where it is read (0, no size stored, stays).
+constexpr int32_t SmallestTextSize = 10;
+constexpr int32_t LargestTextSize = 72;

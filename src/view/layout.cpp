@@ -301,15 +301,49 @@ void FinishTable(Layout& layout)
     }
 }
 
+// Where a highlighted hit holds the place a search goes on from: on the
+// top line, or anywhere on the last page (see SearchStartOffset).
+enum class HitPlace { None, TopLine, LastPage };
+
+HitPlace PlaceOfHit(const TextView* view)
+{
+    if (!(view->markStart || view->markEnd) || !view->text || !view->lines || !view->lines[0].flags) return HitPlace::None;
+    const LineRecord* top = view->lines;
+    for (int rows = view->topRow; top->flags && rows > 0; ++top) rows -= Line_EndsParagraph(top) ? 2 : 1;
+    if (top->flags && view->markEnd >= top->start && view->markEnd <= top->start + top->length) return HitPlace::TopLine;
+    return view->topRow >= view->maxTopRow ? HitPlace::LastPage : HitPlace::None;
+}
+
 }  // namespace
+
+int TextView_LayOutAgain(TextView* view, bool keepTopLine)
+{
+    if (!view) return ViewMissing;
+    const HitPlace hit = PlaceOfHit(view);
+    const int topOffset = keepTopLine && view->lines && view->lines[0].flags ? TextView_FindFirstRow(view).line->start : -1;
+    const int result = TextView_SetText(view, view->text, 0);
+    if (topOffset >= 0) {
+        view->topRow = 0;
+        TextView_ScrollToOffset(view, topOffset);
+    }
+    if (result != ViewDone) return result;
+    // A search goes on from the hit shown, whatever size the text takes now.
+    if (hit == HitPlace::TopLine) TextView_ScrollToOffset(view, view->markEnd - 1);
+    else if (hit == HitPlace::LastPage) view->topRow = view->maxTopRow;
+    return result;
+}
 
 int TextView_SetText(TextView* view, LessonText* text, int releaseOld)
 {
     if (!view) return ViewMissing;
-    view->markStart = 0;
-    view->markEnd = 0;
-    view->selAnchor = 0;
-    view->selFocus = 0;
+    // The highlight and the selection are offsets into the text: they hold
+    // through a new layout of the same text and go with the text.
+    if (!text || text != view->text) {
+        view->markStart = 0;
+        view->markEnd = 0;
+        view->selAnchor = 0;
+        view->selFocus = 0;
+    }
     view->totalRows = 0;
     view->maxTopRow = 0;
     if (!text) {
@@ -391,10 +425,7 @@ int TextView_SetWideLines(TextView* view, int wide)
     const TextColumn after = TextView_ReadingColumn(view->x, view->width, BodyEm(view), wanted != 0);
     if (after.x == before.x && after.width == before.width) return 0;
     // The reading goes on from the line at the top, wherever it lands.
-    const int topOffset = TextView_FindFirstRow(view).line->start;
-    TextView_SetText(view, view->text, 0);
-    view->topRow = 0;
-    TextView_ScrollToOffset(view, topOffset);
+    TextView_LayOutAgain(view, true);
     return 1;
 }
 
@@ -404,5 +435,5 @@ int TextView_Resize(TextView* view, int width, int height)
     if (width <= 0 || height <= 0) return ViewBadSize;
     view->width = width;
     view->height = height;
-    return TextView_SetText(view, view->text, 0);
+    return TextView_LayOutAgain(view, false);
 }

@@ -92,7 +92,7 @@ int TextView_SetFont(TextView* view, const FontSpec* fontSpec)
         DeleteStyleFont(view->dc, entry->font);
         TextView_CreateStyleFont(view, entry, entry->style);
     }
-    if (TextView_SetText(view, view->text, 0) != ViewDone) return 1;
+    if (TextView_LayOutAgain(view, false) != ViewDone) return 1;
     return TextView_Paint(view, 1);
 }
 

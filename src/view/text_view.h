@@ -190,8 +190,8 @@ TextColumn TextView_ReadingColumn(int paneX, int paneWidth, int em, bool wideLin
 // The column the view's text was laid out in (the pane before any layout).
 TextColumn TextView_Column(const TextView* view);
 // Turns the column off (wide not 0) or on. When that moves the column, lays
-// the text out again keeping the line at the top row at the top (the
-// highlight and the selection go, as with any new layout) and returns 1;
+// the text out again keeping the line at the top row at the top (and a hit
+// shown, as TextView_LayOutAgain does) and returns 1;
 // a pane no wider than the measure keeps everything and gives 0, as does
 // a view without text. -1 without a view. Paints nothing.
 int TextView_SetWideLines(TextView* view, int wide);
@@ -201,14 +201,23 @@ int TextView_SetWideLines(TextView* view, int wide);
 // same text out again; the view never frees the text it is laying out). A
 // text handed over belongs to the view from then on: it is kept, or freed
 // at once when it is refused (0xFFFC). When memory runs out (0xFFFE) the
-// view keeps the new text with the lines laid out so far. Clears the
-// highlight. Returns -1 without a view, 2 for no text (the old text and its
-// lines are then dropped when releaseOld asks for it). The selection goes
-// too.
+// view keeps the new text with the lines laid out so far. A new text (or
+// none) clears the highlight and the selection; the same text laid out
+// again keeps both, as they are offsets into it. Returns -1 without a view,
+// 2 for no text (the old text and its lines are then dropped when
+// releaseOld asks for it).
 int TextView_SetText(TextView* view, LessonText* text, int releaseOld);
 
-// Takes a new pane size and lays the text out again; -5 when width or
-// height is 0 or less (nothing changes).
+// Lays the view's own text out again (after a new size, font or column),
+// keeping the highlight and the selection. A highlighted hit on the top line
+// is brought to the top again, and a view on its last page stays on its
+// last page, so that a search goes on from the hit as before; with
+// keepTopLine the line at the top stays at the top otherwise. Returns what
+// TextView_SetText returns.
+int TextView_LayOutAgain(TextView* view, bool keepTopLine);
+
+// Takes a new pane size and lays the text out again (TextView_LayOutAgain);
+// -5 when width or height is 0 or less (nothing changes).
 int TextView_Resize(TextView* view, int width, int height);
 
 // The largest top row that still fills the pane; stored and returned, or -1

@@ -100,16 +100,16 @@ TEST_F(FontChooser, ModeButtonsFollowTheStoredModeAndOkOrCancelDecide)
     }
 }
 
-TEST_F(FontChooser, SizeListPutsASmallStoredSizeFirstAndKeepsAnUnlistedOne)
+TEST_F(FontChooser, SizeListSelectsTheStoredSizeAsReadAndKeepsAnUnlistedOne)
 {
     const std::vector<std::u16string> standard = {u"10", u"11", u"12", u"14", u"16", u"18", u"20",
                                                   u"22", u"24", u"26", u"28", u"32", u"52", u"72"};
     struct Case {
         uint32_t stored;
-        bool smallFirst;
+        int32_t read;  // a stored size below the list is read as its smallest
         LRESULT selected;
     };
-    const Case cases[] = {{8, true, 0}, {13, false, LB_ERR}, {20, false, 6}};
+    const Case cases[] = {{8, 10, 0}, {13, 13, LB_ERR}, {20, 20, 6}};
     UseFullBook(5);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "size " << c.stored);
@@ -124,11 +124,9 @@ TEST_F(FontChooser, SizeListPutsASmallStoredSizeFirstAndKeepsAnUnlistedOne)
                  Answer(IDOK);
              },
              [&] { after = appState.font.size; }});
-        std::vector<std::u16string> want = standard;
-        if (c.smallFirst) want.insert(want.begin(), std::u16string(1, static_cast<char16_t>(u'0' + c.stored)));
-        EXPECT_EQ(entries, want);
+        EXPECT_EQ(entries, standard);
         EXPECT_EQ(selected, c.selected);
-        EXPECT_EQ(after, static_cast<int32_t>(c.stored));
+        EXPECT_EQ(after, c.read);
     }
 }
 

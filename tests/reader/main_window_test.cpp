@@ -197,7 +197,8 @@ TEST_F(MainWindow, TextSizeKeysStepThroughTheChoosersSizesAndCtrlZeroGoesBack)
         const char* name;
         int32_t stored;
         std::vector<Press_> presses;
-        uint32_t storedAtExit;
+        uint32_t storedAtExit;   // FontSize: the size chosen
+        uint32_t steppedAtExit;  // SteppedFontSize: the size stepped to, 0 for none
     };
     const Case cases[] = {
         {"plus, plus, minus, back",
@@ -206,20 +207,23 @@ TEST_F(MainWindow, TextSizeKeysStepThroughTheChoosersSizesAndCtrlZeroGoesBack)
           {VK_OEM_PLUS, {VK_CONTROL}, 16},
           {VK_OEM_MINUS, {VK_CONTROL}, 14},
           {'0', {VK_CONTROL}, 12}},
-         12},
+         12,
+         0},
         {"Ctrl+Shift+= and the keypad",
          12,
          {{VK_OEM_PLUS, {VK_CONTROL, VK_SHIFT}, 14}, {VK_ADD, {VK_CONTROL}, 16}, {VK_SUBTRACT, {VK_CONTROL}, 14}},
+         12,
          14},
-        {"a size the list lacks steps to its neighbour", 13, {{VK_OEM_PLUS, {VK_CONTROL}, 14}, {'0', {VK_CONTROL}, 13}}, 13},
-        {"at the ends the size stays", 72, {{VK_OEM_PLUS, {VK_CONTROL}, 72}, {'0', {VK_CONTROL}, 72}}, 72},
-        {"the smallest", 10, {{VK_OEM_MINUS, {VK_CONTROL}, 10}}, 10},
-        {"Ctrl+0 without a step changes nothing", 20, {{'0', {VK_CONTROL}, 20}}, 20},
-        {"without Ctrl the keys are no shortcut", 12, {{VK_OEM_PLUS, {}, 12}, {'0', {}, 12}}, 12},
-        {"the size stepped to is stored at exit", 12, {{VK_OEM_MINUS, {VK_CONTROL}, 11}}, 11},
+        {"a size the list lacks steps to its neighbour", 13, {{VK_OEM_PLUS, {VK_CONTROL}, 14}, {'0', {VK_CONTROL}, 13}}, 13, 0},
+        {"at the ends the size stays", 72, {{VK_OEM_PLUS, {VK_CONTROL}, 72}, {'0', {VK_CONTROL}, 72}}, 72, 0},
+        {"the smallest", 10, {{VK_OEM_MINUS, {VK_CONTROL}, 10}}, 10, 0},
+        {"Ctrl+0 without a step changes nothing", 20, {{'0', {VK_CONTROL}, 20}}, 20, 0},
+        {"without Ctrl the keys are no shortcut", 12, {{VK_OEM_PLUS, {}, 12}, {'0', {}, 12}}, 12, 0},
+        {"the size stepped to is stored apart from the chosen one", 12, {{VK_OEM_MINUS, {VK_CONTROL}, 11}}, 12, 11},
     };
     for (const Case& c : cases) {
         PutDword(u"FontSize", static_cast<uint32_t>(c.stored));
+        PutDword(u"SteppedFontSize", 0);
         std::vector<ReaderSession::Step> steps;
         std::vector<int32_t> top, bottom, expected;
         for (const Press_& p : c.presses) {
@@ -234,7 +238,33 @@ TEST_F(MainWindow, TextSizeKeysStepThroughTheChoosersSizesAndCtrlZeroGoesBack)
         EXPECT_EQ(top, expected) << c.name;
         EXPECT_EQ(bottom, expected) << c.name;
         EXPECT_EQ(GetDword(u"FontSize"), c.storedAtExit) << c.name;
+        EXPECT_EQ(GetDword(u"SteppedFontSize"), c.steppedAtExit) << c.name;
     }
+}
+
+TEST_F(MainWindow, CtrlZeroGoesBackToTheChosenSizeAfterARestart)
+{
+    UseFullBook(5);
+    PutDword(u"FontSize", 16);
+    std::vector<int32_t> sizes;
+    auto look = [&] { sizes.push_back(appState.topView->font.size); };
+    // Two steps down, an exit; the next start shows the size stepped to, and
+    // Ctrl+0 goes back to the chosen 16, which the run after keeps.
+    Run({[&] {
+        Press(VK_OEM_MINUS, {VK_CONTROL});
+        Press(VK_OEM_MINUS, {VK_CONTROL});
+    }});
+    EXPECT_EQ(GetDword(u"FontSize"), 16u);
+    EXPECT_EQ(GetDword(u"SteppedFontSize"), 12u);
+    Run({[&] {
+             look();
+             Press('0', {VK_CONTROL});
+         },
+         look});
+    EXPECT_EQ(GetDword(u"FontSize"), 16u);
+    EXPECT_EQ(GetDword(u"SteppedFontSize"), 0u);
+    Run({look});
+    EXPECT_EQ(sizes, (std::vector<int32_t>{12, 16, 16}));
 }
 
 TEST_F(MainWindow, TheCommentaryTakesItsOwnSizeFromTheKeysInItsPaneAndKeepsIt)

@@ -7,6 +7,7 @@
 #include "reader/panes.h"
 #include "reader_session.h"
 #include "state/app_state.h"
+#include "state/pane_state.h"
 #include "view/text_view.h"
 
 namespace {
@@ -213,23 +214,47 @@ TEST_F(Panes, WithNoBottomPaneItsScrollBarIsHiddenUntilASplitIsChosen)
     EXPECT_EQ(bottomBarAgain.bottom, menuHeight + t + b) << "it ends at the bottom of the screen";
 }
 
-TEST_F(Panes, AnyStoredFontSizeLaysOutWithinLimitsAndIsWrittenBackAsItWas)
+TEST_F(Panes, StoredTextSizesAreBroughtIntoTheKeysRangeWhereTheyAreReadAndBothPanesShowText)
 {
     UseFullBook(5);
-    for (uint32_t stored : {0x20000000u, 0x7fffffffu, 0x80000000u, 0xffffffffu}) {
-        SCOPED_TRACE("FontSize " + std::to_string(stored));
-        PutDword(u"FontSize", stored);
-        int tallest = 0, lines = 0;
-        Run({[&] {
-                 for (const LineRecord* line = appState.topView->lines; line && line->flags; ++line, ++lines)
-                     tallest = std::max<int>(tallest, line->height);
-                 Key(VK_NEXT);
-             },
-             [] {}});
-        EXPECT_GT(lines, 0);
-        EXPECT_GE(tallest, 1);
-        EXPECT_LE(tallest, 1000);
-        EXPECT_EQ(GetDword(u"FontSize"), stored);
+    struct Case {
+        uint32_t stored;
+        int32_t read;  // 0: nothing stored, the default size
+    };
+    const Case cases[] = {{0xFFFFFFFFu, 10}, {0x80000000u, 10}, {8, 10},    {10, 10},         {13, 13},
+                          {72, 72},          {256, 72},         {1000, 72}, {0x7FFFFFFFu, 72}};
+    for (const char16_t* name : {u"FontSize", u"CommentarySize"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << std::string(name, name + std::char_traits<char16_t>::length(name)).c_str() << " "
+                                            << c.stored);
+            PutDword(u"FontSize", 12);
+            PutDword(u"CommentarySize", 0);
+            PutDword(name, c.stored);
+            const bool commentary = name[0] == u'C';
+            int32_t topSize = 0, bottomSize = 0;
+            int topShortest = 0, bottomShortest = 0;
+            auto shortest = [](const TextView* view) {
+                int least = INT_MAX;
+                for (const LineRecord* line = view->lines; line && line->flags; ++line)
+                    least = std::min<int>(least, line->height);
+                return least == INT_MAX ? 0 : least;
+            };
+            Run({[&] {
+                topSize = appState.topView->font.size;
+                bottomSize = paneState.bottomView->font.size;
+                topShortest = shortest(appState.topView);
+                bottomShortest = shortest(paneState.bottomView);
+            }});
+            EXPECT_EQ(topSize, commentary ? 12 : c.read);
+            EXPECT_EQ(bottomSize, c.read);
+            // Text at least as tall as the smallest size's in both panes.
+            EXPECT_GE(topShortest, 10);
+            EXPECT_GE(bottomShortest, 10);
+            // The main text's size is written back at exit as it is used.
+            if (!commentary) {
+                EXPECT_EQ(GetDword(name), static_cast<uint32_t>(c.read));
+            }
+        }
     }
 }
 

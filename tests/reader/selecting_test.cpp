@@ -2,18 +2,23 @@
 // press that stays within the drag distance is still a tap, Shift with a
 // press extends the selection, a drag past the pane's foot scrolls it, the
 // middle button does nothing, and no press leaves the capture behind.
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "backend/screen.h"
+#include "dialogs/keyboard.h"
 #include "export/clipboard_export.h"
 #include "export/selection_export.h"
+#include "platform/runtime.h"
 #include "reader/panes.h"
 #include "reader/reading_window.h"
 #include "reader/selecting.h"
 #include "reader_session.h"
+#include "relayouts.h"
 #include "state/app_state.h"
 #include "state/pane_state.h"
 #include "state/resource_ids.h"
@@ -52,6 +57,12 @@ std::u16string ClipboardText()
     if (data) text.assign(reinterpret_cast<const char16_t*>(data), length / 2);
     std::free(data);
     return text;
+}
+
+void PressKey(unsigned key)
+{
+    Input()->key(key, true);
+    Input()->key(key, false);
 }
 
 After Now() { return After{Top()->topRow, ReadingWindow_SelectionPane(), GetCapture() != nullptr, Selecting_Pressed()}; }
@@ -183,6 +194,57 @@ TEST_F(Selecting, CopyTakesTheDraggedSelectionAndTheDesktopIsOfferedIt)
     EXPECT_EQ(copied, selected);
 }
 
+TEST_F(Selecting, ASelectionHoldsThroughEveryNewLayoutAndTheDesktopsOfferEndsWithIt)
+{
+    UseFullBook(80);
+    PutDword(u"FontAsciiBase", 224);
+    auto drag = [] {
+        const POINT from = InTop(80, 10), to = InTop(20, 30);
+        Input()->penDown(from.x, from.y);
+        Input()->penMove(to.x, to.y);
+        Input()->penUp(to.x, to.y);
+    };
+    auto copy = [] {
+        SendMessageW(Main(), WM_COMMAND, CommandCopy, 0);
+        return ClipboardText();
+    };
+    for (const Relayout& relayout : Relayouts) {
+        PutDword(u"LastPosition", 0);
+        PutBackRelayoutSettings();
+        SelectedRun before{}, after{};
+        std::u16string copied, copiedAfter;
+        bool offeredAfter = false, offeredWithNewLesson = true, offeredAfterEscape = true;
+        int paneWithNewLesson = -2;
+        Run({drag,
+             [&] {
+                 before = SelectedRun{Top()->selAnchor, Top()->selFocus};
+                 copied = copy();
+                 relayout.run();
+             },
+             [&] {
+                 after = SelectedRun{Top()->selAnchor, Top()->selFocus};
+                 copiedAfter = copy();
+                 offeredAfter = OwnsPrimarySelection();
+                 PressKey(VK_RIGHT);  // the next article: the selection's lesson goes
+             },
+             [&] {
+                 paneWithNewLesson = ReadingWindow_SelectionPane();
+                 offeredWithNewLesson = OwnsPrimarySelection();
+                 drag();
+             },
+             [&] { PressKey(VK_ESCAPE); }, [&] { offeredAfterEscape = OwnsPrimarySelection(); }});
+        ASSERT_LT(before.from, before.to) << relayout.what;
+        EXPECT_EQ(after.from, before.from) << relayout.what;
+        EXPECT_EQ(after.to, before.to) << relayout.what;
+        EXPECT_TRUE(copiedAfter == copied) << relayout.what << ": Copy took " << copiedAfter.size() << " units, not "
+                                           << copied.size();
+        EXPECT_TRUE(offeredAfter) << relayout.what;
+        EXPECT_EQ(paneWithNewLesson, -1) << relayout.what;
+        EXPECT_FALSE(offeredWithNewLesson) << relayout.what;
+        EXPECT_FALSE(offeredAfterEscape) << relayout.what;
+    }
+}
+
 TEST_F(Selecting, CtrlASelectsTheActivePanesWholeLesson)
 {
     UseFullBook(80);
@@ -223,12 +285,6 @@ TEST_F(Selecting, CtrlASelectsTheActivePanesWholeLesson)
     EXPECT_EQ(bottomPane, PaneBottom);
 }
 
-void PressKey(unsigned key)
-{
-    Input()->key(key, true);
-    Input()->key(key, false);
-}
-
 TEST_F(Selecting, TheContextMenuSearchesForTheSelectionAndOpensFromTheKeys)
 {
     UseFullBook(80);
@@ -249,6 +305,9 @@ TEST_F(Selecting, TheContextMenuSearchesForTheSelectionAndOpensFromTheKeys)
              selectionStart = run.from;
              for (int i = run.from; i < run.to; ++i)
                  if (!IsMarkCode(Top()->text[i])) selectedLetters += static_cast<char>(Top()->text[i]);
+             // The search string has no space at either end.
+             selectedLetters.erase(0, selectedLetters.find_first_not_of(' '));
+             selectedLetters.erase(selectedLetters.find_last_not_of(' ') + 1);
              const POINT p = InTop(50, 50);
              Input()->buttonDown(platform::backend::MouseButton::Right, p.x, p.y);
              Input()->buttonUp(platform::backend::MouseButton::Right, p.x, p.y);
@@ -286,6 +345,64 @@ TEST_F(Selecting, TheContextMenuSearchesForTheSelectionAndOpensFromTheKeys)
     EXPECT_NE(markStart, selectionStart) << "the next hit, not the selection itself";
     EXPECT_TRUE(menuOnShiftF10);
     EXPECT_TRUE(menuOnMenuKey);
+}
+
+TEST_F(Selecting, SearchForSelectionTakesBareLettersAndSaysWhatItLeavesOut)
+{
+    // Lesson 1 begins with a short record of marked letters and points
+    // ('E' a bet with dagesh, 16 a kaf with a mark, 21 and 31 points) and a
+    // record of 60 codes, longer than the search box.
+    std::vector<uint8_t> first = {0x21, 0, 'E', 21, 'y', 'd', 31, 16, 'a', 0};
+    const std::vector<uint8_t> rest = LessonOf(30, 60);
+    first.insert(first.end(), rest.begin(), rest.end());
+    std::map<int, std::vector<uint8_t>> lessons;
+    for (int lesson = 1; lesson <= 36; ++lesson) lessons[lesson] = lesson == 1 ? first : LessonOf(30);
+    UseBook(lessons);
+    const std::string toBox = "messagebox \"The search box holds 33 letters";
+    const std::string toParagraph = "messagebox \"A search looks within one paragraph: ";
+    struct Case {
+        const char* what;
+        int from, to;  // offsets in lesson 1
+        std::string searched;
+        std::string said;  // the start of the message box's log line, or none
+    };
+    // The long record's string is 12 to 71: "abcde ghijk mnopq ..." from its
+    // reading start; 33 codes end inside the sixth word.
+    const Case cases[] = {
+        {"marked letters become their bare letters", 2, 9, "bydka", ""},
+        {"a long run: its first words", 12, 72, "abcde ghijk mnopq stuvw yz{ab", toBox},
+        {"two records: the first record's part", 4, 20, "ydka", toParagraph},
+    };
+    for (const Case& c : cases) {
+        PutDword(u"LastPosition", 0);
+        log_.clear();
+        std::string searched;
+        bool hebrew = false;
+        Run({[&] {
+                 ReadingWindow_Select(PaneTop, c.from, c.to);
+                 Platform_QueueMessageBoxAnswer(IDOK);
+                 SendMessageW(Main(), WM_COMMAND, CommandSearchSelection, 0);
+             },
+             [&] {
+                 searched = appState.searchString;
+                 // The search box opens with the string as letters.
+                 WCHAR box[34] = {};
+                 SearchStringToText(box, 34);
+                 hebrew = box[0] != 0;
+                 for (const WCHAR* u = box; *u; ++u)
+                     if (*u != u' ' && (*u < 0x05D0 || *u > 0x05EA)) hebrew = false;
+             }});
+        EXPECT_EQ(searched, c.searched) << c.what;
+        EXPECT_TRUE(hebrew) << c.what;
+        const auto said =
+            std::find_if(log_.begin(), log_.end(), [](const std::string& l) { return l.rfind("messagebox", 0) == 0; });
+        if (c.said.empty()) {
+            EXPECT_EQ(said, log_.end()) << c.what;
+        } else {
+            ASSERT_NE(said, log_.end()) << c.what;
+            EXPECT_EQ(said->rfind(c.said, 0), 0u) << c.what << ": " << *said;
+        }
+    }
 }
 
 TEST_F(Selecting, ADoubleClickSelectsAWordATripleClickItsRecordAndTheFirstClicksPageTurnIsTakenBack)

@@ -10,6 +10,7 @@
 #include "platform/runtime.h"
 #include "reader/reading_window.h"
 #include "reader_session.h"
+#include "relayouts.h"
 #include "search/search_engine.h"
 #include "state/app_state.h"
 #include "state/pane_state.h"
@@ -392,6 +393,42 @@ TEST_F(Search, EnterAndSearchAgainGoOnFromTheActivePane)
     }
 }
 
+TEST_F(Search, SearchAgainGoesOnPastTheHitShownThroughANewLayout)
+{
+    // Two hits in lesson 1, the second in its last record (shown on the
+    // last page, below the top line), and one in lesson 3: each Search
+    // Again after a new layout goes on to the next of them.
+    const auto book = Book(60, {{1, {{20, "xyz"}, {59, "xyz"}}}, {3, {{5, "xyz"}}}});
+    UseBook(book);
+    const int one = Offset(book.at(1), "xyz"), two = Offset(book.at(1), "xyz", 1), three = Offset(book.at(3), "xyz");
+    for (const Relayout& relayout : Relayouts) {
+        PutDword(u"Lesson", 1);
+        PutDword(u"LastPosition", 0);
+        PutBackRelayoutSettings();
+        std::vector<Shown> shown;
+        bool lastPage = false;
+        auto searchAgain = [] { PostMessageW(Main(), WM_COMMAND, CommandSearchAgain, 0); };
+        Run({[&] {
+                 SetSearchString("xyz");
+                 searchAgain();
+             },
+             [&] {
+                 shown.push_back(Shown::Now());
+                 relayout.run();
+             },
+             searchAgain,
+             [&] {
+                 shown.push_back(Shown::Now());
+                 lastPage = appState.topView->topRow == appState.topView->maxTopRow;
+                 relayout.run();
+             },
+             searchAgain, [&] { shown.push_back(Shown::Now()); }});
+        EXPECT_TRUE(lastPage) << relayout.what;
+        EXPECT_EQ(shown, (std::vector<Shown>{{1, false, one, one + 3}, {1, false, two, two + 3}, {3, false, three, three + 3}}))
+            << relayout.what;
+    }
+}
+
 // Where the first try begins, on a hand-made layout of two reversed
 // records of 30 codes: A at 0 (string 2 to 31, 0 at 32) on the lines 17-31
 // and 2-15, B at 33 (string 35 to 64) on the lines 50-64 and 35-48.
@@ -438,6 +475,43 @@ TEST(SearchStart, GoesOnFromTheTopLineOrPastTheHighlight)
         EXPECT_EQ(SearchStartOffset(&view), c.expected) << c.what;
     }
     EXPECT_EQ(SearchStartOffset(nullptr), 0);
+}
+
+TEST(SearchPattern, ASelectedRunBecomesBareLettersInStoredOrderCutToItsFirstWords)
+{
+    // 'E' (69) is a bet with dagesh and 16 a kaf with a mark, whose bare
+    // letters are 'b' and 'k'; 21 and 31 are points, 124 a mark that folds
+    // to nothing.
+    struct Case {
+        const char* what;
+        std::string run;
+        bool reversed;
+        int room;
+        std::string expected;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"marked letters bare, points out", std::string("E\x15y\x1F\x10|a", 7), false, 33, "byka", false},
+        {"spaces single and none at the ends", "  ab   cd  ", false, 33, "ab cd", false},
+        {"a long run keeps its first words", "ab cdef gh", false, 5, "ab", true},
+        {"a cut just before a space keeps the word", "abc de fg", false, 6, "abc de", true},
+        {"a first word longer than the room is cut inside", "abcdefgh ij", false, 5, "abcde", true},
+        {"reversed: the first words read are the highest codes", "xx yy zz", true, 5, "yy zz", true},
+        {"reversed and whole", "x\x15x y", true, 33, "xx y", false},
+        {"nothing but points and spaces", std::string("\x15 \x1F ", 4), false, 33, "", false},
+    };
+    for (const Case& c : cases) {
+        // One record holding the run, as a lesson text stores it.
+        std::vector<uint8_t> text(c.run.size() + 4, 0);
+        text[0] = 0x21;
+        std::copy(c.run.begin(), c.run.end(), text.begin() + 2);
+        char out[40];
+        std::memset(out, 'Q', sizeof out);
+        const RunPattern made = Search_PatternOfRun(text.data(), 2, 2 + static_cast<int>(c.run.size()), c.reversed, out, c.room);
+        EXPECT_EQ(std::string(out), c.expected) << c.what;
+        EXPECT_EQ(made.length, static_cast<int>(c.expected.size())) << c.what;
+        EXPECT_EQ(made.cut, c.cut) << c.what;
+    }
 }
 
 TEST(SearchLesson, CoversTheRestOfTheStartRecordThenEveryLaterRecord)

@@ -12,7 +12,8 @@
 // X2 Y2 ... (the pen down at the first point, moved through the others, up
 // at the last) | press X Y | move X Y | release X Y (the pen alone, for a
 // drag spread over lines). primary-get [FILE] writes the primary selection's
-// text to the log (or its UTF-8 bytes to the file).
+// text to the log (or its UTF-8 bytes to the file). ink X1 Y1 X2 Y2 logs how
+// many pixel rows of a box hold anything drawn on its ground.
 // A clipboard FORMAT with spaces is written in double quotes.
 // Empty lines and lines starting with '#' are skipped. A line that cannot be
 // understood is reported on stderr with its number and makes the run fail.
@@ -371,6 +372,33 @@ Problem Shot(const Step& step)
     return {};
 }
 
+// How many pixel rows of the box X1 Y1 X2 Y2 (device pixels, the right and
+// bottom edges left out) hold a pixel of another colour than the box's
+// commonest one, its ground: whether anything is drawn there, and about how
+// tall it stands.
+Problem Ink(const Step& step)
+{
+    std::vector<long long> n;
+    const long long w = step.screen.deviceWidth(), h = step.screen.deviceHeight();
+    if (!step.numbers(4, n) || n[0] < 0 || n[1] < 0 || n[2] > w || n[3] > h || n[0] >= n[2] || n[1] >= n[3])
+        return "ink needs X1 Y1 X2 Y2 of a box within the screen";
+    user::PresentDirty();
+    const uint32_t* pixels = step.screen.pixels();
+    std::map<uint32_t, long long> counts;
+    for (long long y = n[1]; y < n[3]; ++y)
+        for (long long x = n[0]; x < n[2]; ++x) ++counts[pixels[y * w + x]];
+    const uint32_t ground =
+        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })->first;
+    long long rows = 0;
+    for (long long y = n[1]; y < n[3]; ++y) {
+        bool inked = false;
+        for (long long x = n[0]; x < n[2] && !inked; ++x) inked = pixels[y * w + x] != ground;
+        if (inked) ++rows;
+    }
+    Log("ink " + step.args[0] + " " + step.args[1] + " " + step.args[2] + " " + step.args[3] + " rows " + std::to_string(rows));
+    return {};
+}
+
 Problem ClipSetText(const Step& step)
 {
     std::u16string text = unicode::Utf8ToUtf16(step.rest);
@@ -457,6 +485,7 @@ constexpr Verb Verbs[] = {
     {"answer", &Answer},
     {"size", &Size},
     {"shot", &Shot},
+    {"ink", &Ink},
     {"clip-set-text", &ClipSetText},
     {"clip-set", &ClipSet},
     {"clip-get", &ClipGet},
