@@ -1,7 +1,8 @@
 // Fuzz target for data another program offers on the desktop clipboard, as
-// the bridge hands it over: the bytes become a text block (from UTF-8) or an
-// RTF block, are read back as Append reads them, and the RTF document is
-// turned into the plain text the bridge offers for it.
+// the bridge hands it over: the bytes become a text block (from UTF-8, with
+// the program's line ends) or an RTF block, are read back as Append reads
+// them, the text goes back out with the desktop's line ends, and the RTF
+// document is turned into the plain text the bridge offers for it.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -19,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::u16string units = clip::TextOfBlock(text);
     if (units.size() * 2 + 2 > LocalSize(text)) std::abort();
     LocalFree(text);
+    if (clip::DesktopText(units).size() > 3 * units.size()) std::abort();
 
     HLOCAL rtf = clip::RtfBlockFromBytes(bytes);
     if (!rtf) std::abort();

@@ -11,6 +11,7 @@ const char RtfHeader[] = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fcharset177\\cpg1
                          "{\\colortbl\\red0\\green0\\blue0;\\red255\\green255\\blue255;\\red255\\green0\\blue0;}"
                          "\\rtldoc\\pard\\rtlpar\\qr\\lang1033\\f0\\fs20\\uc0\r\n";
 const char RtfSeparator[] = "\\qc\\cf2\\fs72\\b*  *  *  *  *\\b0\\par\\par\\qr\\fs20\\cf0\r\n";
+const WCHAR PlainSeparator[] = u"*  *  *  *  *\r\n\r\n";
 const char RtfClosing[] = "}\r\n";
 
 static_assert(sizeof RtfHeader - 1 == RtfHeaderLength);
@@ -79,24 +80,34 @@ const DecompositionRow* FindDecomposition(uint16_t code)
 size_t RtfEscape(const WCHAR* text, char* out)
 {
     size_t n = out ? 0 : ClosingReserve;
+    // Whether the last thing written was a "\u" escape, whose number a
+    // digit would lengthen and whose delimiting space a reader takes.
+    bool afterEscape = false;
     for (const WCHAR* p = text; *p;) {
         const WCHAR c = *p;
         if (c == u' ') {
             size_t run = 0;
             while (*p == u' ') ++run, ++p;
+            const size_t spaces = afterEscape ? run + 1 : run;
             if (out)
-                for (size_t i = 0; i <= run; ++i) out[n++] = ' ';
+                for (size_t i = 0; i < spaces; ++i) out[n++] = ' ';
             else n += run + 1;
+            afterEscape = false;
             continue;
         }
         ++p;
         if (c >= 0x21 && c <= 0x7E) {
+            if (afterEscape && c >= u'0' && c <= u'9') {
+                if (out) out[n] = ' ';
+                ++n;
+            }
             if (c == u'\\' || c == u'{' || c == u'}') {
                 if (out) out[n] = '\\';
                 ++n;
             }
             if (out) out[n] = static_cast<char>(c);
             ++n;
+            afterEscape = false;
         } else if (IsLineEnd(c)) {
             while (IsLineEnd(*p)) ++p;
             if (out) {
@@ -105,13 +116,16 @@ size_t RtfEscape(const WCHAR* text, char* out)
             } else {
                 n += LineBreakReserve;
             }
+            afterEscape = false;
         } else if (const DecompositionRow* row = FindDecomposition(c)) {
             for (uint16_t part : row->parts) {
                 if (part == 0) break;
                 n += out ? WriteEscape(part, out + n) : EscapeReserve(part);
             }
+            afterEscape = true;
         } else {
             n += out ? WriteEscape(c, out + n) : EscapeReserve(c);
+            afterEscape = true;
         }
     }
     if (out) {

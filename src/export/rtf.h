@@ -2,12 +2,14 @@
 // header that starts a document and the separator that goes between two
 // lessons of one document.
 //
-// The body is plain ASCII: runs of spaces get one space more (the first
-// space after a "\u" escape ends the escape), printable ASCII stays
-// (backslash and braces escaped), every run of line ends becomes one
-// "\par\par" with CR LF, and every other unit a "\u" escape in decimal,
-// the Hebrew presentation forms of the decomposition table as their
-// letters and points. The body always ends in "\par\par" and CR LF.
+// The body is plain ASCII that an RTF reader turns back into exactly the
+// text: spaces stay as they are, printable ASCII stays (backslash and
+// braces escaped), every run of line ends becomes one "\par\par" with CR
+// LF, and every other unit a "\u" escape in decimal, the Hebrew
+// presentation forms of the decomposition table as their letters and
+// points. A "\u" escape followed by a space or a digit ends with its
+// delimiting space, which the reader takes as part of the escape. The body
+// always ends in "\par\par" and CR LF.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +27,9 @@ constexpr size_t RtfHeaderLength = 180;
 // A centred red line of five asterisks between two appended lessons.
 extern const char RtfSeparator[];
 constexpr size_t RtfSeparatorLength = 52;
+// The separator as plain text: its line of asterisks, a line end and an
+// empty line, as an RTF reader reads the separator back.
+extern const WCHAR PlainSeparator[];
 // "}" with CR LF and the terminating 0.
 extern const char RtfClosing[];
 constexpr size_t RtfClosingLength = 4;

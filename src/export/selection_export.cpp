@@ -8,8 +8,6 @@
 
 #include "export/clipboard_export.h"
 #include "export/plain_text.h"
-#include "state/app_state.h"
-#include "view/book_code.h"
 #include "view/selection.h"
 #include "view/text_view.h"
 
@@ -21,11 +19,19 @@ constexpr size_t LessonPadding = 5;
 // 0, which ends a lesson: style 0 aligned left, by its other name.
 constexpr uint8_t StyleZeroLeftAttribute = 0x60;
 
-bool IsRtfMode() { return appState.font.FontAsciiBase > RtfExportAbove; }
-
-// Whether Copy renders the runs reversed: in the Unicode mode the Reverse
-// option counts the other way.
-bool CopyReverses() { return ReversingRunsWith(IsRtfMode() ? appState.Flags ^ FlagReverse : appState.Flags); }
+// Whether the selection runs from where the reading of the lesson's first
+// string begins to where the reading of its last string ends.
+bool SelectsWholeLesson(const TextView* view, const SelectionBounds& bounds)
+{
+    const uint8_t* last = view->text;
+    for (const uint8_t* record = view->text; !Record_IsEnd(record); record = Record_Next(record)) last = record;
+    const int firstBegin = static_cast<int>(Record_String(view->text) - view->text);
+    const int lastBegin = static_cast<int>(Record_String(last) - view->text);
+    if (bounds.startStringBegin != firstBegin || bounds.endStringBegin != lastBegin) return false;
+    const int readingStart = bounds.startReversed ? bounds.startStringEnd : bounds.startStringBegin;
+    const int readingEnd = bounds.endReversed ? bounds.endStringBegin : bounds.endStringEnd;
+    return bounds.start == readingStart && bounds.end == readingEnd;
+}
 
 }  // namespace
 
@@ -68,6 +74,10 @@ LessonText* Export_SelectionLesson(const TextView* view)
 WCHAR* Export_RenderSelection(const TextView* view, bool reversed, int* result)
 {
     *result = PlainTextDone;
+    const SelectionBounds bounds = TextView_SelectionBounds(view);
+    if (!bounds.any) return nullptr;
+    // The whole lesson selected is the whole lesson, its last line end too.
+    if (SelectsWholeLesson(view, bounds)) return Export_RenderView(view, reversed, result);
     LessonText* lesson = Export_SelectionLesson(view);
     if (!lesson) return nullptr;
     size_t size = 0;
@@ -87,7 +97,7 @@ int ExportSelection(const TextView* view, int append)
 {
     if (!TextView_HasSelection(view)) return ExportLesson(view, append);
     int rendered = PlainTextDone;
-    WCHAR* buffer = Export_RenderSelection(view, CopyReverses(), &rendered);
+    WCHAR* buffer = Export_RenderSelection(view, Export_ReversesRuns(), &rendered);
     if (buffer && rendered == PlainTextDone) ClipboardPutText(buffer, append);
     std::free(buffer);
     return rendered;
@@ -96,7 +106,8 @@ int ExportSelection(const TextView* view, int append)
 void Export_OfferPrimary(const TextView* view)
 {
     int rendered = PlainTextDone;
-    WCHAR* text = TextView_HasSelection(view) ? Export_RenderSelection(view, CopyReverses(), &rendered) : nullptr;
-    SetPrimarySelectionText(text && rendered == PlainTextDone ? text : nullptr);
+    WCHAR* text = TextView_HasSelection(view) ? Export_RenderSelection(view, Export_ReversesRuns(), &rendered) : nullptr;
+    if (text && rendered == PlainTextDone) SetPrimarySelectionText(Export_PlainText(text).c_str());
+    else SetPrimarySelectionText(nullptr);
     std::free(text);
 }

@@ -7,7 +7,8 @@
 // where its last letter does. That lesson is rendered as a lesson is, and
 // its closing line end is dropped, so each line of the result is the
 // matching part of the same line of the whole lesson's export, converted,
-// reversed and put into RTF the same way.
+// reversed and put into RTF the same way. A selection of the whole lesson
+// is the lesson itself: it copies exactly what Copy of the lesson copies.
 #pragma once
 
 #include "platform/platform.h"
@@ -20,14 +21,16 @@ struct TextView;
 LessonText* Export_SelectionLesson(const TextView* view);
 
 // The selection as plain text, rendered with its runs reversed when
-// reversed says so: a block the caller frees, or null; result as
-// Export_RenderView gives it.
+// reversed says so (the whole lesson's rendering when it covers the whole
+// lesson): a block the caller frees, or null; result as Export_RenderView
+// gives it.
 WCHAR* Export_RenderSelection(const TextView* view, bool reversed, int* result);
 
 // Copy (append 0) or Append (append 1) the selection of view, or its whole
 // lesson when it has none; returns what ExportLesson returns.
 int ExportSelection(const TextView* view, int append);
 
-// Offers the selection of view as the desktop's primary selection, as plain
-// text rendered as Copy renders it; gives the offer up without a selection.
+// Offers the selection of view as the desktop's primary selection: exactly
+// the plain text Copy of it gives other programs (Export_PlainText); gives
+// the offer up without a selection.
 void Export_OfferPrimary(const TextView* view);

@@ -1,16 +1,20 @@
-// Copy and Append on the clipboard: one format afterwards, the old text or
-// document kept in front of the new lesson, the Reverse option turned only
-// for the rendering, and old clipboard data of any shape read within its
-// block.
+// Copy and Append on the clipboard: the text, or the document with its
+// text beside it, afterwards; the old text or document kept in front of the
+// new lesson; the Reverse option never reaching the copy; and old clipboard
+// data of any shape read within its block.
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "clipboard/clipboard_internal.h"
 #include "export/clipboard_export.h"
 #include "export/plain_text.h"
 #include "export/rtf.h"
+#include "export/selection_export.h"
 #include "export_fixture.h"
 #include "state/app_state.h"
+#include "support/rtf_reader.h"
+#include "view/selection.h"
 
 namespace {
 
@@ -35,6 +39,31 @@ std::string Document(const std::u16string& text)
     std::free(body);
     return document;
 }
+
+std::string BodyOf(const std::u16string& text)
+{
+    auto* body = RtfBody(text.c_str());
+    std::string b = body;
+    std::free(body);
+    return b;
+}
+
+// The text with the table's presentation forms as their letters and points.
+std::u16string Decomposed(const std::u16string& text)
+{
+    std::u16string out;
+    for (char16_t c : text) {
+        const DecompositionRow* row = FindDecomposition(c);
+        if (!row) out += c;
+        else
+            for (uint16_t part : row->parts)
+                if (part) out += static_cast<char16_t>(part);
+    }
+    return out;
+}
+
+// The clipboard's text up to its 0.
+std::u16string TextUpToZero(const std::u16string& block) { return block.substr(0, block.find(u'\0')); }
 
 // The rendering alone: the view's lesson with its runs reversed or not as
 // asked, whatever the option says, which stays as it was; the clipboard is
@@ -85,17 +114,34 @@ TEST_F(ClipboardExport, CopyInACodePageModeLeavesOnlyTheText)
     EXPECT_EQ(log_[0], "clipboard CF_UNICODETEXT " + std::to_string(ClipText().size() * 2) + " bytes");
 }
 
-TEST_F(ClipboardExport, CopyInTheUnicodeModeLeavesOnlyTheDocument)
+// The document for programs that read RTF, and beside it, for those that
+// paste plain text, the lesson's own text with its presentation forms taken
+// apart as the document has them, never a reading of the document.
+TEST_F(ClipboardExport, CopyInTheUnicodeModeLeavesTheDocumentAndTheLessonsText)
 {
+    ExportTest::Lesson pointed;
+    pointed
+        .add(Text | End, 4,
+             "ab A\x18"
+             "E")
+        .add(Text, 0,
+             "c\x16"
+             "d");        // a shin with its dot, a bet with a dagesh
+    UseMode(1488, true);  // reading order: the export reverses the book's runs
+    const std::u16string text = Render(pointed);
     UseMode(1488);
     PutOutsideText(u"old");
-    ExportLesson(viewOf(SmallLesson()), 0);
-    UseMode(1488, true);  // the rendering for the export turns the option
-    const std::string expected = Document(Render(SmallLesson()));
+    ExportLesson(viewOf(pointed), 0);
+    const std::string expected = Document(text);
     EXPECT_EQ(Clip(RtfFormat()), expected);
-    EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT));
-    ASSERT_EQ(log_.size(), 1u);
+    ASSERT_NE(Decomposed(text), text) << "the lesson has presentation forms";
+    EXPECT_EQ(ClipText(), Decomposed(text) + u'\0');
+    ASSERT_EQ(log_.size(), 2u);
     EXPECT_EQ(log_[0], "clipboard \"Rich Text Format\" " + std::to_string(expected.size()) + " bytes");
+    EXPECT_EQ(log_[1], "clipboard CF_UNICODETEXT " + std::to_string(ClipText().size() * 2) + " bytes");
+    const tavrel::test::RtfText read = tavrel::test::ReadRtf(Clip(RtfFormat()));
+    ASSERT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(read.text, tavrel::test::ParagraphsOf(TextUpToZero(ClipText())));
 }
 
 TEST_F(ClipboardExport, CopyWithThePointsHiddenIsTheLessonsTextWithoutThem)
@@ -130,24 +176,43 @@ TEST_F(ClipboardExport, CopyWithThePointsHiddenIsTheLessonsTextWithoutThem)
     EXPECT_EQ(Clip(RtfFormat()), Document(shown));
 }
 
-TEST_F(ClipboardExport, TurnsTheReverseOptionOnlyForTheUnicodeRendering)
+// Reverse turns runs for a screen that lays them out the other way; other
+// programs lay Hebrew out themselves, so what leaves the reader is the same
+// either way: in reading order in the Unicode mode, as drawn in the code page
+// modes.
+TEST_F(ClipboardExport, TheReverseOptionNeverReachesTheCopiedText)
 {
     Lesson lesson;
     lesson.add(Text, 0, "ab");
-    for (bool reverse : {false, true}) {
-        UseMode(1488, reverse);
-        uint32_t flags = appState.Flags;
-        ExportLesson(viewOf(lesson), 0);
-        EXPECT_EQ(appState.Flags, flags);
-        const std::string body = reverse ? "\\u1488\\u1489" : "\\u1489\\u1488";
-        EXPECT_EQ(Clip(RtfFormat()).rfind(std::string(RtfHeader) + body + "\\par\\par", 0), 0u) << reverse;
-
-        UseMode(224, reverse);
-        flags = appState.Flags;
-        ExportLesson(viewOf(lesson), 0);
-        EXPECT_EQ(appState.Flags, flags);
-        const std::u16string expected = reverse ? u"\u00E1\u00E0\r\n" : u"\u00E0\u00E1\r\n";
-        EXPECT_EQ(ClipText(), expected + u'\0') << reverse;
+    const struct {
+        int32_t mode;
+        std::u16string text;
+    } cases[] = {
+        {1488, u"\u05D1\u05D0\r\n"},
+        {224, u"\u00E0\u00E1\r\n"},
+        {97, u"\u00E0\u00E1\r\n"},
+    };
+    for (const auto& c : cases) {
+        for (bool reverse : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.mode) + (reverse ? " reversed" : ""));
+            UseMode(c.mode, reverse);
+            const uint32_t flags = appState.Flags;
+            TextView* view = viewOf(lesson);
+            ExportLesson(view, 0);
+            EXPECT_EQ(appState.Flags, flags);
+            EXPECT_EQ(ClipText(), c.text + u'\0');
+            if (c.mode == 1488) {
+                EXPECT_EQ(Clip(RtfFormat()), Document(c.text));
+            }
+            // A selection of one letter, and the primary selection with it.
+            TextView_Select(view, 2, 3);
+            ExportSelection(view, 0);
+            EXPECT_EQ(ClipText(), c.text.substr(c.mode == 1488 ? 1 : 0, 1) + u'\0');
+            Export_OfferPrimary(view);
+            std::u16string primary;
+            ASSERT_TRUE(platform::clipboard::PrimaryText(primary));
+            EXPECT_EQ(primary + u'\0', ClipText());
+        }
     }
 }
 
@@ -187,11 +252,68 @@ TEST_F(ClipboardExport, AppendInTheUnicodeModeMakesOneDocument)
     EXPECT_TRUE(clear);
 
     UseMode(1488, true);
-    auto* body = RtfBody(Render(SmallLesson()).c_str());
-    const std::string b = body;
-    std::free(body);
+    const std::u16string text = Render(SmallLesson());
+    const std::string b = BodyOf(text);
     EXPECT_EQ(both, std::string(RtfHeader) + b + RtfSeparator + b + "}\r\n");
     EXPECT_EQ(block.size(), first.size() + b.size() + 58);
+    // The text beside it: both lessons with the separator's line between.
+    EXPECT_EQ(ClipText(), text + u"*  *  *  *  *\r\n\r\n" + text + u'\0');
+}
+
+// Another program's text (as any program copies it, or offered under the
+// document's name too, as some do for every name they are asked) becomes
+// the first paragraphs of a proper document, escaped as the body is, then
+// the separator and the lesson; its plain text stays in front of the
+// lesson's. Text that is only blanks is nothing to keep.
+TEST_F(ClipboardExport, AppendInTheUnicodeModeKeepsAnotherProgramsText)
+{
+    UseMode(1488, true);
+    const std::u16string text = Render(SmallLesson());
+    const std::string b = BodyOf(text);
+    UseMode(1488);
+    const std::u16string separator = u"*  *  *  *  *\r\n\r\n";
+    const struct {
+        const char* name;
+        std::u16string old;
+        bool underDocumentsName;
+        std::string document;
+        std::u16string plain;
+    } cases[] = {
+        {"text", u"abc def", false, std::string(RtfHeader) + "abc def" + BodyOf(u"") + RtfSeparator + b + "}\r\n",
+         u"abc def\r\n" + separator + text},
+        {"text as a document too", u"abc def", true,
+         std::string(RtfHeader) + "abc def" + BodyOf(u"") + RtfSeparator + b + "}\r\n", u"abc def\r\n" + separator + text},
+        {"lines, braces, Hebrew", u"{x}\r\n\u05D0 1\r\n", false,
+         std::string(RtfHeader) + BodyOf(u"{x}\r\n\u05D0 1\r\n") + RtfSeparator + b + "}\r\n",
+         u"{x}\r\n\u05D0 1\r\n" + separator + text},
+        {"blanks", u" \r\n\t", false, std::string(RtfHeader) + b + "}\r\n", text},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.underDocumentsName) {
+            // Both formats hold the same text, as such a program offers it.
+            ASSERT_TRUE(OpenClipboard(nullptr));
+            EmptyClipboard();
+            const std::string narrow = Narrow(c.old);
+            HLOCAL document = LocalAlloc(LMEM_MOVEABLE, narrow.size());
+            std::memcpy(document, narrow.data(), narrow.size());
+            SetClipboardData(RtfFormat(), document);
+            HLOCAL units = LocalAlloc(LMEM_MOVEABLE, (c.old.size() + 1) * 2);
+            std::memcpy(units, c.old.c_str(), (c.old.size() + 1) * 2);
+            SetClipboardData(CF_UNICODETEXT, units);
+            CloseClipboard();
+        } else {
+            PutOutsideText(c.old);
+        }
+        ExportLesson(viewOf(SmallLesson()), 1);
+        bool clear = false;
+        const std::string document = UpToZero(Clip(RtfFormat()), &clear);
+        EXPECT_EQ(document, c.document);
+        EXPECT_TRUE(clear);
+        EXPECT_EQ(TextUpToZero(ClipText()), c.plain);
+        const tavrel::test::RtfText read = tavrel::test::ReadRtf(document);
+        EXPECT_TRUE(read.ok) << read.error;
+    }
 }
 
 TEST_F(ClipboardExport, AppendToAnEmptyClipboardActsAsCopy)
@@ -234,6 +356,9 @@ TEST_F(ClipboardExport, AppendsToOldDocumentsOfAnyShapeWithinTheirBlocks)
         {"no brace", "{\\rtf1 x", "{\\rtf1 x" + std::string(RtfSeparator) + b + "}\r\n"},
         {"a 0 inside", std::string("{\\rtf1 a\0b}", 11), "{\\rtf1 a" + std::string(RtfSeparator) + b + "}\r\n"},
         {"two braces", "{\\rtf1 x}}\r\n", "{\\rtf1 x}" + std::string(RtfSeparator) + b + "}\r\n"},
+        {"blanks before it", "\r\n {\\rtf1 x}", "\r\n {\\rtf1 x" + std::string(RtfSeparator) + b + "}\r\n"},
+        {"no document", "abc def}", fresh},
+        {"a brace, no document", "{abc}", fresh},
         {"megabytes", big, big.substr(0, big.size() - 1) + RtfSeparator + b + "}\r\n"},
     };
     for (const auto& c : cases) {

@@ -1,11 +1,13 @@
 // The RTF body: spaces, ASCII and its escapes, line ends, "\u" escapes and
-// the decomposition of Hebrew presentation forms; and the count that
-// reserves the body's room.
+// the decomposition of Hebrew presentation forms; the count that reserves
+// the body's room; and a document that an RTF reader reads back as exactly
+// its text.
 #include <cstdlib>
 #include <string>
 
 #include "export/rtf.h"
 #include "export_fixture.h"
+#include "support/rtf_reader.h"
 
 namespace {
 
@@ -30,9 +32,11 @@ TEST_F(Rtf, EscapesEachKindOfUnit)
         std::string body;
     } cases[] = {
         {u"", ""},
-        {u"a b", "a  b"},
-        {u"a   b", "a    b"},
-        {u" ", "  "},
+        {u"a b", "a b"},
+        {u"a   b", "a   b"},
+        {u" ", " "},
+        {u"\u05D0: \u05D1", "\\u1488: \\u1489"},
+        {u"1, 2.", "1, 2."},
         {u"\\{x}", "\\\\\\{x\\}"},
         {u"\u05D0", "\\u1488"},
         {u"\uFB31", "\\u1489\\u1468"},
@@ -45,7 +49,14 @@ TEST_F(Rtf, EscapesEachKindOfUnit)
         {u"\uFFFF", "\\u65535"},
         {u"a\r\n\r\nb", "a" + Break + "b"},
         {u"\n\r\r", Break},
+        // After a "\u" escape the first space delimits it; a digit would
+        // lengthen its number.
         {u"\u05D0 \u05D1", "\\u1488  \\u1489"},
+        {u"\u05D0   x", "\\u1488    x"},
+        {u"\uFB31 ", "\\u1489\\u1468  "},
+        {u"\u05D05", "\\u1488 5"},
+        {u"\u05D0x-", "\\u1488x-"},
+        {u"\u05D0\r\n ", "\\u1488" + Break + " "},
     };
     for (const auto& c : cases) EXPECT_EQ(Body(c.text), c.body + Break) << Narrow(c.text);
 }
@@ -59,6 +70,39 @@ TEST_F(Rtf, CountCoversTheWorstUnitsOfEachKind)
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(std::string(body), Body(text));
     std::free(body);
+}
+
+// Whatever the text, a reader of RTF gets back exactly its units (the
+// table's forms as their letters and points), with each run of line ends as
+// a paragraph and an empty one.
+TEST_F(Rtf, ADocumentReadsBackAsItsText)
+{
+    const std::u16string texts[] = {
+        u"\u05E4\u05BC\u05B7\u05E2\u05B2\u05DE\u05B7\u05D9\u05B4\u05DD: \u05E4\u05BC\u05B7\u05E2\u05B7\u05DD",
+        u" \u05D0  \u05D1   \u05D2 ",
+        u"\u05D012 3\u05D1 -4",
+        u"a b, c. (d) {e} \\f\t\u05D0",
+        u"\uFB2C \uFB4B\uFB2E 9",
+        u"line\r\n\r\n  indented  \r\nlast",
+        u"",
+    };
+    for (const std::u16string& text : texts) {
+        auto* body = RtfBody(text.c_str());
+        ASSERT_NE(body, nullptr);
+        const std::string document = std::string(RtfHeader) + body + RtfClosing;
+        std::free(body);
+        const tavrel::test::RtfText read = tavrel::test::ReadRtf(document);
+        ASSERT_TRUE(read.ok) << read.error;
+        std::u16string letters;
+        for (char16_t c : text) {
+            const DecompositionRow* row = FindDecomposition(c);
+            if (!row) letters += c;
+            else
+                for (uint16_t part : row->parts)
+                    if (part) letters += static_cast<char16_t>(part);
+        }
+        EXPECT_EQ(read.text, tavrel::test::ParagraphsOf(letters)) << Narrow(text);
+    }
 }
 
 TEST_F(Rtf, DecomposesExactlyTheTableForms)

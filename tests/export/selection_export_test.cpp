@@ -1,10 +1,13 @@
 // A selection exported: its text is the matching part of the whole
 // lesson's export, line by line, in every mapping mode and either way of
-// reversing; Copy puts it on the clipboard in the lesson's format, and
-// without a selection Copy still takes the whole lesson.
+// reversing; Copy puts it on the clipboard in the lesson's format, without
+// a selection Copy still takes the whole lesson, and a selection of the
+// whole lesson copies exactly what the lesson does. The primary selection
+// is the text Copy gives other programs.
 #include <cstdlib>
 #include <string>
 
+#include "clipboard/clipboard_internal.h"
 #include "export/clipboard_export.h"
 #include "export/plain_text.h"
 #include "export/selection_export.h"
@@ -75,7 +78,7 @@ TEST_F(SelectionExport, TheSelectedTextIsTheMatchingPartOfTheLessonsText)
         whole.substr(13, 3),  // "g h"
         whole.substr(21, 1),  // "j"
         whole.substr(24, 1),  // "m"
-        whole.substr(0, whole.size() - 2),
+        whole,                // the lesson, its last line end too
     };
     for (size_t i = 0; i < std::size(Cases); ++i) {
         SelectCase(view, Cases[i]);
@@ -173,16 +176,52 @@ TEST_F(SelectionExport, TheWholeOfTheLargestLessonCopiesAsTheLessonDoes)
         TextView* view = viewOf(lesson);
         ASSERT_EQ(ExportLesson(view, 0), PlainTextDone) << mode;
         const std::string whole = Clip(mode == 1488 ? RtfFormat() : CF_UNICODETEXT);
-        TextView_SelectAll(view);
-        ASSERT_TRUE(TextView_HasSelection(view));
-        EXPECT_EQ(ExportSelection(view, 0), PlainTextDone) << mode;
-        const std::string selected = Clip(mode == 1488 ? RtfFormat() : CF_UNICODETEXT);
-        // The selection ends where its last letter does: the lesson without
-        // its closing line end, the rest byte for byte.
-        ASSERT_GT(selected.size(), whole.size() / 2) << mode;
-        EXPECT_LT(selected.size(), whole.size()) << mode;
-        const size_t same = selected.size() - (mode == 1488 ? 8 : 4);
-        EXPECT_EQ(selected.substr(0, same), whole.substr(0, same)) << mode;
+        const std::string wholeText = Clip(CF_UNICODETEXT);
+        // Select All, and the same selection made backwards by hand (from the
+        // last record's reading end to the first one's start).
+        for (bool byHand : {false, true}) {
+            TextView_SelectAll(view);
+            ASSERT_TRUE(TextView_HasSelection(view));
+            if (byHand) TextView_Select(view, view->selFocus, view->selAnchor);
+            EXPECT_EQ(ExportSelection(view, 0), PlainTextDone) << mode;
+            EXPECT_EQ(Clip(mode == 1488 ? RtfFormat() : CF_UNICODETEXT), whole) << mode << (byHand ? " by hand" : "");
+            EXPECT_EQ(Clip(CF_UNICODETEXT), wholeText) << mode << (byHand ? " by hand" : "");
+        }
+    }
+}
+
+// What a middle click pastes is what Copy of the same selection gives other
+// programs, in every mode, either way of the Reverse option, and for the
+// whole lesson too: in the Unicode mode the letters with their points, no
+// presentation forms.
+TEST_F(SelectionExport, ThePrimarySelectionIsCopysText)
+{
+    // A shin with its dot (65) and a bet with a dagesh (69) among the points.
+    ExportTest::Lesson pointed;
+    pointed
+        .add(0x81, 0x02,
+             "ab\x15"
+             "c A\x18"
+             "E")
+        .add(0x01, 0xC0, "fg E hi")
+        .add(0x31, 0,
+             "lk\x15"
+             "j A");
+    for (int32_t mode : {224, 1488}) {
+        for (bool reverse : {false, true}) {
+            UseMode(mode, reverse);
+            TextView* view = viewOf(pointed);
+            for (const Case& c : {Case{"across records", 3, 14}, Case{"backwards", 14, 3}, Case{"the whole lesson", -1, -1}}) {
+                SCOPED_TRACE(std::string(c.what) + " in mode " + std::to_string(mode) + (reverse ? " reversed" : ""));
+                SelectCase(view, c);
+                Export_OfferPrimary(view);
+                std::u16string primary;
+                ASSERT_TRUE(platform::clipboard::PrimaryText(primary));
+                ASSERT_EQ(ExportSelection(view, 0), PlainTextDone);
+                EXPECT_EQ(primary, Clipped(ClipText()));
+                for (char16_t unit : primary) EXPECT_FALSE(unit >= 0xFB1D && unit <= 0xFB4F) << std::hex << int(unit);
+            }
+        }
     }
 }
 

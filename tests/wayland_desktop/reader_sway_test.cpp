@@ -284,7 +284,10 @@ TEST_F(ReaderOnSway, APassageSelectedWithThePointerIsThePrimarySelection)
     const std::string expectedFile = (dir_ / "primary.txt").string(), rtfFile = (dir_ / "selection.rtf").string();
     script += "\nprimary-get " + expectedFile + "\nkey CTRL+C\nclip-get \"Rich Text Format\" " + rtfFile + "\n";
     ASSERT_TRUE(tavrel::test::wayland::RunHeadless(dir_, registry_, script));
-    const std::string expected = ReadFile(expectedFile);
+    // The program's text, as the desktop gets it: LF line ends.
+    std::string expected;
+    for (char c : ReadFile(expectedFile))
+        if (c != '\r') expected += c;
     ASSERT_GT(expected.size(), 20u) << "the headless drag selected nothing";
     std::string rtf = ReadFile(rtfFile);
     rtf = rtf.substr(0, rtf.find('\0'));
@@ -337,6 +340,9 @@ TEST_F(ReaderOnSway, APassageSelectedWithThePointerIsThePrimarySelection)
     EXPECT_TRUE(WaitFor([&] { return primary() == "other text"; })) << primary();
     EXPECT_TRUE(keysUntil({"ctrl+c"}, [&] { return logHas("clipboard \"Rich Text Format\""); })) << ReadFile(log_);
     EXPECT_EQ(run({"wl-paste", "--no-newline", "--type", "text/rtf"}), rtf) << "Copy did not take the selected passage";
+    // The text Copy gives programs that paste plain text is the primary
+    // selection's, byte for byte.
+    EXPECT_EQ(run({"wl-paste", "--no-newline", "--type", "text/plain;charset=utf-8"}), expected);
     EXPECT_EQ(primary(), "other text") << "the reader took the primary selection back";
     // A new drag in the reader makes the primary selection its own again.
     EXPECT_TRUE(select()) << "a drag after the other program's did not take the primary selection: \"" << primary() << "\"";

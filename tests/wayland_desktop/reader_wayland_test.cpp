@@ -571,43 +571,75 @@ TEST_F(ReaderOnWeston, FullScreenCoversTheOutputAndGivesTheSizeBack)
 // wl-copy holds the clipboard before the reader starts (so that the reader
 // has the keyboard, and the selection with it, from the start: wl-clipboard's
 // own surfaces take the keyboard for a moment, and weston does not give it
-// back); Append adds the lesson to wl-copy's document.
-TEST_F(ReaderOnWeston, AppendFollowsWhatWlCopyCopied)
+// back); Append adds the lesson to wl-copy's document, or keeps wl-copy's
+// plain text as the first paragraph of a new document.
+class AppendOnWeston : public ReaderOnWeston {
+protected:
+    // wl-copy copies data as type; the reader appends its first lesson. The
+    // document and the plain text the reader offers then.
+    std::pair<std::string, std::string> appendAfterWlCopy(const std::string& type, const std::string& data)
+    {
+        const std::string theirs = (dir_ / "theirs.data").string();
+        std::ofstream(theirs) << data;
+        const pid_t copier = tavrel::test::SpawnChild([&] {
+            const int fd = open(theirs.c_str(), O_RDONLY);
+            dup2(fd, 0);
+            setenv("XDG_RUNTIME_DIR", weston_.runtime().c_str(), 1);
+            setenv("WAYLAND_DISPLAY", weston_.socket().c_str(), 1);
+            execlp("wl-copy", "wl-copy", "--foreground", "--type", type.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        });
+        EXPECT_GT(copier, 0);
+        auto paste = [&](const std::string& pasted) {
+            return RunOnWayland(weston_.runtime(), weston_.socket(), {"wl-paste", "--no-newline", "--type", pasted});
+        };
+        EXPECT_TRUE(WaitFor([&] { return paste(type) == data; })) << "wl-copy took no clipboard";
+
+        startReader({"--size", "240x320"});
+        const Seen seen = waitForWindow(240, 320);
+        EXPECT_EQ(seen.width, 240);
+        const std::string display = xvfb_.name();
+        EXPECT_TRUE(Xdotool(display, {"mousemove", std::to_string(seen.left + 120), std::to_string(seen.top + 100)}));
+        EXPECT_TRUE(WaitFor([&] {
+            Xdotool(display, {"key", "ctrl+e"});
+            return WaitFor([&] { return ReadFile(log_).find("clipboard \"Rich Text Format\"") != std::string::npos; }, 1s);
+        })) << ReadFile(log_);
+        std::pair<std::string, std::string> offered{paste("text/rtf"), paste("text/plain;charset=utf-8")};
+        if (copier > 0) tavrel::test::EndChild(copier, 0ms, SIGKILL);
+        return offered;
+    }
+
+    static bool ToolsMissing()
+    {
+        return access("/usr/bin/xdotool", X_OK) != 0 || access("/usr/bin/wl-paste", X_OK) != 0 ||
+               access("/usr/bin/wl-copy", X_OK) != 0;
+    }
+};
+
+TEST_F(AppendOnWeston, AppendFollowsWhatWlCopyCopied)
 {
-    if (access("/usr/bin/xdotool", X_OK) != 0 || access("/usr/bin/wl-paste", X_OK) != 0 || access("/usr/bin/wl-copy", X_OK) != 0)
-        GTEST_SKIP() << "xdotool or wl-clipboard is not installed (scripts/deps installs them)";
+    if (ToolsMissing()) GTEST_SKIP() << "xdotool or wl-clipboard is not installed (scripts/deps installs them)";
     start(1);
     if (HasFatalFailure() || IsSkipped()) return;
-    const std::string theirs = (dir_ / "theirs.rtf").string();
-    std::ofstream(theirs) << "{\\rtf1 abc}\r\n";
-    const pid_t copier = tavrel::test::SpawnChild([&] {
-        const int fd = open(theirs.c_str(), O_RDONLY);
-        dup2(fd, 0);
-        setenv("XDG_RUNTIME_DIR", weston_.runtime().c_str(), 1);
-        setenv("WAYLAND_DISPLAY", weston_.socket().c_str(), 1);
-        execlp("wl-copy", "wl-copy", "--foreground", "--type", "text/rtf", static_cast<char*>(nullptr));
-        _exit(127);
-    });
-    ASSERT_GT(copier, 0);
-    auto paste = [&] {
-        return RunOnWayland(weston_.runtime(), weston_.socket(), {"wl-paste", "--no-newline", "--type", "text/rtf"});
-    };
-    EXPECT_TRUE(WaitFor([&] { return paste() == "{\\rtf1 abc}\r\n"; })) << "wl-copy took no clipboard";
-
-    startReader({"--size", "240x320"});
-    const Seen seen = waitForWindow(240, 320);
-    ASSERT_EQ(seen.width, 240);
-    const std::string display = xvfb_.name();
-    EXPECT_TRUE(Xdotool(display, {"mousemove", std::to_string(seen.left + 120), std::to_string(seen.top + 100)}));
-    EXPECT_TRUE(WaitFor([&] {
-        Xdotool(display, {"key", "ctrl+e"});
-        return WaitFor([&] { return ReadFile(log_).find("clipboard \"Rich Text Format\"") != std::string::npos; }, 1s);
-    })) << ReadFile(log_);
-    const std::string appended = paste();
+    const auto [appended, text] = appendAfterWlCopy("text/rtf", "{\\rtf1 abc}\r\n");
     EXPECT_EQ(appended.rfind("{\\rtf1 abc\\", 0), 0u) << "Append did not follow wl-copy's document:\n" << appended;
     EXPECT_GT(appended.size(), 2000u);
     EXPECT_EQ(appended.substr(appended.size() - 3), "}\r\n");
-    tavrel::test::EndChild(copier, 0ms, SIGKILL);
+}
+
+TEST_F(AppendOnWeston, AppendKeepsWhatWlCopyCopiedAsPlainText)
+{
+    if (ToolsMissing()) GTEST_SKIP() << "xdotool or wl-clipboard is not installed (scripts/deps installs them)";
+    start(1);
+    if (HasFatalFailure() || IsSkipped()) return;
+    const auto [appended, text] = appendAfterWlCopy("text/plain;charset=utf-8", "abc def");
+    EXPECT_EQ(appended.rfind("{\\rtf1\\ansi", 0), 0u) << appended;
+    EXPECT_NE(appended.find("\\uc0\r\nabc def\\par\\par\r\n\\qc\\cf2"), std::string::npos)
+        << "wl-copy's text is not the document's first paragraph:\n"
+        << appended.substr(0, 400);
+    EXPECT_EQ(appended.substr(appended.size() - 3), "}\r\n");
+    EXPECT_EQ(text.rfind("abc def\n*  *  *  *  *\n\n", 0), 0u) << text.substr(0, 200);
+    EXPECT_NE(text.find("\xD7\xA1\xD7\xA4\xD7\xA8"), std::string::npos) << "the book's first word";
 }
 
 // weston, as GNOME's compositor, draws no decorations: libdecor's plugin

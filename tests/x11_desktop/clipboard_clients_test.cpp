@@ -1,8 +1,10 @@
 // The program's clipboard on a private Xvfb server, against real clients:
-// xclip reads what Copy put there and puts what Append reads, LibreOffice
-// reads the RTF document of two lessons, and the clipboard manager of
-// cinnamon-settings-daemon keeps a copy after the program has closed its
-// screen. The program's side runs in this process on the X11 screen and
+// xclip reads what Copy put there (the document, and the lesson's own text
+// with LF line ends beside it) and the primary selection, which is Copy's
+// text; xclip and an owner of plain text alone put what Append keeps;
+// LibreOffice reads the RTF documents back as exactly their text; and the
+// clipboard manager of cinnamon-settings-daemon keeps a copy after the
+// program has closed its screen. The program's side runs in this process on the X11 screen and
 // serves the clipboard whenever a client waits; each test skips, saying
 // why, when a tool it needs is not installed.
 #include <gtest/gtest.h>
@@ -18,9 +20,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "backend/x11/x11_screen.h"
 #include "clipboard/clipboard_internal.h"
@@ -35,6 +39,7 @@
 #include "startup/runtime.h"
 #include "state/app_state.h"
 #include "support/child_process.h"
+#include "support/rtf_reader.h"
 #include "support/run_while_serving.h"
 #include "support/xvfb_server.h"
 #include "view/selection.h"
@@ -71,6 +76,23 @@ std::u16string HebrewOf(const std::u16string& text)
     for (char16_t c : text)
         if ((c >= 0x0591 && c <= 0x05C7) || (c >= 0x05D0 && c <= 0x05EA)) out += c;
     return out;
+}
+
+// The text other programs get for a text of the program: the table's
+// presentation forms as their letters and points, LF line ends, UTF-8.
+std::string DesktopTextOf(const std::u16string& text)
+{
+    std::u16string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
+        if (const DecompositionRow* row = FindDecomposition(text[i])) {
+            for (uint16_t part : row->parts)
+                if (part) out += static_cast<char16_t>(part);
+        } else {
+            out += text[i];
+        }
+    }
+    return platform::unicode::Utf16ToUtf8(out);
 }
 
 class ClipboardClients : public ::testing::Test {
@@ -139,17 +161,33 @@ protected:
 
     std::string xclipOut(const std::string& target) { return run(xclip_ + " -selection clipboard -o -t '" + target + "'"); }
 
-    // Starts xclip as the owner of one target with data, and waits until it owns the clipboard.
+    // Starts xclip as the owner of one target with data (xclip answers
+    // every target with it), and waits until it owns the clipboard.
     void xclipIn(const std::string& target, const std::string& data)
     {
         const fs::path file = dir_ / "in.data";
         std::ofstream(file, std::ios::binary) << data;
-        Atom clipboard = XInternAtom(display_, "CLIPBOARD", False);
-        const Window before = XGetSelectionOwner(display_, clipboard);
-        const pid_t pid = tavrel::test::SpawnChild([&] {
+        ownerIn([&] {
             execl(xclip_.c_str(), "xclip", "-quiet", "-selection", "clipboard", "-t", target.c_str(), "-i", file.c_str(),
                   static_cast<char*>(nullptr));
         });
+    }
+
+    // Starts an owner of plain text alone (UTF8_STRING), as an ordinary
+    // program that copied text, and waits until it owns the clipboard.
+    void textOwnerIn(const std::string& text)
+    {
+        ownerIn([&] {
+            freopen("/dev/null", "w", stdout);
+            execl(HOSTILE_PEER, "hostile_clipboard_peer", "text-owner", text.c_str(), static_cast<char*>(nullptr));
+        });
+    }
+
+    void ownerIn(const std::function<void()>& exec)
+    {
+        Atom clipboard = XInternAtom(display_, "CLIPBOARD", False);
+        const Window before = XGetSelectionOwner(display_, clipboard);
+        const pid_t pid = tavrel::test::SpawnChild(exec);
         ASSERT_GE(pid, 0);
         children_.push_back(pid);
         const auto deadline = std::chrono::steady_clock::now() + 5s;
@@ -177,18 +215,46 @@ protected:
         return text.substr(0, text.find(u'\0'));
     }
 
-    // The text a lesson exports in the current mode.
+    // The text a lesson exports in the current mode: in reading order, which
+    // is the book's runs reversed in the Unicode mode, whatever Reverse says.
     std::u16string ExportedText(int lesson)
     {
         TextView* view = lessonView(lesson);
-        if (appState.font.FontAsciiBase > RtfExportAbove) appState.Flags ^= FlagReverse;
         size_t size = 0;
         WCHAR* buffer = PlainTextAlloc(view->text, &size);
         std::u16string text;
-        if (RenderPlainTextQuiet(view->text, buffer, size) == PlainTextDone) text = buffer;
+        if (PlainText_Render(view->text, buffer, size, appState.font.FontAsciiBase > RtfExportAbove) == PlainTextDone)
+            text = buffer;
         std::free(buffer);
-        if (appState.font.FontAsciiBase > RtfExportAbove) appState.Flags ^= FlagReverse;
         return text;
+    }
+
+    // LibreOffice's text of each RTF document, converted in one run: UTF-8
+    // without its byte-order mark, and each blank of a run of blanks, which
+    // it writes as a narrow space and a space, as one space.
+    std::vector<std::u16string> libreOfficeTexts(const std::string& soffice, const std::vector<std::string>& documents)
+    {
+        std::string files;
+        for (size_t i = 0; i < documents.size(); ++i) {
+            const fs::path file = dir_ / ("doc" + std::to_string(i) + ".rtf");
+            std::ofstream(file, std::ios::binary) << documents[i];
+            files += " '" + file.string() + "'";
+        }
+        int status = -1;
+        run("HOME='" + dir_.string() + "' '" + soffice + "' -env:UserInstallation=file://" + (dir_ / "profile").string() +
+                " --headless --convert-to 'txt:Text (encoded):UTF8' --outdir '" + dir_.string() + "'" + files +
+                " >/dev/null 2>&1",
+            &status);
+        EXPECT_EQ(status, 0);
+        std::vector<std::u16string> texts;
+        for (size_t i = 0; i < documents.size(); ++i) {
+            std::u16string text = platform::unicode::Utf8ToUtf16(ReadFile(dir_ / ("doc" + std::to_string(i) + ".txt")));
+            if (!text.empty() && text[0] == 0xFEFF) text.erase(0, 1);
+            for (size_t at = text.find(u"\u2006 "); at != std::u16string::npos; at = text.find(u"\u2006 ", at))
+                text.replace(at, 2, u" ");
+            texts.push_back(text);
+        }
+        return texts;
     }
 
     tavrel::test::XvfbServer server_;
@@ -212,51 +278,55 @@ TEST_F(ClipboardClients, XclipListsTheTargetsAndReadsTheDocumentAndItsText)
     EXPECT_EQ(xclipOut("text/rtf"), rtf);
     EXPECT_EQ(xclipOut("application/rtf"), rtf);
 
-    // The text of the document: Hebrew as characters, paragraphs as lines.
+    // Beside the document, the lesson's own text: its letters and points,
+    // one space where it has one, its lines as they are, LF line ends.
     const std::string text = xclipOut("UTF8_STRING");
     EXPECT_EQ(xclipOut("text/plain;charset=utf-8"), text);
-    EXPECT_EQ(text.find('\\'), std::string::npos);
-    std::u16string expected;
-    for (char16_t c : ExportedText(1)) {
-        if (const DecompositionRow* row = FindDecomposition(c))
-            for (uint16_t part : row->parts) {
-                if (part) expected += static_cast<char16_t>(part);
-            }
-        else expected += c;
-    }
-    EXPECT_EQ(HebrewOf(platform::unicode::Utf8ToUtf16(text)), HebrewOf(expected));
-    EXPECT_NE(text.find("\n\n"), std::string::npos);
+    EXPECT_EQ(text, DesktopTextOf(ExportedText(1)));
+    EXPECT_EQ(text.find('\r'), std::string::npos);
 
     // In a code page mode the clipboard holds the text itself.
     appState.font.FontAsciiBase = 224;
     ExportLesson(lessonView(3), 0);
-    EXPECT_EQ(xclipOut("UTF8_STRING"), platform::unicode::Utf16ToUtf8(ProgramText()));
+    EXPECT_EQ(xclipOut("UTF8_STRING"), DesktopTextOf(ProgramText()));
+    EXPECT_EQ(xclipOut("UTF8_STRING").find('\r'), std::string::npos);
     EXPECT_EQ(xclipOut("TARGETS").find("text/rtf"), std::string::npos);
 }
 
+// The primary selection is exactly the text Copy of the same selection gives
+// other programs, in both kinds of mapping and either way of Reverse: the
+// selection in reading order, letters with their points, LF line ends.
 TEST_F(ClipboardClients, XclipReadsASelectionAsThePrimarySelectionAndAsTheClipboard)
 {
-    appState.font.FontAsciiBase = 224;
-    TextView* view = lessonView(1);
-    // From the second code of the first string to a code of the record after it.
-    const int first = static_cast<int>(Record_String(view->text) - view->text);
-    const int second = static_cast<int>(Record_String(Record_Next(view->text)) - view->text);
-    TextView_Select(view, first + 1, second + 2);
-    ASSERT_TRUE(TextView_HasSelection(view));
-    int result = -1;
-    WCHAR* rendered = Export_RenderSelection(view, ReversingRunsWith(appState.Flags), &result);
-    ASSERT_TRUE(rendered);
-    const std::string expected = platform::unicode::Utf16ToUtf8(rendered);
-    std::free(rendered);
-    ASSERT_FALSE(expected.empty());
+    for (int32_t mode : {224, 1488}) {
+        for (bool reverse : {false, true}) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + (reverse ? ", Reverse on" : ""));
+            appState.font.FontAsciiBase = mode;
+            appState.Flags = reverse ? DefaultFlags | FlagReverse : DefaultFlags & ~FlagReverse;
+            TextView* view = lessonView(1);
+            // From the second code of the third string (pointed words) to a
+            // code of the record after it.
+            const LessonText* third = Record_Next(Record_Next(view->text));
+            const int first = static_cast<int>(Record_String(third) - view->text);
+            const int next = static_cast<int>(Record_String(Record_Next(third)) - view->text);
+            TextView_Select(view, first + 1, next + 2);
+            ASSERT_TRUE(TextView_HasSelection(view));
+            int result = -1;
+            WCHAR* rendered = Export_RenderSelection(view, mode == 1488, &result);
+            ASSERT_TRUE(rendered);
+            const std::string expected = DesktopTextOf(reinterpret_cast<const char16_t*>(rendered));
+            std::free(rendered);
+            ASSERT_NE(expected.find('\n'), std::string::npos) << "the selection spans lines";
 
-    Export_OfferPrimary(view);
-    EXPECT_EQ(run(xclip_ + " -selection primary -o -t UTF8_STRING"), expected);
-    EXPECT_EQ(run(xclip_ + " -selection primary -o -t 'text/plain;charset=utf-8'"), expected);
-    ExportSelection(view, 0);
-    EXPECT_EQ(xclipOut("UTF8_STRING"), expected);
-    // The primary selection is apart from the clipboard and still there.
-    EXPECT_EQ(run(xclip_ + " -selection primary -o"), expected);
+            Export_OfferPrimary(view);
+            EXPECT_EQ(run(xclip_ + " -selection primary -o -t UTF8_STRING"), expected);
+            EXPECT_EQ(run(xclip_ + " -selection primary -o -t 'text/plain;charset=utf-8'"), expected);
+            ExportSelection(view, 0);
+            EXPECT_EQ(xclipOut("UTF8_STRING"), expected);
+            // The primary selection is apart from the clipboard and still there.
+            EXPECT_EQ(run(xclip_ + " -selection primary -o"), expected);
+        }
+    }
 }
 
 TEST_F(ClipboardClients, LargeDataTravelsInChunksBothWays)
@@ -271,7 +341,9 @@ TEST_F(ClipboardClients, LargeDataTravelsInChunksBothWays)
     EmptyClipboard();
     SetClipboardData(CF_UNICODETEXT, block);
     CloseClipboard();
-    EXPECT_EQ(xclipOut("UTF8_STRING"), platform::unicode::Utf16ToUtf8(big));
+    // Compared whole, not line by line: a diff of 300 000 lines is no message.
+    const std::string out = xclipOut("UTF8_STRING");
+    EXPECT_TRUE(out == DesktopTextOf(big)) << out.size() << " bytes read, " << DesktopTextOf(big).size() << " sent";
 
     // In: 2 MB from xclip, appended to.
     const std::string old(2 << 20, 'x');
@@ -299,6 +371,79 @@ TEST_F(ClipboardClients, AppendFollowsWhatXclipCopied)
 
     // The program owns the clipboard again: xclip hears of it and ends.
     EXPECT_EQ(xclipOut("text/rtf"), ProgramRtf());
+}
+
+// Append in the document mode keeps what another program copied as plain
+// text, whether that program answers every target with its text (xclip) or
+// offers the text alone: it becomes the first paragraph of a proper
+// document, before the separator and the lesson, and the text beside the
+// document keeps it in front. In a code page mode the lesson follows it
+// directly.
+TEST_F(ClipboardClients, AppendKeepsAnotherProgramsPlainText)
+{
+    const std::string other = "abc def \xD7\x90";
+    for (bool textAlone : {false, true}) {
+        SCOPED_TRACE(textAlone ? "an owner of text alone" : "xclip");
+        appState.font.FontAsciiBase = 1488;
+        if (textAlone) textOwnerIn(other);
+        else xclipIn("UTF8_STRING", other);
+        ExportLesson(lessonView(1), 1);
+        auto* old = RtfBody(u"abc def \u05D0");
+        auto* body = RtfBody(ExportedText(1).c_str());
+        EXPECT_EQ(ProgramRtf(), std::string(RtfHeader) + old + RtfSeparator + body + "}\r\n");
+        std::free(old);
+        std::free(body);
+        EXPECT_EQ(xclipOut("text/rtf"), ProgramRtf());
+        EXPECT_EQ(xclipOut("UTF8_STRING"), other + "\n*  *  *  *  *\n\n" + DesktopTextOf(ExportedText(1)));
+    }
+    appState.font.FontAsciiBase = 224;
+    textOwnerIn(other);
+    ExportLesson(lessonView(1), 1);
+    EXPECT_EQ(ProgramText(), u"abc def \u05D0" + ExportedText(1));
+}
+
+// The documents of a lesson of the main text and one of the commentary, of
+// a Select All, of a passage and of an Append to another program's text,
+// read back by the word processor: each is exactly the text beside it,
+// every run of line ends a paragraph and an empty one (the separator's
+// line of asterisks between the appended text and the lesson).
+TEST_F(ClipboardClients, LibreOfficeReadsEachDocumentAsTheTextBesideIt)
+{
+    const std::string soffice = FindTool("soffice");
+    if (soffice.empty()) GTEST_SKIP() << "LibreOffice (soffice, libreoffice-writer-nogui) is not installed";
+    appState.font.FontAsciiBase = 1488;
+    std::vector<std::string> documents;
+    std::vector<std::u16string> expected;
+    auto take = [&](const std::u16string& read) {
+        documents.push_back(xclipOut("text/rtf"));
+        expected.push_back(read);
+    };
+    ExportLesson(lessonView(1), 0);
+    take(tavrel::test::ParagraphsOf(ProgramText()));
+    ExportLesson(lessonView(2), 0);
+    take(tavrel::test::ParagraphsOf(ProgramText()));
+    TextView* view = lessonView(3);
+    TextView_SelectAll(view);
+    ExportSelection(view, 0);
+    take(tavrel::test::ParagraphsOf(ProgramText()));
+    const LessonText* second = Record_Next(view->text);
+    TextView_Select(view, static_cast<int>(Record_String(view->text) - view->text) + 2,
+                    static_cast<int>(Record_String(Record_Next(second)) - view->text) + 3);
+    ExportSelection(view, 0);
+    take(tavrel::test::ParagraphsOf(ProgramText()));
+    textOwnerIn("abc, def: 1 2");
+    ExportLesson(lessonView(4), 1);
+    take(tavrel::test::ParagraphsOf(u"abc, def: 1 2") + u"*  *  *  *  *\n\n" +
+         tavrel::test::ParagraphsOf(platform::unicode::Utf8ToUtf16(DesktopTextOf(ExportedText(4)))));
+
+    const std::vector<std::u16string> texts = libreOfficeTexts(soffice, documents);
+    ASSERT_EQ(texts.size(), expected.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(platform::unicode::Utf16ToUtf8(texts[i]), platform::unicode::Utf16ToUtf8(expected[i])) << "document " << i;
+        const tavrel::test::RtfText read = tavrel::test::ReadRtf(documents[i]);
+        EXPECT_TRUE(read.ok) << read.error;
+        EXPECT_EQ(read.text, expected[i]) << "document " << i;
+    }
 }
 
 TEST_F(ClipboardClients, LibreOfficeReadsBothLessonsOfTheDocument)

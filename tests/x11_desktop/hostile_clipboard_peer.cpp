@@ -4,6 +4,9 @@
 //   owner SIZE          owns CLIPBOARD with an RTF document of SIZE bytes
 //                       (text/rtf and application/rtf, TARGETS), sent through
 //                       INCR when it is large, as a well-behaved program does
+//   text-owner TEXT     owns CLIPBOARD with TEXT as UTF8_STRING alone (and
+//                       TARGETS), refusing every other target, as an
+//                       ordinary program that copied plain text does
 //   drip-owner          owns CLIPBOARD, answers every data request with INCR
 //                       and then one byte every half second, never the end
 //   silent-owner        owns CLIPBOARD and never answers a request
@@ -154,6 +157,30 @@ int RunOwner(size_t size)
                 XFlush(display);
                 break;
             }
+        }
+    }
+    return 0;
+}
+
+// text-owner TEXT: plain text as UTF8_STRING, nothing else.
+int RunTextOwner(const std::string& text)
+{
+    Own();
+    const Atom targets = AtomOf("TARGETS"), utf8 = AtomOf("UTF8_STRING");
+    for (XEvent event; NextEvent(event, -1);) {
+        if (event.type != SelectionRequest) continue;
+        const XSelectionRequestEvent& request = event.xselectionrequest;
+        if (request.target == targets) {
+            const Atom list[] = {targets, utf8};
+            XChangeProperty(display, request.requestor, request.property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(list), 2);
+            Notify(request, request.property);
+        } else if (request.target == utf8) {
+            XChangeProperty(display, request.requestor, request.property, utf8, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+            Notify(request, request.property);
+        } else {
+            Notify(request, None);
         }
     }
     return 0;
@@ -442,6 +469,7 @@ int main(int argc, char** argv)
     XSelectInput(display, window, PropertyChangeMask);
     const std::string mode = argv[1];
     if (mode == "owner" && argc == 3) return RunOwner(std::strtoul(argv[2], nullptr, 10));
+    if (mode == "text-owner" && argc == 3) return RunTextOwner(argv[2]);
     if (mode == "drip-owner") return RunDripOwner();
     if (mode == "silent-owner") return RunSilentOwner();
     if (mode == "wrong-owner" && argc == 3) return RunWrongOwner(std::atoi(argv[2]));

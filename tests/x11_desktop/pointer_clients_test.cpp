@@ -145,7 +145,10 @@ TEST_F(PointerClients, XclipReadsThePrimaryTextByteForByte)
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(SetPrimarySelectionText(c.text.c_str()));
         EXPECT_TRUE(OwnsPrimarySelection());
-        const std::string utf8 = platform::unicode::Utf16ToUtf8(c.text);
+        // The desktop's text ends its lines with LF where the program's has CR LF.
+        std::u16string lines = c.text;
+        for (size_t at = lines.find(u"\r\n"); at != std::u16string::npos; at = lines.find(u"\r\n", at)) lines.erase(at, 1);
+        const std::string utf8 = platform::unicode::Utf16ToUtf8(lines);
         const std::string read = xclipOut("primary", "UTF8_STRING");
         EXPECT_EQ(read.size(), utf8.size());
         EXPECT_TRUE(read == utf8);

@@ -8,6 +8,7 @@
 // EventSink it registers. Nothing outside backend/x11 knows about X11.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -67,6 +68,11 @@ struct ClipboardContents {
 };
 
 enum class ClipboardKind { Text, Rtf };
+
+// How long the program waits for other programs' data on the desktop
+// clipboard while its clipboard is open once, whatever it asks for in that
+// time.
+constexpr std::chrono::milliseconds ClipboardFetchDeadline{2000};
 
 // Where the screen's window stands on the desktop, in the desktop's pixels:
 // its rectangle out of maximised and full screen, and whether it is
@@ -159,9 +165,9 @@ public:
     // The program's clipboard changed; empty contents give the desktop
     // clipboard up.
     virtual void publishClipboard(const ClipboardContents&) { }
-    // Another program's data of the kind (UTF-8 for text); false when no
-    // other program offers it.
-    virtual bool fetchClipboard(ClipboardKind, std::string&) { return false; }
+    // Another program's data of the kind (UTF-8 for text), read before the
+    // deadline; false when no other program offers it in time.
+    virtual bool fetchClipboard(ClipboardKind, std::string&, std::chrono::steady_clock::time_point) { return false; }
     virtual bool clipboardOffers(ClipboardKind) { return false; }
     // At exit: hands the program's clipboard to a clipboard manager.
     virtual void handOverClipboard() { }

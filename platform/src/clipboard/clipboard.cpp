@@ -3,15 +3,20 @@
 //
 // Blocks are kept with where they came from. The program's own blocks are
 // published to the screen whenever the clipboard closes after a change, so
-// that the desktop sees them (and a text is made from an RTF document for
-// programs that take only text). Blocks put there from outside (the
-// automation script) stay until replaced. Blocks fetched from another
-// program on demand live only until the clipboard closes, since that
-// program may change its data at any time. When another program takes the
-// desktop clipboard, the store is emptied.
+// that the desktop sees them (with the desktop's line ends, and a text made
+// from an RTF document for programs that take only text when the program
+// gave none). Blocks put there from outside (the automation script) stay
+// until replaced. Blocks fetched from another program on demand live only
+// until the clipboard closes, since that program may change its data at
+// any time; all the fetches of one opening share one deadline, so that
+// asking for a document and then for a text waits no longer than asking
+// for one. When another program takes the desktop clipboard, the store is
+// emptied.
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "clipboard/clipboard_internal.h"
@@ -38,6 +43,8 @@ struct Store {
     std::vector<std::u16string> names;  // format FirstRegisteredFormat + i
     bool open = false;
     bool changed = false;
+    // When the fetches of this opening give up; none before the first.
+    std::optional<std::chrono::steady_clock::time_point> fetchUntil;
     backend::Screen* screen = nullptr;
 
     // The blocks go with the process.
@@ -102,7 +109,7 @@ backend::ClipboardContents OwnContents()
         if (e.origin != Origin::Own) continue;
         if (e.format == CF_UNICODETEXT) {
             contents.hasText = true;
-            contents.text = unicode::Utf16ToUtf8(TextOfBlock(e.block));
+            contents.text = DesktopText(TextOfBlock(e.block));
         } else if (IsRtfFormat(e.format)) {
             contents.hasRtf = true;
             contents.rtf = std::string(BytesOfBlock(e.block));
@@ -111,7 +118,7 @@ backend::ClipboardContents OwnContents()
     if (contents.hasRtf && !contents.hasText) {
         contents.hasText = true;
         contents.derivedText = true;
-        contents.text = unicode::Utf16ToUtf8(RtfToPlainText(contents.rtf));
+        contents.text = DesktopText(RtfToPlainText(contents.rtf));
     }
     return contents;
 }
@@ -206,6 +213,7 @@ BOOL OpenClipboard(HWND)
     if (store.open) return FALSE;
     store.open = true;
     store.changed = false;
+    store.fetchUntil.reset();
     return TRUE;
 }
 
@@ -256,8 +264,9 @@ HANDLE GetClipboardData(UINT format)
     const bool text = format == CF_UNICODETEXT;
     if (!text && !IsRtfFormat(format)) return nullptr;
     std::string bytes;
+    if (!store.fetchUntil) store.fetchUntil = std::chrono::steady_clock::now() + platform::backend::ClipboardFetchDeadline;
     if (!store.screen->fetchClipboard(text ? platform::backend::ClipboardKind::Text : platform::backend::ClipboardKind::Rtf,
-                                      bytes))
+                                      bytes, *store.fetchUntil))
         return nullptr;
     HLOCAL block = text ? TextBlockFromUtf8(bytes) : RtfBlockFromBytes(bytes);
     if (!block) return nullptr;

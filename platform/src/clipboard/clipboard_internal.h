@@ -40,9 +40,16 @@ UINT FormatFromName(const std::string& utf8);
 // double quotes when it has a space) or the number.
 std::string FormatNameForLog(UINT format);
 
+// The desktop's UTF-8 text for the program's text: its CR LF line ends as
+// LF. And the program's text for the desktop's: each LF that has no CR
+// before it as CR LF.
+std::string DesktopText(std::u16string_view text);
+std::u16string ProgramText(std::string_view utf8);
+
 // Blocks made from another program's data: text arrives as UTF-8 and
-// becomes 0-terminated UTF-16; an RTF document keeps its bytes and gets a
-// 0 after them. Null when the block cannot be allocated.
+// becomes 0-terminated UTF-16 with the program's line ends; an RTF
+// document keeps its bytes and gets a 0 after them. Null when the block
+// cannot be allocated.
 HLOCAL TextBlockFromUtf8(std::string_view utf8);
 HLOCAL RtfBlockFromBytes(std::string_view bytes);
 // The units of a UTF-16 block up to its first 0 (or its end).

@@ -4,14 +4,13 @@
 #include <cstring>
 
 #include "clipboard/clipboard_internal.h"
-#include "kernel/unicode.h"
 #include "platform/kernel.h"
 
 namespace platform::clipboard {
 
 HLOCAL TextBlockFromUtf8(std::string_view utf8)
 {
-    const std::u16string text = unicode::Utf8ToUtf16(utf8);
+    const std::u16string text = ProgramText(utf8);
     HLOCAL block = LocalAlloc(LMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
     if (!block) return nullptr;
     std::memcpy(block, text.data(), text.size() * sizeof(char16_t));

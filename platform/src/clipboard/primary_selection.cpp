@@ -1,11 +1,11 @@
 // The primary selection: the text the program offers for pasting with the
-// middle button. The text is kept here (the automation script reads it
-// from here when there is no desktop) and handed to the screen as UTF-8;
+// middle button. The text is kept here as the program gave it (the
+// automation script reads it from here when there is no desktop) and
+// handed to the screen as the desktop's text, UTF-8 with LF line ends;
 // the screen answers other programs and tells whether one of them took
 // the selection since. Nothing here changes when that happens: the offer
 // simply ends.
 #include "clipboard/clipboard_internal.h"
-#include "kernel/unicode.h"
 
 namespace platform::clipboard {
 namespace {
@@ -49,7 +49,7 @@ BOOL SetPrimarySelectionText(LPCWSTR text)
     primary.text = primary.has ? std::u16string(text) : std::u16string();
     if (primary.screen) {
         if (primary.has) {
-            const std::string utf8 = platform::unicode::Utf16ToUtf8(primary.text);
+            const std::string utf8 = DesktopText(primary.text);
             primary.screen->publishPrimary(&utf8);
         } else {
             primary.screen->publishPrimary(nullptr);

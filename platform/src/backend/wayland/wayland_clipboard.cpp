@@ -11,10 +11,11 @@
 // clipboard. The primary selection serves the offered text the same way.
 //
 // Reading: for an append the screen asks the selection's owner for the
-// type through a pipe and reads it within one deadline and one size limit,
-// as on X11; while it waits the screen's other sources (the socket, the
-// signal pipe) are served, and a signal ends the wait at once. It reads
-// nothing while it owns the selection itself. The offer's types and its
+// type through a pipe and reads it within the deadline it is given (at
+// most FetchDeadline) and one size limit, as on X11; while it waits the
+// screen's other sources (the socket, the signal pipe) are served, and a
+// signal ends the wait at once. It reads nothing while it owns the
+// selection itself. The offer's types and its
 // data are kept within limits (wayland_offers.cpp).
 //
 // The compositor sends a client the selection only while one of its
@@ -316,15 +317,15 @@ bool WaylandScreen::clipboardOffers(ClipboardKind kind)
     return !lost_ && !source_ && selectionOffer_ && TypesOf(selectionOffer_)->pick(kind);
 }
 
-bool WaylandScreen::fetchClipboard(ClipboardKind kind, std::string& out)
+bool WaylandScreen::fetchClipboard(ClipboardKind kind, std::string& out, std::chrono::steady_clock::time_point deadline)
 {
     if (!clipboardOffers(kind)) return false;
     wl_data_offer* offer = selectionOffer_;
     const char* type = TypesOf(offer)->pick(kind);
-    return receive([offer, type](int fd) { wl_data_offer_receive(offer, type, fd); }, out);
+    return receive([offer, type](int fd) { wl_data_offer_receive(offer, type, fd); }, out, deadline);
 }
 
-bool WaylandScreen::receive(const std::function<void(int)>& ask, std::string& out)
+bool WaylandScreen::receive(const std::function<void(int)>& ask, std::string& out, std::chrono::steady_clock::time_point deadline)
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
@@ -336,7 +337,7 @@ bool WaylandScreen::receive(const std::function<void(int)>& ask, std::string& ou
         return false;
     }
     IncomingBytes incoming(MaxDataSize);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(FetchDeadline);
+    deadline = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(FetchDeadline));
     IncomingBytes::Step step = IncomingBytes::Step::More;
     std::vector<char> buffer(ReadChunk);
     while (step == IncomingBytes::Step::More) {

@@ -125,7 +125,7 @@ public:
 
     // wayland_clipboard.cpp
     void publishClipboard(const ClipboardContents& contents) override;
-    bool fetchClipboard(ClipboardKind kind, std::string& out) override;
+    bool fetchClipboard(ClipboardKind kind, std::string& out, std::chrono::steady_clock::time_point deadline) override;
     bool clipboardOffers(ClipboardKind kind) override;
     void publishPrimary(const std::string* text) override;
     bool primaryTaken() override { return lost_ || !primarySource_; }
@@ -270,7 +270,7 @@ private:
     void continueSend(int fd);
     // Reads the offered type through a pipe; the pipe's writing end goes to
     // the owner through ask.
-    bool receive(const std::function<void(int)>& ask, std::string& out);
+    bool receive(const std::function<void(int)>& ask, std::string& out, std::chrono::steady_clock::time_point deadline);
 
     // wayland_input.cpp
     void setCapabilities(uint32_t capabilities);

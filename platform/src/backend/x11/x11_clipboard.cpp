@@ -19,8 +19,8 @@
 // program's clipboard.
 //
 // Reading: for an append the bridge asks the current owner for the format and
-// follows INCR transfers chunk by chunk, all within one deadline
-// (FetchDeadline) whatever the owner does; while it waits, the screen's other
+// follows INCR transfers chunk by chunk, all within the deadline it is given
+// and never longer than FetchDeadline, whatever the owner does; while it waits, the screen's other
 // sources (the socket, the signal pipe) are served, and a signal ends the
 // wait at once. It reads nothing while it owns the selection itself, and
 // refuses data beyond MaxDataSize or of a format other than 8 bits.
@@ -513,7 +513,7 @@ bool ClipboardBridge::stillOwner()
     return false;
 }
 
-bool ClipboardBridge::fetch(ClipboardKind kind, std::string& out)
+bool ClipboardBridge::fetch(ClipboardKind kind, std::string& out, Clock::time_point deadline)
 {
     if (!display_ || stillOwner()) return false;
     const Window owner = XGetSelectionOwner(display_, clipboard_);
@@ -521,7 +521,7 @@ bool ClipboardBridge::fetch(ClipboardKind kind, std::string& out)
     const Atom wanted[2] = {kind == ClipboardKind::Text ? utf8String_ : textRtf_,
                             kind == ClipboardKind::Text ? textPlainUtf8_ : applicationRtf_};
     // One deadline for everything the owner is asked.
-    const auto deadline = Clock::now() + std::chrono::milliseconds(FetchDeadline);
+    deadline = std::min(deadline, Clock::now() + std::chrono::milliseconds(FetchDeadline));
     for (Atom target : wanted)
         if (receive(target, out, deadline)) return true;
     return false;

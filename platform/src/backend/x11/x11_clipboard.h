@@ -39,7 +39,7 @@ public:
     void publishPrimary(const std::string* text);
     // Whether PRIMARY is still the program's (asks the server).
     bool ownsPrimary();
-    bool fetch(ClipboardKind kind, std::string& out);
+    bool fetch(ClipboardKind kind, std::string& out, std::chrono::steady_clock::time_point deadline);
     bool offers(ClipboardKind kind);
     void handOver();
 

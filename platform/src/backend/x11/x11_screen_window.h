@@ -65,7 +65,10 @@ public:
     void resize(int width, int height) override;
     void openUrl(const std::string& url) override { StartDetached("xdg-open", url); }
     void publishClipboard(const ClipboardContents& contents) override { clipboard_.publish(contents); }
-    bool fetchClipboard(ClipboardKind kind, std::string& out) override { return !lost_ && clipboard_.fetch(kind, out); }
+    bool fetchClipboard(ClipboardKind kind, std::string& out, std::chrono::steady_clock::time_point deadline) override
+    {
+        return !lost_ && clipboard_.fetch(kind, out, deadline);
+    }
     bool clipboardOffers(ClipboardKind kind) override { return !lost_ && clipboard_.offers(kind); }
     void publishPrimary(const std::string* text) override
     {
