@@ -267,6 +267,27 @@ bool WaylandScreen::readEvents()
     return !lost_;
 }
 
+bool WaylandScreen::waitServingCompositor(int fd, int timeoutMs, short& revents)
+{
+    revents = 0;
+    if (lost_) return false;
+    // What the listeners answered (a pong) goes out before the wait.
+    if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
+        markLost();
+        return false;
+    }
+    // The connection is a watch for the wait's length: a nested pump in a
+    // handler polls it as its own as well, which reads nothing twice.
+    const int connection = wl_display_get_fd(display_);
+    watch(connection, [this] {
+        if (readEvents() && wl_display_flush(display_) < 0 && errno != EAGAIN) markLost();
+    });
+    bool handled = false;
+    const bool waited = waitForInput(fd, timeoutMs, handled, revents);
+    unwatch(connection);
+    return waited && !lost_;
+}
+
 bool WaylandScreen::deliver()
 {
     // Only what was queued now: a nested pump delivers the rest.

@@ -175,6 +175,13 @@ private:
     // serves (not libdecor's while it starts on its thread).
     void dispatchPending();
     void markLost();
+    // Waits up to timeoutMs (without limit when negative) for fd (-1: none)
+    // as waitForInput() does, reading the compositor's events meanwhile
+    // and queueing what they ask of the program for the next pump: a wait
+    // for something else never leaves the connection unread. revents gets
+    // fd's poll events; false when the wait failed or the connection is
+    // gone.
+    bool waitServingCompositor(int fd, int timeoutMs, short& revents);
     // The input and requests the listeners queued, delivered to the sink
     // outside the listeners: the sink may run a modal loop that pumps again.
     void later(std::function<void()> action) { actions_.push_back(std::move(action)); }
