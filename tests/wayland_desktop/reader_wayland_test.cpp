@@ -1,7 +1,8 @@
 // The reader on a Wayland compositor (weston nested in Xvfb): its window
 // shows the reader's pixels in weston's output, with the reader's title and
-// application id, at twice the size at weston's scale 2, over the whole
-// output in full screen and back at its size after it; keys, the pointer
+// application id, at twice the size at weston's scale 2 (and within the
+// output there, title bar included, whatever size was stored), over the
+// whole output in full screen and back at its size after it; keys, the pointer
 // and the wheel sent through the X server reach it; Copy reads back through
 // wl-paste byte for byte as a headless run copies it, and Append follows
 // what wl-copy put there; a second start on the same Wayland display hands
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iomanip>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -297,6 +299,60 @@ TEST_F(ReaderOnWeston, DrawsTwiceTheBufferAtScaleTwo)
     EXPECT_NE(ReadFile(log_).find("scale 2 from the Wayland output: screen 240x320 device 480x640"), std::string::npos)
         << ReadFile(log_);
     EXPECT_NE(ReadFile(errors_).find(".set_buffer_scale(2)"), std::string::npos);
+}
+
+// At weston's scale 2 the window opens within the output, the title bar
+// libdecor's plugin draws included (the window's geometry, in units; where
+// weston puts it is weston's own): at a first start, and with a stored
+// size far larger than the output, which then takes all of it and is
+// stored so.
+TEST_F(ReaderOnWeston, OpensWithinTheOutputWithItsTitleBarAtScaleTwo)
+{
+    start(2);
+    if (HasFatalFailure() || IsSkipped()) return;
+    constexpr int Scale = 2;
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "stored 8000 x 8000" : "first start");
+        tavrel::test::wayland::WriteTestRegistry(registry_);
+        if (stored)
+            std::ofstream(registry_, std::ios::app) << "\"WindowWidth\"=dword:00001f40\n\"WindowHeight\"=dword:00001f40\n";
+        fs::remove(errors_);
+        startReader({});
+        if (HasFatalFailure()) return;
+        Seen seen;
+        EXPECT_TRUE(WaitFor([&] {
+            seen = LookAtRoot(display_);
+            return seen.bar > 0 && seen.dark > 0 && (!stored || seen.width == OutputWidth);
+        })) << "the window shows "
+            << seen.width << "x" << seen.height << "+" << seen.left << "+" << seen.top;
+        // The frame's geometry as the reader last set it: the bar above the
+        // picture, and both together.
+        const std::string requests = ReadFile(errors_);
+        const std::regex geometry("set_window_geometry\\(0, -([0-9]+), ([0-9]+), ([0-9]+)\\)");
+        std::smatch last;
+        for (auto it = std::sregex_iterator(requests.begin(), requests.end(), geometry); it != std::sregex_iterator(); ++it)
+            last = *it;
+        ASSERT_FALSE(last.empty()) << "no window geometry";
+        const int bar = std::stoi(last[1]), width = std::stoi(last[2]), height = std::stoi(last[3]);
+        EXPECT_LE(width, OutputWidth / Scale);
+        EXPECT_LE(height, OutputHeight / Scale);
+        kill(reader_, SIGTERM);
+        EXPECT_EQ(waitForExit(), 0);
+        if (stored) {
+            EXPECT_EQ(width, OutputWidth / Scale);
+            EXPECT_EQ(height, OutputHeight / Scale);
+            EXPECT_EQ(seen.height, OutputHeight - bar * Scale);
+            std::ostringstream size;
+            size << std::hex << std::setfill('0') << "\"WindowWidth\"=dword:" << std::setw(8) << OutputWidth
+                 << "\n\"WindowHeight\"=dword:" << std::setw(8) << OutputHeight - bar * Scale << "\n";
+            const std::string registry = ReadFile(registry_);
+            const std::string sizes = size.str();
+            EXPECT_NE(registry.find(sizes.substr(0, sizes.find('\n') + 1)), std::string::npos) << registry;
+            EXPECT_NE(registry.find(sizes.substr(sizes.find('\n') + 1)), std::string::npos) << registry;
+        }
+        // weston fades the closed window out.
+        ASSERT_TRUE(WaitFor([&] { return LookAtRoot(display_).width == 0; })) << "the window stayed";
+    }
 }
 
 TEST_F(ReaderOnWeston, TakesKeysClicksAndWheelThroughTheCompositor)

@@ -25,8 +25,7 @@ namespace {
 
 constexpr int Side = 64;
 // The types each offer names: what the reader would take as text or RTF.
-constexpr const char* OfferedTypes[] = {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain", "text/rtf",
-                                        "application/rtf"};
+constexpr const char* OfferedTypes[] = {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain", "text/rtf", "application/rtf"};
 // Changes between two round trips, so that the client reads what the
 // compositor says to it (each replaced source is cancelled) and is not cut
 // off itself.
@@ -53,8 +52,7 @@ void Global(void* data, wl_registry* registry, uint32_t name, const char* interf
     auto bind = [&](const wl_interface* which, uint32_t version) { return wl_registry_bind(registry, name, which, version); };
     if (!std::strcmp(interface, wl_compositor_interface.name))
         s->compositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
-    else if (!std::strcmp(interface, wl_shm_interface.name))
-        s->shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
+    else if (!std::strcmp(interface, wl_shm_interface.name)) s->shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
     else if (!std::strcmp(interface, xdg_wm_base_interface.name))
         s->wmBase = static_cast<xdg_wm_base*>(bind(&xdg_wm_base_interface, 1));
     else if (!std::strcmp(interface, wl_seat_interface.name) && !s->seat)
@@ -62,8 +60,8 @@ void Global(void* data, wl_registry* registry, uint32_t name, const char* interf
     else if (!std::strcmp(interface, wl_data_device_manager_interface.name))
         s->dataManager = static_cast<wl_data_device_manager*>(bind(&wl_data_device_manager_interface, 1));
     else if (!std::strcmp(interface, zwp_primary_selection_device_manager_v1_interface.name))
-        s->primaryManager = static_cast<zwp_primary_selection_device_manager_v1*>(
-            bind(&zwp_primary_selection_device_manager_v1_interface, 1));
+        s->primaryManager =
+            static_cast<zwp_primary_selection_device_manager_v1*>(bind(&zwp_primary_selection_device_manager_v1_interface, 1));
 }
 
 void GlobalRemove(void*, wl_registry*, uint32_t) { }

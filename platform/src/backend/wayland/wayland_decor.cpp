@@ -98,13 +98,15 @@ void WaylandScreen::startDecor()
     // once the frame is mapped, on the main thread. It touches nothing of
     // the screen's but decor_ and startedFrame_, which the main thread reads
     // after joining it, and reads appId_ and surface_, made before.
-    decorStart_ = std::thread([this] {
+    int minWidth = 1, minHeight = 1;
+    minimumUnits(minWidth, minHeight);
+    decorStart_ = std::thread([this, minWidth, minHeight] {
         decor_ = libdecor_new(display_, &DecorCallbacks());
         if (!decor_) return;
         startedFrame_ = libdecor_decorate(decor_, surface_, &FrameCallbacks(), this);
         if (!startedFrame_) return;
         libdecor_frame_set_app_id(startedFrame_, appId_.c_str());
-        libdecor_frame_set_min_content_size(startedFrame_, 1, 1);
+        libdecor_frame_set_min_content_size(startedFrame_, minWidth, minHeight);
     });
 }
 

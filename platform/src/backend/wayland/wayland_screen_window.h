@@ -192,6 +192,17 @@ private:
     // The normal size of a first start: the one given, else sized for
     // reading on the largest output.
     void chooseNormalSize();
+    // The room a window has, in surface units: the output it is on (the
+    // largest of those), else the largest output, less the title bar of a
+    // frame libdecor draws; false when no output has said its size.
+    bool outputRoom(int& width, int& height) const;
+    // The least size of the window in surface units, which the compositor
+    // is told too: the handheld's screen, or a smaller size given on the
+    // command line, within the output's room.
+    void minimumUnits(int& width, int& height) const;
+    // Brings the normal size within the output's room and to at least the
+    // least size; a size given on the command line stays as given.
+    void fitNormalSize();
     // The plain xdg-shell toplevel, with server-side decorations where
     // the compositor offers them.
     void createToplevel();
