@@ -422,8 +422,8 @@ std::string Dword(const std::string& name, int value)
 
 // A stored size comes from another desktop, another scale or a hand: the
 // window opens within the output at every scale (the test compositor's
-// outputs are 1920 x 1080 pixels), never smaller than the handheld's
-// screen, tells the compositor that least size, allocates no more than
+// outputs are 1920 x 1080 pixels), never smaller than a readable 240 x
+// 200 units, tells the compositor that least size, allocates no more than
 // the window shows, and the fitted size is what is stored again. A first
 // start fits as well.
 TEST_F(WaylandScale, AStoredSizeIsFittedToTheOutputAtEveryScale)
@@ -443,8 +443,8 @@ TEST_F(WaylandScale, AStoredSizeIsFittedToTheOutputAtEveryScale)
         {"8000 x 8000 at 1", false, 1, 0, 8000, 8000, 1920, 1080, 1},
         {"8000 x 8000 at 2", false, 2, 0, 8000, 8000, 1920, 1080, 2},
         {"8000 x 8000 at 1.5", true, 2, Scale15, 8000, 8000, 1920, 1080, 1},
-        {"1 x 1 at 2", false, 2, 0, 1, 1, 480, 640, 2},
-        {"1 x 1 at 1.5", true, 2, Scale15, 1, 1, 360, 480, 1},
+        {"1 x 1 at 2", false, 2, 0, 1, 1, 480, 400, 2},
+        {"1 x 1 at 1.5", true, 2, Scale15, 1, 1, 360, 300, 1},
         {"none at 2", false, 2, 0, 0, 0, 540, 720, 2},
     };
     // The buffers of the largest window the output holds, and the rest of
@@ -478,7 +478,7 @@ TEST_F(WaylandScale, AStoredSizeIsFittedToTheOutputAtEveryScale)
         EXPECT_LT(peak, MostMemoryKb);
         const double factor = c.fractional ? static_cast<double>(c.preferred) / Scale1 : c.outputScale;
         const int leastWidth = std::min(240, static_cast<int>(c.bufferWidth / factor));
-        const int leastHeight = std::min(320, static_cast<int>(c.bufferHeight / factor));
+        const int leastHeight = std::min(200, static_cast<int>(c.bufferHeight / factor));
         EXPECT_NE(
             ReadFile(errors_).find(".set_min_size(" + std::to_string(leastWidth) + ", " + std::to_string(leastHeight) + ")"),
             std::string::npos);

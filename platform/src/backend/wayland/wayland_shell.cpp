@@ -42,10 +42,12 @@ namespace {
 constexpr int MaxExtent = 32767;
 constexpr int DefaultWidth = 480;
 constexpr int DefaultHeight = 640;
-// The least size of a window in surface units (the handheld's screen): a
-// stored sliver opens readable, and the user cannot make it smaller.
+// The least size of a window in surface units: as wide as the handheld's
+// screen, which the command bar fills, and tall enough for the bar and a
+// few rows in each pane. A stored sliver opens readable, and the user
+// cannot make the window smaller.
 constexpr int MinWidth = 240;
-constexpr int MinHeight = 320;
+constexpr int MinHeight = 200;
 // The height of the title bar libdecor's plugin draws, in surface units.
 // FIXME: libdecor 0.1 has no safe way to ask (its translate_coordinate
 // crashes when no plugin loaded); a plugin with a taller bar leaves the
