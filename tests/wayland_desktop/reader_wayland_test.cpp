@@ -16,11 +16,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -150,6 +153,80 @@ Seen LookAtRoot(Display* display)
     XDestroyImage(image);
     return seen;
 }
+
+// Whether the process has a handler for SIGTERM (its SigCgt mask).
+bool CatchesSigterm(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
+}
+
+// A private session bus on which the desktop's settings portal is being
+// started and never comes (its service is a process that never takes the
+// name): a call to the portal waits for as long as its caller's own
+// deadline, D-Bus's 25 s unless the caller says less. It ends with the
+// object, the service with it.
+class HungPortalBus {
+public:
+    HungPortalBus() = default;
+    HungPortalBus(const HungPortalBus&) = delete;
+    HungPortalBus& operator=(const HungPortalBus&) = delete;
+    ~HungPortalBus()
+    {
+        if (pid_ > 0) tavrel::test::EndChild(pid_, 0ms, SIGKILL);
+    }
+
+    static bool Installed() { return access("/usr/bin/dbus-daemon", X_OK) == 0 && access("/bin/sleep", X_OK) == 0; }
+
+    bool start(const fs::path& dir, std::string& error)
+    {
+        const fs::path services = dir / "bus-services";
+        fs::create_directories(services);
+        std::ofstream(services / "portal.service")
+            << "[D-BUS Service]\nName=org.freedesktop.portal.Desktop\nExec=/bin/sleep 600\n";
+        const fs::path config = dir / "bus.conf";
+        std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                                 " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                                 "<busconfig><type>session</type><listen>unix:dir="
+                              << dir.string() << "</listen><auth>EXTERNAL</auth><servicedir>" << services.string()
+                              << "</servicedir><limit name=\"service_start_timeout\">600000</limit>"
+                                 "<policy context=\"default\"><allow send_destination=\"*\"/><allow own=\"*\"/>"
+                                 "</policy></busconfig>\n";
+        int out[2];
+        if (pipe(out) != 0) return false;
+        const std::string configOption = "--config-file=" + config.string();
+        pid_ = tavrel::test::SpawnChild([&] {
+            dup2(out[1], 1);
+            close(out[0]);
+            close(out[1]);
+            execl("/usr/bin/dbus-daemon", "dbus-daemon", "--nofork", configOption.c_str(), "--print-address=1",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        });
+        close(out[1]);
+        std::string said;
+        WaitFor([&] {
+            pollfd readable{out[0], POLLIN, 0};
+            char chunk[256];
+            ssize_t got = 0;
+            if (poll(&readable, 1, 0) > 0 && (got = read(out[0], chunk, sizeof chunk)) > 0)
+                said.append(chunk, static_cast<size_t>(got));
+            return said.find('\n') != std::string::npos;
+        });
+        close(out[0]);
+        address_ = said.substr(0, said.find('\n'));
+        if (address_.empty()) error = "dbus-daemon gave no address";
+        return !address_.empty();
+    }
+
+    const std::string& address() const { return address_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string address_;
+};
 
 class ReaderOnWeston : public testing::Test {
 protected:
@@ -353,6 +430,64 @@ TEST_F(ReaderOnWeston, OpensWithinTheOutputWithItsTitleBarAtScaleTwo)
         // weston fades the closed window out.
         ASSERT_TRUE(WaitFor([&] { return LookAtRoot(display_).width == 0; })) << "the window stayed";
     }
+}
+
+// libdecor's plugin asks the desktop's settings portal for the cursor
+// theme as it starts; here the portal never answers. The window still
+// opens within the reader's deadline for libdecor (without a title bar),
+// a SIGTERM at any moment of the start ends the reader at once with its
+// settings saved, and nothing it started is left running.
+TEST_F(ReaderOnWeston, AStartHearsSigtermAndWaitsForNoSettingsPortalThatNeverAnswers)
+{
+    if (!HungPortalBus::Installed()) GTEST_SKIP() << "dbus-daemon is not installed (scripts/deps installs it)";
+    start(1);
+    if (HasFatalFailure() || IsSkipped()) return;
+    HungPortalBus bus;
+    std::string error;
+    ASSERT_TRUE(bus.start(dir_, error)) << error;
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+    // The deadline (2 s) and the rest of a start, with room for a busy
+    // machine; far below D-Bus's 25 s.
+    constexpr auto Prompt = 10s;
+    // SIGTERM once the window shows, or as soon as the reader has its
+    // handler for it, while its start waits for libdecor.
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "after the window shows" : "as soon as it catches SIGTERM");
+        tavrel::test::wayland::WriteTestRegistry(registry_);
+        const auto begun = std::chrono::steady_clock::now();
+        startReader({"--size", "240x320"});
+        if (HasFatalFailure()) break;
+        if (!shown) {
+            // Its handler for SIGTERM is in place (it asks the windows to
+            // close from the message loop); the start goes on.
+            EXPECT_TRUE(WaitFor([&] { return CatchesSigterm(reader_); }, Prompt));
+        } else {
+            Seen seen;
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    seen = LookAtRoot(display_);
+                    return seen.width == 240 && seen.height == 320 && seen.dark > 0;
+                },
+                Prompt))
+                << "no window within " << Prompt.count() << " s: " << seen.width << "x" << seen.height;
+            EXPECT_LT(std::chrono::steady_clock::now() - begun, Prompt);
+        }
+        const auto signalled = std::chrono::steady_clock::now();
+        kill(reader_, SIGTERM);
+        int status = -1;
+        const bool ended = WaitFor([&] { return waitpid(reader_, &status, WNOHANG) == reader_; }, Prompt);
+        EXPECT_TRUE(ended) << "the reader did not end within " << Prompt.count() << " s of SIGTERM";
+        if (!ended) break;
+        EXPECT_LT(std::chrono::steady_clock::now() - signalled, 5s);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_TRUE(settingsSaved()) << ReadFile(registry_);
+        // Nothing of the reader's process group is left.
+        EXPECT_TRUE(kill(-reader_, 0) != 0 && errno == ESRCH) << "a process of the reader's is still running";
+        tavrel::test::ForgetChild(reader_);
+        reader_ = -1;
+        ASSERT_TRUE(WaitFor([&] { return LookAtRoot(display_).width == 0; })) << "the window stayed";
+    }
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 TEST_F(ReaderOnWeston, TakesKeysClicksAndWheelThroughTheCompositor)

@@ -150,7 +150,7 @@ WaylandScreen::~WaylandScreen()
         close(repeatFd_);
     }
     if (!display_) return;
-    if (decorStart_.joinable()) decorStart_.join();
+    const bool keepConnection = endDecorStart();
     buffers_.clear();
     destroyClipboard();
     if (cursorSurface_) wl_surface_destroy(cursorSurface_);
@@ -177,7 +177,8 @@ WaylandScreen::~WaylandScreen()
     if (!lost_) wl_display_flush(display_);
     if (releaseQueue_) wl_event_queue_destroy(releaseQueue_);
     if (queue_) wl_event_queue_destroy(queue_);
-    wl_display_disconnect(display_);
+    // libdecor's start may still speak on it: it ends with the process.
+    if (!keepConnection) wl_display_disconnect(display_);
 }
 
 bool WaylandScreen::open(const ScreenOptions& options, std::string& error)
@@ -244,7 +245,7 @@ void WaylandScreen::dispatchPending()
     if (lost_) return;
     if (wl_display_dispatch_queue_pending(display_, releaseQueue_) < 0 ||
         wl_display_dispatch_queue_pending(display_, queue_) < 0 ||
-        (!decorStart_.joinable() && wl_display_dispatch_pending(display_) < 0))
+        (!decorThread_.joinable() && !decorAbandoned_ && wl_display_dispatch_pending(display_) < 0))
         markLost();
 }
 
