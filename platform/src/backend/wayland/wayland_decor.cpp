@@ -30,8 +30,9 @@
 // DecorStartDeadline, serving the compositor's connection, the socket and
 // the signals meanwhile (a signal ends the wait at once), and else opens as
 // a plain toplevel without a title bar; the thread is left to end by
-// itself and then destroys what it made, or, should the program end first,
-// ends with the process, its connection left open for it. Where there is
+// itself, and the screen dispatches the events of what it made from then
+// on, or, should the program end first, it ends with the process, its
+// connection left open for it. Where there is
 // no session bus at all, the D-Bus library would launch one from that
 // thread, a process that outlives the reader (and that, forked from a
 // process with threads, may never reach its exec): the bus address names
@@ -46,6 +47,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +55,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "backend/wayland/wayland_screen_window.h"
 
@@ -62,8 +65,9 @@ struct DecorStart {
     std::mutex mutex;
     // Readable once the thread is done.
     int doneFd = -1;
-    // libdecor_new() and the frame's making returned.
-    bool finished = false;
+    // libdecor_new() and the frame's making returned (set under the lock,
+    // read without it).
+    std::atomic<bool> finished = false;
     // The screen stopped waiting; it has ended too when screenGone.
     bool abandoned = false;
     bool screenGone = false;
@@ -83,6 +87,16 @@ namespace {
 constexpr char BusAddressVariable[] = "DBUS_SESSION_BUS_ADDRESS";
 // An address the D-Bus library refuses at once, without launching a bus.
 constexpr char NoBusAddress[] = "disabled:";
+
+// A libdecor context made after the screen stopped waiting for it, kept
+// (reachable) for the rest of the process.
+void KeepForever(libdecor* decor)
+{
+    static std::mutex mutex;
+    static std::vector<libdecor*> kept;
+    const std::lock_guard lock(mutex);
+    kept.push_back(decor);
+}
 
 // Whether a session bus is there to ask: an address given, or the user's
 // bus socket in the runtime folder, which the D-Bus library looks for.
@@ -168,10 +182,11 @@ void WaylandScreen::startDecor()
         libdecor* decor = libdecor_new(display, &DecorCallbacks());
         const std::lock_guard lock(start->mutex);
         start->finished = true;
+        // The screen went on without it: what it made is kept, its events
+        // dispatched by the screen from now on (libdecor 0.1's cairo plugin
+        // crashes when a context that never framed a window is destroyed).
         if (start->abandoned) {
-            // The screen went on without it; at the process's end nothing
-            // is worth tidying.
-            if (decor && !start->screenGone) libdecor_unref(decor);
+            if (decor) KeepForever(decor);
             return;
         }
         start->decor = decor;
@@ -183,6 +198,12 @@ void WaylandScreen::startDecor()
         const uint64_t done = 1;
         [[maybe_unused]] const ssize_t written = write(start->doneFd, &done, sizeof done);
     });
+}
+
+bool WaylandScreen::serveDefaultQueue() const
+{
+    if (decorThread_.joinable()) return false;
+    return !decorAbandoned_ || (decorStart_ && decorStart_->finished);
 }
 
 bool WaylandScreen::waitForDecor()

@@ -245,7 +245,7 @@ void WaylandScreen::dispatchPending()
     if (lost_) return;
     if (wl_display_dispatch_queue_pending(display_, releaseQueue_) < 0 ||
         wl_display_dispatch_queue_pending(display_, queue_) < 0 ||
-        (!decorThread_.joinable() && !decorAbandoned_ && wl_display_dispatch_pending(display_) < 0))
+        (serveDefaultQueue() && wl_display_dispatch_pending(display_) < 0))
         markLost();
 }
 

@@ -252,6 +252,9 @@ private:
     // by itself; true then, and the connection it speaks on must stay
     // open until the process ends.
     bool endDecorStart();
+    // Whether the main thread dispatches the default queue: libdecor's
+    // start is over, or the one the screen stopped waiting for has ended.
+    bool serveDefaultQueue() const;
     // Undoes what startDecor() did to the environment.
     void restoreBusAddress();
     // What the frame does when libdecor dispatches its events.
