@@ -192,8 +192,8 @@ public:
                                  "<busconfig><type>session</type><listen>unix:dir="
                               << dir.string() << "</listen><auth>EXTERNAL</auth><servicedir>" << services.string()
                               << "</servicedir><limit name=\"service_start_timeout\">600000</limit>"
-                                 "<policy context=\"default\"><allow send_destination=\"*\"/><allow own=\"*\"/>"
-                                 "</policy></busconfig>\n";
+                                 "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                                 "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
         int out[2];
         if (pipe(out) != 0) return false;
         const std::string configOption = "--config-file=" + config.string();
@@ -454,6 +454,7 @@ TEST_F(ReaderOnWeston, AStartHearsSigtermAndWaitsForNoSettingsPortalThatNeverAns
     for (const bool shown : {true, false}) {
         SCOPED_TRACE(shown ? "after the window shows" : "as soon as it catches SIGTERM");
         tavrel::test::wayland::WriteTestRegistry(registry_);
+        fs::remove(log_);
         const auto begun = std::chrono::steady_clock::now();
         startReader({"--size", "240x320"});
         if (HasFatalFailure()) break;

@@ -233,11 +233,15 @@ void WaylandScreen::restoreBusAddress()
 bool WaylandScreen::createFrame()
 {
     if (!decorStart_) return false;
+    bool late = false;
     if (!waitForDecor()) {
-        {
-            const std::lock_guard lock(decorStart_->mutex);
-            decorStart_->abandoned = true;
-        }
+        // A start that finished since it was last looked at is taken all
+        // the same: its frame may have given the surface its role.
+        const std::lock_guard lock(decorStart_->mutex);
+        late = !decorStart_->finished;
+        if (late) decorStart_->abandoned = true;
+    }
+    if (late) {
         decorThread_.detach();
         decorAbandoned_ = true;
         // The thread may still read the bus address: it stays as set.

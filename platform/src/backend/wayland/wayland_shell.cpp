@@ -150,6 +150,9 @@ void WaylandScreen::chooseNormalSize()
     fitNormalSize();
 }
 
+// FIXME: xdg-shell's configure_bounds (version 4) gives the room less the
+// desktop's panels where a compositor knows it; the compositors here offer
+// version 3 at most, so the room is the whole output.
 bool WaylandScreen::outputRoom(int& width, int& height) const
 {
     width = height = 0;
