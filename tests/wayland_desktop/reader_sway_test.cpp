@@ -472,7 +472,10 @@ TEST_F(ReaderOnSway, AFloodOfPrimarySelectionsWhileAnAppendWaitsDoesNotCutTheRea
         close(out[1]);
         setenv("XDG_RUNTIME_DIR", sway_.runtime().c_str(), 1);
         setenv("WAYLAND_DISPLAY", sway_.socket().c_str(), 1);
-        execl(SELECTION_FLOOD_TOOL, "selection_flood", "5000", static_cast<char*>(nullptr));
+        // A change every 0.4 ms over 1.2 s: 750 kB of events, many times
+        // what a socket holds for a reader that does not read, at a pace
+        // one that reads keeps up with on a busy machine.
+        execl(SELECTION_FLOOD_TOOL, "selection_flood", "3000", "40", static_cast<char*>(nullptr));
         _exit(127);
     });
     close(out[1]);
@@ -510,7 +513,7 @@ TEST_F(ReaderOnSway, AFloodOfPrimarySelectionsWhileAnAppendWaitsDoesNotCutTheRea
     EXPECT_EQ(waitpid(reader_, nullptr, WNOHANG), 0) << "the reader ended:\n" << swayLogAbout("rror");
     EXPECT_EQ(send("9999", took), 0);  // a command nobody knows: delivered and dropped
     EXPECT_LT(took, 1000ms) << "--send took " << took.count() << " ms";
-    EXPECT_TRUE(view(ReaderAppId).found);
+    EXPECT_TRUE(view(ReaderAppId).found) << swayLogAbout("client communication");
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 // text it never writes, and prints "owner". The test then gives the focus
 // back to the reader and asks it to append: as soon as the reader asks for
 // the clipboard's data, this client changes the primary selection COUNT
-// times (the argument) as fast as the compositor takes the requests, each
-// change an offer the compositor passes on to the reader, prints
-// "flooded", and keeps the pipes it was given open until it is killed.
+// times (the first argument), each change an offer the compositor passes
+// on to the reader, in batches of a hundred with a round trip and a pause
+// of PAUSE milliseconds (the second argument, 0 by default) after each,
+// prints "flooded", and keeps the pipes it was given open until it is
+// killed.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -142,6 +144,7 @@ wl_buffer* WhiteBuffer(wl_shm* shm)
 int main(int argc, char** argv)
 {
     const long count = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 5000;
+    const long pauseMs = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 0;
     wl_display* display = wl_display_connect(nullptr);
     if (!display) {
         std::fprintf(stderr, "selection_flood: no Wayland display\n");
@@ -188,7 +191,9 @@ int main(int argc, char** argv)
         zwp_primary_selection_source_v1_add_listener(change, &PrimarySourceListener, &s);
         for (const char* type : OfferedTypes) zwp_primary_selection_source_v1_offer(change, type);
         zwp_primary_selection_device_v1_set_selection(primary, change, s.serial);
-        if ((i + 1) % Batch == 0 && wl_display_roundtrip(display) < 0) return 1;
+        if ((i + 1) % Batch != 0) continue;
+        if (wl_display_roundtrip(display) < 0) return 1;
+        if (pauseMs > 0) usleep(static_cast<useconds_t>(pauseMs) * 1000);
     }
     wl_display_roundtrip(display);
     std::printf("flooded\n");

@@ -37,6 +37,8 @@ constexpr uint32_t PrimarySelectionVersion = 1;
 constexpr uint32_t ActivationVersion = 1;
 constexpr uint32_t ViewporterVersion = 1;
 constexpr uint32_t FractionalScaleVersion = 1;
+// How many reads of the connection one wake of a wait makes at most.
+constexpr int ReadsPerWake = 64;
 
 template <typename T>
 T* Bind(wl_registry* registry, uint32_t name, const wl_interface* interface, uint32_t offered, uint32_t known)
@@ -279,9 +281,17 @@ bool WaylandScreen::waitServingCompositor(int fd, int timeoutMs, short& revents)
     }
     // The connection is a watch for the wait's length: a nested pump in a
     // handler polls it as its own as well, which reads nothing twice.
+    // libwayland reads at most its buffer (4 kB) at a time: what the socket
+    // holds is read in a few turns at once, so that a flood of events does
+    // not outpace the wait.
     const int connection = wl_display_get_fd(display_);
-    watch(connection, [this] {
-        if (readEvents() && wl_display_flush(display_) < 0 && errno != EAGAIN) markLost();
+    watch(connection, [this, connection] {
+        for (int turn = 0; turn < ReadsPerWake; ++turn) {
+            if (!readEvents()) return;
+            pollfd readable{connection, POLLIN, 0};
+            if (poll(&readable, 1, 0) <= 0 || !(readable.revents & POLLIN)) break;
+        }
+        if (wl_display_flush(display_) < 0 && errno != EAGAIN) markLost();
     });
     bool handled = false;
     const bool waited = waitForInput(fd, timeoutMs, handled, revents);
