@@ -508,12 +508,18 @@ TEST_F(ReaderOnSway, AFloodOfPrimarySelectionsWhileAnAppendWaitsDoesNotCutTheRea
     ASSERT_EQ(send("40009", took), 0) << "Append was not delivered";  // Append to ClipBoard
     EXPECT_TRUE(says("flooded")) << "the reader never asked for the clipboard's data";
     close(out[0]);
-    // Past the Append's deadline, the reader is still there and answers.
-    EXPECT_TRUE(WaitFor([&] { return logHas("clipboard "); })) << ReadFile(log_);
-    EXPECT_EQ(waitpid(reader_, nullptr, WNOHANG), 0) << "the reader ended:\n" << swayLogAbout("rror");
-    EXPECT_EQ(send("9999", took), 0);  // a command nobody knows: delivered and dropped
-    EXPECT_LT(took, 1000ms) << "--send took " << took.count() << " ms";
-    EXPECT_TRUE(view(ReaderAppId).found) << swayLogAbout("client communication");
+    // While the Append still waits, and past its deadline, the reader is
+    // there and answers a command nobody knows (delivered and dropped).
+    for (const bool after : {false, true}) {
+        SCOPED_TRACE(after ? "after the Append" : "while the Append waits");
+        if (after) {
+            EXPECT_TRUE(WaitFor([&] { return logHas("clipboard "); })) << ReadFile(log_);
+        }
+        EXPECT_EQ(send("9999", took), 0);
+        EXPECT_LT(took, 1000ms) << "--send took " << took.count() << " ms";
+        EXPECT_EQ(waitpid(reader_, nullptr, WNOHANG), 0) << "the reader ended";
+        EXPECT_TRUE(view(ReaderAppId).found) << swayLogAbout("client communication");
+    }
 }
 
 }  // namespace
