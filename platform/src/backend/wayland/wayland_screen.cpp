@@ -9,6 +9,10 @@
 // queue is left to libdecor, which starts on a thread of its own
 // (wayland_decor.cpp).
 //
+// A wait for something else (another program's clipboard data, libdecor's
+// start) reads the connection all the while and queues what it brings for
+// the next pump, so that the compositor never finds the socket full.
+//
 // A lost connection (the compositor ended) does not end the process: pump()
 // reports the end with false, and the program closes as it would on X11.
 #include "backend/wayland/wayland_screen.h"
