@@ -8,12 +8,16 @@
 // the running reader forward over another program's window, with the
 // token a launcher handed it or without one, and a start with a
 // launcher's token comes forward where sway does not focus new windows;
-// Copy reads back through wl-paste as on weston.
+// Copy reads back through wl-paste as on weston; a client flooding the
+// primary selection while an Append waits for its data does not get the
+// reader cut off.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -124,12 +128,13 @@ protected:
         return seen;
     }
 
-    // The reader on sway, its protocol requests on its standard error;
+    // The reader on sway, its protocol requests on its standard error
+    // unless protocolLog is false (a line for each event slows it down);
     // its window once sway lists it at the size, focused or not.
-    View startReader(std::vector<std::string> args = {"--size", "240x320"}, bool focused = true)
+    View startReader(std::vector<std::string> args = {"--size", "240x320"}, bool focused = true, bool protocolLog = true)
     {
         args.insert(args.end(), {"--registry", registry_, "--log", log_});
-        setenv("WAYLAND_DEBUG", "client", 1);
+        if (protocolLog) setenv("WAYLAND_DEBUG", "client", 1);
         reader_ = tavrel::test::StartReader(args, "", sway_.runtime(), -1, errors_, sway_.socket());
         unsetenv("WAYLAND_DEBUG");
         View seen;
@@ -451,6 +456,76 @@ TEST_F(ReaderOnSway, CopyReadsBackThroughWlPasteByteForByte)
     ASSERT_TRUE(pointerTo(window, 120, 100));
     EXPECT_TRUE(keysUntil({"ctrl+a", "ctrl+c"}, [&] { return logHas("clipboard \"Rich Text Format\""); })) << ReadFile(log_);
     tavrel::test::wayland::ExpectCopyReadsBack(sway_.runtime(), sway_.socket(), rtf);
+}
+
+// A hostile client owns the clipboard and never writes what the reader
+// asks of it; while an Append waits for those data (up to its 2 s), the
+// client changes the primary selection thousands of times, each change an
+// offer sway sends the reader. The reader reads its connection all the
+// while: sway does not cut it off for a full socket, and it still answers
+// --send at once.
+TEST_F(ReaderOnSway, AFloodOfPrimarySelectionsWhileAnAppendWaitsDoesNotCutTheReaderOff)
+{
+    start();
+    if (HasFatalFailure() || IsSkipped()) return;
+    ASSERT_TRUE(startReader({"--size", "240x320"}, true, false).found);
+
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    other_ = tavrel::test::SpawnChild([&] {
+        dup2(out[1], 1);
+        close(out[0]);
+        close(out[1]);
+        setenv("XDG_RUNTIME_DIR", sway_.runtime().c_str(), 1);
+        setenv("WAYLAND_DISPLAY", sway_.socket().c_str(), 1);
+        // A change every 0.4 ms over 1.2 s: 750 kB of events, many times
+        // what a socket holds for a reader that does not read, at a pace
+        // one that reads keeps up with on a busy machine.
+        execl(SELECTION_FLOOD_TOOL, "selection_flood", "3000", "40", static_cast<char*>(nullptr));
+        _exit(127);
+    });
+    close(out[1]);
+    ASSERT_GT(other_, 0);
+    std::string said;
+    auto says = [&](const std::string& line) {
+        return WaitFor([&] {
+            pollfd readable{out[0], POLLIN, 0};
+            char chunk[64];
+            ssize_t got = 0;
+            if (poll(&readable, 1, 0) > 0 && (got = read(out[0], chunk, sizeof chunk)) > 0)
+                said.append(chunk, static_cast<size_t>(got));
+            return said.find(line + "\n") != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(says("owner")) << "the hostile client took no clipboard";
+    // The reader gets the keyboard back, and the clipboard's offer with it.
+    run({"swaymsg", "-s", sway_.ipc(), std::string("[app_id=\"") + ReaderAppId + "\"] focus"});
+    ASSERT_TRUE(WaitFor([&] { return view(ReaderAppId).focused; })) << "the reader did not get the focus back";
+
+    auto send = [&](const std::string& wParam, std::chrono::milliseconds& took) {
+        const auto begun = std::chrono::steady_clock::now();
+        pid_t sender = tavrel::test::StartReader({"--send", "273", wParam, "0"}, "", sway_.runtime(), -1, {}, sway_.socket());
+        const int code = waitForExit(sender);
+        took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun);
+        if (sender > 0) tavrel::test::EndChild(sender, 0ms, SIGKILL);
+        return code;
+    };
+    std::chrono::milliseconds took{};
+    ASSERT_EQ(send("40009", took), 0) << "Append was not delivered";  // Append to ClipBoard
+    EXPECT_TRUE(says("flooded")) << "the reader never asked for the clipboard's data";
+    close(out[0]);
+    // While the Append still waits, and past its deadline, the reader is
+    // there and answers a command nobody knows (delivered and dropped).
+    for (const bool after : {false, true}) {
+        SCOPED_TRACE(after ? "after the Append" : "while the Append waits");
+        if (after) {
+            EXPECT_TRUE(WaitFor([&] { return logHas("clipboard "); })) << ReadFile(log_);
+        }
+        EXPECT_EQ(send("9999", took), 0);
+        EXPECT_LT(took, 1000ms) << "--send took " << took.count() << " ms";
+        EXPECT_EQ(waitpid(reader_, nullptr, WNOHANG), 0) << "the reader ended";
+        EXPECT_TRUE(view(ReaderAppId).found) << swayLogAbout("client communication");
+    }
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 // without fractional scales the outputs the window is on and their scale
 // changing, brings new buffers at the new factor with the window's size
 // kept, and the program's scale follows with a line in the log; a scale
-// given on the command line stays while the buffers follow.
+// given on the command line stays while the buffers follow; a stored size
+// is fitted to the output at every scale.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -20,8 +21,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iomanip>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -397,6 +401,92 @@ TEST_F(WaylandScale, FollowsTheScaleOfTheOutputItIsOn)
     commit = waitForBuffer(480, 640, 2, before);
     ASSERT_EQ(commit.bufferWidth, 480) << log();
     EXPECT_TRUE(logSays("scale 2 from the Wayland output: screen 240x320 device 480x640")) << log();
+}
+
+// The peak of a process's resident memory, in kB; -1 when unknown.
+long PeakMemoryKb(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+// A value as the registry file writes it.
+std::string Dword(const std::string& name, int value)
+{
+    std::ostringstream line;
+    line << '"' << name << "\"=dword:" << std::hex << std::setfill('0') << std::setw(8) << value << "\n";
+    return line.str();
+}
+
+// A stored size comes from another desktop, another scale or a hand: the
+// window opens within the output at every scale (the test compositor's
+// outputs are 1920 x 1080 pixels), never smaller than a readable 240 x
+// 200 units, tells the compositor that least size, allocates no more than
+// the window shows, and the fitted size is what is stored again. A first
+// start fits as well.
+TEST_F(WaylandScale, AStoredSizeIsFittedToTheOutputAtEveryScale)
+{
+    struct Case {
+        const char* what;
+        bool fractional;
+        int outputScale;
+        int preferred;    // 120ths, 0: none
+        int storedWidth;  // desktop pixels, 0: none stored
+        int storedHeight;
+        int bufferWidth;  // the buffer shown, device pixels
+        int bufferHeight;
+        int bufferScale;
+    };
+    const Case cases[] = {
+        {"8000 x 8000 at 1", false, 1, 0, 8000, 8000, 1920, 1080, 1},
+        {"8000 x 8000 at 2", false, 2, 0, 8000, 8000, 1920, 1080, 2},
+        {"8000 x 8000 at 1.5", true, 2, Scale15, 8000, 8000, 1920, 1080, 1},
+        {"1 x 1 at 2", false, 2, 0, 1, 1, 480, 400, 2},
+        {"1 x 1 at 1.5", true, 2, Scale15, 1, 1, 360, 300, 1},
+        {"none at 2", false, 2, 0, 0, 0, 540, 720, 2},
+    };
+    // The buffers of the largest window the output holds, and the rest of
+    // the reader, with room to spare; far below one buffer of 8000 x 8000.
+    constexpr long MostMemoryKb = 160 * 1024;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestCompositorOptions options;
+        options.fractional = c.fractional;
+        options.outputScales = {c.outputScale};
+        options.preferredScale = c.preferred;
+        start(options);
+        if (HasFatalFailure()) return;
+        if (c.storedWidth > 0) {
+            std::ofstream(registry_, std::ios::app)
+                << Dword("WindowWidth", c.storedWidth) << Dword("WindowHeight", c.storedHeight);
+        }
+        setenv("WAYLAND_DEBUG", "client", 1);
+        startReader({});
+        unsetenv("WAYLAND_DEBUG");
+        if (HasFatalFailure()) return;
+        const SurfaceCommit commit = waitForBuffer(c.bufferWidth, c.bufferHeight, c.bufferScale);
+        EXPECT_EQ(commit.bufferWidth, c.bufferWidth) << log();
+        settled();
+        for (const SurfaceCommit& any : compositor_->commits()) {
+            EXPECT_LE(any.bufferWidth, 1920);
+            EXPECT_LE(any.bufferHeight, 1080);
+        }
+        const long peak = PeakMemoryKb(reader_);
+        EXPECT_GT(peak, 0);
+        EXPECT_LT(peak, MostMemoryKb);
+        const double factor = c.fractional ? static_cast<double>(c.preferred) / Scale1 : c.outputScale;
+        const int leastWidth = std::min(240, static_cast<int>(c.bufferWidth / factor));
+        const int leastHeight = std::min(200, static_cast<int>(c.bufferHeight / factor));
+        EXPECT_NE(
+            ReadFile(errors_).find(".set_min_size(" + std::to_string(leastWidth) + ", " + std::to_string(leastHeight) + ")"),
+            std::string::npos);
+        stopReader();
+        const std::string registry = ReadFile(registry_);
+        EXPECT_NE(registry.find(Dword("WindowWidth", c.bufferWidth)), std::string::npos) << registry;
+        EXPECT_NE(registry.find(Dword("WindowHeight", c.bufferHeight)), std::string::npos) << registry;
+    }
 }
 
 // A click at a place of the window, in surface units, lands on the same

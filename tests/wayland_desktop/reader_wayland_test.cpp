@@ -1,7 +1,8 @@
 // The reader on a Wayland compositor (weston nested in Xvfb): its window
 // shows the reader's pixels in weston's output, with the reader's title and
-// application id, at twice the size at weston's scale 2, over the whole
-// output in full screen and back at its size after it; keys, the pointer
+// application id, at twice the size at weston's scale 2 (and within the
+// output there, title bar included, whatever size was stored), over the
+// whole output in full screen and back at its size after it; keys, the pointer
 // and the wheel sent through the X server reach it; Copy reads back through
 // wl-paste byte for byte as a headless run copies it, and Append follows
 // what wl-copy put there; a second start on the same Wayland display hands
@@ -15,16 +16,20 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iomanip>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -148,6 +153,80 @@ Seen LookAtRoot(Display* display)
     XDestroyImage(image);
     return seen;
 }
+
+// Whether the process has a handler for SIGTERM (its SigCgt mask).
+bool CatchesSigterm(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
+}
+
+// A private session bus on which the desktop's settings portal is being
+// started and never comes (its service is a process that never takes the
+// name): a call to the portal waits for as long as its caller's own
+// deadline, D-Bus's 25 s unless the caller says less. It ends with the
+// object, the service with it.
+class HungPortalBus {
+public:
+    HungPortalBus() = default;
+    HungPortalBus(const HungPortalBus&) = delete;
+    HungPortalBus& operator=(const HungPortalBus&) = delete;
+    ~HungPortalBus()
+    {
+        if (pid_ > 0) tavrel::test::EndChild(pid_, 0ms, SIGKILL);
+    }
+
+    static bool Installed() { return access("/usr/bin/dbus-daemon", X_OK) == 0 && access("/bin/sleep", X_OK) == 0; }
+
+    bool start(const fs::path& dir, std::string& error)
+    {
+        const fs::path services = dir / "bus-services";
+        fs::create_directories(services);
+        std::ofstream(services / "portal.service")
+            << "[D-BUS Service]\nName=org.freedesktop.portal.Desktop\nExec=/bin/sleep 600\n";
+        const fs::path config = dir / "bus.conf";
+        std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                                 " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                                 "<busconfig><type>session</type><listen>unix:dir="
+                              << dir.string() << "</listen><auth>EXTERNAL</auth><servicedir>" << services.string()
+                              << "</servicedir><limit name=\"service_start_timeout\">600000</limit>"
+                                 "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                                 "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
+        int out[2];
+        if (pipe(out) != 0) return false;
+        const std::string configOption = "--config-file=" + config.string();
+        pid_ = tavrel::test::SpawnChild([&] {
+            dup2(out[1], 1);
+            close(out[0]);
+            close(out[1]);
+            execl("/usr/bin/dbus-daemon", "dbus-daemon", "--nofork", configOption.c_str(), "--print-address=1",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        });
+        close(out[1]);
+        std::string said;
+        WaitFor([&] {
+            pollfd readable{out[0], POLLIN, 0};
+            char chunk[256];
+            ssize_t got = 0;
+            if (poll(&readable, 1, 0) > 0 && (got = read(out[0], chunk, sizeof chunk)) > 0)
+                said.append(chunk, static_cast<size_t>(got));
+            return said.find('\n') != std::string::npos;
+        });
+        close(out[0]);
+        address_ = said.substr(0, said.find('\n'));
+        if (address_.empty()) error = "dbus-daemon gave no address";
+        return !address_.empty();
+    }
+
+    const std::string& address() const { return address_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string address_;
+};
 
 class ReaderOnWeston : public testing::Test {
 protected:
@@ -297,6 +376,119 @@ TEST_F(ReaderOnWeston, DrawsTwiceTheBufferAtScaleTwo)
     EXPECT_NE(ReadFile(log_).find("scale 2 from the Wayland output: screen 240x320 device 480x640"), std::string::npos)
         << ReadFile(log_);
     EXPECT_NE(ReadFile(errors_).find(".set_buffer_scale(2)"), std::string::npos);
+}
+
+// At weston's scale 2 the window opens within the output, the title bar
+// libdecor's plugin draws included (the window's geometry, in units; where
+// weston puts it is weston's own): at a first start, and with a stored
+// size far larger than the output, which then takes all of it and is
+// stored so.
+TEST_F(ReaderOnWeston, OpensWithinTheOutputWithItsTitleBarAtScaleTwo)
+{
+    start(2);
+    if (HasFatalFailure() || IsSkipped()) return;
+    constexpr int Scale = 2;
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "stored 8000 x 8000" : "first start");
+        tavrel::test::wayland::WriteTestRegistry(registry_);
+        if (stored)
+            std::ofstream(registry_, std::ios::app) << "\"WindowWidth\"=dword:00001f40\n\"WindowHeight\"=dword:00001f40\n";
+        fs::remove(errors_);
+        startReader({});
+        if (HasFatalFailure()) return;
+        Seen seen;
+        EXPECT_TRUE(WaitFor([&] {
+            seen = LookAtRoot(display_);
+            return seen.bar > 0 && seen.dark > 0 && (!stored || seen.width == OutputWidth);
+        })) << "the window shows "
+            << seen.width << "x" << seen.height << "+" << seen.left << "+" << seen.top;
+        // The frame's geometry as the reader last set it: the bar above the
+        // picture, and both together.
+        const std::string requests = ReadFile(errors_);
+        const std::regex geometry("set_window_geometry\\(0, -([0-9]+), ([0-9]+), ([0-9]+)\\)");
+        std::smatch last;
+        for (auto it = std::sregex_iterator(requests.begin(), requests.end(), geometry); it != std::sregex_iterator(); ++it)
+            last = *it;
+        ASSERT_FALSE(last.empty()) << "no window geometry";
+        const int bar = std::stoi(last[1]), width = std::stoi(last[2]), height = std::stoi(last[3]);
+        EXPECT_LE(width, OutputWidth / Scale);
+        EXPECT_LE(height, OutputHeight / Scale);
+        kill(reader_, SIGTERM);
+        EXPECT_EQ(waitForExit(), 0);
+        if (stored) {
+            EXPECT_EQ(width, OutputWidth / Scale);
+            EXPECT_EQ(height, OutputHeight / Scale);
+            EXPECT_EQ(seen.height, OutputHeight - bar * Scale);
+            std::ostringstream size;
+            size << std::hex << std::setfill('0') << "\"WindowWidth\"=dword:" << std::setw(8) << OutputWidth
+                 << "\n\"WindowHeight\"=dword:" << std::setw(8) << OutputHeight - bar * Scale << "\n";
+            const std::string registry = ReadFile(registry_);
+            const std::string sizes = size.str();
+            EXPECT_NE(registry.find(sizes.substr(0, sizes.find('\n') + 1)), std::string::npos) << registry;
+            EXPECT_NE(registry.find(sizes.substr(sizes.find('\n') + 1)), std::string::npos) << registry;
+        }
+        // weston fades the closed window out.
+        ASSERT_TRUE(WaitFor([&] { return LookAtRoot(display_).width == 0; })) << "the window stayed";
+    }
+}
+
+// libdecor's plugin asks the desktop's settings portal for the cursor
+// theme as it starts; here the portal never answers. The window still
+// opens within the reader's deadline for libdecor (without a title bar),
+// a SIGTERM at any moment of the start ends the reader at once with its
+// settings saved, and nothing it started is left running.
+TEST_F(ReaderOnWeston, AStartHearsSigtermAndWaitsForNoSettingsPortalThatNeverAnswers)
+{
+    if (!HungPortalBus::Installed()) GTEST_SKIP() << "dbus-daemon is not installed (scripts/deps installs it)";
+    start(1);
+    if (HasFatalFailure() || IsSkipped()) return;
+    HungPortalBus bus;
+    std::string error;
+    ASSERT_TRUE(bus.start(dir_, error)) << error;
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+    // The deadline (2 s) and the rest of a start, with room for a busy
+    // machine; far below D-Bus's 25 s.
+    constexpr auto Prompt = 10s;
+    // SIGTERM once the window shows, or as soon as the reader has its
+    // handler for it, while its start waits for libdecor.
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "after the window shows" : "as soon as it catches SIGTERM");
+        tavrel::test::wayland::WriteTestRegistry(registry_);
+        fs::remove(log_);
+        const auto begun = std::chrono::steady_clock::now();
+        startReader({"--size", "240x320"});
+        if (HasFatalFailure()) break;
+        if (!shown) {
+            // Its handler for SIGTERM is in place (it asks the windows to
+            // close from the message loop); the start goes on.
+            EXPECT_TRUE(WaitFor([&] { return CatchesSigterm(reader_); }, Prompt));
+        } else {
+            Seen seen;
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    seen = LookAtRoot(display_);
+                    return seen.width == 240 && seen.height == 320 && seen.dark > 0;
+                },
+                Prompt))
+                << "no window within " << Prompt.count() << " s: " << seen.width << "x" << seen.height;
+            EXPECT_LT(std::chrono::steady_clock::now() - begun, Prompt);
+        }
+        const auto signalled = std::chrono::steady_clock::now();
+        kill(reader_, SIGTERM);
+        int status = -1;
+        const bool ended = WaitFor([&] { return waitpid(reader_, &status, WNOHANG) == reader_; }, Prompt);
+        EXPECT_TRUE(ended) << "the reader did not end within " << Prompt.count() << " s of SIGTERM";
+        if (!ended) break;
+        EXPECT_LT(std::chrono::steady_clock::now() - signalled, 5s);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_TRUE(settingsSaved()) << ReadFile(registry_);
+        // Nothing of the reader's process group is left.
+        EXPECT_TRUE(kill(-reader_, 0) != 0 && errno == ESRCH) << "a process of the reader's is still running";
+        tavrel::test::ForgetChild(reader_);
+        reader_ = -1;
+        ASSERT_TRUE(WaitFor([&] { return LookAtRoot(display_).width == 0; })) << "the window stayed";
+    }
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 TEST_F(ReaderOnWeston, TakesKeysClicksAndWheelThroughTheCompositor)

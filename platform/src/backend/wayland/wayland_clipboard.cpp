@@ -13,9 +13,11 @@
 // Reading: for an append the screen asks the selection's owner for the
 // type through a pipe and reads it within the deadline it is given (at
 // most FetchDeadline) and one size limit, as on X11; while it waits the
-// screen's other sources (the socket, the signal pipe) are served, and a
-// signal ends the wait at once. It reads nothing while it owns the
-// selection itself. The offer's types and its
+// screen's other sources (the socket, the signal pipe) are served, the
+// compositor's events are read and queued for the next pump (a client
+// flooding the primary selection meanwhile cannot fill the connection until
+// the compositor cuts the reader off), and a signal ends the wait at once.
+// It reads nothing while it owns the selection itself. The offer's types and its
 // data are kept within limits (wayland_offers.cpp).
 //
 // The compositor sends a client the selection only while one of its
@@ -343,10 +345,10 @@ bool WaylandScreen::receive(const std::function<void(int)>& ask, std::string& ou
     while (step == IncomingBytes::Step::More) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || waitsEnded()) break;
-        bool handled = false;
         short revents = 0;
-        // The socket and the signals are served meanwhile.
-        if (!waitForInput(fds[0], static_cast<int>(left.count()), handled, revents)) break;
+        // The compositor's connection, the socket and the signals are
+        // served meanwhile.
+        if (!waitServingCompositor(fds[0], static_cast<int>(left.count()), revents)) break;
         if (waitsEnded()) break;
         if (!revents) continue;
         const ssize_t got = read(fds[0], buffer.data(), buffer.size());

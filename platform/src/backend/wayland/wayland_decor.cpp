@@ -24,20 +24,91 @@
 // their own. The frame itself is made on the main thread once the program
 // first shows or asks something of the window (finishWindow()).
 //
+// The plugin asks the desktop's settings portal for the cursor theme over
+// D-Bus as it starts, and a portal that does not answer holds it for as
+// long as D-Bus waits (25 s, twice). The window waits for libdecor at most
+// DecorStartDeadline, serving the compositor's connection, the socket and
+// the signals meanwhile (a signal ends the wait at once), and else opens as
+// a plain toplevel without a title bar; the thread is left to end by
+// itself, and the screen dispatches the events of what it made from then
+// on, or, should the program end first, it ends with the process, its
+// connection left open for it. Where there is
+// no session bus at all, the D-Bus library would launch one from that
+// thread, a process that outlives the reader (and that, forked from a
+// process with threads, may never reach its exec): the bus address names
+// none while libdecor starts, so the portal is not asked.
+//
 // FIXME: a plugin with an event loop of its own (a later libdecor's GTK
 // one) would need libdecor_dispatch() from pump(); the cairo plugin, the
 // only one here, needs nothing beyond the connection's events.
 #include <libdecor.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "backend/wayland/wayland_screen_window.h"
 
 namespace platform::backend::wayland {
+
+struct DecorStart {
+    std::mutex mutex;
+    // Readable once the thread is done.
+    int doneFd = -1;
+    // libdecor_new() and the frame's making returned (set under the lock,
+    // read without it).
+    std::atomic<bool> finished = false;
+    // The screen stopped waiting; it has ended too when screenGone.
+    bool abandoned = false;
+    bool screenGone = false;
+    libdecor* decor = nullptr;
+    libdecor_frame* frame = nullptr;
+    DecorStart() = default;
+    DecorStart(const DecorStart&) = delete;
+    DecorStart& operator=(const DecorStart&) = delete;
+    ~DecorStart()
+    {
+        if (doneFd >= 0) close(doneFd);
+    }
+};
+
 namespace {
+
+constexpr char BusAddressVariable[] = "DBUS_SESSION_BUS_ADDRESS";
+// An address the D-Bus library refuses at once, without launching a bus.
+constexpr char NoBusAddress[] = "disabled:";
+
+// A libdecor context made after the screen stopped waiting for it, kept
+// (reachable) for the rest of the process.
+void KeepForever(libdecor* decor)
+{
+    static std::mutex mutex;
+    static std::vector<libdecor*> kept;
+    const std::lock_guard lock(mutex);
+    kept.push_back(decor);
+}
+
+// Whether a session bus is there to ask: an address given, or the user's
+// bus socket in the runtime folder, which the D-Bus library looks for.
+bool SessionBusKnown()
+{
+    const char* address = std::getenv(BusAddressVariable);
+    if (address && *address) return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) return false;
+    struct stat status { };
+    return stat((std::string(runtime) + "/bus").c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
+}
 
 struct StateDeleter {
     void operator()(libdecor_state* state) const { libdecor_state_free(state); }
@@ -91,28 +162,102 @@ libdecor_frame_interface& WaylandScreen::FrameCallbacks()
 
 void WaylandScreen::startDecor()
 {
+    if (!SessionBusKnown()) {
+        setenv(BusAddressVariable, NoBusAddress, 1);
+        busAddressSet_ = true;
+    }
+    auto start = std::make_shared<DecorStart>();
+    start->doneFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    decorStart_ = start;
+    int minWidth = 1, minHeight = 1;
+    minimumUnits(minWidth, minHeight);
     // The thread reads the connection and runs the default queue's
     // listeners, libdecor's only. It also makes the frame, since the plugin
     // draws the frame's shadow as it makes it; the frame's callbacks run
     // only as events are dispatched, and the first configure can come only
     // once the frame is mapped, on the main thread. It touches nothing of
-    // the screen's but decor_ and startedFrame_, which the main thread reads
-    // after joining it, and reads appId_ and surface_, made before.
-    decorStart_ = std::thread([this] {
-        decor_ = libdecor_new(display_, &DecorCallbacks());
-        if (!decor_) return;
-        startedFrame_ = libdecor_decorate(decor_, surface_, &FrameCallbacks(), this);
-        if (!startedFrame_) return;
-        libdecor_frame_set_app_id(startedFrame_, appId_.c_str());
-        libdecor_frame_set_min_content_size(startedFrame_, 1, 1);
+    // the screen's but through start, under its lock, and makes the frame
+    // only while the screen still waits for it.
+    decorThread_ = std::thread([this, start, display = display_, surface = surface_, appId = appId_, minWidth, minHeight] {
+        libdecor* decor = libdecor_new(display, &DecorCallbacks());
+        const std::lock_guard lock(start->mutex);
+        start->finished = true;
+        // The screen went on without it: what it made is kept, its events
+        // dispatched by the screen from now on (libdecor 0.1's cairo plugin
+        // crashes when a context that never framed a window is destroyed).
+        if (start->abandoned) {
+            if (decor) KeepForever(decor);
+            return;
+        }
+        start->decor = decor;
+        if (decor) start->frame = libdecor_decorate(decor, surface, &FrameCallbacks(), this);
+        if (start->frame) {
+            libdecor_frame_set_app_id(start->frame, appId.c_str());
+            libdecor_frame_set_min_content_size(start->frame, minWidth, minHeight);
+        }
+        const uint64_t done = 1;
+        [[maybe_unused]] const ssize_t written = write(start->doneFd, &done, sizeof done);
     });
+}
+
+bool WaylandScreen::serveDefaultQueue() const
+{
+    if (decorThread_.joinable()) return false;
+    return !decorAbandoned_ || (decorStart_ && decorStart_->finished);
+}
+
+bool WaylandScreen::waitForDecor()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(DecorStartDeadline);
+    for (;;) {
+        {
+            const std::lock_guard lock(decorStart_->mutex);
+            if (decorStart_->finished) return true;
+        }
+        if (lost_ || waitsEnded()) return false;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) return false;
+        short revents = 0;
+        if (!waitServingCompositor(decorStart_->doneFd, static_cast<int>(left), revents)) return false;
+    }
+}
+
+void WaylandScreen::restoreBusAddress()
+{
+    if (!busAddressSet_) return;
+    unsetenv(BusAddressVariable);
+    busAddressSet_ = false;
 }
 
 bool WaylandScreen::createFrame()
 {
-    if (decorStart_.joinable()) decorStart_.join();
-    frame_ = startedFrame_;
-    startedFrame_ = nullptr;
+    if (!decorStart_) return false;
+    bool late = false;
+    if (!waitForDecor()) {
+        // A start that finished since it was last looked at is taken all
+        // the same: its frame may have given the surface its role.
+        const std::lock_guard lock(decorStart_->mutex);
+        late = !decorStart_->finished;
+        if (late) decorStart_->abandoned = true;
+    }
+    if (late) {
+        decorThread_.detach();
+        decorAbandoned_ = true;
+        // The thread may still read the bus address: it stays as set.
+        if (!waitsEnded() && !lost_) {
+            std::fprintf(stderr,
+                         "libdecor did not start within %d ms (a desktop service does not answer): "
+                         "the window has no title bar\n",
+                         DecorStartDeadline);
+        }
+        return false;
+    }
+    decorThread_.join();
+    restoreBusAddress();
+    frame_ = decorStart_->frame;
+    decor_ = decorStart_->decor;
+    decorStart_.reset();
     if (!frame_) {
         if (decor_) libdecor_unref(decor_);
         decor_ = nullptr;
@@ -123,6 +268,28 @@ bool WaylandScreen::createFrame()
     // trips that follow: the states wait for its first configure.
     libdecor_frame_map(frame_);
     return true;
+}
+
+bool WaylandScreen::endDecorStart()
+{
+    if (!decorStart_) return false;
+    {
+        const std::lock_guard lock(decorStart_->mutex);
+        if (!decorStart_->finished) {
+            decorStart_->abandoned = true;
+            decorStart_->screenGone = true;
+        }
+    }
+    if (decorStart_->screenGone) {
+        if (decorThread_.joinable()) decorThread_.detach();
+        return true;
+    }
+    if (decorThread_.joinable()) decorThread_.join();
+    restoreBusAddress();
+    startedFrame_ = decorStart_->frame;
+    decor_ = decorStart_->decor;
+    decorStart_.reset();
+    return false;
 }
 
 void WaylandScreen::frameConfigure(libdecor_configuration* configuration)

@@ -90,6 +90,7 @@ void WaylandScreen::followScale()
     }
     normal_.width = toDevice(normalWidth);
     normal_.height = toDevice(normalHeight);
+    fitNormalSize();
     const int width = toDevice(unitsWidth);
     const int height = toDevice(unitsHeight);
     if (!scaleFollowsOutput_) {

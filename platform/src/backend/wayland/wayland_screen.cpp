@@ -9,6 +9,10 @@
 // queue is left to libdecor, which starts on a thread of its own
 // (wayland_decor.cpp).
 //
+// A wait for something else (another program's clipboard data, libdecor's
+// start) reads the connection all the while and queues what it brings for
+// the next pump, so that the compositor never finds the socket full.
+//
 // A lost connection (the compositor ended) does not end the process: pump()
 // reports the end with false, and the program closes as it would on X11.
 #include "backend/wayland/wayland_screen.h"
@@ -37,6 +41,8 @@ constexpr uint32_t PrimarySelectionVersion = 1;
 constexpr uint32_t ActivationVersion = 1;
 constexpr uint32_t ViewporterVersion = 1;
 constexpr uint32_t FractionalScaleVersion = 1;
+// How many reads of the connection one wake of a wait makes at most.
+constexpr int ReadsPerWake = 64;
 
 template <typename T>
 T* Bind(wl_registry* registry, uint32_t name, const wl_interface* interface, uint32_t offered, uint32_t known)
@@ -150,7 +156,7 @@ WaylandScreen::~WaylandScreen()
         close(repeatFd_);
     }
     if (!display_) return;
-    if (decorStart_.joinable()) decorStart_.join();
+    const bool keepConnection = endDecorStart();
     buffers_.clear();
     destroyClipboard();
     if (cursorSurface_) wl_surface_destroy(cursorSurface_);
@@ -177,7 +183,8 @@ WaylandScreen::~WaylandScreen()
     if (!lost_) wl_display_flush(display_);
     if (releaseQueue_) wl_event_queue_destroy(releaseQueue_);
     if (queue_) wl_event_queue_destroy(queue_);
-    wl_display_disconnect(display_);
+    // libdecor's start may still speak on it: it ends with the process.
+    if (!keepConnection) wl_display_disconnect(display_);
 }
 
 bool WaylandScreen::open(const ScreenOptions& options, std::string& error)
@@ -244,7 +251,7 @@ void WaylandScreen::dispatchPending()
     if (lost_) return;
     if (wl_display_dispatch_queue_pending(display_, releaseQueue_) < 0 ||
         wl_display_dispatch_queue_pending(display_, queue_) < 0 ||
-        (!decorStart_.joinable() && wl_display_dispatch_pending(display_) < 0))
+        (serveDefaultQueue() && wl_display_dispatch_pending(display_) < 0))
         markLost();
 }
 
@@ -265,6 +272,35 @@ bool WaylandScreen::readEvents()
     }
     dispatchPending();
     return !lost_;
+}
+
+bool WaylandScreen::waitServingCompositor(int fd, int timeoutMs, short& revents)
+{
+    revents = 0;
+    if (lost_) return false;
+    // What the listeners answered (a pong) goes out before the wait.
+    if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
+        markLost();
+        return false;
+    }
+    // The connection is a watch for the wait's length: a nested pump in a
+    // handler polls it as its own as well, which reads nothing twice.
+    // libwayland reads at most its buffer (4 kB) at a time: what the socket
+    // holds is read in a few turns at once, so that a flood of events does
+    // not outpace the wait.
+    const int connection = wl_display_get_fd(display_);
+    watch(connection, [this, connection] {
+        for (int turn = 0; turn < ReadsPerWake; ++turn) {
+            if (!readEvents()) return;
+            pollfd readable{connection, POLLIN, 0};
+            if (poll(&readable, 1, 0) <= 0 || !(readable.revents & POLLIN)) break;
+        }
+        if (wl_display_flush(display_) < 0 && errno != EAGAIN) markLost();
+    });
+    bool handled = false;
+    const bool waited = waitForInput(fd, timeoutMs, handled, revents);
+    unwatch(connection);
+    return waited && !lost_;
 }
 
 bool WaylandScreen::deliver()

@@ -51,6 +51,9 @@ struct libdecor_configuration;
 
 namespace platform::backend::wayland {
 
+// What libdecor's start-up thread and the screen share (wayland_decor.cpp).
+struct DecorStart;
+
 // A rectangle of device pixels, right and bottom exclusive; empty when it
 // has no area.
 struct Area {
@@ -141,6 +144,9 @@ public:
     // the reader taking anything before it is dropped.
     static constexpr size_t MaxSends = 32;
     static constexpr int64_t SendSilenceMs = 3000;
+    // How long the window waits for libdecor's start (which may wait on a
+    // desktop service over D-Bus) before it opens without a title bar.
+    static constexpr int DecorStartDeadline = 2000;
 
     // Protocol listeners; each file defines the ones of its objects.
     static const wl_registry_listener RegistryListener;
@@ -175,6 +181,13 @@ private:
     // serves (not libdecor's while it starts on its thread).
     void dispatchPending();
     void markLost();
+    // Waits up to timeoutMs (without limit when negative) for fd (-1: none)
+    // as waitForInput() does, reading the compositor's events meanwhile
+    // and queueing what they ask of the program for the next pump: a wait
+    // for something else never leaves the connection unread. revents gets
+    // fd's poll events; false when the wait failed or the connection is
+    // gone.
+    bool waitServingCompositor(int fd, int timeoutMs, short& revents);
     // The input and requests the listeners queued, delivered to the sink
     // outside the listeners: the sink may run a modal loop that pumps again.
     void later(std::function<void()> action) { actions_.push_back(std::move(action)); }
@@ -185,6 +198,17 @@ private:
     // The normal size of a first start: the one given, else sized for
     // reading on the largest output.
     void chooseNormalSize();
+    // The room a window has, in surface units: the output it is on (the
+    // largest of those), else the largest output, less the title bar of a
+    // frame libdecor draws; false when no output has said its size.
+    bool outputRoom(int& width, int& height) const;
+    // The least size of the window in surface units, which the compositor
+    // is told too: a readable one, or a smaller size given on the command
+    // line, within the output's room.
+    void minimumUnits(int& width, int& height) const;
+    // Brings the normal size within the output's room and to at least the
+    // least size; a size given on the command line stays as given.
+    void fitNormalSize();
     // The plain xdg-shell toplevel, with server-side decorations where
     // the compositor offers them.
     void createToplevel();
@@ -216,8 +240,23 @@ private:
     void startDecor();
     // Makes the toplevel through the libdecor started, whose plugin draws a
     // title bar and borders around the surface; false when libdecor could
-    // not start.
+    // not start, or did not within DecorStartDeadline (or a signal came
+    // meanwhile).
     bool createFrame();
+    // Waits for libdecor's start, serving the compositor's connection and
+    // the watches meanwhile; false when the deadline passed first, a
+    // signal ended the waits or the connection is gone.
+    bool waitForDecor();
+    // At the screen's end: takes what a finished start made, to be
+    // destroyed with the frame, or leaves a start still under way to end
+    // by itself; true then, and the connection it speaks on must stay
+    // open until the process ends.
+    bool endDecorStart();
+    // Whether the main thread dispatches the default queue: libdecor's
+    // start is over, or the one the screen stopped waiting for has ended.
+    bool serveDefaultQueue() const;
+    // Undoes what startDecor() did to the environment.
+    void restoreBusAddress();
     // What the frame does when libdecor dispatches its events.
     static libdecor_frame_interface& FrameCallbacks();
     void frameConfigure(libdecor_configuration* configuration);
@@ -319,9 +358,17 @@ private:
     int frameWidth_ = 0;
     int frameHeight_ = 0;
     // libdecor_new() and the frame's making, on a thread joined before the
-    // frame is mapped; the frame it made is startedFrame_ until then.
-    std::thread decorStart_;
+    // frame is mapped; what it made is decorStart_'s until then. A thread
+    // the screen stopped waiting for is detached and ends by itself: the
+    // default queue stays its own (decorAbandoned_).
+    std::thread decorThread_;
+    std::shared_ptr<DecorStart> decorStart_;
+    bool decorAbandoned_ = false;
+    // A frame made but never mapped (the program ended before showing).
     libdecor_frame* startedFrame_ = nullptr;
+    // The session bus address was set to keep the D-Bus library from
+    // launching a bus while libdecor starts.
+    bool busAddressSet_ = false;
     // The window is still to be made (finishWindow()): what the program set
     // meanwhile is kept for it.
     bool windowPending_ = false;

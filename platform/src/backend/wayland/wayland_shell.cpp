@@ -17,7 +17,11 @@
 // that is not on the screen yet), later with the token a second start
 // hands over. The window's place on the desktop is the compositor's alone:
 // placement() gives back the place the program last set, so that a stored
-// place survives a run on Wayland for the next run on X11.
+// place survives a run on Wayland for the next run on X11. Its size is
+// the program's: a stored one (from another desktop, another scale, or a
+// hand) is brought within the output the window is on, title bar included,
+// and to the least size the compositor is told, so that no stored value
+// makes buffers larger than the output.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -38,6 +42,17 @@ namespace {
 constexpr int MaxExtent = 32767;
 constexpr int DefaultWidth = 480;
 constexpr int DefaultHeight = 640;
+// The least size of a window in surface units: as wide as the handheld's
+// screen, which the command bar fills, and tall enough for the bar and a
+// few rows in each pane. A stored sliver opens readable, and the user
+// cannot make the window smaller.
+constexpr int MinWidth = 240;
+constexpr int MinHeight = 200;
+// The height of the title bar libdecor's plugin draws, in surface units.
+// FIXME: libdecor 0.1 has no safe way to ask (its translate_coordinate
+// crashes when no plugin loaded); a plugin with a taller bar leaves the
+// window's frame a little beyond the output.
+constexpr int FrameTitleBar = 24;
 // A first start without a size opens portrait, two thirds of the output's
 // height, as on X11.
 constexpr int ReadingHeightNumerator = 2;
@@ -132,6 +147,66 @@ void WaylandScreen::chooseNormalSize()
     const int largest = toUnits(MaxExtent + 1) - 1;
     normal_.width = toDevice(std::clamp(units[0], 1, largest));
     normal_.height = toDevice(std::clamp(units[1], 1, largest));
+    fitNormalSize();
+}
+
+// FIXME: xdg-shell's configure_bounds (version 4) gives the room less the
+// desktop's panels where a compositor knows it; the compositors here offer
+// version 3 at most, so the room is the whole output.
+bool WaylandScreen::outputRoom(int& width, int& height) const
+{
+    width = height = 0;
+    auto consider = [&](const Output& output) {
+        if (output.modeWidth <= 0 || output.modeHeight <= 0) return;
+        const int w = outputUnits(output, output.modeWidth), h = outputUnits(output, output.modeHeight);
+        if (int64_t{w} * h <= int64_t{width} * height) return;
+        width = w;
+        height = h;
+    };
+    for (const Output* output : entered_) consider(*output);
+    if (width <= 0) {
+        for (const auto& output : outputs_) consider(*output);
+    }
+    if (width <= 0 || height <= 0) return false;
+    // Room for the title bar libdecor's frame draws above the content
+    // (before the frame is made none, and the size is fitted again then).
+    if (frame_) height -= std::min(FrameTitleBar, height / 2);
+    width = std::max(1, width);
+    height = std::max(1, height);
+    return true;
+}
+
+void WaylandScreen::minimumUnits(int& width, int& height) const
+{
+    width = MinWidth;
+    height = MinHeight;
+    if (explicitSize_) {
+        width = std::min(width, toUnits(DeviceEdge(requestedWidth_, scale())));
+        height = std::min(height, toUnits(DeviceEdge(requestedHeight_, scale())));
+    }
+    int roomWidth = 0, roomHeight = 0;
+    if (outputRoom(roomWidth, roomHeight)) {
+        width = std::min(width, roomWidth);
+        height = std::min(height, roomHeight);
+    }
+    width = std::max(1, width);
+    height = std::max(1, height);
+}
+
+void WaylandScreen::fitNormalSize()
+{
+    if (explicitSize_) return;
+    int width = toUnits(normal_.width), height = toUnits(normal_.height);
+    // Without an output to go by, no larger than a first start opens.
+    int roomWidth = DefaultWidth, roomHeight = DefaultHeight;
+    outputRoom(roomWidth, roomHeight);
+    int minWidth = 1, minHeight = 1;
+    minimumUnits(minWidth, minHeight);
+    const int largest = toUnits(MaxExtent + 1) - 1;
+    width = std::clamp(std::clamp(width, minWidth, std::max(minWidth, roomWidth)), 1, largest);
+    height = std::clamp(std::clamp(height, minHeight, std::max(minHeight, roomHeight)), 1, largest);
+    normal_.width = toDevice(width);
+    normal_.height = toDevice(height);
 }
 
 bool WaylandScreen::createWindow(const ScreenOptions& options, std::string& error)
@@ -199,7 +274,9 @@ void WaylandScreen::createToplevel()
     xdg_toplevel_add_listener(toplevel_, &ToplevelListener, this);
     xdg_toplevel_set_app_id(toplevel_, appId_.c_str());
     xdg_toplevel_set_title(toplevel_, title_.c_str());
-    xdg_toplevel_set_min_size(toplevel_, 1, 1);
+    int minWidth = 1, minHeight = 1;
+    minimumUnits(minWidth, minHeight);
+    xdg_toplevel_set_min_size(toplevel_, minWidth, minHeight);
     if (pendingFullScreen_) xdg_toplevel_set_fullscreen(toplevel_, nullptr);
     if (pendingMaximized_) xdg_toplevel_set_maximized(toplevel_);
     if (decorationManager_) {
@@ -240,6 +317,13 @@ void WaylandScreen::finishWindow()
             if (!roundtrip()) return;
         }
     }
+    // The frame's title bar is known now: the normal size fits with it.
+    fitNormalSize();
+    if (frame_) {
+        int minWidth = 1, minHeight = 1;
+        minimumUnits(minWidth, minHeight);
+        libdecor_frame_set_min_content_size(frame_, minWidth, minHeight);
+    }
     // A preferred scale or a size the compositor asks for reaches the
     // program from pump(), as later ones do; nothing shows until it has
     // drawn for them.
@@ -269,6 +353,7 @@ void WaylandScreen::applyStartConfigure()
         if (placed_) {
             normal_.width = toDevice(unitsWidth);
             normal_.height = toDevice(unitsHeight);
+            fitNormalSize();
         } else {
             chooseNormalSize();
         }
@@ -411,6 +496,9 @@ bool WaylandScreen::place(const ScreenPlacement& placement)
         placed_ = true;
         normal_.width = toDevice(toUnits(std::clamp(placement.width, 1, MaxExtent)));
         normal_.height = toDevice(toUnits(std::clamp(placement.height, 1, MaxExtent)));
+        // A size stored on another desktop, at another scale, or written
+        // by hand: within the output, and never less than readable.
+        fitNormalSize();
         // A floating window takes the size itself; a maximised or full
         // screen one gets it back when it leaves that state.
         const bool floating = configureWidth_ == 0 || configureHeight_ == 0 || (!maximized_ && !fullScreen_);
