@@ -229,6 +229,22 @@ public:
         return hints;
     }
 
+    // Asks the window manager to end the window's full screen, as a pager
+    // or a key of the manager's own does.
+    void setFullScreen(Window w, bool on)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = w;
+        event.xclient.message_type = XInternAtom(display_, "_NET_WM_STATE", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = on ? 1 : 0;
+        event.xclient.data.l[1] = static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False));
+        event.xclient.data.l[3] = 2;
+        XSendEvent(display_, root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XFlush(display_);
+    }
+
     // Asks the window manager to maximise the window or give it back, as its
     // title bar's button does.
     void setMaximized(Window w, bool on)
@@ -569,37 +585,53 @@ TEST_F(WindowPlacement, ANewXftDpiDrawsTheRunningReaderAgainAtItsScale)
 
 // However full screen began (at the start, with the place stored, or with
 // F11 later) and with a window manager or without one, Escape gives the
-// window back its size and its place, and they are what is stored.
+// window back its size and its place, and they are what is stored; so does
+// the window manager ending full screen on its own (as a pager may).
 TEST_F(WindowPlacement, FullScreenEndsWhereTheWindowWasHoweverItBegan)
 {
     const Rect stored{100, 150, 700, 600};
+    const struct {
+        const char* what;
+        bool startsInFullScreen;
+        bool managerEnds;
+    } cases[] = {
+        {"started in full screen", true, false},
+        {"F11 after the start", false, false},
+        {"started in full screen, ended by the window manager", true, true},
+    };
     for (const bool managed : {true, false}) {
         Desktop desktop;
         std::string error;
         if (!desktop.start("1280x1024x24", managed, error)) GTEST_SKIP() << error;
-        for (const bool startsInFullScreen : {true, false}) {
-            SCOPED_TRACE(std::string(startsInFullScreen ? "started in full screen" : "F11 after the start") +
-                         (managed ? ", with openbox" : ", without a window manager"));
+        for (const auto& c : cases) {
+            if (c.managerEnds && !managed) continue;
+            SCOPED_TRACE(std::string(c.what) + (managed ? ", with openbox" : ", without a window manager"));
             WriteRegistry(registry_,
                           {{"WindowLeft", stored.x},
                            {"WindowTop", stored.y},
                            {"WindowWidth", stored.width},
                            {"WindowHeight", stored.height}},
-                          startsInFullScreen);
+                          c.startsInFullScreen);
             const Window w = desktop.startReader(runtime_, args());
             ASSERT_NE(w, 0u);
-            if (!startsInFullScreen) {
+            if (!c.startsInFullScreen) {
                 ASSERT_TRUE(WaitFor([&] { return Describe(desktop.geometry(w)) == Describe(stored); }))
                     << Describe(desktop.geometry(w));
                 ASSERT_TRUE(desktop.press(w, managed, "F11"));
             }
             ASSERT_TRUE(WaitFor([&] { return desktop.coversScreen(w); })) << Describe(desktop.geometry(w));
-            ASSERT_TRUE(desktop.press(w, managed, "Escape"));
+            if (c.managerEnds) {
+                desktop.setFullScreen(w, false);
+            } else {
+                ASSERT_TRUE(desktop.press(w, managed, "Escape"));
+            }
             EXPECT_TRUE(WaitFor([&] { return Describe(desktop.geometry(w)) == Describe(stored); }))
                 << Describe(desktop.geometry(w));
             ASSERT_EQ(desktop.closeReader(w), 0);
-            EXPECT_EQ(StoredValue(registry_, "FullScreen"), 0) << FileText(registry_);
-            EXPECT_EQ(StoredValue(registry_, "WindowLeft"), stored.x);
+            if (!c.managerEnds) {
+                EXPECT_EQ(StoredValue(registry_, "FullScreen"), 0) << FileText(registry_);
+            }
+            EXPECT_EQ(StoredValue(registry_, "WindowLeft"), stored.x) << FileText(registry_);
             EXPECT_EQ(StoredValue(registry_, "WindowTop"), stored.y);
             EXPECT_EQ(StoredValue(registry_, "WindowWidth"), stored.width);
             EXPECT_EQ(StoredValue(registry_, "WindowHeight"), stored.height);

@@ -33,8 +33,7 @@ Time X11Screen::serverTime()
         // changes need not be watched.
         XSetWindowAttributes attributes{};
         attributes.event_mask = PropertyChangeMask;
-        timeWindow_ =
-            XCreateWindow(display_, root_, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &attributes);
+        timeWindow_ = XCreateWindow(display_, root_, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &attributes);
         timeProperty_ = XInternAtom(display_, "_PLATFORM_SERVER_TIME", False);
         if (!timeWindow_) return CurrentTime;
     }

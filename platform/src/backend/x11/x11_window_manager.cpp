@@ -176,6 +176,9 @@ void X11Screen::setIcon(const std::vector<ScreenIcon>& icon)
     XFlush(display_);
 }
 
+// FIXME: full screen that the window manager ends (or begins) on its own,
+// at a pager's request, is not reported to the program: the window goes
+// back to its place, but the program's Full Screen state stays as it was.
 void X11Screen::setFullScreen(bool on)
 {
     if (lost_) return;
