@@ -278,9 +278,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         return nullptr;
     }
     if (!IsLive(w)) return nullptr;
-    if (w == MainWindow()) AnnounceMinimumSize(w);
-    if (!IsLive(w)) return nullptr;
     SendSize(w);
+    if (IsLive(w) && w == MainWindow()) AnnounceMinimumSize(w);
     if (IsLive(w) && (style & WS_VISIBLE)) ShowWindow(w, SW_SHOW);
     return IsLive(w) ? w : nullptr;
 }

@@ -52,8 +52,10 @@ void X11Screen::handleFocus(const XFocusChangeEvent& event)
 {
     if (event.window != window_) return;
     // The pointer's focus (without a manager, focus on the root follows
-    // the pointer) and moves between the window's own parts say nothing
-    // about activation.
+    // the pointer), moves between the window's own parts, and the focus a
+    // grab of the keyboard takes away for a while and gives back say
+    // nothing about activation.
+    if (event.mode == NotifyGrab || event.mode == NotifyUngrab) return;
     if (event.detail == NotifyPointer || event.detail == NotifyInferior || event.detail == NotifyPointerRoot ||
         event.detail == NotifyDetailNone)
         return;
