@@ -163,7 +163,10 @@ ScreenPlacement X11Screen::ontoMonitor(const ScreenPlacement& placement)
             best = &monitor;
         }
     }
-    return Inside(placement, WithinWorkArea(*best, WorkArea(display_, root_)));
+    // A work area left on the root by a manager that has gone counts for
+    // nothing.
+    const bool workAreaKept = managerSupports(XInternAtom(display_, "_NET_WORKAREA", False));
+    return Inside(placement, WithinWorkArea(*best, workAreaKept ? WorkArea(display_, root_) : std::nullopt));
 }
 
 int X11Screen::minimumWindowWidth() const
