@@ -330,13 +330,16 @@ TEST_F(PointerClients, TheClickThatActivatesTheWindowArrivesAsNoMessage)
     }
     ASSERT_NE(screen, 0u) << "the screen's window was not shown";
     const std::string id = std::to_string(screen), otherId = std::to_string(other);
-    // Waits while serving until the manager calls window active.
+    // Waits while serving until the manager calls window active, then
+    // serves once more: the focus event the manager caused before it said
+    // so is handled before anything the test does next.
     auto activeIs = [&](Window window) {
         const auto until = std::chrono::steady_clock::now() + 10s;
         while (tavrel::test::ActiveWindow(display_) != window && std::chrono::steady_clock::now() < until) {
             serve();
             std::this_thread::sleep_for(5ms);
         }
+        serve();
         return tavrel::test::ActiveWindow(display_) == window;
     };
     // Clicks at (x, y) of the screen's window and waits for a press and a
