@@ -5,7 +5,8 @@
 // from the press; from then on every move selects from the caret under
 // the press point to the caret under the pen, and a pen above or below the
 // pane scrolls it a row a move towards it. A release without a drag is the
-// tap it always was, at the press point.
+// tap it always was, at the press point, except that a tap while there is
+// a selection only takes the selection away.
 #include "reader/selecting.h"
 
 #include <cstdlib>
@@ -131,6 +132,13 @@ bool Selecting_PenUp(HWND window, WPARAM keys, LPARAM)
     Selecting_Cancel();
     if (GetCapture() == window) ReleaseCapture();
     if (!ended.dragging) {
+        // A tap that takes the selection away does only that: it turns no
+        // page, so the text just read stays where it is.
+        if (ReadingWindow_ClearSelection()) {
+            ReadingWindow_SetActivePane(ended.pane);
+            lastTap = LastTap{};
+            return true;
+        }
         const TextView* view = PaneView(ended.pane);
         lastTap = LastTap{view != nullptr, ended.pane, view ? view->topRow : 0};
         OnTap(window, keys, MAKELPARAM(ended.x, ended.y));

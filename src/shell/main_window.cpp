@@ -25,9 +25,11 @@
 #include "reader/reading_window.h"
 #include "reader/selecting.h"
 #include "shell/books.h"
+#include "shell/full_screen.h"
 #include "shell/menu_bar.h"
 #include "shell/pane_menu.h"
 #include "shell/settings.h"
+#include "shell/window_placement.h"
 #include "state/app_state.h"
 #include "state/colours.h"
 #include "state/registry_values.h"
@@ -99,22 +101,14 @@ void ChangeTextSize(HWND window, int command)
 }
 
 // F11 and the menu's Full Screen: the state flips, is stored where the
-// start reads it, and the window takes it at once.
-// FIXME: the command bar's close box and the hidden shell task bar come
-// only with a start in full screen; turning it on later adds neither, and
-// turning it off keeps the close box until the next start.
+// start reads it, and the window takes it at once, as a start in full
+// screen has it (shell/full_screen.h).
 void ToggleFullScreen(HWND window)
 {
     FullScreen = FullScreen ? 0 : 1;
     WriteRegDword(SharedKey, u"FullScreen", static_cast<uint32_t>(FullScreen));
-    if (FullScreen) {
-        RECT rect;
-        GetWindowRect(window, &rect);
-        SHFullScreen(window, SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON);
-        MoveTopEdgeToZero(window, rect);
-    } else {
-        SHFullScreen(window, SHFS_SHOWTASKBAR | SHFS_HIDESIPBUTTON);
-    }
+    if (FullScreen) FullScreen_Enter(window);
+    else FullScreen_Leave(window);
     UpdateFullScreenCheck();
 }
 
@@ -283,6 +277,7 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case OutOfMemoryMessage: Settings_SaveIfOutOfMemory(); return 0;
     case WM_SIZE: OnSize(lParam); return 0;
+    case WM_GETMINMAXINFO: WindowPlacement_Minimum(reinterpret_cast<MINMAXINFO*>(lParam)); return 0;
     case WM_ACTIVATE:
         if (IgnoreActivate) return DefWindowProcW(window, message, wParam, lParam);
         if (LOWORD(wParam) != WA_INACTIVE)

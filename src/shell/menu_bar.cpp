@@ -1,5 +1,6 @@
 #include "shell/menu_bar.h"
 
+#include "shell/full_screen.h"
 #include "state/app_state.h"
 #include "state/resource_ids.h"
 #include "state/shell_switches.h"
@@ -59,6 +60,6 @@ void CreateMenuBar()
     CommandBar_AddBitmap(appState.menuBar, appState.instance, ToolbarBitmapResource, 6, 16, 16);
     SendMessageW(appState.menuBar, TB_ADDBUTTONSW, 6, reinterpret_cast<LPARAM>(buttons));
     CommandBar_AddBitmap(appState.menuBar, HINST_COMMCTRL, IDB_STD_SMALL_COLOR, -6, 16, 16);
-    if (FullScreen && !appState.MenuBarOnBottom) CommandBar_AddAdornments(appState.menuBar, 0, 0);
+    if (FullScreen) FullScreen_AddCloseBox();
     CommandBar_Show(appState.menuBar, TRUE);
 }

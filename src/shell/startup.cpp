@@ -12,6 +12,7 @@
 #include "reader/lesson_navigation.h"
 #include "reader/reading_window.h"
 #include "shell/books.h"
+#include "shell/full_screen.h"
 #include "shell/main_window.h"
 #include "shell/settings.h"
 #include "shell/window_placement.h"
@@ -121,8 +122,9 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int showCommand)
     IgnoreActivate = ReadRegDword(SharedKey, u"IgnoreActivate", 0);
     FullScreen = ReadRegDword(SharedKey, u"FullScreen", 0);
     AllowSipInHebrewSearch = ReadRegDword(SharedKey, u"AllowSipInHebrewSearch", 1);
-    taskBarWindow = FullScreen ? FindWindowW(u"HHTaskBar", u"") : nullptr;
-    const bool taskBarWasVisible = taskBarWindow && IsWindowVisible(taskBarWindow);
+    taskBarWindow = nullptr;
+    taskBarWasVisible = false;
+    if (FullScreen) FullScreen_FindTaskBar();
     appState.MenuBarOnBottom = ReadRegDword(SharedKey, u"MenuBarOnBottom", 0);
     // A metric of the shared key: clamped here, as everything after adds and
     // doubles it.
@@ -138,6 +140,6 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int showCommand)
             DispatchMessageW(&message);
         }
     }
-    if (taskBarWindow && taskBarWasVisible) ShowWindow(taskBarWindow, SW_SHOW);
+    FullScreen_GiveBackTaskBar();
     return static_cast<int>(message.wParam);
 }

@@ -1,7 +1,9 @@
 // The main window's placement between runs. The platform brings a stored
 // rectangle onto a monitor that is there now, so a monitor unplugged since
 // the last run leaves nothing off screen; here a stored value is only kept
-// within what any desktop can hold, so that no sum overflows.
+// within what any desktop can hold, so that no sum overflows, and the
+// smallest window that reads is announced to the platform, which keeps the
+// window (a stored one too) at least that large.
 #include "shell/window_placement.h"
 
 #include <algorithm>
@@ -15,6 +17,12 @@ namespace {
 constexpr int32_t MinWindowCoordinate = -32768;
 constexpr int32_t MaxWindowCoordinate = 32767;
 constexpr int32_t MaxWindowSide = 32767;
+
+// The smallest readable window: as wide as the handheld's screen, which
+// the command bar's menus and buttons fill, and tall enough for the bar and
+// a few rows in each pane.
+constexpr LONG MinReadableWidth = 240;
+constexpr LONG MinReadableHeight = 200;
 
 constexpr LPCWSTR LeftValue = u"WindowLeft";
 constexpr LPCWSTR TopValue = u"WindowTop";
@@ -49,4 +57,10 @@ void WindowPlacement_Save(HWND window)
     WriteSetting(WidthValue, static_cast<uint32_t>(r.right - r.left));
     WriteSetting(HeightValue, static_cast<uint32_t>(r.bottom - r.top));
     WriteSetting(MaximizedValue, placement.showCmd == SW_SHOWMAXIMIZED ? 1u : 0u);
+}
+
+void WindowPlacement_Minimum(MINMAXINFO* info)
+{
+    if (!info) return;
+    info->ptMinTrackSize = POINT{MinReadableWidth, MinReadableHeight};
 }

@@ -12,3 +12,8 @@
 void WindowPlacement_Restore(HWND window);
 // Stores the window's placement; writes nothing when it has none.
 void WindowPlacement_Save(HWND window);
+// The main window's answer to WM_GETMINMAXINFO: the smallest window that
+// still reads (the command bar whole and a few rows in each pane), in the
+// screen's logical pixels. A stored rectangle is never put back smaller,
+// and the desktop lets the user make the window no smaller.
+void WindowPlacement_Minimum(MINMAXINFO* info);

@@ -9,5 +9,10 @@
 extern int32_t IgnoreActivate;
 extern int32_t FullScreen;
 extern int32_t AllowSipInHebrewSearch;
-// The shell's task bar window; none unless FullScreen is set.
+// The shell's task bar window; none unless FullScreen is set. It is looked
+// up when full screen begins (at the start or later) and forgotten when
+// full screen ends.
 extern HWND taskBarWindow;
+// Whether the task bar was visible when it was looked up: it is shown
+// again when full screen ends or the program does.
+extern bool taskBarWasVisible;

@@ -1,5 +1,6 @@
 // The main window: the Reverse and Bookmark checks, closing requests, the
-// two kinds of menu bar and the close box, the shortcuts (text size, full
+// two kinds of menu bar and the close box (at the start in full screen and
+// with full screen turned on later), the shortcuts (text size, full
 // screen, bookmark) and when they act.
 #include <algorithm>
 #include <functional>
@@ -503,6 +504,63 @@ TEST_F(MainWindow, FullScreenPutsACloseBoxOnTheCommandBarThatCloses)
         true);
     EXPECT_EQ(stepsRun_, 1u) << "the tap on the close box ended the run";
     EXPECT_EQ(GetDword(u"Lesson"), 1u) << "settings saved";
+}
+
+// F11 and the menu's item give what a start in full screen gives: the
+// close box on the command bar and the shell's task bar hidden. Leaving
+// full screen takes both back.
+TEST_F(MainWindow, FullScreenTurnedOnLaterAddsTheCloseBoxAndHidesTheTaskBarAndLeavingTakesThemBack)
+{
+    UseFullBook(5);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &DefWindowProcW;
+    wc.lpszClassName = u"HHTaskBar";
+    RegisterClassW(&wc);
+    HWND taskBar =
+        CreateWindowExW(0, u"HHTaskBar", u"", WS_POPUP | WS_VISIBLE, 0, 300, 240, 20, nullptr, nullptr, nullptr, nullptr);
+    struct Seen {
+        LRESULT barItems;
+        bool taskBarShown;
+    };
+    auto now = [&] { return Seen{SendMessageW(appState.menuBar, TB_BUTTONCOUNT, 0, 0), IsWindowVisible(taskBar) != FALSE}; };
+    // Where the close box is while there is one.
+    auto tapBarEnd = [] {
+        RECT bar{};
+        GetWindowRect(appState.menuBar, &bar);
+        Tap(bar.right - 6, (bar.top + bar.bottom) / 2);
+    };
+    std::vector<Seen> seen;
+    Run({[&] {
+             seen.push_back(now());
+             Press(VK_F11);
+         },
+         [&] {
+             seen.push_back(now());
+             Press(VK_F11);
+         },
+         [&] {
+             seen.push_back(now());
+             tapBarEnd();  // nothing there any more
+         },
+         [&] { SendMessageW(Main(), WM_COMMAND, 40010, 0); },
+         [&] {
+             seen.push_back(now());
+             tapBarEnd();
+         },
+         [&] {}},
+        true);
+    ASSERT_EQ(seen.size(), 4u);
+    const LRESULT windowed = seen[0].barItems;
+    EXPECT_TRUE(seen[0].taskBarShown);
+    EXPECT_EQ(seen[1].barItems, windowed + 1) << "F11 adds the close box";
+    EXPECT_FALSE(seen[1].taskBarShown) << "and hides the task bar";
+    EXPECT_EQ(seen[2].barItems, windowed) << "leaving full screen takes the close box away";
+    EXPECT_TRUE(seen[2].taskBarShown) << "and shows the task bar";
+    EXPECT_EQ(seen[3].barItems, windowed + 1) << "the menu's item does as F11";
+    EXPECT_FALSE(seen[3].taskBarShown);
+    EXPECT_EQ(stepsRun_, 5u) << "the tap on the close box, and only that one, ended the run";
+    DestroyWindow(taskBar);
+    UnregisterClassW(u"HHTaskBar", nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Selecting with the pen in the panes: a drag selects and turns no page, a
-// press that stays within the drag distance is still a tap, Shift with a
+// press that stays within the drag distance is still a tap, a tap while
+// there is a selection only takes it away, Shift with a
 // press extends the selection, a drag past the pane's foot scrolls it, the
 // middle button does nothing, and no press leaves the capture behind.
 #include <algorithm>
@@ -100,6 +101,38 @@ TEST_F(Selecting, APressTurnsThePageUnlessItBecomesADrag)
         else EXPECT_EQ(after.row, before) << c.what;
         EXPECT_FALSE(after.captured) << c.what;
         EXPECT_FALSE(after.pressed) << c.what;
+    }
+}
+
+// A tap while there is a selection, in the tapped pane or the other one,
+// only takes the selection away; the next tap turns the page as taps do.
+TEST_F(Selecting, ATapThatTakesTheSelectionAwayTurnsNoPage)
+{
+    UseFullBook(80);
+    for (const int selected : {PaneTop, PaneBottom}) {
+        SCOPED_TRACE(selected == PaneTop ? "selected in the tapped pane" : "selected in the other pane");
+        PutDword(u"LastPosition", 0);
+        int before = -1;
+        After cleared{}, turned{};
+        auto tap = [] {
+            const POINT p = InTop(50, 70);  // the lower half: a tap pages forward
+            Input()->penDown(p.x, p.y);
+            Input()->penUp(p.x, p.y);
+        };
+        Run({[&] {
+                 ReadingWindow_SelectAll(selected);
+                 before = Top()->topRow;
+                 tap();
+             },
+             [&] {
+                 cleared = Now();
+                 tap();
+             },
+             [&] { turned = Now(); }});
+        EXPECT_EQ(cleared.pane, -1) << "the selection is taken away";
+        EXPECT_EQ(cleared.row, before) << "and no page turned";
+        EXPECT_FALSE(cleared.captured);
+        EXPECT_GT(turned.row, before) << "the next tap turns the page";
     }
 }
 

@@ -2,15 +2,18 @@
 // server, against real clients: xclip reads the text the program offers as
 // PRIMARY byte for byte (INCR for a large one) and takes PRIMARY away
 // without the program losing anything of its own, and xdotool's clicks of
-// the right, middle and left buttons reach a window as their messages. The
+// the right, middle and left buttons reach a window as their messages,
+// except, under a window manager, the click that activated the window. The
 // program's side runs in this process on the X11 screen and serves the
 // display while a client waits; each test skips, saying why, when a tool it
 // needs is not installed.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -31,6 +34,8 @@
 #include "startup/runtime.h"
 #include "support/child_process.h"
 #include "support/run_while_serving.h"
+#include "support/window_manager.h"
+#include "support/x11_windows.h"
 #include "support/xvfb_server.h"
 
 namespace {
@@ -286,6 +291,105 @@ TEST_F(PointerClients, XdotoolClicksArriveAsTheirMessages)
         }
         EXPECT_EQ(messages, c.messages);
     }
+}
+
+// Under openbox, which activates a window on a click and passes the click
+// on: the click on an inactive window only activates it, and the program
+// sees nothing of it; the next click arrives, and so does the first click
+// after the window was activated some other way (from a task bar, a pager,
+// a second start).
+TEST_F(PointerClients, TheClickThatActivatesTheWindowArrivesAsNoMessage)
+{
+    const std::string xdotool = tool("xdotool");
+    if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
+    tavrel::test::WindowManager manager;
+    std::string error;
+    if (!manager.start(server_.name(), error)) GTEST_SKIP() << error;
+    WNDCLASSW wc{};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = &RecordingProc;
+    wc.hbrBackground = GetStockObject(WHITE_BRUSH);
+    wc.lpszClassName = u"Clicks";
+    RegisterClassW(&wc);
+    ASSERT_TRUE(CreateWindowExW(0, u"Clicks", u"", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr));
+    // Another program's window, placed by the user in the screen's far
+    // corner, away from where the manager puts the screen's.
+    const Window other = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 800, 550, 200, 200, 0, 0, 0xFFFFFF);
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.x = 800;
+    hints.y = 550;
+    hints.width = hints.height = 200;
+    XSetWMNormalHints(display_, other, &hints);
+    XMapWindow(display_, other);
+    XFlush(display_);
+    Window screen = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!screen && std::chrono::steady_clock::now() < deadline) {
+        serve();
+        if (tavrel::test::ShowsWindow(display_, getpid()))
+            screen = tavrel::test::WindowFromPid(display_, DefaultRootWindow(display_), getpid());
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_NE(screen, 0u) << "the screen's window was not shown";
+    const std::string id = std::to_string(screen), otherId = std::to_string(other);
+    // Waits while serving until the manager calls window active, then
+    // serves once more: the focus event the manager caused before it said
+    // so is handled before anything the test does next.
+    auto activeIs = [&](Window window) {
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (tavrel::test::ActiveWindow(display_) != window && std::chrono::steady_clock::now() < until) {
+            serve();
+            std::this_thread::sleep_for(5ms);
+        }
+        serve();
+        return tavrel::test::ActiveWindow(display_) == window;
+    };
+    // Clicks at (x, y) of the screen's window and waits for a press and a
+    // release there, which the first click may never bring.
+    auto clickAt = [&](int x, int y) {
+        int status = -1;
+        run(xdotool + " mousemove --window " + id + " " + std::to_string(x) + " " + std::to_string(y) + " click 1", &status);
+        EXPECT_EQ(status, 0);
+    };
+    auto waitForRelease = [&](int x, int y) {
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        auto released = [&] {
+            return std::any_of(g_seen.begin(), g_seen.end(), [&](const MSG& m) {
+                return m.message == WM_LBUTTONUP && GET_X_LPARAM(m.lParam) == x && GET_Y_LPARAM(m.lParam) == y;
+            });
+        };
+        while (!released() && std::chrono::steady_clock::now() < until) {
+            serve();
+            std::this_thread::sleep_for(5ms);
+        }
+        return released();
+    };
+    auto messages = [] {
+        std::vector<std::pair<UINT, int>> seen;
+        for (const MSG& m : g_seen) seen.emplace_back(m.message, GET_X_LPARAM(m.lParam));
+        return seen;
+    };
+
+    run(xdotool + " windowactivate --sync " + otherId);
+    ASSERT_TRUE(activeIs(other));
+    g_seen.clear();
+    clickAt(50, 60);  // activates
+    ASSERT_TRUE(activeIs(screen)) << "the click did not activate the window";
+    clickAt(120, 60);  // a click on the active window
+    ASSERT_TRUE(waitForRelease(120, 60));
+    EXPECT_EQ(messages(), (std::vector<std::pair<UINT, int>>{{WM_LBUTTONDOWN, 120}, {WM_LBUTTONUP, 120}}));
+
+    // Activated from outside, then clicked: the click is the user's.
+    run(xdotool + " windowactivate --sync " + otherId);
+    ASSERT_TRUE(activeIs(other));
+    run(xdotool + " windowactivate --sync " + id);
+    ASSERT_TRUE(activeIs(screen));
+    g_seen.clear();
+    clickAt(180, 60);
+    ASSERT_TRUE(waitForRelease(180, 60)) << "the click after an activation from outside was taken";
+    EXPECT_EQ(messages(), (std::vector<std::pair<UINT, int>>{{WM_LBUTTONDOWN, 180}, {WM_LBUTTONUP, 180}}));
+    XDestroyWindow(display_, other);
 }
 
 }  // namespace

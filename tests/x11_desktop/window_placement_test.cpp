@@ -1,11 +1,11 @@
 // The reader's window on a desktop: a first start opens it sized for
 // reading, the size, place and maximised state it had at exit come back at
-// the next start, on screen even when the screen has shrunk since, a size
-// on the command line still wins, and its icon is the book icon in five
-// sizes. At a scale factor (Xft.dpi set with xrdb, or --scale) the window
-// is the logical size times the scale and the stored geometry is in the
-// desktop's pixels. Each case runs the built reader on a private Xvfb
-// server, under openbox where a window manager matters.
+// the next start, on screen even when the screen has shrunk since, clear of
+// the desktop's panels and never smaller than a readable minimum, and full
+// screen gives them back when it ends, however it began; a size on the
+// command line still wins, and its icon is the book icon in five sizes. At a scale factor (Xft.dpi set with xrdb, or --scale) the
+// window is the logical size times the scale and the stored geometry is in the desktop's pixels. Each case runs the built reader
+// on a private Xvfb server, under openbox where a window manager matters.
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -29,6 +29,7 @@
 #include "support/reader_process.h"
 #include "support/window_manager.h"
 #include "support/x11_windows.h"
+#include "support/xdotool.h"
 #include "support/xvfb_server.h"
 
 namespace {
@@ -201,6 +202,47 @@ public:
             return std::find(states.begin(), states.end(), atom) != states.end();
         };
         return has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
+    }
+
+    // Types keys (xdotool's names) into the reader's window, given the
+    // keyboard first: by the window manager where there is one.
+    bool press(Window w, bool managed, const std::string& keys)
+    {
+        const std::string id = std::to_string(w);
+        return tavrel::test::Xdotool(name(), {managed ? "windowactivate" : "windowfocus", "--sync", id}) &&
+               tavrel::test::Xdotool(name(), {"key", keys});
+    }
+
+    // Whether the window covers the whole screen.
+    bool coversScreen(Window w)
+    {
+        const Rect r = geometry(w), screen = rootSize();
+        return r.x == 0 && r.y == 0 && r.width == screen.width && r.height == screen.height;
+    }
+
+    // The window's WM_NORMAL_HINTS.
+    XSizeHints normalHints(Window w)
+    {
+        XSizeHints hints{};
+        long supplied = 0;
+        XGetWMNormalHints(display_, w, &hints, &supplied);
+        return hints;
+    }
+
+    // Asks the window manager to end the window's full screen, as a pager
+    // or a key of the manager's own does.
+    void setFullScreen(Window w, bool on)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = w;
+        event.xclient.message_type = XInternAtom(display_, "_NET_WM_STATE", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = on ? 1 : 0;
+        event.xclient.data.l[1] = static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_FULLSCREEN", False));
+        event.xclient.data.l[3] = 2;
+        XSendEvent(display_, root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XFlush(display_);
     }
 
     // Asks the window manager to maximise the window or give it back, as its
@@ -539,6 +581,194 @@ TEST_F(WindowPlacement, ANewXftDpiDrawsTheRunningReaderAgainAtItsScale)
     })) << FileText(log);
     EXPECT_TRUE(WaitFor([&] { return !barAt40(); }));
     EXPECT_EQ(desktop.closeReader(w), 0);
+}
+
+// However full screen began (at the start, with the place stored, or with
+// F11 later) and with a window manager or without one, Escape gives the
+// window back its size and its place, and they are what is stored; so does
+// the window manager ending full screen on its own (as a pager may).
+TEST_F(WindowPlacement, FullScreenEndsWhereTheWindowWasHoweverItBegan)
+{
+    const Rect stored{100, 150, 700, 600};
+    const struct {
+        const char* what;
+        bool startsInFullScreen;
+        bool managerEnds;
+    } cases[] = {
+        {"started in full screen", true, false},
+        {"F11 after the start", false, false},
+        {"started in full screen, ended by the window manager", true, true},
+    };
+    for (const bool managed : {true, false}) {
+        Desktop desktop;
+        std::string error;
+        if (!desktop.start("1280x1024x24", managed, error)) GTEST_SKIP() << error;
+        for (const auto& c : cases) {
+            if (c.managerEnds && !managed) continue;
+            SCOPED_TRACE(std::string(c.what) + (managed ? ", with openbox" : ", without a window manager"));
+            WriteRegistry(registry_,
+                          {{"WindowLeft", stored.x},
+                           {"WindowTop", stored.y},
+                           {"WindowWidth", stored.width},
+                           {"WindowHeight", stored.height}},
+                          c.startsInFullScreen);
+            const Window w = desktop.startReader(runtime_, args());
+            ASSERT_NE(w, 0u);
+            if (!c.startsInFullScreen) {
+                ASSERT_TRUE(WaitFor([&] { return Describe(desktop.geometry(w)) == Describe(stored); }))
+                    << Describe(desktop.geometry(w));
+                ASSERT_TRUE(desktop.press(w, managed, "F11"));
+            }
+            ASSERT_TRUE(WaitFor([&] { return desktop.coversScreen(w); })) << Describe(desktop.geometry(w));
+            if (c.managerEnds) {
+                desktop.setFullScreen(w, false);
+            } else {
+                ASSERT_TRUE(desktop.press(w, managed, "Escape"));
+            }
+            EXPECT_TRUE(WaitFor([&] { return Describe(desktop.geometry(w)) == Describe(stored); }))
+                << Describe(desktop.geometry(w));
+            ASSERT_EQ(desktop.closeReader(w), 0);
+            if (!c.managerEnds) {
+                EXPECT_EQ(StoredValue(registry_, "FullScreen"), 0) << FileText(registry_);
+            }
+            EXPECT_EQ(StoredValue(registry_, "WindowLeft"), stored.x) << FileText(registry_);
+            EXPECT_EQ(StoredValue(registry_, "WindowTop"), stored.y);
+            EXPECT_EQ(StoredValue(registry_, "WindowWidth"), stored.width);
+            EXPECT_EQ(StoredValue(registry_, "WindowHeight"), stored.height);
+            EXPECT_EQ(StoredValue(registry_, "WindowMaximized"), 0);
+        }
+    }
+}
+
+// Maximised, then full screen, then Ctrl+Q: the window is stored maximised
+// over its normal rectangle; the next start opens in full screen and
+// Escape gives back the maximised window, and un-maximising it the normal
+// rectangle.
+TEST_F(WindowPlacement, MaximisedBeforeFullScreenStaysMaximised)
+{
+    WriteRegistry(registry_, {{"WindowLeft", 200}, {"WindowTop", 120}, {"WindowWidth", 450}, {"WindowHeight", 600}});
+    Desktop desktop;
+    std::string error;
+    if (!desktop.start("1280x1024x24", true, error)) GTEST_SKIP() << error;
+
+    Window w = desktop.startReader(runtime_, args());
+    ASSERT_NE(w, 0u);
+    ASSERT_TRUE(WaitFor([&] { return Describe(desktop.geometry(w)) == "450x600+200+120"; })) << Describe(desktop.geometry(w));
+    desktop.setMaximized(w, true);
+    ASSERT_TRUE(WaitFor([&] { return desktop.maximized(w) && desktop.geometry(w).width > 1200; }));
+    ASSERT_TRUE(desktop.press(w, true, "F11"));
+    ASSERT_TRUE(WaitFor([&] { return desktop.coversScreen(w); })) << Describe(desktop.geometry(w));
+    ASSERT_EQ(desktop.closeReader(w), 0);
+    EXPECT_EQ(StoredValue(registry_, "FullScreen"), 1) << FileText(registry_);
+    EXPECT_EQ(StoredValue(registry_, "WindowMaximized"), 1);
+    EXPECT_EQ(StoredValue(registry_, "WindowLeft"), 200);
+    EXPECT_EQ(StoredValue(registry_, "WindowTop"), 120);
+    EXPECT_EQ(StoredValue(registry_, "WindowWidth"), 450);
+    EXPECT_EQ(StoredValue(registry_, "WindowHeight"), 600);
+
+    w = desktop.startReader(runtime_, args());
+    ASSERT_NE(w, 0u);
+    ASSERT_TRUE(WaitFor([&] { return desktop.coversScreen(w); })) << Describe(desktop.geometry(w));
+    ASSERT_TRUE(desktop.press(w, true, "Escape"));
+    EXPECT_TRUE(WaitFor([&] { return desktop.maximized(w) && !desktop.coversScreen(w) && desktop.geometry(w).width > 1200; }))
+        << Describe(desktop.geometry(w));
+    desktop.setMaximized(w, false);
+    EXPECT_TRUE(WaitFor([&] { return Describe(desktop.geometry(w)) == "450x600+200+120"; })) << Describe(desktop.geometry(w));
+    EXPECT_EQ(desktop.closeReader(w), 0);
+}
+
+// A panel along the foot of the screen, as a desktop has one: a dock window
+// that reserves its height (_NET_WM_STRUT_PARTIAL), which the window manager
+// takes out of the work area.
+Window MapPanel(Display* display, int screenWidth, int screenHeight, int height)
+{
+    const Window panel =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, screenHeight - height, screenWidth, height, 0, 0, 0x404040);
+    const Atom dock = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(display, panel, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&dock), 1);
+    // Left, right, top, bottom, then each side's start and end.
+    const long strut[12] = {0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, screenWidth - 1};
+    XChangeProperty(display, panel, XInternAtom(display, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(strut), 12);
+    XChangeProperty(display, panel, XInternAtom(display, "_NET_WM_STRUT", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(strut), 4);
+    XMapWindow(display, panel);
+    XFlush(display);
+    return panel;
+}
+
+// A size stored where the desktop had no panel (a tiling desktop's whole
+// screen) comes back on a desktop with one within its work area, frame and
+// all.
+TEST_F(WindowPlacement, AStoredSizeComesBackClearOfThePanel)
+{
+    WriteRegistry(registry_, {{"WindowLeft", 2}, {"WindowTop", 25}, {"WindowWidth", 1916}, {"WindowHeight", 1053}});
+    Desktop desktop;
+    std::string error;
+    if (!desktop.start("1920x1080x24", true, error)) GTEST_SKIP() << error;
+    constexpr int PanelHeight = 40;
+    MapPanel(desktop.display(), 1920, 1080, PanelHeight);
+    ASSERT_TRUE(WaitFor([&] {
+        const std::vector<long> area = desktop.cardinals(desktop.root(), "_NET_WORKAREA", XA_CARDINAL);
+        return area.size() >= 4 && area[3] == 1080 - PanelHeight;
+    })) << "openbox took no room for the panel";
+
+    const Window w = desktop.startReader(runtime_, args());
+    ASSERT_NE(w, 0u);
+    Rect r;
+    std::vector<long> frame;
+    auto clear = [&] {
+        r = desktop.geometry(w);
+        frame = desktop.cardinals(w, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+        if (frame.size() != 4) return false;
+        return frame[2] > 0 && r.y - frame[2] >= 0 && r.y + r.height + frame[3] <= 1080 - PanelHeight && r.x - frame[0] >= 0 &&
+               r.x + r.width + frame[1] <= 1920;
+    };
+    EXPECT_TRUE(WaitFor(clear)) << Describe(r) << " in a frame reaching " << (frame.size() == 4 ? frame[3] : 0)
+                                << " below it, over a panel from y " << 1080 - PanelHeight;
+    EXPECT_EQ(desktop.closeReader(w), 0);
+}
+
+// A stored sliver (1 x 1, as a window squeezed to nothing leaves) comes back
+// readable, with a window manager and without one: the window announces a
+// readable minimum size, opens at least that large and is stored so; the
+// window manager then makes it no smaller.
+TEST_F(WindowPlacement, AStoredSliverComesBackReadableAndTheMinimumHolds)
+{
+    // The handheld's width, which the command bar fills, and the bar with a
+    // few rows in each pane.
+    constexpr int ReadableWidth = 240;
+    constexpr int ReadableHeight = 200;
+    for (const bool managed : {true, false}) {
+        SCOPED_TRACE(managed ? "with openbox" : "without a window manager");
+        Desktop desktop;
+        std::string error;
+        if (!desktop.start("1024x768x24", managed, error)) GTEST_SKIP() << error;
+        WriteRegistry(registry_, {{"WindowLeft", 100}, {"WindowTop", 100}, {"WindowWidth", 1}, {"WindowHeight", 1}});
+        const Window w = desktop.startReader(runtime_, args());
+        ASSERT_NE(w, 0u);
+        const XSizeHints hints = desktop.normalHints(w);
+        ASSERT_TRUE(hints.flags & PMinSize);
+        EXPECT_GE(hints.min_width, ReadableWidth);
+        EXPECT_GE(hints.min_height, ReadableHeight);
+        EXPECT_TRUE(WaitFor([&] {
+            const Rect r = desktop.geometry(w);
+            return r.width >= hints.min_width && r.height >= hints.min_height;
+        })) << Describe(desktop.geometry(w));
+        if (managed) {
+            // Another client asks for a window 1 pixel wide: the manager
+            // gives it the minimum width and the height asked for.
+            XResizeWindow(desktop.display(), w, 1, 300);
+            XFlush(desktop.display());
+            EXPECT_TRUE(WaitFor([&] { return desktop.geometry(w).height == 300; })) << Describe(desktop.geometry(w));
+            EXPECT_EQ(desktop.geometry(w).width, hints.min_width);
+        }
+        const Rect shown = desktop.geometry(w);
+        ASSERT_EQ(desktop.closeReader(w), 0);
+        EXPECT_EQ(StoredValue(registry_, "WindowWidth"), shown.width) << FileText(registry_);
+        EXPECT_EQ(StoredValue(registry_, "WindowHeight"), shown.height);
+    }
 }
 
 }  // namespace

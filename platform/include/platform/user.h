@@ -171,6 +171,18 @@ struct WINDOWPLACEMENT {
     RECT rcNormalPosition;
 };
 
+// The main window's answer to WM_GETMINMAXINFO, asked once it is created:
+// ptMinTrackSize is the smallest the screen's window may be made, in the
+// screen's logical pixels (1 x 1 unless the window says more). The other
+// fields are not read.
+struct MINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+};
+
 struct WINDOWPOS {
     HWND hwnd;
     HWND hwndInsertAfter;
@@ -199,7 +211,9 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
 // (SW_SHOWNORMAL). A screen that is the whole display (headless) has no
 // placement: both calls then fail, as they do for any other window and for
 // a length that is not sizeof(WINDOWPLACEMENT). SetWindowPlacement brings
-// the rectangle onto a monitor of the desktop, the one it overlaps most.
+// the rectangle onto a monitor of the desktop, the one it overlaps most,
+// within what the desktop leaves to windows there (its panels excluded),
+// and makes it no smaller than the main window's minimum (MINMAXINFO).
 BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement);
 BOOL SetWindowPlacement(HWND window, const WINDOWPLACEMENT* placement);
 BOOL GetWindowRect(HWND window, RECT* rect);

@@ -155,6 +155,18 @@ public:
     virtual bool place(const ScreenPlacement&) { return false; }
     // Changes the screen size as if the user resized it; the sink hears of it.
     virtual void resize(int width, int height);
+    // The smallest the window may be, in logical pixels (the main window's
+    // MINMAXINFO): a desktop screen tells its desktop, so that the user
+    // cannot make it smaller, and place() makes no stored rectangle
+    // smaller; a size given on the command line stays as given. A screen
+    // without a desktop only keeps it.
+    virtual void setMinimumSize(int width, int height)
+    {
+        minimumWidth_ = width < 1 ? 1 : width;
+        minimumHeight_ = height < 1 ? 1 : height;
+    }
+    int minimumWidth() const { return minimumWidth_; }
+    int minimumHeight() const { return minimumHeight_; }
     // Opens a URL (UTF-8) in the desktop's browser without waiting for it
     // and without reporting a failure. A screen without a desktop (headless)
     // does nothing: the log line the shell writes is all there is.
@@ -249,6 +261,8 @@ private:
 
     int width_ = 0;
     int height_ = 0;
+    int minimumWidth_ = 1;
+    int minimumHeight_ = 1;
     int deviceWidth_ = 0;
     int deviceHeight_ = 0;
     double scale_ = 1.0;

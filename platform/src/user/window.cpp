@@ -279,6 +279,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     }
     if (!IsLive(w)) return nullptr;
     SendSize(w);
+    if (IsLive(w) && w == MainWindow()) AnnounceMinimumSize(w);
     if (IsLive(w) && (style & WS_VISIBLE)) ShowWindow(w, SW_SHOW);
     return IsLive(w) ? w : nullptr;
 }

@@ -190,6 +190,10 @@ void RaiseTopLevel(HWND window);
 // box. Message boxes end when their owner goes.
 void CloseFromOutside();
 
+// Asks a new main window for its MINMAXINFO and tells the screen the
+// smallest size it may be made (window_placement.cpp).
+void AnnounceMinimumSize(HWND window);
+
 // Called when the screen changed size: the main window and the dialogs sized
 // to the screen take the new size (and their WM_SIZE), other windows are
 // centred again.

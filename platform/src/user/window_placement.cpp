@@ -2,7 +2,8 @@
 // the screen, so its place is the screen's: these calls ask the screen's
 // backend for the desktop window's rectangle and maximised state and hand
 // them back to it. Any other window (a dialog, a message box) lives inside
-// the screen and has no placement of its own.
+// the screen and has no placement of its own. The main window's minimum
+// size (WM_GETMINMAXINFO) goes to the screen when the window is made.
 #include "backend/screen.h"
 #include "gdi/gdi_internal.h"
 #include "platform/user.h"
@@ -23,6 +24,16 @@ bool FillsScreen(HWND window)
 }
 
 }  // namespace
+
+void platform::user::AnnounceMinimumSize(HWND window)
+{
+    Screen* screen = platform::gdi::CurrentScreen();
+    if (!screen || !FillsScreen(window)) return;
+    MINMAXINFO info{};
+    info.ptMinTrackSize = POINT{1, 1};
+    SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    screen->setMinimumSize(info.ptMinTrackSize.x, info.ptMinTrackSize.y);
+}
 
 BOOL GetWindowPlacement(HWND window, WINDOWPLACEMENT* placement)
 {

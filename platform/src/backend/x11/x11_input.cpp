@@ -3,7 +3,8 @@
 // right and button 2 the middle one, each press with the server's time of
 // it (for double clicks), buttons 4 and 5 are the wheel, and keys become the platform's virtual key codes
 // followed by the characters they type (x11_keyboard.cpp). The window
-// manager's close request goes to the program, which decides.
+// manager's close request goes to the program, which decides. The click
+// that activated the window goes nowhere (x11_activation.cpp).
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -35,6 +36,9 @@ void X11Screen::handleButton(const XButtonEvent& event, bool press)
         button = event.button == Button1 ? MouseButton::Left : event.button == Button2 ? MouseButton::Middle : MouseButton::Right;
         // Only a release whose press was seen is passed on.
         const unsigned bit = 1u << event.button;
+        // The click that activated the window goes no further, nor does
+        // its release (x11_activation.cpp).
+        if (press && activatingPress(event)) break;
         if (press) {
             buttonsDown_ |= bit;
             if (sink_) {

@@ -1,7 +1,9 @@
 // The X11 screen's place on the desktop: the monitors (RandR), the size a
 // first start opens at, the normal rectangle and maximised state the program
 // stores, and placing the window where it was, brought onto a monitor that
-// is there now.
+// is there now and within the part of it the window manager leaves to
+// windows (the work area: the monitor less its panels), never smaller than
+// the program's minimum, which the size hints announce as well.
 //
 // Positions are the client window's own, in root coordinates, and the size
 // hints ask for static gravity, so that the position read at exit and the
@@ -13,12 +15,19 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "backend/x11/x11_screen_window.h"
 
 namespace platform::backend::x11 {
 namespace {
+
+// Desktops and coordinates beyond these in _NET_WORKAREA are taken for
+// garbage.
+constexpr long MaxDesktops = 64;
+constexpr long MaxCoordinate = 32767;
 
 // A first start's window is this share of the monitor's height, and as wide
 // as a page held upright: three quarters of its height.
@@ -60,6 +69,52 @@ std::vector<Area> Monitors(Display* display, Window root)
         else monitors.push_back(Area{0, 0, 1, 1});
     }
     return monitors;
+}
+
+// The work area of the current desktop (_NET_WORKAREA, one rectangle per
+// desktop), or nothing when the window manager keeps none.
+std::optional<Area> WorkArea(Display* display, Window root)
+{
+    const Atom workArea = XInternAtom(display, "_NET_WORKAREA", False);
+    const Atom currentDesktop = XInternAtom(display, "_NET_CURRENT_DESKTOP", False);
+    auto cardinals = [&](Atom property, long length) {
+        std::vector<long> values;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, root, property, 0, length, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+                Success &&
+            data && type == XA_CARDINAL && format == 32) {
+            const auto* longs = reinterpret_cast<const long*>(data);
+            values.assign(longs, longs + count);
+        }
+        if (data) XFree(data);
+        return values;
+    };
+    const std::vector<long> desktop = cardinals(currentDesktop, 1);
+    const long index = desktop.empty() ? 0 : desktop.front();
+    if (index < 0 || index >= MaxDesktops) return std::nullopt;
+    const std::vector<long> areas = cardinals(workArea, 4 * (index + 1));
+    if (areas.size() < static_cast<size_t>(4 * (index + 1))) return std::nullopt;
+    const long* area = &areas[static_cast<size_t>(4 * index)];
+    if (area[2] <= 0 || area[3] <= 0 || area[2] > MaxCoordinate || area[3] > MaxCoordinate || std::abs(area[0]) > MaxCoordinate ||
+        std::abs(area[1]) > MaxCoordinate)
+        return std::nullopt;
+    return Area{static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]), static_cast<int>(area[3])};
+}
+
+// The part of a monitor inside the work area; the monitor itself when the
+// two do not meet (a work area the manager got wrong, or none).
+Area WithinWorkArea(const Area& monitor, const std::optional<Area>& work)
+{
+    if (!work) return monitor;
+    const int left = std::max(monitor.x, work->x);
+    const int top = std::max(monitor.y, work->y);
+    const int right = std::min(monitor.x + monitor.width, work->x + work->width);
+    const int bottom = std::min(monitor.y + monitor.height, work->y + work->height);
+    if (right <= left || bottom <= top) return monitor;
+    return Area{left, top, right - left, bottom - top};
 }
 
 long long Overlap(const Area& a, const ScreenPlacement& p)
@@ -108,7 +163,30 @@ ScreenPlacement X11Screen::ontoMonitor(const ScreenPlacement& placement)
             best = &monitor;
         }
     }
-    return Inside(placement, *best);
+    // A work area left on the root by a manager that has gone counts for
+    // nothing.
+    const bool workAreaKept = managerSupports(XInternAtom(display_, "_NET_WORKAREA", False));
+    return Inside(placement, WithinWorkArea(*best, workAreaKept ? WorkArea(display_, root_) : std::nullopt));
+}
+
+int X11Screen::minimumWindowWidth() const
+{
+    const int minimum = std::clamp(toWindow(minimumWidth()), zoom_, toWindow(maxExtent()));
+    return explicitSize_ ? std::min(minimum, explicitWidth_) : minimum;
+}
+
+int X11Screen::minimumWindowHeight() const
+{
+    const int minimum = std::clamp(toWindow(minimumHeight()), zoom_, toWindow(maxExtent()));
+    return explicitSize_ ? std::min(minimum, explicitHeight_) : minimum;
+}
+
+void X11Screen::setMinimumSize(int width, int height)
+{
+    Screen::setMinimumSize(width, height);
+    if (lost_) return;
+    setSizeHints(hinted_, hintedUserPlaced_);
+    XFlush(display_);
 }
 
 bool X11Screen::currentGeometry(ScreenPlacement& placement)
@@ -198,7 +276,8 @@ bool X11Screen::placement(ScreenPlacement& placement)
     if (lost_) return false;
     rememberNormal();
     placement = normal_;
-    placement.maximized = maximizedNow();
+    // In full screen, the state it began in and will end in.
+    placement.maximized = fullScreen_ || coveringRoot_ ? maximized_ : maximizedNow();
     return placement.width > 0 && placement.height > 0;
 }
 
@@ -217,6 +296,8 @@ void X11Screen::writeInitialState()
 
 void X11Screen::setSizeHints(const ScreenPlacement& placement, bool userPlaced)
 {
+    hinted_ = placement;
+    hintedUserPlaced_ = userPlaced;
     XSizeHints* size = XAllocSizeHints();
     if (!size) return;
     // The window grows in whole framebuffer pixels. A size from the command
@@ -228,8 +309,8 @@ void X11Screen::setSizeHints(const ScreenPlacement& placement, bool userPlaced)
     size->y = placement.y;
     size->width = placement.width;
     size->height = placement.height;
-    size->min_width = zoom_;
-    size->min_height = zoom_;
+    size->min_width = minimumWindowWidth();
+    size->min_height = minimumWindowHeight();
     size->width_inc = zoom_;
     size->height_inc = zoom_;
     size->base_width = 0;
@@ -248,35 +329,30 @@ bool X11Screen::place(const ScreenPlacement& placement)
         target.height = deviceHeight() * zoom_;
         target.maximized = false;
     }
-    target.width = std::clamp(target.width, zoom_, toWindow(maxExtent()));
-    target.height = std::clamp(target.height, zoom_, toWindow(maxExtent()));
+    target.width = std::clamp(target.width, minimumWindowWidth(), toWindow(maxExtent()));
+    target.height = std::clamp(target.height, minimumWindowHeight(), toWindow(maxExtent()));
     target = ontoMonitor(target);
     // Whole framebuffer pixels, as the size hints ask for.
     target.width = std::max(zoom_, target.width / zoom_ * zoom_);
     target.height = std::max(zoom_, target.height / zoom_ * zoom_);
 
+    // In full screen (which the window may already be asked for while it
+    // is made) the rectangle and the state are kept for when it ends; a
+    // window not yet mapped takes the rectangle at once, so that a manager
+    // that takes it on in full screen knows where it belongs.
     normal_ = target;
     frameFitPending_ = true;
-    normalWidth_ = static_cast<unsigned>(target.width);
-    normalHeight_ = static_cast<unsigned>(target.height);
     setSizeHints(target, true);
-    if (!fullScreen_ && !coveringRoot_)
+    if (!coveringRoot_ && (!fullScreen_ || !mapped_))
         XMoveResizeWindow(display_, window_, target.x, target.y, static_cast<unsigned>(target.width),
                           static_cast<unsigned>(target.height));
     if (!mapped_) {
         maximized_ = target.maximized;
         writeInitialState();
+    } else if (fullScreen_ || coveringRoot_) {
+        maximized_ = target.maximized;
     } else if (target.maximized != maximizedNow()) {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window_;
-        event.xclient.message_type = netWmState_;
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = target.maximized ? 1 : 0;  // add or remove
-        event.xclient.data.l[1] = static_cast<long>(netWmStateMaximizedVert_);
-        event.xclient.data.l[2] = static_cast<long>(netWmStateMaximizedHorz_);
-        event.xclient.data.l[3] = 1;  // the request comes from an application
-        XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        requestMaximized(target.maximized);
     }
     XFlush(display_);
     // The framebuffer takes the new size at once, so the program lays its

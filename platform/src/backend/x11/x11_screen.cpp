@@ -83,6 +83,7 @@ X11Screen::~X11Screen()
     if (!lost_) clipboard_.close();
     shared_.release(!lost_);
     if (gc_) XFreeGC(display_, gc_);
+    if (timeWindow_ && !lost_) XDestroyWindow(display_, timeWindow_);
     if (window_ && !lost_) XDestroyWindow(display_, window_);
     if (ownColormap_ && !lost_) XFreeColormap(display_, colormap_);
     XCloseDisplay(display_);
@@ -138,6 +139,10 @@ bool X11Screen::open(const ScreenOptions& options, std::string& error)
     start.width = std::max(start.width, toWindow(width));
     start.height = std::max(start.height, toWindow(height));
     normal_ = start;
+    if (explicitSize_) {
+        explicitWidth_ = start.width;
+        explicitHeight_ = start.height;
+    }
 
     char* names[] = {
         const_cast<char*>("WM_PROTOCOLS"),
@@ -181,8 +186,6 @@ bool X11Screen::open(const ScreenOptions& options, std::string& error)
     // Keep the old picture on resize; the program repaints after resized().
     attributes.bit_gravity = NorthWestGravity;
     attributes.event_mask = EventMask;
-    normalWidth_ = static_cast<unsigned>(start.width);
-    normalHeight_ = static_cast<unsigned>(start.height);
     window_ = XCreateWindow(display_, root_, start.x, start.y, static_cast<unsigned>(start.width),
                             static_cast<unsigned>(start.height), 0, depth_, InputOutput, visual_,
                             CWBackPixel | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask, &attributes);
@@ -323,7 +326,10 @@ void X11Screen::handleEvent(XEvent& event)
         if (event.xmapping.request != MappingPointer) XRefreshKeyboardMapping(&event.xmapping);
         break;
     case FocusIn:
-    case FocusOut: keyboard_.focus(event.type == FocusIn); break;
+    case FocusOut:
+        keyboard_.focus(event.type == FocusIn);
+        handleFocus(event.xfocus);
+        break;
     default: break;
     }
 }

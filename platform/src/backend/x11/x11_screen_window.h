@@ -63,6 +63,7 @@ public:
     bool placement(ScreenPlacement& placement) override;
     bool place(const ScreenPlacement& placement) override;
     void resize(int width, int height) override;
+    void setMinimumSize(int width, int height) override;
     void openUrl(const std::string& url) override { StartDetached("xdg-open", url); }
     void publishClipboard(const ClipboardContents& contents) override { clipboard_.publish(contents); }
     bool fetchClipboard(ClipboardKind kind, std::string& out, std::chrono::steady_clock::time_point deadline) override
@@ -92,8 +93,13 @@ private:
     // The placement of a first start: portrait, two thirds of the height of
     // the monitor it opens on, centred there.
     ScreenPlacement readingPlacement();
-    // The rectangle brought onto the monitor it overlaps most.
+    // The rectangle brought onto the monitor it overlaps most, within the
+    // part of it the window manager leaves to windows (_NET_WORKAREA).
     ScreenPlacement ontoMonitor(const ScreenPlacement& placement);
+    // The smallest window, in window pixels: the program's minimum, or the
+    // size given on the command line where that is smaller.
+    int minimumWindowWidth() const;
+    int minimumWindowHeight() const;
     // Where the window is now, in root coordinates; false when it cannot be read.
     bool currentGeometry(ScreenPlacement& placement);
     // Keeps the window's rectangle as its normal one while it is neither
@@ -107,7 +113,13 @@ private:
     // The window states asked for before mapping, read by the manager when
     // it takes the window on.
     void writeInitialState();
+    // Asks a window manager to maximise the window or give it back.
+    void requestMaximized(bool on);
+    // The normal hints (WM_NORMAL_HINTS) for the placement; kept, so that a
+    // new minimum size can be announced with the rest unchanged.
     void setSizeHints(const ScreenPlacement& placement, bool userPlaced);
+    ScreenPlacement hinted_;
+    bool hintedUserPlaced_ = false;
     void map();
     int maxExtent() const;
     // Framebuffer extents to window pixels (zoomed, or at the scale) and
@@ -137,6 +149,14 @@ private:
     void handleKeyPress(XKeyEvent& event);
     void handleKeyRelease(XKeyEvent& event);
     void handleClientMessage(const XClientMessageEvent& event);
+    // The keyboard focus came or went (x11_activation.cpp).
+    void handleFocus(const XFocusChangeEvent& event);
+    // Whether a press of buttons 1 to 3 is the click that made a window
+    // manager activate the window, which the program does not see.
+    bool activatingPress(const XButtonEvent& event);
+    // The server's time now, read through a property change of a window
+    // of the screen's own; CurrentTime when it cannot be read.
+    Time serverTime();
     int toScreenX(int windowX) const;
     int toScreenY(int windowY) const;
 
@@ -174,27 +194,30 @@ private:
     bool frameFitPending_ = false;
 
     // The size came from the command line: a stored placement moves the
-    // window but keeps the size.
+    // window but keeps the size (window pixels).
     bool explicitSize_ = false;
-    // Maximised as asked before mapping; once mapped, the manager's state says.
+    int explicitWidth_ = 0;
+    int explicitHeight_ = 0;
+    // Maximised as asked before mapping, and as the window was when full
+    // screen began; out of full screen once mapped, the manager's state says.
     bool maximized_ = false;
     // The window's rectangle out of maximised and full screen, in root
-    // coordinates, what placement() reports.
+    // coordinates: what placement() reports, and where the window goes back
+    // to when full screen ends, however full screen began (a manager that
+    // took the window on in full screen has no place of its own to give
+    // back).
     ScreenPlacement normal_;
 
-    // Without a window manager full screen is the window's own doing: the
-    // geometry it had before is given back when full screen ends.
+    // Without a window manager full screen is the window's own doing.
     bool coveringRoot_ = false;
-    // The window's size out of full screen, given back when a window
-    // manager ends full screen: a manager that took the window on in full
-    // screen may have no size of its own to give back.
     bool fullScreen_ = false;
-    unsigned normalWidth_ = 0;
-    unsigned normalHeight_ = 0;
-    int savedX_ = 0;
-    int savedY_ = 0;
-    unsigned savedWidth_ = 0;
-    unsigned savedHeight_ = 0;
+
+    // Whether the window has the keyboard focus, and the server's time when
+    // it last came (x11_activation.cpp).
+    bool focused_ = false;
+    Time focusedSince_ = CurrentTime;
+    Window timeWindow_ = 0;
+    Atom timeProperty_ = 0;
 
     // The server time of the newest user input, for requests that want one.
     Time lastInputTime_ = CurrentTime;

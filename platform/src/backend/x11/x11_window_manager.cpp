@@ -176,26 +176,26 @@ void X11Screen::setIcon(const std::vector<ScreenIcon>& icon)
     XFlush(display_);
 }
 
+// FIXME: full screen that the window manager ends (or begins) on its own,
+// at a pager's request, is not reported to the program: the window goes
+// back to its place, but the program's Full Screen state stays as it was.
 void X11Screen::setFullScreen(bool on)
 {
     if (lost_) return;
     const bool managed = managerSupports(netWmStateFullscreen_);
+    const bool inFullScreen = fullScreen_ || coveringRoot_;
+    // What the window is as full screen begins is what it goes back to
+    // when full screen ends. Before mapping, place() has set both.
+    if (on && !inFullScreen && mapped_) {
+        rememberNormal();
+        maximized_ = maximizedNow();
+    }
     if (!mapped_) {
         // Before mapping, the window manager reads the state from the
         // property when it takes the window on.
         fullScreen_ = on;
         writeInitialState();
     } else if (managed) {
-        if (on && !fullScreen_) {
-            rememberNormal();
-            Window root = 0;
-            int x = 0, y = 0;
-            unsigned width = 0, height = 0, border = 0, depth = 0;
-            if (XGetGeometry(display_, window_, &root, &x, &y, &width, &height, &border, &depth)) {
-                normalWidth_ = width;
-                normalHeight_ = height;
-            }
-        }
         // A mapped window asks the window manager through the root window.
         XEvent event{};
         event.xclient.type = ClientMessage;
@@ -208,27 +208,44 @@ void X11Screen::setFullScreen(bool on)
         event.xclient.data.l[3] = 1;  // the request comes from an application
         XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
         // The manager handles the requests in order: out of full screen
-        // first, then back to the size the window had.
-        if (!on && normalWidth_ > 0 && normalHeight_ > 0) XResizeWindow(display_, window_, normalWidth_, normalHeight_);
+        // first, then maximised again, or back to the normal rectangle,
+        // place and size both.
+        if (!on && inFullScreen) {
+            if (maximized_) {
+                requestMaximized(true);
+            } else {
+                XMoveResizeWindow(display_, window_, normal_.x, normal_.y, static_cast<unsigned>(normal_.width),
+                                  static_cast<unsigned>(normal_.height));
+            }
+        }
     }
     fullScreen_ = on;
     // Without a manager nobody else will: the window covers the root window
     // itself. The framebuffer follows when the ConfigureNotify arrives.
-    if (!managed) coverRoot(on);
+    coverRoot(on && !managed);
     XFlush(display_);
+}
+
+void X11Screen::requestMaximized(bool on)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window_;
+    event.xclient.message_type = netWmState_;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = on ? 1 : 0;  // add or remove
+    event.xclient.data.l[1] = static_cast<long>(netWmStateMaximizedVert_);
+    event.xclient.data.l[2] = static_cast<long>(netWmStateMaximizedHorz_);
+    event.xclient.data.l[3] = 1;  // the request comes from an application
+    XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
 void X11Screen::coverRoot(bool on)
 {
     if (on == coveringRoot_) return;
     if (on) {
-        Window root = 0;
-        unsigned border = 0;
-        unsigned depth = 0;
         XWindowAttributes rootAttributes{};
-        if (!XGetGeometry(display_, window_, &root, &savedX_, &savedY_, &savedWidth_, &savedHeight_, &border, &depth) ||
-            !XGetWindowAttributes(display_, root_, &rootAttributes))
-            return;
+        if (!XGetWindowAttributes(display_, root_, &rootAttributes)) return;
         // Whole framebuffer pixels, as the size hints ask for.
         const int width = std::min(rootAttributes.width, toWindow(maxExtent())) / zoom_ * zoom_;
         const int height = std::min(rootAttributes.height, toWindow(maxExtent())) / zoom_ * zoom_;
@@ -236,7 +253,8 @@ void X11Screen::coverRoot(bool on)
                           static_cast<unsigned>(std::max(height, zoom_)));
         XRaiseWindow(display_, window_);
     } else {
-        XMoveResizeWindow(display_, window_, savedX_, savedY_, savedWidth_, savedHeight_);
+        XMoveResizeWindow(display_, window_, normal_.x, normal_.y, static_cast<unsigned>(normal_.width),
+                          static_cast<unsigned>(normal_.height));
     }
     coveringRoot_ = on;
 }
