@@ -14,6 +14,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
@@ -1210,6 +1211,41 @@ TEST_F(X11ScreenTest, ScaleChangesFasterThanTheProgramDrawsAreTakenTogetherAndTh
     for (const std::string& e : sink_.events) resizes += e.rfind("resized", 0) == 0;
     EXPECT_GE(resizes, 2u) << "the first scale at once, the newest at the end";
     EXPECT_LE(resizes, 8u) << "every rewrite was taken";
+}
+
+// The pointer of the server's own devices (XTest), as a user moves it: its
+// motion comes through XInput 2 now, and its wheel as buttons, once each.
+TEST_F(X11ScreenTest, ThePointersMotionDragAndWheelFromADeviceArriveOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(open(ScreenOptions{}));
+    int left = 0, top = 0;
+    Window child = 0;
+    XTranslateCoordinates(peer_, window_, DefaultRootWindow(peer_), 0, 0, &left, &top, &child);
+    const auto moveTo = [&](int x, int y) { XTestFakeMotionEvent(peer_, DefaultScreen(peer_), left + x, top + y, CurrentTime); };
+    const auto button = [&](unsigned b, bool down) { XTestFakeButtonEvent(peer_, b, down, CurrentTime); };
+    sink_.allButtons = false;
+
+    moveTo(20, 30);
+    XSync(peer_, False);
+    ASSERT_TRUE(waitFor([&] { return sink_.has(Move(20, 30)); })) << "hovering";
+    sink_.events.clear();
+
+    button(1, true);
+    moveTo(25, 40);
+    moveTo(60, 90);
+    button(1, false);
+    button(4, true);
+    button(4, false);
+    button(5, true);
+    button(5, false);
+    XSync(peer_, False);
+    ASSERT_TRUE(waitFor([&] { return sink_.has(Wheel(60, 90, -120)); }));
+    // A run of motion queued together is reported at its newest place.
+    std::vector<std::string> seen;
+    for (const std::string& e : sink_.events)
+        if (e != Move(25, 40)) seen.push_back(e);
+    const std::vector<std::string> drag = {Down(20, 30), Move(60, 90), Up(60, 90), Wheel(60, 90, 120), Wheel(60, 90, -120)};
+    EXPECT_EQ(seen, drag);
 }
 
 TEST_F(X11ScreenTest, WaitingPumpSleepsUntilAnEventArrives)

@@ -155,6 +155,9 @@ private:
     std::map<int, ScrollValuators> scrollDevices_;  // by master device
     bool smoothScrolled_ = false;
     Time smoothScrollTime_ = 0;
+    // Where XInput 2 motion last put the pointer, in window pixels.
+    int motionX_ = -1;
+    int motionY_ = -1;
 
     Atom settingsSelection_ = 0;
     Atom settingsProperty_ = 0;

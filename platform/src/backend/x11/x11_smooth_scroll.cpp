@@ -122,9 +122,16 @@ void X11Screen::handleXInputMotion(const XIDeviceEvent& event)
         scroll.vertical(valueOf);
     }
 
-    // The pointer moved: as core motion, which this replaces on the window.
-    double ignored = 0;
-    if (!valueOf(0, ignored) && !valueOf(1, ignored)) return;
+    // The pointer moved: as core motion, which this replaces on the window,
+    // and like it only at the newest place of a run.
+    if (x == motionX_ && y == motionY_) return;
+    if (XEventsQueued(display_, QueuedAlready) > 0) {
+        XEvent next;
+        XPeekEvent(display_, &next);
+        if (next.type == GenericEvent && next.xcookie.extension == xiOpcode_ && next.xcookie.evtype == XI_Motion) return;
+    }
+    motionX_ = x;
+    motionY_ = y;
     XMotionEvent motion{};
     motion.type = MotionNotify;
     motion.display = display_;
