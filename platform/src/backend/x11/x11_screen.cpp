@@ -15,6 +15,12 @@
 // platform's virtual key codes followed by the characters they type, taken
 // from an input method when one can be opened (x11_keyboard.cpp).
 //
+// The desktop's double-click time and drag threshold come from its settings
+// manager (x11_desktop_settings.cpp). Every turn of the loop serves the X
+// events queued and the watches (another program's socket, the signal
+// pipe) alike, and X errors, which other programs can cause at will, are
+// counted rather than each printed (x11_error_report.h).
+//
 // A lost connection must not end the process: Xlib's per-display exit handler
 // records the loss and returns, after which Xlib turns further calls on that
 // display into no-ops and pump() reports the end with false.
