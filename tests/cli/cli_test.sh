@@ -80,6 +80,15 @@ check missing-script 2 "cannot read the script" "$tavrel" --headless --registry 
 check no-display 2 "tavrel --headless" env -u DISPLAY "$tavrel" --registry "$reg/r.reg"
 check bad-script-line 2 "script:2: unknown line: frob" sh -c "printf 'dump\nfrob\n' | '$tavrel' --headless --registry '$reg/r.reg' --script -"
 check headless-without-script 0 "" "$tavrel" --headless --registry "$reg/r.reg"
+# A script's send takes what --send takes: WM_CREATE, WM_CLOSE or a pointer
+# as LPARAM fail the run on their line; the messages other programs may
+# send go through.
+for args in "1 0 0" "16 0 0" "2 0 0" "0x112 0 0" "273 109 1" "83 0 0x10" "273 4294967296 0" "273 -1 0"; do
+  check "script send refused $args" 2 "script:2: send " \
+    sh -c "printf 'dump\nsend $args\n' | '$tavrel' --headless --registry '$reg/r.reg' --script -"
+done
+check "script send accepted" 0 "" \
+  sh -c "printf 'send 273 9999 0\nsend 83 0 0\nkey ESCAPE\nsend 0x3FF 0 0\n' | '$tavrel' --headless --registry '$reg/r.reg' --script -"
 
 # --send: only the messages other programs may send, lParam 0, numbers that
 # read whole, and never with a headless run; with nobody to send to, exit 1.

@@ -29,9 +29,16 @@
 //   read TARGET         reads TARGET as a well-behaved requestor does, INCR
 //                       included, and prints "data N" with its size, or
 //                       "refused"
+//   dead-requests COUNT sends the CLIPBOARD owner COUNT requests naming a
+//                       requestor window that no longer exists, prints
+//                       "sent COUNT" and leaves
+//   dpi-flood           sets a long resource database with Xft.dpi 192 on
+//                       the root window, prints "flooding", and then changes
+//                       it tens of thousands of times a second
 //
 // An owner prints "owner" once it owns the selection; every mode runs until
-// it is killed, except request and read, which end by themselves.
+// it is killed, except request, read and dead-requests, which end by
+// themselves.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -458,6 +465,63 @@ int RunRead(const char* name)
     return 0;
 }
 
+// dead-requests COUNT: requests whose answers can only fail, as any client
+// may send them.
+int RunDeadRequests(long count)
+{
+    const Atom clipboard = AtomOf("CLIPBOARD");
+    const Window owner = XGetSelectionOwner(display, clipboard);
+    if (owner == None) {
+        Say("no owner");
+        return 1;
+    }
+    const Window dead = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(display, dead);
+    XSync(display, False);
+    XEvent event{};
+    XSelectionRequestEvent& request = event.xselectionrequest;
+    request.type = SelectionRequest;
+    request.owner = owner;
+    request.requestor = dead;
+    request.selection = clipboard;
+    request.target = AtomOf("UTF8_STRING");
+    request.property = AtomOf("_HOSTILE_PROPERTY");
+    request.time = CurrentTime;
+    for (long i = 1; i <= count; ++i) {
+        XSendEvent(display, owner, False, NoEventMask, &event);
+        if (i % 500 == 0) XSync(display, False);
+    }
+    XSync(display, False);
+    Say("sent " + std::to_string(count));
+    return 0;
+}
+
+// dpi-flood: a settings daemon gone wild. The database is as long as a
+// large desktop's (some 60 kB) and ends with Xft.dpi 192; it is then
+// touched (an append of nothing, which is a change all the same) tens of
+// thousands of times a second, so that a reader that reads it again at
+// every change has no end of work.
+int RunDpiFlood()
+{
+    const Window root = DefaultRootWindow(display);
+    std::string database;
+    for (int i = 0; database.size() < 60000; ++i) database += "tavrel.hostile.line" + std::to_string(i) + ":\tpadding\n";
+    database += "Xft.dpi:\t192\n";
+    XChangeProperty(display, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(database.data()), static_cast<int>(database.size()));
+    XSync(display, False);
+    Say("flooding");
+    for (unsigned long i = 0;; ++i) {
+        XChangeProperty(display, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeAppend, nullptr, 0);
+        // A short breath now and then: a client that never pauses has the
+        // server itself serve nobody else, which no reader can help.
+        if (i % 20 == 19) {
+            XSync(display, False);
+            usleep(300);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -477,5 +541,7 @@ int main(int argc, char** argv)
     if (mode == "multiple" && argc == 4) return RunMultiple(std::atoi(argv[2]), argv[3]);
     if (mode == "silent" && argc == 3) return RunSilent(argv[2]);
     if (mode == "read" && argc == 3) return RunRead(argv[2]);
+    if (mode == "dead-requests" && argc == 3) return RunDeadRequests(std::strtol(argv[2], nullptr, 10));
+    if (mode == "dpi-flood") return RunDpiFlood();
     return 2;
 }

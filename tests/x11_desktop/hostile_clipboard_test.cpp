@@ -1,7 +1,8 @@
 // The reader's desktop clipboard against hostile X clients, on a private Xvfb
 // server: owners that drip INCR for ever, never answer, or answer with wrong
 // types and formats; requestors that name the reader's own window, send
-// MULTIPLE with thousands of pairs, or never read. The reader is the tavrel
+// MULTIPLE with thousands of pairs, never read, or name windows that are
+// gone; and a client that floods the desktop's resources. The reader is the tavrel
 // process; the other clients are hostile_clipboard_peer processes. Through
 // all of it the reader stays responsive (a --send is answered within a
 // second), bounded in memory (its RSS before and after), and ends on SIGTERM
@@ -166,6 +167,7 @@ protected:
         fs::create_directories(dir_);
         registry_ = (dir_ / "registry.reg").string();
         log_ = (dir_ / "log.txt").string();
+        errors_ = (dir_ / "stderr.txt").string();
         // A font chosen before: no font dialog at start.
         std::ofstream(registry_) << "Windows Registry Editor Version 5.00\n\n"
                                     "[HKEY_CURRENT_USER\\Software\\Quillmark\\Tavrel (Selvandor)]\n"
@@ -187,7 +189,7 @@ protected:
 
     void startReader()
     {
-        reader_ = tavrel::test::StartReader({"--registry", registry_, "--log", log_}, server_.name());
+        reader_ = tavrel::test::StartReader({"--registry", registry_, "--log", log_}, server_.name(), {}, -1, errors_);
         ASSERT_GT(reader_, 0);
         ASSERT_TRUE(WaitFor([&] { return tavrel::test::ShowsWindow(display_, reader_); }))
             << "the reader's window did not appear";
@@ -278,6 +280,7 @@ protected:
     fs::path dir_;
     std::string registry_;
     std::string log_;
+    std::string errors_;  // the reader's standard error
     pid_t reader_ = -1;
     std::vector<std::unique_ptr<Peer>> peers_;
 };
@@ -440,6 +443,40 @@ TEST_F(HostileClipboard, RequestsThatNeverReadStayBoundedAndAreDroppedWhenSilent
     // The log counts the whole block; the desktop gets the document up to its 0.
     EXPECT_GT(got, size_t{1} << 20);
     EXPECT_LE(got, size);
+    expectEndsOnSigtermWithSettingsSaved();
+}
+
+// A client changing the desktop's resources without pause kept the reader's
+// loop busy with X events (each read the whole database again), and the
+// socket and the signal pipe were served only when none was queued.
+TEST_F(HostileClipboard, AFloodOfResourceChangesStarvesNeitherTheSocketNorTheSignals)
+{
+    ASSERT_NO_FATAL_FAILURE(startReader());
+    ASSERT_EQ(peer({"dpi-flood"}).line(), "flooding");
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(log_).find("scale 2 from Xft.dpi") != std::string::npos; }))
+        << "the reader does not follow the resources:\n"
+        << ReadFile(log_);
+    for (int i = 0; i < 20; ++i) expectResponsive("under a flood of resource changes");
+    expectEndsOnSigtermWithSettingsSaved();
+}
+
+// Every request naming a window that does not exist gave two lines on
+// standard error (the answer's property and its notice both fail), so any
+// client could fill the session's log.
+TEST_F(HostileClipboard, ErrorsOtherProgramsCauseAreCountedNotEachGivenALine)
+{
+    ASSERT_NO_FATAL_FAILURE(startReader());
+    ASSERT_EQ(send(273, 40007).first, 0);  // Copy: the reader owns CLIPBOARD
+    ASSERT_TRUE(WaitFor([&] { return XGetSelectionOwner(display_, clipboard_) != None; }));
+    ASSERT_EQ(peer({"dead-requests", "20000"}).line(60s), "sent 20000");
+    // The reader answers requests in order: once a well-behaved one is
+    // served, every dead one before it was too.
+    EXPECT_EQ(peer({"read", "UTF8_STRING"}).line(60s).rfind("data ", 0), 0u);
+    expectResponsive("after 20 000 requests for a window that is gone");
+    const std::string errors = ReadFile(errors_);
+    EXPECT_NE(errors.find("BadWindow"), std::string::npos) << "the first error is reported:\n" << errors;
+    EXPECT_LE(CountOf(errors, "X11 screen:"), 2u) << errors.substr(0, 1000);
+    EXPECT_LT(errors.size(), 2048u) << errors.substr(0, 1000);
     expectEndsOnSigtermWithSettingsSaved();
 }
 

@@ -256,8 +256,9 @@ HWND SetCapture(HWND window);
 BOOL ReleaseCapture();
 HWND GetCapture();
 
-// The most milliseconds between two presses of a double (or triple) click;
-// 400 unless set. SetDoubleClickTime(0) restores that.
+// The most milliseconds between two presses of a double (or triple) click:
+// the time set, else the desktop's, else 400. SetDoubleClickTime(0) forgets
+// the time set.
 UINT GetDoubleClickTime();
 BOOL SetDoubleClickTime(UINT milliseconds);
 

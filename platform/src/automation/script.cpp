@@ -5,7 +5,9 @@
 // Lines: tap X Y | drag X1 Y1 X2 Y2 | wheel X Y N | key [MODIFIER+]NAME |
 // text STRING | command ID |
 // send MSG WPARAM LPARAM | answer ID | size W H | shot FILE.png |
-// clip-set-text STRING | clip-set FORMAT FILE | clip-get FORMAT FILE | dump | quit.
+// clip-set-text STRING | clip-set FORMAT FILE | clip-get FORMAT FILE | dump |
+// close (the desktop's close request) | quit. send takes only what another
+// program may send the reader (1023, WM_HELP, WM_COMMAND with LPARAM 0).
 // The pointer beyond the tap and the drag: double-tap X Y | triple-tap X Y
 // (presses close enough in time to count as one series) | right-tap X Y |
 // middle-tap X Y | shift-tap X Y (Shift held around it) | drag-path X1 Y1
@@ -36,6 +38,7 @@
 #include "automation/window_dump.h"
 #include "clipboard/clipboard_internal.h"
 #include "gdi/gdi_internal.h"
+#include "instance/protocol.h"
 #include "kernel/log.h"
 #include "kernel/unicode.h"
 #include "platform/runtime.h"
@@ -335,10 +338,17 @@ Problem Command(const Step& step)
     return {};
 }
 
+// Only what another program may send (--send): the script drives the
+// reader from outside, and a message meant for the inside (WM_CREATE, say)
+// would act on windows that never expect it twice.
 Problem Send(const Step& step)
 {
     std::vector<long long> n;
-    if (!step.numbers(3, n)) return "send needs MSG WPARAM LPARAM";
+    const auto word = [](long long v) { return v >= 0 && v <= 0xFFFFFFFFll; };
+    if (!step.numbers(3, n) || !std::all_of(n.begin(), n.end(), word)) return "send needs MSG WPARAM LPARAM";
+    if (!instance::AcceptedFromOutside(static_cast<uint32_t>(n[0]), static_cast<uint32_t>(n[2])))
+        return "send takes only what another program may send: " + std::to_string(WM_CLOSEPROGRAM) + " (close), " +
+               std::to_string(WM_HELP) + " (About) or " + std::to_string(WM_COMMAND) + " (a command), with LPARAM 0";
     if (HWND main = user::MainWindow())
         user::PostFromOutside(main, static_cast<UINT>(n[0]), static_cast<WPARAM>(n[1]), static_cast<LPARAM>(n[2]));
     return {};
@@ -464,6 +474,14 @@ Problem Dump(const Step&)
     return {};
 }
 
+// The desktop's close request (the window's close box), as the screen
+// passes it on.
+Problem Close(const Step& step)
+{
+    if (step.sink) step.sink->closeRequested();
+    return {};
+}
+
 Problem Quit(const Step&)
 {
     if (HWND main = user::MainWindow()) PostMessageW(main, WM_CLOSE, 0, 0);
@@ -490,6 +508,7 @@ constexpr Verb Verbs[] = {
     {"clip-set", &ClipSet},
     {"clip-get", &ClipGet},
     {"dump", &Dump},
+    {"close", &Close},
     {"quit", &Quit},
     {"wheel", &Wheel},
     {"double-tap", &DoubleTap},

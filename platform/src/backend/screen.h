@@ -85,6 +85,16 @@ struct ScreenPlacement {
     bool maximized = false;
 };
 
+// The desktop's choices for the pointer: the longest time between the
+// presses of a double click, in milliseconds, and how far the pointer may
+// move from a press before it drags, in logical pixels. 0 where the desktop
+// says nothing: the platform's own values apply.
+struct PointerSettings {
+    unsigned doubleClickMs = 0;
+    int dragThreshold = 0;
+    bool operator==(const PointerSettings&) const = default;
+};
+
 // One picture of the screen's icon: width x height pixels, row by row, each
 // 0xAARRGGBB (AA the opacity).
 struct ScreenIcon {
@@ -198,6 +208,10 @@ public:
     // now on.
     void endWaits() { waitsEnded_ = true; }
     bool waitsEnded() const { return waitsEnded_; }
+
+    // The desktop's pointer settings as they are now (they follow the
+    // desktop's changes). A screen without a desktop has none.
+    virtual PointerSettings pointerSettings() { return {}; }
 
     // Whether the screen is the desktop's active window, the one that gets
     // the keys. A screen that is the whole display (headless) always is.

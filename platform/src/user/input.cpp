@@ -25,7 +25,8 @@ namespace platform::user {
 namespace {
 
 HWND g_capture = nullptr;
-UINT g_doubleClickMs = DefaultDoubleClickMs;
+// The program's own double-click time; 0: the desktop's, else the default.
+UINT g_doubleClickMs = 0;
 
 using backend::MouseButton;
 
@@ -182,7 +183,7 @@ public:
         timed_ = false;
         last_ = LastClick{};
         g_capture = nullptr;
-        g_doubleClickMs = DefaultDoubleClickMs;
+        g_doubleClickMs = 0;
     }
     void forget(HWND window)
     {
@@ -223,7 +224,7 @@ private:
     {
         const int half = DoubleClickBox / 2;
         const bool follows = timed && last_.timed && last_.window == window && last_.count < MostClicks &&
-                             pressTime_ - last_.time <= g_doubleClickMs && std::abs(x - last_.x) <= half &&
+                             pressTime_ - last_.time <= GetDoubleClickTime() && std::abs(x - last_.x) <= half &&
                              std::abs(y - last_.y) <= half;
         const int count = follows ? last_.count + 1 : 1;
         // The box stays where the series began.
@@ -291,10 +292,16 @@ BOOL ReleaseCapture()
 
 HWND GetCapture() { return IsWindow(g_capture) ? g_capture : nullptr; }
 
-UINT GetDoubleClickTime() { return g_doubleClickMs; }
+UINT GetDoubleClickTime()
+{
+    if (g_doubleClickMs) return g_doubleClickMs;
+    platform::backend::Screen* screen = platform::gdi::CurrentScreen();
+    const unsigned desktop = screen ? screen->pointerSettings().doubleClickMs : 0;
+    return desktop ? desktop : DefaultDoubleClickMs;
+}
 
 BOOL SetDoubleClickTime(UINT milliseconds)
 {
-    g_doubleClickMs = milliseconds ? milliseconds : DefaultDoubleClickMs;
+    g_doubleClickMs = milliseconds;
     return TRUE;
 }

@@ -100,7 +100,8 @@ BOOL EqualRect(const RECT* a, const RECT* b)
     return a && b && a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom;
 }
 
-// Fixed values, so that layouts come out the same on every machine.
+// Fixed values, so that layouts come out the same on every machine; only
+// the drag threshold follows the desktop.
 int GetSystemMetrics(int index)
 {
     platform::backend::Screen* s = platform::gdi::CurrentScreen();
@@ -125,7 +126,11 @@ int GetSystemMetrics(int index)
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK: return DoubleClickBox;
     case SM_CXDRAG:
-    case SM_CYDRAG: return DragThreshold;
+    case SM_CYDRAG: {
+        // The desktop's, where it says; else the platform's own.
+        const int desktop = s ? s->pointerSettings().dragThreshold : 0;
+        return desktop > 0 ? desktop : DragThreshold;
+    }
     default: return 0;
     }
 }

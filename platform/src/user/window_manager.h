@@ -78,7 +78,9 @@ constexpr int CaptionHeight = 20;
 constexpr int BorderWidth = 1;
 // The pointer: presses of a double click lie in a box of DoubleClickBox
 // pixels a side around the first, and a press becomes a drag once the
-// pointer is further than DragThreshold from it.
+// pointer is further than DragThreshold from it. The desktop's drag
+// threshold and double-click time replace these two where the screen has
+// them (Screen::pointerSettings).
 constexpr int DoubleClickBox = 4;
 constexpr int DragThreshold = 4;
 constexpr unsigned DefaultDoubleClickMs = 400;

@@ -12,6 +12,7 @@
 #include "automation/script.h"
 #include "backend/headless/headless_screen.h"
 #include "clipboard/clipboard_internal.h"
+#include "gdi/gdi_internal.h"
 #include "platform/platform.h"
 #include "platform/runtime.h"
 #include "startup/runtime.h"
@@ -123,6 +124,60 @@ TEST_F(Pointer, TheSecondPressIsADoubleClickOnlyWithinTheTimeAndTheBox)
         ASSERT_FALSE(g_seen.empty());
         EXPECT_EQ(g_seen.back().hwnd, w);
     }
+}
+
+// A screen whose desktop has pointer settings, put in place of the running
+// one for a test and given back at its end.
+class DesktopScreen : public platform::backend::HeadlessScreen {
+public:
+    DesktopScreen() : HeadlessScreen(Options()), running_(platform::gdi::CurrentScreen()) { platform::gdi::SetScreen(this); }
+    ~DesktopScreen() override { platform::gdi::SetScreen(running_); }
+    platform::backend::PointerSettings pointerSettings() override { return settings; }
+    platform::backend::PointerSettings settings;
+
+private:
+    static platform::backend::ScreenOptions Options()
+    {
+        platform::backend::ScreenOptions options;
+        options.width = 240;
+        options.height = 320;
+        return options;
+    }
+    platform::backend::Screen* running_;
+};
+
+TEST_F(Pointer, TheDesktopsDoubleClickTimeAndDragThresholdApplyUnlessTheProgramSetsATime)
+{
+    HWND w = Make(u"Clicks");
+    ASSERT_TRUE(w);
+    DesktopScreen desktop;
+    const auto secondPress = [](uint32_t gapMs) {
+        platform::user::ResetInput();
+        g_seen.clear();
+        Press(100, 100, 1000);
+        Press(100, 100, 1000 + gapMs);
+        Drain();
+        const std::vector<UINT> presses = Presses();
+        return presses.size() == 2 ? presses[1] : WM_NULL;
+    };
+    desktop.settings = {600, 10};
+    EXPECT_EQ(GetDoubleClickTime(), 600u);
+    EXPECT_EQ(GetSystemMetrics(SM_CXDRAG), 10);
+    EXPECT_EQ(GetSystemMetrics(SM_CYDRAG), 10);
+    EXPECT_EQ(secondPress(550), static_cast<UINT>(WM_LBUTTONDBLCLK));
+
+    desktop.settings = {200, 0};
+    EXPECT_EQ(secondPress(250), static_cast<UINT>(WM_LBUTTONDOWN));
+    EXPECT_EQ(GetSystemMetrics(SM_CXDRAG), 4) << "the platform's own where the desktop says nothing";
+
+    SetDoubleClickTime(500);
+    EXPECT_EQ(GetDoubleClickTime(), 500u) << "a time the program set wins";
+    SetDoubleClickTime(0);
+    EXPECT_EQ(GetDoubleClickTime(), 200u);
+
+    desktop.settings = {};
+    EXPECT_EQ(GetDoubleClickTime(), 400u);
+    EXPECT_EQ(secondPress(401), static_cast<UINT>(WM_LBUTTONDOWN));
 }
 
 TEST_F(Pointer, ASeriesCountsToThreeOnlyForClassesThatAskAndBreaksOnAnythingElse)

@@ -9,10 +9,12 @@
 #include "program_for_tests.h"
 #include "support/window_manager.h"
 #include "support/xvfb_server.h"
+#include "xsettings_property.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
@@ -1112,6 +1114,138 @@ TEST_F(X11ScreenTest, WithoutAWindowManagerInFrontIsTheInputFocus)
     EXPECT_FALSE(screen_->inFront());
     screen_->bringToFront();
     EXPECT_TRUE(waitFor([&] { return inputFocus() == window_; }));
+}
+
+// The peer as the desktop's settings manager: owns the selection, holds the
+// settings on its window and announces itself on the root window.
+class SettingsManager {
+public:
+    SettingsManager(Display* display, const std::string& settings) : display_(display)
+    {
+        window_ = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        write(settings);
+        const Atom selection = XInternAtom(display, "_XSETTINGS_S0", False);
+        XSetSelectionOwner(display, selection, window_, CurrentTime);
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = DefaultRootWindow(display);
+        event.xclient.message_type = XInternAtom(display, "MANAGER", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = CurrentTime;
+        event.xclient.data.l[1] = static_cast<long>(selection);
+        event.xclient.data.l[2] = static_cast<long>(window_);
+        XSendEvent(display, DefaultRootWindow(display), False, StructureNotifyMask, &event);
+        XSync(display, False);
+    }
+    ~SettingsManager() { end(); }
+
+    void write(const std::string& settings)
+    {
+        const Atom property = XInternAtom(display_, "_XSETTINGS_SETTINGS", False);
+        XChangeProperty(display_, window_, property, property, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(settings.data()), static_cast<int>(settings.size()));
+        XSync(display_, False);
+    }
+    void end()
+    {
+        if (!window_) return;
+        XDestroyWindow(display_, window_);
+        XSync(display_, False);
+        window_ = 0;
+    }
+
+private:
+    Display* display_;
+    Window window_ = 0;
+};
+
+std::string PointerSettingsProperty(int32_t doubleClickMs, int32_t dragThreshold)
+{
+    return x11::SettingsProperty()
+        .string("Net/ThemeName", "Test")
+        .integer("Net/DoubleClickTime", doubleClickMs)
+        .integer("Net/DndDragThreshold", dragThreshold)
+        .bytes();
+}
+
+TEST_F(X11ScreenTest, PointerSettingsFollowTheDesktopsSettingsManager)
+{
+    auto first = std::make_unique<SettingsManager>(peer_, PointerSettingsProperty(250, 8));
+    ASSERT_NO_FATAL_FAILURE(open(ScreenOptions{}));
+    EXPECT_EQ(screen_->pointerSettings(), (PointerSettings{250, 8})) << "read at start";
+
+    first->write(PointerSettingsProperty(600, 12));
+    EXPECT_TRUE(waitFor([&] { return screen_->pointerSettings() == PointerSettings{600, 12}; })) << "a change is followed";
+
+    first.reset();
+    EXPECT_TRUE(waitFor([&] { return screen_->pointerSettings() == PointerSettings{}; }))
+        << "without a manager the platform's own values apply";
+
+    SettingsManager second(peer_, PointerSettingsProperty(300, 5));
+    EXPECT_TRUE(waitFor([&] { return screen_->pointerSettings() == PointerSettings{300, 5}; })) << "a new manager is found";
+    second.write(PointerSettingsProperty(100000, 0));
+    EXPECT_TRUE(waitFor([&] { return screen_->pointerSettings() == PointerSettings{}; })) << "values out of range are ignored";
+}
+
+// A desktop rewriting Xft.dpi faster than the program can draw: each new
+// scale was taken on its own, every one laid out and drawn again.
+TEST_F(X11ScreenTest, ScaleChangesFasterThanTheProgramDrawsAreTakenTogetherAndTheNewestWins)
+{
+    ASSERT_NO_FATAL_FAILURE(open(ScreenOptions{}));
+    ASSERT_EQ(screen_->scale(), 1.0);
+    const auto setDpi = [&](const char* dpi) {
+        const std::string resources = std::string("Xft.dpi:\t") + dpi + "\n";
+        XChangeProperty(peer_, DefaultRootWindow(peer_), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(resources.data()), static_cast<int>(resources.size()));
+    };
+    // Each rewrite reaches the screen before the next is made.
+    for (int i = 0; i < 60; ++i) {
+        setDpi(i % 2 ? "96" : "192");
+        XSync(peer_, False);
+        screen_->pump(false);
+    }
+    setDpi("144");
+    XSync(peer_, False);
+    EXPECT_TRUE(waitFor([&] { return screen_->scale() == 1.5; })) << "scale " << screen_->scale();
+    size_t resizes = 0;
+    for (const std::string& e : sink_.events) resizes += e.rfind("resized", 0) == 0;
+    EXPECT_GE(resizes, 2u) << "the first scale at once, the newest at the end";
+    EXPECT_LE(resizes, 8u) << "every rewrite was taken";
+}
+
+// The pointer of the server's own devices (XTest), as a user moves it: its
+// motion comes through XInput 2 now, and its wheel as buttons, once each.
+TEST_F(X11ScreenTest, ThePointersMotionDragAndWheelFromADeviceArriveOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(open(ScreenOptions{}));
+    int left = 0, top = 0;
+    Window child = 0;
+    XTranslateCoordinates(peer_, window_, DefaultRootWindow(peer_), 0, 0, &left, &top, &child);
+    const auto moveTo = [&](int x, int y) { XTestFakeMotionEvent(peer_, DefaultScreen(peer_), left + x, top + y, CurrentTime); };
+    const auto button = [&](unsigned b, bool down) { XTestFakeButtonEvent(peer_, b, down, CurrentTime); };
+    sink_.allButtons = false;
+
+    moveTo(20, 30);
+    XSync(peer_, False);
+    ASSERT_TRUE(waitFor([&] { return sink_.has(Move(20, 30)); })) << "hovering";
+    sink_.events.clear();
+
+    button(1, true);
+    moveTo(25, 40);
+    moveTo(60, 90);
+    button(1, false);
+    button(4, true);
+    button(4, false);
+    button(5, true);
+    button(5, false);
+    XSync(peer_, False);
+    ASSERT_TRUE(waitFor([&] { return sink_.has(Wheel(60, 90, -120)); }));
+    // A run of motion queued together is reported at its newest place.
+    std::vector<std::string> seen;
+    for (const std::string& e : sink_.events)
+        if (e != Move(25, 40)) seen.push_back(e);
+    const std::vector<std::string> drag = {Down(20, 30), Move(60, 90), Up(60, 90), Wheel(60, 90, 120), Wheel(60, 90, -120)};
+    EXPECT_EQ(seen, drag);
 }
 
 TEST_F(X11ScreenTest, WaitingPumpSleepsUntilAnEventArrives)

@@ -6,10 +6,13 @@
 // the user picks another scale in the desktop's display settings, makes
 // the screen draw everything again at the new scale. A scale given on the
 // command line or in the environment, or a zoom, is kept whatever the
-// resources say.
+// resources say. A desktop that rewrites its resources faster than the
+// screen draws has its newest scale taken a few times a second.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "backend/scale_factor.h"
@@ -22,6 +25,10 @@ namespace {
 // The resource database is a text of a few kilobytes; a longer one is read
 // up to this many bytes.
 constexpr long MaxResourceWords = 1 << 16;
+
+// A user picking another scale sees it at once; a desktop that rewrites its
+// resources without pause gets its newest scale taken this often.
+constexpr auto ResourceScaleInterval = std::chrono::milliseconds(250);
 
 }  // namespace
 
@@ -39,6 +46,22 @@ double X11Screen::resourceScale() const
     const std::string resources(reinterpret_cast<const char*>(data), format == 8 ? count : 0);
     XFree(data);
     return ScaleFromResources(resources);
+}
+
+int X11Screen::msUntilResourceScale() const
+{
+    if (!resourcesChanged_) return -1;
+    const auto left = resourcesReadAt_ + ResourceScaleInterval - std::chrono::steady_clock::now();
+    return static_cast<int>(std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+}
+
+bool X11Screen::followResourceChanges()
+{
+    if (msUntilResourceScale() != 0) return false;
+    resourcesChanged_ = false;
+    resourcesReadAt_ = std::chrono::steady_clock::now();
+    followResourceScale();
+    return true;
 }
 
 void X11Screen::followResourceScale()

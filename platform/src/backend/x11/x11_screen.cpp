@@ -10,9 +10,16 @@
 // the window's device pixels one for one and the zoom is 1.
 //
 // Input: pointer button 1 is the pen (coordinates divided by the zoom, or
-// mapped back to logical pixels at a scale, and kept inside the screen), buttons 4 and 5 are the wheel, and keys become the
+// mapped back to logical pixels at a scale, and kept inside the screen), buttons 4 and 5 are the wheel (or a
+// touchpad's smooth scrolling, x11_smooth_scroll.cpp), and keys become the
 // platform's virtual key codes followed by the characters they type, taken
 // from an input method when one can be opened (x11_keyboard.cpp).
+//
+// The desktop's double-click time and drag threshold come from its settings
+// manager (x11_desktop_settings.cpp). Every turn of the loop serves the X
+// events queued and the watches (another program's socket, the signal
+// pipe) alike, and X errors, which other programs can cause at will, are
+// counted rather than each printed (x11_error_report.h).
 //
 // A lost connection must not end the process: Xlib's per-display exit handler
 // records the loss and returns, after which Xlib turns further calls on that
@@ -32,6 +39,7 @@
 #include <string>
 
 #include "backend/scale_factor.h"
+#include "backend/x11/x11_error_report.h"
 #include "backend/x11/x11_screen_window.h"
 #include "kernel/unicode.h"
 
@@ -43,14 +51,27 @@ constexpr int MaxZoom = 32;
 constexpr long EventMask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
                            ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
 
+// The errors of the process's X connections, reported together (the handler
+// is process-wide in Xlib, and runs on the thread that talks to the server).
+ErrorReport g_errors;
+
+void PrintError(const std::string& line)
+{
+    if (!line.empty()) std::fprintf(stderr, "X11 screen: %s\n", line.c_str());
+}
+
 // Protocol errors are logged and otherwise ignored: a stray BadWindow must
-// not end the program, which is what Xlib's default handler would do.
+// not end the program, which is what Xlib's default handler would do. Other
+// programs can cause any number of them (a selection request for a window
+// that does not exist), so they are counted rather than each given a line.
 int OnXError(Display* display, XErrorEvent* error)
 {
     char text[256] = {};
     XGetErrorText(display, error->error_code, text, sizeof text);
-    std::fprintf(stderr, "X11 screen: %s (request %d.%d, resource 0x%lx)\n", text, error->request_code, error->minor_code,
-                 error->resourceid);
+    char what[512] = {};
+    std::snprintf(what, sizeof what, "%s (request %d.%d, resource 0x%lx)", text, error->request_code, error->minor_code,
+                  error->resourceid);
+    PrintError(g_errors.add(what, ErrorReport::Clock::now()));
     return 0;
 }
 
@@ -116,8 +137,10 @@ bool X11Screen::open(const ScreenOptions& options, std::string& error)
     else if (zoom_ == 1) setScale(resourceScale(), "Xft.dpi");
     if (scale() != 1.0) zoom_ = 1;
     // The desktop's settings daemon rewrites the root's resources when the
-    // user picks another scale.
-    if (followsResources_) XSelectInput(display_, root_, PropertyChangeMask);
+    // user picks another scale; a new settings manager announces itself to
+    // the root's structure listeners.
+    XSelectInput(display_, root_, (followsResources_ ? PropertyChangeMask : 0) | StructureNotifyMask);
+    watchDesktopSettings();
     if (!chooseVisual(error)) return false;
     shmOffered_ = SharedFramebuffer::Offered(display_);
 
@@ -213,6 +236,7 @@ bool X11Screen::open(const ScreenOptions& options, std::string& error)
 
     if (const long inputMethodEvents = keyboard_.open(display_, window_))
         XSelectInput(display_, window_, EventMask | inputMethodEvents);
+    openSmoothScroll();
 
     if (clipboard_.open(display_, root_, window_)) {
         clipboard_.onLost = [this] {
@@ -262,14 +286,30 @@ bool X11Screen::pump(bool wait)
             handled = true;
         }
         if (lost_) return false;
-        if (handled || !wait) return true;
+        // A new scale has the program lay out and draw again.
+        if (followResourceChanges()) handled = true;
+        if (settingsChanged_) {
+            settingsChanged_ = false;
+            readDesktopSettings();
+        }
+        PrintError(g_errors.due(ErrorReport::Clock::now()));
+        if (!handled && !wait) return true;
 
         // The display's connection and the watches (sockets, pipes) together,
         // waking in time to drop clipboard transfers whose requestors went
-        // silent.
+        // silent, to report the errors counted and to take a new scale.
+        // After events were handled the watches are looked at without
+        // waiting: every turn serves them, so that a flood of events cannot
+        // keep another program's request or a signal waiting.
+        int timeout = 0;
+        if (!handled) {
+            timeout = clipboard_.msUntilExpiry();
+            for (const int due : {g_errors.msUntilDue(ErrorReport::Clock::now()), msUntilResourceScale()})
+                if (due >= 0) timeout = timeout < 0 ? due : std::min(timeout, due);
+        }
         bool watchHandled = false;
         short revents = 0;
-        if (!waitForInput(ConnectionNumber(display_), clipboard_.msUntilExpiry(), watchHandled, revents)) {
+        if (!waitForInput(ConnectionNumber(display_), timeout, watchHandled, revents)) {
             lost_ = true;
             return false;
         }
@@ -281,7 +321,7 @@ bool X11Screen::pump(bool wait)
             XPending(display_);
             if (XEventsQueued(display_, QueuedAlready) == 0) lost_ = true;
         }
-        if (watchHandled) return true;
+        if (handled || watchHandled) return true;
     }
 }
 
@@ -291,6 +331,9 @@ void X11Screen::handleEvent(XEvent& event)
     // first keys of a compose sequence, for instance).
     if (keyboard_.filter(event)) return;
     if (clipboard_.handleEvent(event)) return;
+    if (handleSettingsEvent(event)) return;
+    if (handleXInput(event)) return;
+    if ((event.type == ButtonPress || event.type == ButtonRelease) && isEmulatedScroll(event.xbutton)) return;
 
     switch (event.type) {
     case KeyPress:
@@ -308,7 +351,7 @@ void X11Screen::handleEvent(XEvent& event)
         if (event.xconfigure.window == window_) handleConfigure(event.xconfigure);
         break;
     case PropertyNotify:
-        if (event.xproperty.window == root_ && event.xproperty.atom == XA_RESOURCE_MANAGER) followResourceScale();
+        if (event.xproperty.window == root_ && event.xproperty.atom == XA_RESOURCE_MANAGER) resourcesChanged_ = true;
         break;
     case ButtonPress:
     case ButtonRelease:

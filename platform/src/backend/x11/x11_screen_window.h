@@ -1,14 +1,18 @@
 // The X11 screen's class, shared by the files that implement it: the window
 // and its event loop (x11_screen.cpp), the pixels sent to the server
-// (x11_present.cpp), pointer and keyboard input (x11_input.cpp), and the
-// conversation with the window manager (x11_window_manager.cpp). Only this
-// folder includes it.
+// (x11_present.cpp), pointer and keyboard input (x11_input.cpp, and
+// x11_smooth_scroll.cpp for XInput 2), the desktop's pointer settings
+// (x11_desktop_settings.cpp), and the conversation with the window manager
+// (x11_window_manager.cpp). Only this folder includes it.
 #pragma once
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 
 #include <bit>
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,7 @@
 #include "backend/screen.h"
 #include "backend/x11/x11_clipboard.h"
 #include "backend/x11/x11_keyboard.h"
+#include "backend/x11/x11_scroll_valuators.h"
 #include "backend/x11/x11_shm.h"
 
 namespace platform::backend::x11 {
@@ -82,6 +87,7 @@ public:
     }
     bool inFront() override;
     void bringToFront() override;
+    PointerSettings pointerSettings() override { return pointerSettings_; }
 
 private:
     static void OnDisplayLost(Display* display, void* self);
@@ -135,6 +141,45 @@ private:
     // everything again at it; the window keeps its size on the desktop.
     void followResourceScale();
     bool followsResources_ = false;
+    // Once a turn of the pump: reads the resources when they changed since
+    // they were last read, but not more often than every
+    // ResourceScaleInterval, however often the desktop rewrites them: each
+    // new scale lays out and draws everything again. The milliseconds until
+    // a change waiting is due (-1: none waits). True when it read them.
+    bool followResourceChanges();
+    int msUntilResourceScale() const;
+    bool resourcesChanged_ = false;
+    std::chrono::steady_clock::time_point resourcesReadAt_{};
+
+    // The desktop's settings manager (x11_desktop_settings.cpp): finds it
+    // and reads its pointer settings, at start and whenever a new one
+    // comes; an event about it is handled (true) or left to the rest.
+    void watchDesktopSettings();
+    void findSettingsManager();
+    void readDesktopSettings();
+    bool handleSettingsEvent(const XEvent& event);
+    // Smooth scrolling (x11_smooth_scroll.cpp): XInput 2.1 asked for on the
+    // window when the server has it. An XInput 2 event is handled (true) or
+    // left to the rest; a core press of buttons 4 to 7 that the server made
+    // of scroll valuators already read is emulated.
+    void openSmoothScroll();
+    bool handleXInput(XEvent& event);
+    void handleXInputMotion(const XIDeviceEvent& event);
+    bool isEmulatedScroll(const XButtonEvent& event) const;
+    int xiOpcode_ = -1;
+    std::map<int, ScrollValuators> scrollDevices_;  // by master device
+    bool smoothScrolled_ = false;
+    Time smoothScrollTime_ = 0;
+    // Where XInput 2 motion last put the pointer, in window pixels.
+    int motionX_ = -1;
+    int motionY_ = -1;
+
+    Atom settingsSelection_ = 0;
+    Atom settingsProperty_ = 0;
+    Atom managerMessage_ = 0;
+    Window settingsOwner_ = 0;
+    bool settingsChanged_ = false;
+    PointerSettings pointerSettings_;
     unsigned long convert(uint32_t rgb) const;
     uint32_t* sharedFramebuffer(int deviceWidth, int deviceHeight) override;
     // Sends a part of the framebuffer (device pixels, right and bottom
