@@ -46,6 +46,10 @@ constexpr int DefaultHeight = 640;
 // screen, which the command bar fills, and tall enough for the bar and a
 // few rows in each pane. A stored sliver opens readable, and the user
 // cannot make the window smaller.
+// FIXME: the same least size reaches the screen from the main window's
+// WM_GETMINMAXINFO (setMinimumSize), which X11 uses; take it from there
+// once a stored size is fitted after the window announces it, and libdecor's
+// start-up thread no longer reads it.
 constexpr int MinWidth = 240;
 constexpr int MinHeight = 200;
 // The height of the title bar libdecor's plugin draws, in surface units.
