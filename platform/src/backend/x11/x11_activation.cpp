@@ -25,18 +25,21 @@ bool AtOrBefore(Time a, Time b) { return static_cast<int32_t>(static_cast<uint32
 
 }  // namespace
 
+void X11Screen::createTimeWindow()
+{
+    // An unmapped window of its own, so that the main window's property
+    // changes need not be watched. It is made before the main window, so
+    // that it stays below it: one made later would stand above a window
+    // raised to the top.
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = PropertyChangeMask;
+    timeWindow_ = XCreateWindow(display_, root_, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &attributes);
+}
+
 Time X11Screen::serverTime()
 {
-    if (lost_) return CurrentTime;
-    if (!timeWindow_) {
-        // An unmapped window of its own, so that the main window's property
-        // changes need not be watched.
-        XSetWindowAttributes attributes{};
-        attributes.event_mask = PropertyChangeMask;
-        timeWindow_ = XCreateWindow(display_, root_, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &attributes);
-        timeProperty_ = XInternAtom(display_, "_PLATFORM_SERVER_TIME", False);
-        if (!timeWindow_) return CurrentTime;
-    }
+    if (lost_ || !timeWindow_) return CurrentTime;
+    if (!timeProperty_) timeProperty_ = XInternAtom(display_, "_PLATFORM_SERVER_TIME", False);
     // Appending nothing changes nothing, but the server still reports the
     // change with its time; once the round trip is back the report is in
     // the queue. Only that event is taken from it; the others stay in their

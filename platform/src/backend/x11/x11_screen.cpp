@@ -209,6 +209,7 @@ bool X11Screen::open(const ScreenOptions& options, std::string& error)
     // Keep the old picture on resize; the program repaints after resized().
     attributes.bit_gravity = NorthWestGravity;
     attributes.event_mask = EventMask;
+    createTimeWindow();
     window_ = XCreateWindow(display_, root_, start.x, start.y, static_cast<unsigned>(start.width),
                             static_cast<unsigned>(start.height), 0, depth_, InputOutput, visual_,
                             CWBackPixel | CWBorderPixel | CWColormap | CWBitGravity | CWEventMask, &attributes);

@@ -199,6 +199,9 @@ private:
     // Whether a press of buttons 1 to 3 is the click that made a window
     // manager activate the window, which the program does not see.
     bool activatingPress(const XButtonEvent& event);
+    // The window whose property changes tell the server's time, made
+    // with the screen's window.
+    void createTimeWindow();
     // The server's time now, read through a property change of a window
     // of the screen's own; CurrentTime when it cannot be read.
     Time serverTime();
