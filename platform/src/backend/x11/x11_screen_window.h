@@ -119,6 +119,9 @@ private:
     // The window states asked for before mapping, read by the manager when
     // it takes the window on.
     void writeInitialState();
+    // Asks a window manager through the root window to add or remove one
+    // or two _NET_WM_STATE states (second 0 for none) of a mapped window.
+    void requestState(bool on, Atom first, Atom second);
     // Asks a window manager to maximise the window or give it back.
     void requestMaximized(bool on);
     // The normal hints (WM_NORMAL_HINTS) for the placement; kept, so that a

@@ -197,16 +197,7 @@ void X11Screen::setFullScreen(bool on)
         writeInitialState();
     } else if (managed) {
         // A mapped window asks the window manager through the root window.
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window_;
-        event.xclient.message_type = netWmState_;
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = on ? 1 : 0;  // add or remove
-        event.xclient.data.l[1] = static_cast<long>(netWmStateFullscreen_);
-        event.xclient.data.l[2] = 0;
-        event.xclient.data.l[3] = 1;  // the request comes from an application
-        XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        requestState(on, netWmStateFullscreen_, 0);
         // The manager handles the requests in order: out of full screen
         // first, then maximised again, or back to the normal rectangle,
         // place and size both.
@@ -226,7 +217,7 @@ void X11Screen::setFullScreen(bool on)
     XFlush(display_);
 }
 
-void X11Screen::requestMaximized(bool on)
+void X11Screen::requestState(bool on, Atom first, Atom second)
 {
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -234,11 +225,13 @@ void X11Screen::requestMaximized(bool on)
     event.xclient.message_type = netWmState_;
     event.xclient.format = 32;
     event.xclient.data.l[0] = on ? 1 : 0;  // add or remove
-    event.xclient.data.l[1] = static_cast<long>(netWmStateMaximizedVert_);
-    event.xclient.data.l[2] = static_cast<long>(netWmStateMaximizedHorz_);
+    event.xclient.data.l[1] = static_cast<long>(first);
+    event.xclient.data.l[2] = static_cast<long>(second);
     event.xclient.data.l[3] = 1;  // the request comes from an application
     XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
+
+void X11Screen::requestMaximized(bool on) { requestState(on, netWmStateMaximizedVert_, netWmStateMaximizedHorz_); }
 
 void X11Screen::coverRoot(bool on)
 {
