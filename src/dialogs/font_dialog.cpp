@@ -3,7 +3,8 @@
 // The face list is built afresh at every opening: EnumFontFamiliesW reports
 // each installed family to FaceEnumProc, which keeps it in a FaceNode taken
 // from blocks of 25, and the sorted list box then gets every name. The size
-// list holds a fixed row of sizes, with a stored size below 10 put first.
+// list holds a fixed row of sizes, with a stored size below 10 put first;
+// without a stored size it selects the height the panes draw at.
 // The two radio buttons stand for the mapping modes 224 and 1488; a mode of
 // 97 checks neither and stays unless the user picks one. The preview is a
 // right-aligned multi-line edit control that shows the mode's 27 letters,
@@ -97,10 +98,18 @@ void FillSizeList(HWND dialog, const FontSpec* spec)
         SizeText(size, text, 16);
         SendDlgItemMessageW(dialog, SizeListControl, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     }
-    if (stored != 0) {
-        SizeText(stored, text, 16);
-        SendDlgItemMessageW(dialog, SizeListControl, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
-    }
+    // Without a stored size the panes draw at the font layer's default
+    // height, and that is the size shown selected.
+    SizeText(stored != 0 ? stored : DefaultFontHeight, text, 16);
+    SendDlgItemMessageW(dialog, SizeListControl, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+}
+
+// Scrolls a list so that its selected row shows whole; a list without a
+// selection keeps its place.
+void ShowSelectedRow(HWND dialog, int list)
+{
+    const LRESULT selected = SendDlgItemMessageW(dialog, list, LB_GETCURSEL, 0, 0);
+    if (selected != LB_ERR) SendDlgItemMessageW(dialog, list, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
 }
 
 // The selected face, cut to the 31 units a face name holds; false when
@@ -280,6 +289,11 @@ void FontDialog_Layout(HWND dialog, int w, int h)
     MoveWindow(GetDlgItem(dialog, Mode224Button), d + 7, 24, W - d, 10, TRUE);
     MoveWindow(GetDlgItem(dialog, Mode1488Button), d + 7, 41, W - d, 10, TRUE);
     MoveWindow(GetDlgItem(dialog, BottomSizeButton), d + 7, 7, W - d, 10, TRUE);
+    // The lists keep their place through a new size; the selected face and
+    // size are brought back into view, as the dialog may be given its size
+    // only after it opened.
+    ShowSelectedRow(dialog, FaceListControl);
+    ShowSelectedRow(dialog, SizeListControl);
 }
 
 // The "Bottom" box: the size list shows the commentary's size (the main

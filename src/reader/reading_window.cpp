@@ -4,14 +4,15 @@
 // At most one pane holds a selection: selecting in one takes it from the
 // other.
 //
-// A hit is shown in two paints: the pane is drawn once without any
+// A hit is shown in two paints: both panes are drawn once without any
 // highlight, so that the last hit's highlight cannot stay behind under the
-// new one, and once with the new highlight; the lesson's title box is drawn
-// last, over the pane.
+// new one, in its pane or in the other, and once with the new highlight;
+// the lesson's title box is drawn last, over the pane.
 #include "reader/reading_window.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "reader/lesson_navigation.h"
 #include "reader/menu_checks.h"
@@ -30,7 +31,9 @@ bool BottomActive() { return paneState.activeView && paneState.activeView == pan
 void ShowHitIn(TextView* view, uint16_t anchor, int length)
 {
     TextView_ScrollToOffset(view, anchor);
-    view->markStart = view->markEnd = 0;
+    // Only one hit is highlighted at a time: the other pane's goes too.
+    for (TextView* pane : {appState.topView, paneState.bottomView})
+        if (pane) pane->markStart = pane->markEnd = 0;
     RedrawPanes(RedrawAll);
     view->markStart = static_cast<uint16_t>(anchor - length + 1);
     view->markEnd = static_cast<uint16_t>(anchor + 1);

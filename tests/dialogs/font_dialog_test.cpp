@@ -3,6 +3,7 @@
 // Cancel, the layout, the face name cut to 31 units, and the first start.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dialogs/font_dialog.h"
@@ -370,6 +371,45 @@ TEST_F(FontChooser, FirstStartOpensItOverTheMainWindowAndCancelStillGivesBothPan
     EXPECT_EQ(topMode, 1488);
     EXPECT_EQ(bottomMode, 1488);
     EXPECT_EQ(std::count(log_.begin(), log_.end(), "dialog \"Choose Font\" -> 2"), 1);
+}
+
+// Whether the face list's selection stands on one of its whole rows.
+bool SelectedFaceShown()
+{
+    const LRESULT face = Item(FaceListControl, LB_GETCURSEL);
+    const LRESULT top = Item(FaceListControl, LB_GETTOPINDEX);
+    RECT client{};
+    GetClientRect(GetDlgItem(Chooser(), FaceListControl), &client);
+    const LRESULT rows = (client.bottom - client.top) / Item(FaceListControl, LB_GETITEMHEIGHT);
+    return face != LB_ERR && face >= top && face < top + rows;
+}
+
+TEST_F(FontChooser, FirstStartSelectsTheSizeThePanesStartWithAndKeepsTheSelectedFaceInView)
+{
+    // No size stored: the panes draw at 16, so the list shows 16 selected
+    // and OK keeps it. The drawn face is selected, and it stays in view
+    // whatever size the dialog is given once open, as a desktop's window
+    // manager may give it one.
+    UseFullBook(5);
+    Registry_SetPath(directory_ + "/first.reg");
+    std::u16string sizeShown;
+    std::vector<std::pair<int, bool>> faceShown;  // client height, 0 as opened
+    int32_t stored = -1;
+    Run({[&] {
+             ASSERT_NE(Chooser(), nullptr);
+             const LRESULT size = Item(SizeListControl, LB_GETCURSEL);
+             if (size != LB_ERR) sizeShown = Entries(SizeListControl).at(static_cast<size_t>(size));
+             faceShown.emplace_back(0, SelectedFaceShown());
+             for (int height : {200, 1000, 160}) {
+                 SendMessageW(Chooser(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(240, height));
+                 faceShown.emplace_back(height, SelectedFaceShown());
+             }
+             Answer(IDOK);
+         },
+         [&] { stored = appState.font.size; }});
+    EXPECT_EQ(sizeShown, u"16");
+    EXPECT_EQ(stored, 16);
+    for (const auto& [height, shown] : faceShown) EXPECT_TRUE(shown) << "dialog height " << height;
 }
 
 TEST_F(FontChooser, ASecondRequestWhileItIsOpenLeavesTheOpenOneWhole)

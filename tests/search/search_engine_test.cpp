@@ -13,6 +13,7 @@
 #include "relayouts.h"
 #include "search/search_engine.h"
 #include "state/app_state.h"
+#include "state/colours.h"
 #include "state/pane_state.h"
 #include "state/resource_ids.h"
 #include "view/text_view.h"
@@ -391,6 +392,72 @@ TEST_F(Search, EnterAndSearchAgainGoOnFromTheActivePane)
         EXPECT_EQ(first, (Shown{1, false, one, one + 3})) << (byKey ? "Enter" : "Search Again");
         EXPECT_EQ(second, (Shown{1, true, two, two + 3})) << (byKey ? "Enter" : "Search Again");
     }
+}
+
+// The pixels of a colour inside a pane, after a whole paint of the window
+// (which also takes away the title box).
+int PanePixelsOf(HWND window, const TextView* view, COLORREF colour)
+{
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
+    HDC dc = GetDC(window);
+    int count = 0;
+    for (int y = view->y; y < view->y + view->height; ++y)
+        for (int x = view->x; x < view->x + view->width; ++x) count += GetPixel(dc, x, y) == colour;
+    ReleaseDC(window, dc);
+    return count;
+}
+
+TEST_F(Search, ANewHitTakesThePreviousHighlightFromTheOtherPane)
+{
+    // Lesson 1 (top) and its commentary 2 (bottom) each hold the word: a hit
+    // shown in one pane, then the search goes on from the other pane, whose
+    // hit lies in the text already shown there. Only the new hit stays
+    // highlighted, whichever pane had the old one.
+    const auto book = Book(30, {{1, {{6, "xyz"}}}, {2, {{6, "xyz"}}}});
+    UseBook(book);
+    const COLORREF mark = Colours_Current().markPaper;
+    for (const bool topFirst : {true, false}) {
+        SCOPED_TRACE(topFirst ? "top pane, then bottom" : "bottom pane, then top");
+        PutDword(u"Lesson", 1);
+        PutDword(u"LastPosition", 0);
+        auto activate = [](TextView* view) {
+            paneState.activeView = view;
+            view->topRow = 0;
+            view->markStart = view->markEnd = 0;
+        };
+        Shown first, second;
+        int oldMarkStart = -1, oldMarkEnd = -1, oldPanePixels = -1, newPanePixels = -1;
+        const LessonText *topText = nullptr, *bottomText = nullptr;
+        bool sameTexts = false;
+        Run({[&] {
+            SetSearchString("xyz");
+            activate(topFirst ? appState.topView : paneState.bottomView);
+            topText = appState.topView->text;
+            bottomText = paneState.bottomView->text;
+            SearchAgain(Main());
+            first = Shown::Now();
+            activate(topFirst ? paneState.bottomView : appState.topView);
+            SearchAgain(Main());
+            second = Shown::Now();
+            sameTexts = appState.topView->text == topText && paneState.bottomView->text == bottomText;
+            const TextView* old = topFirst ? appState.topView : paneState.bottomView;
+            const TextView* now = topFirst ? paneState.bottomView : appState.topView;
+            oldMarkStart = old->markStart;
+            oldMarkEnd = old->markEnd;
+            oldPanePixels = PanePixelsOf(Main(), old, mark);
+            newPanePixels = PanePixelsOf(Main(), now, mark);
+        }});
+        const int one = Offset(book.at(1), "xyz"), two = Offset(book.at(2), "xyz");
+        EXPECT_EQ(first, topFirst ? (Shown{1, false, one, one + 3}) : (Shown{1, true, two, two + 3}));
+        EXPECT_EQ(second, topFirst ? (Shown{1, true, two, two + 3}) : (Shown{1, false, one, one + 3}));
+        EXPECT_TRUE(sameTexts) << "both hits lie in the texts already shown";
+        EXPECT_EQ(oldMarkStart, 0);
+        EXPECT_EQ(oldMarkEnd, 0);
+        EXPECT_EQ(oldPanePixels, 0) << "the old hit is still highlighted";
+        EXPECT_GT(newPanePixels, 0) << "the new hit is highlighted";
+    }
+    EXPECT_TRUE(log_.empty()) << log_.front();
 }
 
 TEST_F(Search, SearchAgainGoesOnPastTheHitShownThroughANewLayout)
