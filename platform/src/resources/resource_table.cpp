@@ -43,8 +43,8 @@ char g_moduleObject;
 // entry. Neither moves after the pack is built, which keeps handles valid.
 struct InstalledBook {
     std::vector<uint8_t> bytes;
-    std::string file;  // empty for a pack from memory
-    std::string fingerprint;
+    std::string file;         // empty for a pack from memory
+    std::string fingerprint;  // made when first asked for
     std::vector<PlatformResource> resources;
     std::unordered_map<WORD, PlatformResource*> byId;
 };
@@ -129,7 +129,6 @@ bool InstallPack(std::vector<uint8_t> bytes, const std::string& what, const std:
         CopyError("cannot install " + what + ": " + problem, error, errorCapacity);
         return false;
     }
-    const std::string fingerprint = Fingerprint(bytes);
     Table& table = GetTable();
     {
         // A pack installed before with the same bytes becomes the book again
@@ -137,14 +136,13 @@ bool InstallPack(std::vector<uint8_t> bytes, const std::string& what, const std:
         // program runs keeps one copy of each.
         std::lock_guard<std::mutex> lock(table.mutex);
         for (auto it = table.books.begin(); it != table.books.end(); ++it) {
-            if ((*it)->fingerprint != fingerprint || (*it)->bytes != bytes) continue;
+            if ((*it)->bytes != bytes) continue;
             (*it)->file = file;
             std::rotate(it, it + 1, table.books.end());
             return true;
         }
     }
     auto book = std::make_unique<InstalledBook>();
-    book->fingerprint = fingerprint;
     book->file = file;
     book->bytes = std::move(bytes);
     book->resources.reserve(entries.size());
@@ -267,5 +265,10 @@ const char* Platform_BookPackFingerprint()
 {
     Table& table = GetTable();
     std::lock_guard<std::mutex> lock(table.mutex);
-    return table.books.empty() ? "" : table.books.back()->fingerprint.c_str();
+    if (table.books.empty()) return "";
+    // Only a pack from a file has a key of its own, so the built-in book is
+    // not hashed at every start.
+    InstalledBook& book = *table.books.back();
+    if (book.fingerprint.empty()) book.fingerprint = Fingerprint(book.bytes);
+    return book.fingerprint.c_str();
 }
