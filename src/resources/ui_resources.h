@@ -6,7 +6,9 @@
 //   RT_STRING 302   GoStringResource: "Go"
 //   RT_STRING 304   BottomStringResource: "Bottom"
 //   RT_BITMAP 114   ToolbarBitmapResource: the six 16 x 16 toolbar pictures
-//                   side by side, on light grey
+//                   side by side, on light grey, followed by renditions of
+//                   toolbar.svg for scaled screens (20 to 64 pixels high,
+//                   with opacity)
 //   RT_ICON 101     ProgramIconResource: the program's icon, the book icon of
 //                   desktop/tavrel.svg at 16, 32, 48, 64 and 128 pixels, the
 //                   pictures back to back in the bitmap form with the top

@@ -1,10 +1,11 @@
 // imgres: converts a PNG image into the bytes of a bitmap resource, written
 // as a C++ source that defines them.
 //
-//   imgres [--alpha] INPUT.png [MORE.png ...] OUTPUT.cpp SYMBOL
+//   imgres [--alpha] INPUT.png [MORE.png ...] [--alpha MORE.png ...] OUTPUT.cpp SYMBOL
 //
 // Several inputs give one resource with their pictures back to back, in the
-// order given (an icon in several sizes).
+// order given (an icon in several sizes, or a bitmap followed by its
+// renditions for larger scales). `--alpha` holds for the inputs after it.
 //
 // The resource holds the width and the height (16-bit little-endian each)
 // and then the pixels row by row, top row first, each 32 bits
@@ -59,12 +60,8 @@ bool ReadPng(const char* path, int& width, int& height, std::vector<unsigned cha
 int main(int argc, char** argv)
 {
     bool alpha = false;
-    int first = 1;
-    if (argc > 1 && std::strcmp(argv[1], "--alpha") == 0) {
-        alpha = true;
-        first = 2;
-    }
-    if (argc - first < 3) return Fail("usage: imgres [--alpha] INPUT.png [MORE.png ...] OUTPUT.cpp SYMBOL");
+    const int first = 1;
+    if (argc - first < 3 || (argc - first == 3 && std::strcmp(argv[first], "--alpha") == 0)) return Fail("usage: imgres [--alpha] INPUT.png [MORE.png ...] [--alpha MORE.png ...] OUTPUT.cpp SYMBOL");
     const std::string output = argv[argc - 2];
     const std::string symbol = argv[argc - 1];
     std::string inputs;
@@ -72,6 +69,10 @@ int main(int argc, char** argv)
     std::vector<unsigned char> bytes;
     for (int i = first; i < argc - 2; ++i) {
         const char* input = argv[i];
+        if (std::strcmp(input, "--alpha") == 0) {
+            alpha = true;
+            continue;
+        }
         inputs += (inputs.empty() ? "" : " ") + std::string(input);
         int width = 0, height = 0;
         std::vector<unsigned char> rgba;

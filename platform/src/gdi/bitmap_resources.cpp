@@ -1,7 +1,9 @@
 // Bitmaps from the program's resources. A bitmap resource holds its width
 // and height (16-bit little-endian each) and then its pixels row by row, top
 // row first, each 32-bit little-endian 0x00RRGGBB. The build turns the image
-// files of the resource folder into this form.
+// files of the resource folder into this form. Renditions of the picture
+// for larger scales may follow, in the same form with the opacity in the
+// top byte of each pixel (gdi/renditions.cpp); they go with the bitmap.
 #include <cstring>
 
 #include "gdi/gdi_internal.h"
@@ -26,5 +28,7 @@ HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name)
         b->pixels[i] = (static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16)) &
                        0x00FFFFFFu;
     }
+    const size_t used = 4 + b->pixels.size() * 4;
+    b->renditions = platform::gdi::ReadRenditions(bytes + used, size - used, width, height);
     return bitmap;
 }

@@ -48,12 +48,24 @@ struct Brush : PlatformGdiObject {
     bool hollow = false;
 };
 
+// A picture made for a larger device scale than a bitmap's own pixels, kept
+// with a bitmap from resources: pixels 0xAARRGGBB row by row, the top byte
+// the opacity.
+struct Rendition {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
+
 struct Bitmap : PlatformGdiObject {
     Bitmap() : PlatformGdiObject(ObjectKind::Bitmap) { }
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;  // 0x00RRGGBB, row by row
     bool picture = false;          // from the program's resources
+    // Renditions of the picture for scaled screens, smallest first, each
+    // larger than the bitmap itself.
+    std::vector<Rendition> renditions;
 };
 
 // Where a window's client area lies on the screen and which parts of it
@@ -181,6 +193,40 @@ void BlendMaskDevice(HDC dc, int x, int y, const uint8_t* mask, int width, int h
 // scaled target each device pixel takes the share of the picture it covers,
 // so edges stay clean at fractional scales.
 void DrawPixels(HDC dc, int x, int y, int width, int height, const uint32_t* pixels, uint32_t transparent);
+// The rendition to draw a picture of baseWidth x baseHeight pixels with,
+// each of its pixels covering scaleX x scaleY device pixels: the smallest
+// at least that large, else the largest (never a smaller one enlarged when
+// a larger one exists); null when the picture itself is large enough or
+// there are none.
+const Rendition* PickRendition(const std::vector<Rendition>& renditions, int baseWidth, int baseHeight, double scaleX,
+                               double scaleY);
+// Draws the part source (in the rendition's pixels, fractions allowed) of
+// a rendition into the device rectangle device, each device pixel taking
+// the opacity-weighted average of the rendition pixels it covers (a box
+// filter, so a rendition made for the size is copied pixel for pixel), and
+// blended by its opacity.
+struct SourceArea {
+    double left, top, right, bottom;
+};
+void DrawRendition(HDC dc, const RECT& device, const Rendition& rendition, const SourceArea& source);
+// Reads the renditions that follow a picture in a resource (each its 16-bit
+// width and height, then its 32-bit pixels with the opacity in the top
+// byte); a rendition cut short, empty or not larger than the picture ends
+// the list.
+std::vector<Rendition> ReadRenditions(const uint8_t* bytes, size_t size, int baseWidth, int baseHeight);
+
+// Fills the shape bounded by closed contours of points in logical
+// coordinates (fractions allowed), even-odd, anti-aliased at the target's
+// device resolution. A point is the corner of logical pixels, so a circle
+// about (4.5, 4.5) of radius 4.5 fills the logical box 0..9 exactly.
+struct SmoothPoint {
+    double x, y;
+};
+using SmoothContour = std::vector<SmoothPoint>;
+void FillSmooth(HDC dc, const std::vector<SmoothContour>& contours, uint32_t pixel);
+// A circle as a closed contour of short segments.
+SmoothContour CircleContour(double cx, double cy, double radius);
+
 // A logical rectangle of a target (relative to its origin) in device pixels.
 RECT DeviceRectOf(const Target& t, const RECT& logical);
 

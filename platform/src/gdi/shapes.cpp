@@ -210,9 +210,35 @@ bool TurnsPictureOver(HDC source)
     return bitmap && bitmap->picture && CurrentLook().night;
 }
 
+// A copy of a resource picture that has renditions for scaled screens draws
+// the one made for the device size; false when there is none to draw.
+bool StretchRendition(HDC dest, const Target& t, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                      int sourceWidth, int sourceHeight)
+{
+    const auto* bitmap = source->memory ? static_cast<const Bitmap*>(source->bitmap) : nullptr;
+    if (!bitmap || bitmap->renditions.empty()) return false;
+    const RECT device = DeviceRectOf(t, RECT{x, y, x + width, y + height});
+    const double scaleX = static_cast<double>(device.right - device.left) / sourceWidth;
+    const double scaleY = static_cast<double>(device.bottom - device.top) / sourceHeight;
+    const Rendition* chosen = PickRendition(bitmap->renditions, bitmap->width, bitmap->height, scaleX, scaleY);
+    if (!chosen) return false;
+    const double fx = static_cast<double>(chosen->width) / bitmap->width;
+    const double fy = static_cast<double>(chosen->height) / bitmap->height;
+    const SourceArea area{sourceX * fx, sourceY * fy, (sourceX + sourceWidth) * fx, (sourceY + sourceHeight) * fy};
+    if (!TurnsPictureOver(source)) {
+        DrawRendition(dest, device, *chosen, area);
+        return true;
+    }
+    Rendition night = *chosen;
+    for (uint32_t& p : night.pixels) p = (p & 0xFF000000u) | PicturePixel(p & 0x00FFFFFFu);
+    DrawRendition(dest, device, night, area);
+    return true;
+}
+
 BOOL StretchToDevice(HDC dest, const Target& t, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
                      int sourceWidth, int sourceHeight)
 {
+    if (StretchRendition(dest, t, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight)) return TRUE;
     std::vector<uint32_t> pixels(static_cast<size_t>(sourceWidth) * sourceHeight, 0);
     bool any = false;
     for (int sy = 0; sy < sourceHeight; ++sy)

@@ -8,6 +8,9 @@
 // and clears the other automatic radio buttons of its group: the siblings
 // from the one with WS_GROUP before it up to the next WS_GROUP. An automatic
 // check box (BS_AUTOCHECKBOX) turns its check over when clicked.
+// On a scaled screen the round mark is drawn at the device resolution, a
+// smooth ring and disc; at scale 1 it keeps the handheld's cut square.
+#include "gdi/gdi_internal.h"
 #include "platform/controls.h"
 #include "platform/dialogs.h"
 #include "user/palette.h"
@@ -95,6 +98,35 @@ void PaintOwnerDrawn(HWND window, HDC dc)
     SelectObject(dc, oldFont);
 }
 
+// The text beside a radio button's or check box's mark.
+void PaintLabel(HWND window, HDC dc, const RECT& r)
+{
+    HGDIOBJ oldFont = SelectObject(dc, window->font ? window->font : GetStockObject(SYSTEM_FONT));
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    const COLORREF oldColor = SetTextColor(dc, IsWindowEnabled(window) ? palette::Current().ink : palette::Current().greyInk);
+    RECT text{r.left + RadioMark + 3, r.top, r.right, r.bottom};
+    DrawTextW(dc, window->text.c_str(), static_cast<int>(window->text.size()), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    SetTextColor(dc, oldColor);
+    SetBkMode(dc, oldMode);
+    SelectObject(dc, oldFont);
+}
+
+// The round mark of a radio button whose top left is at l, t on a scaled
+// screen: a ring one logical pixel wide and, when checked, a disc as wide as
+// the scale-1 mark's dot, both anti-aliased at the device resolution. False
+// at scale 1, where the mark keeps its pixels.
+bool PaintSmoothRadioMark(HDC dc, int l, int t, COLORREF ring, bool checked)
+{
+    gdi::Target target;
+    if (!gdi::ResolveTarget(dc, target) || target.scale == 1.0) return false;
+    const double centre = RadioMark / 2.0;
+    const double x = l + centre, y = t + centre;
+    gdi::FillSmooth(dc, {gdi::CircleContour(x, y, centre), gdi::CircleContour(x, y, centre - 1)}, gdi::ToPixel(ring));
+    if (checked)
+        gdi::FillSmooth(dc, {gdi::CircleContour(x, y, centre - 2)}, gdi::ToPixel(GetSysColor(COLOR_WINDOWTEXT)));
+    return true;
+}
+
 void PaintRadio(HWND window, HDC dc)
 {
     RECT r;
@@ -103,7 +135,10 @@ void PaintRadio(HWND window, HDC dc)
     const int top = r.top + (r.bottom - r.top - RadioMark) / 2;
     // A round mark: a square with its corners cut, a dot in it when checked;
     // a check box's mark is the whole square.
-    HPEN pen = CreatePen(PS_SOLID, 1, (window->userData & PressedFlag) ? palette::Current().ink : palette::Current().greyInk);
+    const COLORREF ring = (window->userData & PressedFlag) ? palette::Current().ink : palette::Current().greyInk;
+    const bool checked = CheckOf(window) == BST_CHECKED;
+    if (!IsCheckBox(window) && PaintSmoothRadioMark(dc, r.left, top, ring, checked)) return PaintLabel(window, dc, r);
+    HPEN pen = CreatePen(PS_SOLID, 1, ring);
     HGDIOBJ oldPen = SelectObject(dc, pen);
     const int l = r.left, t = top, e = RadioMark - 1;
     const int cut = IsCheckBox(window) ? 0 : 2;
@@ -113,18 +148,11 @@ void PaintRadio(HWND window, HDC dc)
     for (const POINT& p : corners) LineTo(dc, p.x, p.y);
     SelectObject(dc, oldPen);
     DeleteObject(pen);
-    if (CheckOf(window) == BST_CHECKED) {
+    if (checked) {
         RECT dot{l + 2, t + 2, l + e - 1, t + e - 1};
         FillRect(dc, &dot, GetSysColorBrush(COLOR_WINDOWTEXT));
     }
-    HGDIOBJ oldFont = SelectObject(dc, window->font ? window->font : GetStockObject(SYSTEM_FONT));
-    const int oldMode = SetBkMode(dc, TRANSPARENT);
-    const COLORREF oldColor = SetTextColor(dc, IsWindowEnabled(window) ? palette::Current().ink : palette::Current().greyInk);
-    RECT text{r.left + RadioMark + 3, r.top, r.right, r.bottom};
-    DrawTextW(dc, window->text.c_str(), static_cast<int>(window->text.size()), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-    SetTextColor(dc, oldColor);
-    SetBkMode(dc, oldMode);
-    SelectObject(dc, oldFont);
+    PaintLabel(window, dc, r);
 }
 
 void Paint(HWND window, HDC dc)

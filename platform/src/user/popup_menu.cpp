@@ -190,10 +190,16 @@ void DrawCheck(HDC dc, int top, int height, COLORREF color)
 
 void DrawRadio(HDC dc, int top, int height, COLORREF color)
 {
-    // A disc seven pixels across.
+    // A disc seven pixels across: on a scaled screen a smooth one at the
+    // device resolution, at scale 1 the handheld's rows of pixels.
     static const int halfWidths[] = {1, 2, 3, 3, 3, 2, 1};
-    HBRUSH brush = CreateSolidBrush(color);
     const int cy = top + height / 2;
+    gdi::Target target;
+    if (gdi::ResolveTarget(dc, target) && target.scale != 1.0) {
+        gdi::FillSmooth(dc, {gdi::CircleContour(9.5, cy + 0.5, 3.5)}, gdi::ToPixel(color));
+        return;
+    }
+    HBRUSH brush = CreateSolidBrush(color);
     for (int row = 0; row < 7; ++row) {
         RECT r{9 - halfWidths[row], cy - 3 + row, 9 + halfWidths[row] + 1, cy - 2 + row};
         FillRect(dc, &r, brush);

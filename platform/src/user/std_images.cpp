@@ -232,7 +232,7 @@ BarImage StandardImages(UINT_PTR id)
                                                      &Replace,
                                                      &Print};
     const int scale = id == IDB_STD_LARGE_COLOR ? 2 : 1;
-    BarImage strip{Size * scale * Count, Size * scale, {}};
+    BarImage strip{Size * scale * Count, Size * scale, {}, {}};
     strip.pixels.assign(static_cast<size_t>(strip.width) * strip.height, Transparent);
     for (int k = 0; k < Count; ++k) {
         Canvas canvas;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "gdi/gdi_internal.h"
 #include "platform/commctrl.h"
 #include "platform/menus.h"
 #include "platform/user.h"
@@ -47,11 +48,13 @@ struct BarItem {
 };
 
 // An image of the bar's image list: pixels 0x00RRGGBB, with Transparent
-// where the bar shows through.
+// where the bar shows through, and the renditions of the image made for
+// scaled screens when its bitmap brought them.
 struct BarImage {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;
+    std::vector<gdi::Rendition> renditions;
 };
 constexpr uint32_t Transparent = 0xFF000000u;
 
