@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/runtime.h"
+#include "support/scaled_capture.h"
 
 namespace {
 
@@ -322,6 +325,101 @@ TEST(UiResources, TreeIconsAreTheNineByNinePictures)
         SelectObject(memory, old);
         DeleteDC(memory);
         DeleteObject(bitmap);
+    }
+}
+
+// At scale 2 the tool bar's six pictures, as the command bar draws them,
+// and the three tree icons, copied as the Index copies them, are drawn from
+// their renditions: finer than the scale-1 picture made larger, inside the
+// picture's cell, and each tool bar picture still shows the
+// commonest colour of its scale-1 design (so each button got its own part
+// of the strip's rendition).
+LRESULT HostProc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
+
+HWND MakeHost()
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &HostProc;
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = u"PictureHost";
+    RegisterClassW(&wc);
+    HWND host = CreateWindowExW(0, u"PictureHost", u"Host", WS_VISIBLE, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    return host;
+}
+
+// The commonest colour of a picture other than its background.
+uint32_t MainColour(const scaled::Picture& p)
+{
+    std::map<uint32_t, int> counts;
+    for (uint32_t c : p.pixels)
+        if (c != p.at(0, 0)) ++counts[c];
+    uint32_t best = p.at(0, 0);
+    int most = 0;
+    for (const auto& [colour, n] : counts)
+        if (n > most) best = colour, most = n;
+    return best;
+}
+
+TEST(UiResources, TheToolbarPicturesAndTreeIconsAreSharpAtScaleTwo)
+{
+    constexpr int ToolbarButtons = 6;
+    for (int k = 0; k < ToolbarButtons; ++k) {
+        SCOPED_TRACE("tool bar picture " + std::to_string(k));
+        HWND bar = nullptr;
+        auto show = [&bar](StepSource&, const std::function<void()>& grab) {
+            HWND host = MakeHost();
+            bar = CommandBar_Create(Instance(), host, 1);
+            CommandBar_AddBitmap(bar, Instance(), 114, ToolbarButtons, 16, 16);
+            TBBUTTON buttons[ToolbarButtons] = {};
+            for (int i = 0; i < ToolbarButtons; ++i) {
+                buttons[i].iBitmap = i;
+                buttons[i].idCommand = 100 + i;
+                buttons[i].fsState = TBSTATE_ENABLED;
+                buttons[i].fsStyle = TBSTYLE_BUTTON;
+            }
+            SendMessageW(bar, TB_ADDBUTTONSW, ToolbarButtons, reinterpret_cast<LPARAM>(buttons));
+            CommandBar_Show(bar, TRUE);
+            MSG m;
+            while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+            grab();
+            DestroyWindow(host);
+        };
+        auto where = [&bar, k] {
+            RECT r{};
+            SendMessageW(bar, TB_GETITEMRECT, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(&r));
+            POINT a{r.left, r.top}, b{r.right, r.bottom};
+            ClientToScreen(bar, &a);
+            ClientToScreen(bar, &b);
+            return RECT{a.x, a.y, b.x, b.y};
+        };
+        const scaled::Picture one = scaled::Capture(1.0, show, where);
+        const scaled::Picture two = scaled::Capture(2.0, show, where);
+        // The picture's 16 x 16 cell is in the middle of its button.
+        const RECT cell{one.width / 2 - 8, one.height / 2 - 8, one.width / 2 + 8, one.height / 2 + 8};
+        scaled::ExpectSharpInItsCell(one, two, &cell);
+        const uint32_t main = MainColour(one);
+        EXPECT_NE(std::count(two.pixels.begin(), two.pixels.end(), main), 0) << std::hex << main;
+    }
+    for (WORD id : {201, 202, 203}) {
+        SCOPED_TRACE("tree icon " + std::to_string(id));
+        auto show = [id](StepSource&, const std::function<void()>& grab) {
+            HWND host = MakeHost();
+            HDC dc = GetDC(host);
+            HBITMAP bitmap = LoadBitmapW(Instance(), MAKEINTRESOURCEW(id));
+            HDC memory = CreateCompatibleDC(dc);
+            HGDIOBJ old = SelectObject(memory, bitmap);
+            StretchBlt(dc, 20, 20, 9, 9, memory, 0, 0, 9, 9, SRCCOPY);
+            SelectObject(memory, old);
+            DeleteDC(memory);
+            DeleteObject(bitmap);
+            ReleaseDC(host, dc);
+            grab();
+            DestroyWindow(host);
+        };
+        auto where = [] { return RECT{17, 17, 32, 32}; };
+        scaled::ExpectSharpInItsCell(scaled::Capture(1.0, show, where), scaled::Capture(2.0, show, where));
     }
 }
 

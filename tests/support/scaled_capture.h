@@ -81,14 +81,15 @@ inline RECT InkBox(const Picture& p)
 // scale 1 (read over the same logical rectangle, whose top left pixel is
 // background): more colours than the scale-1 picture, which is what a copy
 // of it made twice as large would have, so the picture was drawn at the
-// device resolution; and no ink outside the device pixels of the box the
-// scale-1 picture's ink fills, its cell.
-inline void ExpectSharpInItsCell(const Picture& one, const Picture& two)
+// device resolution; and no ink outside the device pixels of its cell, in
+// logical pixels of the rectangle (null: the box the scale-1 picture's ink
+// fills).
+inline void ExpectSharpInItsCell(const Picture& one, const Picture& two, const RECT* given = nullptr)
 {
     ASSERT_EQ(two.width, one.width * 2);
     ASSERT_EQ(two.height, one.height * 2);
-    const RECT cell = InkBox(one);
-    ASSERT_GT(cell.right, cell.left) << "the scale-1 picture shows nothing";
+    ASSERT_GT(InkBox(one).right, InkBox(one).left) << "the scale-1 picture shows nothing";
+    const RECT cell = given ? *given : InkBox(one);
     EXPECT_GT(two.colours(), one.colours()) << "no finer than the scale-1 picture made larger";
     const RECT ink = InkBox(two);
     EXPECT_GT(ink.right, ink.left) << "nothing drawn at scale 2";
