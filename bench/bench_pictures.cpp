@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "gdi/gdi_internal.h"
 #include "platform/platform.h"
 #include "platform/runtime.h"
-#include "gdi/gdi_internal.h"
 #include "startup/runtime.h"
 #include "support/step_screen.h"
 
@@ -32,7 +32,8 @@ void PutPicture(std::vector<uint8_t>& out, int width, int height, bool opacity)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const uint32_t alpha = opacity ? ((x + y) % 5 == 0 ? 0x80u : 0xFFu) : 0u;
-            const uint32_t p = alpha << 24 | static_cast<uint32_t>(x * 255 / width) << 16 | static_cast<uint32_t>(y * 255 / height);
+            const uint32_t p =
+                alpha << 24 | static_cast<uint32_t>(x * 255 / width) << 16 | static_cast<uint32_t>(y * 255 / height);
             for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(p >> shift));
         }
 }

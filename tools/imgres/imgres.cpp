@@ -61,7 +61,8 @@ int main(int argc, char** argv)
 {
     bool alpha = false;
     const int first = 1;
-    if (argc - first < 3 || (argc - first == 3 && std::strcmp(argv[first], "--alpha") == 0)) return Fail("usage: imgres [--alpha] INPUT.png [MORE.png ...] [--alpha MORE.png ...] OUTPUT.cpp SYMBOL");
+    if (argc - first < 3 || (argc - first == 3 && std::strcmp(argv[first], "--alpha") == 0))
+        return Fail("usage: imgres [--alpha] INPUT.png [MORE.png ...] [--alpha MORE.png ...] OUTPUT.cpp SYMBOL");
     const std::string output = argv[argc - 2];
     const std::string symbol = argv[argc - 1];
     std::string inputs;

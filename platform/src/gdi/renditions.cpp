@@ -49,8 +49,7 @@ const Rendition* PickRendition(const std::vector<Rendition>& renditions, int bas
     if (wantWidth <= baseWidth && wantHeight <= baseHeight) return nullptr;
     const Rendition* best = nullptr;
     for (const Rendition& r : renditions)
-        if (r.width + SizeTolerance >= wantWidth && r.height + SizeTolerance >= wantHeight &&
-            (!best || r.width < best->width))
+        if (r.width + SizeTolerance >= wantWidth && r.height + SizeTolerance >= wantHeight && (!best || r.width < best->width))
             best = &r;
     if (best) return best;
     // Larger than every rendition: the largest enlarged is the least blocky.
@@ -78,9 +77,8 @@ void DrawRendition(HDC dc, const RECT& device, const Rendition& rendition, const
             double r = 0, g = 0, b = 0, a = 0;
             for (size_t y = 0; y < row.weights.size(); ++y)
                 for (size_t x = 0; x < column.weights.size(); ++x) {
-                    const uint32_t p =
-                        rendition.pixels[static_cast<size_t>(row.first + static_cast<int>(y)) * rendition.width +
-                                         static_cast<size_t>(column.first + static_cast<int>(x))];
+                    const uint32_t p = rendition.pixels[static_cast<size_t>(row.first + static_cast<int>(y)) * rendition.width +
+                                                        static_cast<size_t>(column.first + static_cast<int>(x))];
                     const double w = row.weights[y] * column.weights[x] * static_cast<double>(p >> 24);
                     r += w * ((p >> 16) & 0xFF);
                     g += w * ((p >> 8) & 0xFF);

@@ -122,8 +122,7 @@ bool PaintSmoothRadioMark(HDC dc, int l, int t, COLORREF ring, bool checked)
     const double centre = RadioMark / 2.0;
     const double x = l + centre, y = t + centre;
     gdi::FillSmooth(dc, {gdi::CircleContour(x, y, centre), gdi::CircleContour(x, y, centre - 1)}, gdi::ToPixel(ring));
-    if (checked)
-        gdi::FillSmooth(dc, {gdi::CircleContour(x, y, centre - 2)}, gdi::ToPixel(GetSysColor(COLOR_WINDOWTEXT)));
+    if (checked) gdi::FillSmooth(dc, {gdi::CircleContour(x, y, centre - 2)}, gdi::ToPixel(GetSysColor(COLOR_WINDOWTEXT)));
     return true;
 }
 

@@ -226,7 +226,8 @@ int ButtonBar::addImages(HINSTANCE instance, UINT_PTR id, int count)
                 const uint32_t p = strip.pixels[static_cast<size_t>(y) * strip.width + k * width + x];
                 image.pixels.push_back(keyed && (p & 0xFFFFFFu) == ImageBackground ? Transparent : p);
             }
-        for (const gdi::Rendition& whole : strip.renditions) image.renditions.push_back(CutRendition(whole, strip, k, width, height));
+        for (const gdi::Rendition& whole : strip.renditions)
+            image.renditions.push_back(CutRendition(whole, strip, k, width, height));
         images_.push_back(std::move(image));
     }
     InvalidateRect(window_, nullptr, FALSE);
@@ -327,16 +328,15 @@ void ButtonBar::drawImage(HDC dc, int index, int x, int y, bool greyed) const
     gdi::Target target;
     if (!image.renditions.empty() && gdi::ResolveTarget(dc, target) && target.scale != 1.0) {
         const RECT device = gdi::DeviceRectOf(target, RECT{x, y, x + image.width, y + image.height});
-        const gdi::Rendition* chosen =
-            gdi::PickRendition(image.renditions, image.width, image.height,
-                               static_cast<double>(device.right - device.left) / image.width,
-                               static_cast<double>(device.bottom - device.top) / image.height);
+        const gdi::Rendition* chosen = gdi::PickRendition(image.renditions, image.width, image.height,
+                                                          static_cast<double>(device.right - device.left) / image.width,
+                                                          static_cast<double>(device.bottom - device.top) / image.height);
         if (chosen) {
             gdi::Rendition drawn = *chosen;
             if (greyed || night)
                 for (uint32_t& p : drawn.pixels) p = (p & 0xFF000000u) | look(p & 0x00FFFFFFu);
-            gdi::DrawRendition(dc, device, drawn, gdi::SourceArea{0, 0, static_cast<double>(drawn.width),
-                                                                   static_cast<double>(drawn.height)});
+            gdi::DrawRendition(dc, device, drawn,
+                               gdi::SourceArea{0, 0, static_cast<double>(drawn.width), static_cast<double>(drawn.height)});
             return;
         }
     }

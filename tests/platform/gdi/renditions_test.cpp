@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <numbers>
 #include <set>
 #include <vector>
@@ -185,7 +185,8 @@ TEST(SmoothShapes, ACircleIsAntiAliasedAtTheDeviceResolutionAndStaysInItsBox)
                 const uint32_t p = f.at(x, y);
                 if (p == kWhite) continue;
                 levels.insert(p);
-                const bool inBox = x >= Device(6, scale) && x < Device(15, scale) && y >= Device(6, scale) && y < Device(15, scale);
+                const bool inBox =
+                    x >= Device(6, scale) && x < Device(15, scale) && y >= Device(6, scale) && y < Device(15, scale);
                 EXPECT_TRUE(inBox) << "ink outside the disc's box at " << x << "," << y;
                 cover += (255 - (p & 0xFF)) / 255.0;
             }

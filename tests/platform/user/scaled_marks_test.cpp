@@ -150,9 +150,8 @@ TEST(ScaledMarks, AtScaleOneTheRoundMarksKeepTheirPixels)
     // The radio mark: a 9 x 9 square with its corners cut, and the 5 x 5
     // dot of a checked button; the margin around it stays clear.
     const std::vector<std::string> radio = {
-        ".............", ".............", "....#####....", "...#.....#...", "..#.#####.#..", "..#.#####.#..",
-        "..#.#####.#..", "..#.#####.#..", "..#.#####.#..", "...#.....#...", "....#####....", ".............",
-        ".............",
+        ".............", ".............", "....#####....", "...#.....#...", "..#.#####.#..", "..#.#####.#..", "..#.#####.#..",
+        "..#.#####.#..", "..#.#####.#..", "...#.....#...", "....#####....", ".............", ".............",
     };
     EXPECT_EQ(Rows(Capture(1.0, &ShowRadio, [] { return RadioMarkArea; })), radio);
     // The menu's disc: seven rows 3, 5, 7, 7, 7, 5 and 3 pixels wide,
