@@ -3,6 +3,9 @@
 // drawn here with a few lines and boxes each in the classic sixteen
 // colours, on a transparent background. The large set is the small one
 // drawn twice as large.
+//
+// FIXME: these images bring no renditions for scaled screens, so a scaled
+// bar enlarges them with the filter; the reader shows none of them.
 #include <array>
 
 #include "gdi/line.h"
