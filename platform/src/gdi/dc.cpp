@@ -281,6 +281,34 @@ void BlendMaskDevice(HDC dc, int x, int y, const uint8_t* mask, int width, int h
                       [&](const RECT& r) { BlendRows(t, r, mask, x, y, pitch, pixel); });
 }
 
+void BlendPixelsDevice(HDC dc, int x, int y, const uint32_t* pixels, int width, int height, int pitch)
+{
+    Target t;
+    if (!ResolveTarget(dc, t)) return;
+    ForEachDeviceClip(t, dc, RECT{x, y, x + width, y + height}, nullptr, [&](const RECT& r) {
+        for (LONG py = r.top; py < r.bottom; ++py) {
+            const uint32_t* source = pixels + static_cast<size_t>(py - y) * pitch;
+            uint32_t* dst = t.pixels + static_cast<size_t>(py) * t.width;
+            for (LONG px = r.left; px < r.right; ++px) {
+                const uint32_t p = source[px - x], a = p >> 24;
+                if (a == 0) continue;
+                if (a == 255) {
+                    dst[px] = p & 0xFFFFFFu;
+                    continue;
+                }
+                const uint32_t d = dst[px];
+                uint32_t out = 0;
+                for (int shift = 0; shift <= 16; shift += 8) {
+                    const uint32_t s = (p >> shift) & 0xFF, b = (d >> shift) & 0xFF;
+                    out |= ((s * a + b * (255 - a) + 127) / 255) << shift;
+                }
+                dst[px] = out;
+            }
+        }
+        if (t.screen) MarkDirty(r);
+    });
+}
+
 void ReleaseWindowDcs(HWND window)
 {
     for (auto it = g_dcs.begin(); it != g_dcs.end();) {

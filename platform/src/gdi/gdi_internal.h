@@ -188,6 +188,9 @@ bool ReadPixel(HDC dc, int x, int y, uint32_t& out);
 void FillDevice(HDC dc, const RECT& device, uint32_t pixel, const RECT* clip = nullptr);
 void BlendMaskDevice(HDC dc, int x, int y, const uint8_t* mask, int width, int height, int pitch, uint32_t pixel,
                      const RECT* clip);
+// Blends a block of pixels 0xAARRGGBB (pitch pixels a row, the top byte the
+// opacity) at device x, y, clipped.
+void BlendPixelsDevice(HDC dc, int x, int y, const uint32_t* pixels, int width, int height, int pitch);
 // Draws a picture of width x height pixels (0x00RRGGBB, row by row) at
 // logical x, y, leaving the pixels equal to transparent as they were. On a
 // scaled target each device pixel takes the share of the picture it covers,

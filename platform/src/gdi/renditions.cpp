@@ -68,6 +68,7 @@ void DrawRendition(HDC dc, const RECT& device, const Rendition& rendition, const
     columns.reserve(static_cast<size_t>(width));
     for (int i = 0; i < width; ++i)
         columns.push_back(CoverOf(source.left + i * stepX, source.left + (i + 1) * stepX, rendition.width));
+    std::vector<uint32_t> out(static_cast<size_t>(width) * height, 0);
     for (int j = 0; j < height; ++j) {
         const Cover row = CoverOf(source.top + j * stepY, source.top + (j + 1) * stepY, rendition.height);
         for (int i = 0; i < width; ++i) {
@@ -89,11 +90,10 @@ void DrawRendition(HDC dc, const RECT& device, const Rendition& rendition, const
             if (alpha == 0) continue;
             const uint32_t pixel = (static_cast<uint32_t>(std::lround(r / a)) << 16) |
                                    (static_cast<uint32_t>(std::lround(g / a)) << 8) | static_cast<uint32_t>(std::lround(b / a));
-            const int dx = device.left + i, dy = device.top + j;
-            if (alpha == 255) FillDevice(dc, RECT{dx, dy, dx + 1, dy + 1}, pixel);
-            else BlendMaskDevice(dc, dx, dy, &alpha, 1, 1, 1, pixel, nullptr);
+            out[static_cast<size_t>(j) * width + i] = static_cast<uint32_t>(alpha) << 24 | pixel;
         }
     }
+    BlendPixelsDevice(dc, device.left, device.top, out.data(), width, height, width);
 }
 
 std::vector<Rendition> ReadRenditions(const uint8_t* bytes, size_t size, int baseWidth, int baseHeight)
