@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -258,6 +259,52 @@ TEST(UiResources, TheIconHoldsFiveSquareSizesWithAClearBackground)
     }
     EXPECT_EQ(at, size) << "bytes after the last picture";
     EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 64, 128}));
+}
+
+// The tool bar bitmap carries renditions of its six pictures for 1.25, 1.5,
+// 2, 3 and 4, each with a clear background, and each picture stays in its
+// own cell: where a rendition has ink in the first or last column of a
+// cell, the scale-1 picture has ink in that column too, in about the same
+// rows (a drawing that strays into the next picture's cell shows there).
+TEST(UiResources, TheToolbarRenditionsKeepEachPictureInItsCell)
+{
+    constexpr int Pictures = 6, Cell = 16;
+    HRSRC resource = FindResourceW(Instance(), MAKEINTRESOURCEW(114), RT_BITMAP);
+    ASSERT_NE(resource, nullptr);
+    const auto* bytes = static_cast<const uint8_t*>(LoadResource(Instance(), resource));
+    const size_t size = SizeofResource(Instance(), resource);
+    auto base = [&](int x, int y) {
+        const uint8_t* p = bytes + 4 + (static_cast<size_t>(y) * Pictures * Cell + x) * 4;
+        return (static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0]) != 0xC0C0C0u;
+    };
+    std::vector<int> heights;
+    size_t at = 4 + static_cast<size_t>(Pictures) * Cell * Cell * 4;
+    while (at + 4 <= size) {
+        const int width = bytes[at] | bytes[at + 1] << 8;
+        const int height = bytes[at + 2] | bytes[at + 3] << 8;
+        ASSERT_EQ(width, height * Pictures);
+        ASSERT_LE(at + 4 + static_cast<size_t>(width) * height * 4, size) << height << " px: cut short";
+        const uint8_t* pixels = bytes + at + 4;
+        auto alpha = [&](int x, int y) { return pixels[(static_cast<size_t>(y) * width + x) * 4 + 3]; };
+        EXPECT_EQ(alpha(0, 0), 0) << height;
+        const double f = static_cast<double>(height) / Cell;
+        for (int k = 0; k < Pictures; ++k) {
+            const int columns[2][2] = {{static_cast<int>(std::lround(k * Cell * f)), k * Cell},
+                                       {static_cast<int>(std::lround((k + 1) * Cell * f)) - 1, k * Cell + Cell - 1}};
+            for (const auto& [device, logical] : columns)
+                for (int y = 0; y < height; ++y) {
+                    if (alpha(device, y) < 128) continue;
+                    const int row = static_cast<int>(y / f);
+                    bool inked = false;
+                    for (int r = std::max(0, row - 1); r <= std::min(Cell - 1, row + 1); ++r) inked |= base(logical, r);
+                    EXPECT_TRUE(inked) << "picture " << k << " at " << height << " px: ink at column " << device << ", row " << y;
+                }
+        }
+        heights.push_back(height);
+        at += 4 + static_cast<size_t>(width) * height * 4;
+    }
+    EXPECT_EQ(at, size) << "bytes after the last rendition";
+    EXPECT_EQ(heights, (std::vector<int>{20, 24, 32, 48, 64}));
 }
 
 }  // namespace
