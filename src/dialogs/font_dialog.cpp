@@ -365,8 +365,12 @@ void FontDialogInit(HWND dialog, const FontDialogRequest& request)
     if (FaceNeedsAllFonts(FaceToSelect(fontSpec))) SendDlgItemMessageW(dialog, AllFontsButton, BM_SETCHECK, BST_CHECKED, 0);
     FillFaceList(dialog, FaceToSelect(fontSpec));
     FillSizeList(dialog, fontSpec);
-    // On a desktop the preview opens in the selected face and size.
-    if (fontDialogState.desktopLayout) FontDialogApply(dialog, ApplyPreview);
+    // On a desktop the preview opens in the selected face and the current
+    // size, listed or not (OK stores the size from topSize, not from here).
+    if (fontDialogState.desktopLayout) {
+        fontDialogState.choice.lfHeight = fontSpec->size;
+        FontDialogApply(dialog, ApplyPreview);
+    }
     SetFocus(GetDlgItem(dialog, FaceListControl));
 }
 

@@ -479,10 +479,13 @@ TEST_F(FontChooser, OnADesktopTheFaceListShowsThePointedFamiliesAndAllFontsTheRe
             EXPECT_EQ(static_cast<int>(shown.size()), families);
             continue;
         }
-        // DejaVu has no Hebrew at all: listed only with "All Fonts".
-        EXPECT_FALSE(Has(shown, u"DejaVu Sans"));
+        // DejaVu Serif has no Hebrew at all, Ellinia CLM the letters without
+        // the points: listed only with "All Fonts". DejaVu Sans has both.
         EXPECT_FALSE(Has(shown, u"DejaVu Serif"));
-        EXPECT_TRUE(Has(all, u"DejaVu Sans"));
+        EXPECT_FALSE(Has(shown, u"Ellinia CLM"));
+        EXPECT_TRUE(Has(shown, u"DejaVu Sans"));
+        EXPECT_TRUE(Has(all, u"DejaVu Serif"));
+        EXPECT_TRUE(Has(all, u"Ellinia CLM"));
         EXPECT_EQ(static_cast<int>(all.size()), families);
         for (const std::u16string& face : shown) EXPECT_TRUE(Has(all, face));
         EXPECT_EQ(again, shown);
@@ -494,7 +497,7 @@ TEST_F(FontChooser, OnADesktopAStoredFaceWithoutPointsOpensTheListWithAllFonts)
     UseFullBook(5);
     screenWidth_ = 1280;
     screenHeight_ = 720;
-    PutSettingString(u"FontName", u"DejaVu Sans");
+    PutSettingString(u"FontName", u"DejaVu Serif");
     LRESULT box = -1;
     std::u16string selected;
     Run({OpenChooser, [&] {
@@ -504,7 +507,7 @@ TEST_F(FontChooser, OnADesktopAStoredFaceWithoutPointsOpensTheListWithAllFonts)
              Answer(IDCANCEL);
          }});
     EXPECT_EQ(box, BST_CHECKED);
-    EXPECT_EQ(selected, u"DejaVu Sans");
+    EXPECT_EQ(selected, u"DejaVu Serif");
 }
 
 // Separate blobs of ink (8-connected dark pixels) in a rectangle of the
@@ -584,7 +587,7 @@ TEST_F(FontChooser, OnADesktopThePreviewShowsAPointedSentenceOfTheLessonInThePic
     UseBook(lessons);
     screenWidth_ = 800;
     screenHeight_ = 600;
-    PutSettingString(u"FontName", u"Taamey Frank CLM");
+    PutSettingString(u"FontName", u"David CLM");
     PutDword(u"FontSize", 40);
     std::u16string pointed, bare;
     int pointedBlobs = 0;
@@ -599,12 +602,13 @@ TEST_F(FontChooser, OnADesktopThePreviewShowsAPointedSentenceOfTheLessonInThePic
              bare = PreviewText();
              Answer(IDCANCEL);
          }});
-    EXPECT_EQ(std::u16string(previewFont.lfFaceName), u"Taamey Frank CLM");
-    EXPECT_EQ(previewFont.lfHeight, 40);
+    EXPECT_EQ(std::u16string(previewFont.lfFaceName), u"David CLM");
+    EXPECT_EQ(previewFont.lfHeight, 40);  // not a size of the list: the current one all the same
     // Whole words, more than one, each letter with its point.
     ASSERT_GE(Letters(pointed), 8);
     EXPECT_EQ(Points(pointed), Letters(pointed));
-    EXPECT_EQ(Letters(bare), Letters(pointed));
+    // Mode 224: the code page's letters, no points (more of them fit).
+    EXPECT_GE(Letters(bare), Letters(pointed));
     EXPECT_EQ(Points(bare), 0);
     // The points are ink of their own, a dot or a bar under each letter:
     // bare Hebrew letters come to about one blob each (a few letters have
