@@ -161,8 +161,8 @@ void FillSizeList(HWND dialog, const FontSpec* spec)
     // An offered size that the list lacks stands before the first larger
     // one (or last).
     const int offered = fontDialogState.offeredSize;
-    const bool offerListed =
-        offered < FirstStandardSize || std::find(std::begin(StandardSizes), std::end(StandardSizes), offered) != std::end(StandardSizes);
+    const bool offerListed = offered < FirstStandardSize ||
+                             std::find(std::begin(StandardSizes), std::end(StandardSizes), offered) != std::end(StandardSizes);
     bool offerAdded = offerListed;
     for (int size : StandardSizes) {
         if (!offerAdded && offered < size) {

@@ -226,8 +226,8 @@ int DoCommand(HWND window, WPARAM wParam)
     case CommandSearchAgain: SearchAgain(appState.mainWindow); return 0;
     case CommandFont: {
         const int32_t commentaryBefore = paneState.commentarySize;
-        if (FontDialog_OpenForPanes(appState.mainWindow, &appState.font, &paneState.commentarySize, appState.sizeFromDesktop != 0) ==
-                IDOK &&
+        if (FontDialog_OpenForPanes(appState.mainWindow, &appState.font, &paneState.commentarySize,
+                                    appState.sizeFromDesktop != 0) == IDOK &&
             IsWindow(window)) {
             appState.sizeFromDesktop = 0;
             if (paneState.commentarySize != commentaryBefore)

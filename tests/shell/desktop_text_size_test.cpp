@@ -14,9 +14,9 @@
 #include <iomanip>
 #include <limits>
 #include <map>
-#include <vector>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "dialogs/font_dialog.h"
 #include "platform/runtime.h"
@@ -155,7 +155,9 @@ TEST_F(FirstSize, AFirstStartOnADesktopOffersTheDesktopsSizeAtEveryScaleAndOkSto
             startSize = appState.font.size;
             const LRESULT index = SendDlgItemMessageW(chooser, SizeListControl, LB_GETCURSEL, 0, 0);
             WCHAR text[16] = {};
-            if (index != LB_ERR) SendDlgItemMessageW(chooser, SizeListControl, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+            if (index != LB_ERR)
+                SendDlgItemMessageW(chooser, SizeListControl, LB_GETTEXT, static_cast<WPARAM>(index),
+                                    reinterpret_cast<LPARAM>(text));
             selected = text;
             PostMessageW(chooser, WM_COMMAND, IDOK, 0);
         });
@@ -221,9 +223,8 @@ TEST_F(FirstSize, TheDesktopsFontSizeSetsTheFirstSize)
                             << "</double></edit></match>\n</fontconfig>\n";
         std::ofstream(script) << "dump\nkey RETURN\n";
         setenv("FONTCONFIG_FILE", conf.c_str(), 1);
-        const pid_t child = tavrel::test::StartReader({"--headless", "--size", "1920x1080", "--scale", c.scale, "--registry", reg,
-                                                       "--script", script, "--log", log},
-                                                      "");
+        const pid_t child = tavrel::test::StartReader(
+            {"--headless", "--size", "1920x1080", "--scale", c.scale, "--registry", reg, "--script", script, "--log", log}, "");
         setenv("FONTCONFIG_FILE", testFonts, 1);
         ASSERT_GT(child, 0);
         int status = 0;

@@ -99,7 +99,7 @@ TEST(ScaleFactor, XftDpiFromTheResourceString)
         {"Xft.dpi:\tlarge\n", 0, 0},
         {"Xft.dpi:\t-192\n", 0, 0},
         {"Xft.dpi:\t0\n", 0, 0},
-        {"xterm*Xft.dpi:\t192\n", 0, 0},               // another program's resource
+        {"xterm*Xft.dpi:\t192\n", 0, 0},            // another program's resource
         {"Xft.dpi:\t96\nXft.dpi:\t192\n", 192, 2},  // the last one wins
         {"Xft.dpi:\t192\nXft.dpi:\tlarge\n", 192, 2},
         {"Xft.dpi", 0, 0},
