@@ -36,7 +36,7 @@ struct ChooserOpening {
 };
 constexpr ChooserOpening Openings[] = {
     {u"Taamey Frank CLM", 1920, 1080},  // pointed families, sentence preview
-    {u"DejaVu Sans", 1920, 1080},       // "All Fonts"
+    {u"DejaVu Serif", 1920, 1080},      // "All Fonts" (no Hebrew in it)
     {u"Taamey Frank CLM", 240, 320},    // the handheld's list and letters
 };
 

@@ -7,6 +7,10 @@
 // are drawn (a right-to-left record reversed), and the preview draws its
 // text as given, so the preview is the drawn order of the sentence's first
 // words: as many as fit the preview's width, up to the sentence's end.
+//
+// FIXME: the preview is one line of the main text in the edit control's
+// one colour; a commentary headword in the commentary's tint beside it
+// would show how the two panes look in the face.
 #pragma once
 
 #include <cstdint>
