@@ -306,9 +306,10 @@ std::u16string FittedSentence(HWND dialog, int32_t mode)
     GetClientRect(preview, &client);
     HDC dc = GetDC(preview);
     if (!dc) return {};
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(preview, WM_GETFONT, 0, 0)));
+    const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(preview, WM_GETFONT, 0, 0));
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
     std::u16string text = FontPreview_Fit(dc, record, mode, std::max<int>(1, client.right - client.left - 2 * PreviewMargin));
-    SelectObject(dc, old);
+    if (old) SelectObject(dc, old);
     ReleaseDC(preview, dc);
     return text;
 }
@@ -316,9 +317,9 @@ std::u16string FittedSentence(HWND dialog, int32_t mode)
 // Shows the preview text of the mode picked last.
 void ShowPreview(HWND dialog)
 {
-    if (!fontDialogState.fontSpec) return;  // not opened yet, or closed
     const int32_t base = fontDialogState.previewMode;
-    const std::u16string sentence = fontDialogState.desktopLayout ? FittedSentence(dialog, base) : std::u16string();
+    const std::u16string sentence =
+        fontDialogState.fontSpec && fontDialogState.desktopLayout ? FittedSentence(dialog, base) : std::u16string();
     if (!sentence.empty()) {
         SetDlgItemTextW(dialog, PreviewControl, sentence.c_str());
         return;
@@ -444,7 +445,8 @@ void FontDialog_Layout(HWND dialog, int w, int h)
     // only after it opened.
     ShowSelectedRow(dialog, FaceListControl);
     ShowSelectedRow(dialog, SizeListControl);
-    ShowPreview(dialog);
+    // Opened already: the sentence is fitted to the new width.
+    if (fontDialogState.fontSpec) ShowPreview(dialog);
 }
 
 // "All Fonts": the face list shows every family or the pointed ones again,
