@@ -65,9 +65,13 @@ WCHAR previewText[PreviewLetters + 1];
 // The edit control's inner margin on each side, left out of the width the
 // preview sentence is fitted to.
 constexpr int PreviewMargin = 4;
-// The Hebrew letters and the points a listed family must have.
+// The Hebrew letters and the points a listed family must have: the points
+// from sheva to dagesh and the shin and sin dots, except the holam for vav
+// (U+05BA), which the book never draws and which faces made before it was
+// encoded lack though they point the book's text well.
 constexpr WCHAR FirstLetter = 0x05D0, LastLetter = 0x05EA;
 constexpr WCHAR FirstPoint = 0x05B0, LastPoint = 0x05BC;
+constexpr WCHAR HolamForVav = 0x05BA;
 constexpr WCHAR ShinDot = 0x05C1, SinDot = 0x05C2;
 
 const std::u16string& PointedHebrew()
@@ -75,7 +79,8 @@ const std::u16string& PointedHebrew()
     static const std::u16string characters = [] {
         std::u16string c;
         for (WCHAR u = FirstLetter; u <= LastLetter; ++u) c += u;
-        for (WCHAR u = FirstPoint; u <= LastPoint; ++u) c += u;
+        for (WCHAR u = FirstPoint; u <= LastPoint; ++u)
+            if (u != HolamForVav) c += u;
         c += ShinDot;
         c += SinDot;
         return c;

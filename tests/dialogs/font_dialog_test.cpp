@@ -475,6 +475,9 @@ TEST_F(FontChooser, OnADesktopTheFaceListShowsThePointedFamiliesAndAllFontsTheRe
         EXPECT_EQ(boxVisible, c.filtered);
         EXPECT_TRUE(Has(shown, u"David CLM"));
         EXPECT_TRUE(Has(shown, u"Noto Sans Hebrew"));
+        // Points the book's text without the holam for vav, which it never
+        // draws.
+        EXPECT_TRUE(Has(shown, u"Aharoni CLM"));
         if (!c.filtered) {
             EXPECT_EQ(static_cast<int>(shown.size()), families);
             continue;
