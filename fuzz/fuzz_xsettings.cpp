@@ -1,6 +1,7 @@
 // Fuzz target for the settings property another program (the desktop's
 // settings manager) publishes on X11: whatever it holds, the reading ends,
-// and the pointer settings found are 0 (none) or inside their ranges.
+// and the pointer settings and the dots per inch found are 0 (none) or
+// inside their ranges.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -23,5 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(pointer.doubleClickMs == 0 || (pointer.doubleClickMs >= 50 && pointer.doubleClickMs <= 5000));
     FUZZ_CHECK(pointer.dragThreshold == 0 || (pointer.dragThreshold >= 1 && pointer.dragThreshold <= 200));
     if (!parsed) FUZZ_CHECK(pointer == PointerSettings{});
+    const double dpi = x11::DpiFromXSettings(input);
+    FUZZ_CHECK(dpi == 0 || (dpi >= 24 && dpi <= 960));
+    if (!parsed) FUZZ_CHECK(dpi == 0);
     return 0;
 }

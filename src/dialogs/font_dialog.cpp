@@ -2,23 +2,38 @@
 //
 // The face list is built afresh at every opening: EnumFontFamiliesW reports
 // each installed family to FaceEnumProc, which keeps it in a FaceNode taken
-// from blocks of 25, and the sorted list box then gets every name. The size
-// list holds a fixed row of sizes, with a stored size below 10 put first;
-// without a stored size it selects the height the panes draw at.
-// The two radio buttons stand for the mapping modes 224 and 1488; a mode of
-// 97 checks neither and stays unless the user picks one. The preview is a
-// right-aligned multi-line edit control that shows the mode's 27 letters,
-// from the last down to the first, in the face and size picked so far.
+// from blocks of 25, marked when the family has the pointed Hebrew letters,
+// and the sorted list box then gets the marked names, or every name while
+// "All Fonts" is checked (it opens checked when the face to select is not a
+// marked one). The size list holds a fixed row of sizes, with a stored size
+// below 10 put first and an offered size (the desktop's, at a first start)
+// in its place; without a stored size it selects the height the panes draw
+// at. The two radio buttons stand for the mapping modes 224 and 1488; a mode
+// of 97 checks neither and stays unless the user picks one. The preview is
+// a right-aligned multi-line edit control that shows, in the face and size
+// picked so far, the first words of a pointed sentence of the lesson shown,
+// in the mode checked, as many as fit one line (font_preview.h); without a
+// lesson it shows the mode's 27 letters, from the last down to the first.
+//
+// Desktop extensions: the handheld listed every family, showed the bare
+// alphabet and listed an unlisted size nowhere. The face list's filter, the
+// sentence and the offered size are for a desktop's hundreds of families
+// and a first size that is rarely one of the list's. A dialog no wider than
+// the handheld's 240 pixels keeps the handheld's picture exactly: every
+// family listed, no "All Fonts" box, the 27 letters in the preview.
 // Nothing reaches the FontSpec before OK, except that a FontSpec without a
 // mode (0) gets 1488 as soon as the dialog opens.
 #include "dialogs/font_dialog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "dialogs/dialog_screen.h"
+#include "dialogs/font_preview.h"
 #include "state/app_state.h"
 #include "state/resource_ids.h"
 #include "state/shell_switches.h"
@@ -37,8 +52,41 @@ constexpr int DefaultFontHeight = 16;
 constexpr int PreviewLetters = 27;
 // Full screen without a menu bar, the caption's OK button, the input panel down.
 constexpr DWORD FontDialogScreenFlags = 0x1E;
+// The check box under the face list: the rows it takes from the list, the
+// gap above it, and its height.
+constexpr int AllFontsRoom = 14;
+constexpr int AllFontsGap = 2;
+constexpr int ButtonHeight = 10;
+// The handheld's dialog width: a dialog this wide or narrower is laid out
+// and filled as the handheld's was.
+constexpr int HandheldDialogWidth = 240;
 
 WCHAR previewText[PreviewLetters + 1];
+// The edit control's inner margin on each side, left out of the width the
+// preview sentence is fitted to.
+constexpr int PreviewMargin = 4;
+// The Hebrew letters and the points a listed family must have: the points
+// from sheva to dagesh and the shin and sin dots, except the holam for vav
+// (U+05BA), which the book never draws and which faces made before it was
+// encoded lack though they point the book's text well.
+constexpr WCHAR FirstLetter = 0x05D0, LastLetter = 0x05EA;
+constexpr WCHAR FirstPoint = 0x05B0, LastPoint = 0x05BC;
+constexpr WCHAR HolamForVav = 0x05BA;
+constexpr WCHAR ShinDot = 0x05C1, SinDot = 0x05C2;
+
+const std::u16string& PointedHebrew()
+{
+    static const std::u16string characters = [] {
+        std::u16string c;
+        for (WCHAR u = FirstLetter; u <= LastLetter; ++u) c += u;
+        for (WCHAR u = FirstPoint; u <= LastPoint; ++u)
+            if (u != HolamForVav) c += u;
+        c += ShinDot;
+        c += SinDot;
+        return c;
+    }();
+    return characters;
+}
 
 // The decimal text of a size.
 void SizeText(int size, WCHAR* out, int capacity)
@@ -57,13 +105,34 @@ bool SameFace(const WCHAR* a, const WCHAR* b)
     return a[i] == b[i];
 }
 
-void FillFaceList(HWND dialog, const FontSpec* spec)
+bool AllFontsShown(HWND dialog) { return SendDlgItemMessageW(dialog, AllFontsButton, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+// Fills the face list (the pointed families, or all with "All Fonts") and
+// selects the first entry that begins with face.
+void FillFaceList(HWND dialog, const WCHAR* face)
 {
+    const bool all = AllFontsShown(dialog) || !fontDialogState.desktopLayout;
     SendDlgItemMessageW(dialog, FaceListControl, LB_RESETCONTENT, 0, 0);
     for (FaceNode* node = fontDialogState.firstNode; node; node = node->next)
-        SendDlgItemMessageW(dialog, FaceListControl, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(node->faceName));
-    SendDlgItemMessageW(dialog, FaceListControl, LB_SELECTSTRING, static_cast<WPARAM>(-1),
-                        reinterpret_cast<LPARAM>(spec->faceName[0] ? spec->faceName : fontDialogState.drawnFace));
+        if (all || node->pointed)
+            SendDlgItemMessageW(dialog, FaceListControl, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(node->faceName));
+    SendDlgItemMessageW(dialog, FaceListControl, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(face));
+}
+
+// The face the list opens on: the stored one, else the one the panes draw.
+const WCHAR* FaceToSelect(const FontSpec* spec) { return spec->faceName[0] ? spec->faceName : fontDialogState.drawnFace; }
+
+// Whether an installed family that begins with face lacks the points: the
+// list then opens with "All Fonts", so that the face is shown.
+bool FaceNeedsAllFonts(const WCHAR* face)
+{
+    if (!face[0]) return false;
+    for (FaceNode* node = fontDialogState.firstNode; node; node = node->next) {
+        int i = 0;
+        while (face[i] && node->faceName[i] == face[i]) ++i;
+        if (!face[i]) return !node->pointed;
+    }
+    return false;
 }
 
 // The family the panes draw with when no face is stored: the one the font
@@ -94,8 +163,23 @@ void FillSizeList(HWND dialog, const FontSpec* spec)
         SizeText(stored, text, 16);
         SendDlgItemMessageW(dialog, SizeListControl, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     }
+    // An offered size that the list lacks stands before the first larger
+    // one (or last).
+    const int offered = fontDialogState.offeredSize;
+    const bool offerListed = offered < FirstStandardSize ||
+                             std::find(std::begin(StandardSizes), std::end(StandardSizes), offered) != std::end(StandardSizes);
+    bool offerAdded = offerListed;
     for (int size : StandardSizes) {
+        if (!offerAdded && offered < size) {
+            SizeText(offered, text, 16);
+            SendDlgItemMessageW(dialog, SizeListControl, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+            offerAdded = true;
+        }
         SizeText(size, text, 16);
+        SendDlgItemMessageW(dialog, SizeListControl, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    }
+    if (!offerAdded) {
+        SizeText(offered, text, 16);
         SendDlgItemMessageW(dialog, SizeListControl, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     }
     // Without a stored size the panes draw at the font layer's default
@@ -202,17 +286,61 @@ int FaceEnumProc(const LOGFONTW* logFont, const TEXTMETRICW* textMetric, DWORD, 
     for (; i < LF_FACESIZE - 1 && logFont->lfFaceName[i]; ++i) node->faceName[i] = logFont->lfFaceName[i];
     node->faceName[i] = 0;
     node->charSet = textMetric->tmCharSet;
+    node->pointed = node->charSet == HEBREW_CHARSET && FontDialog_FamilyIsPointed(node->faceName) ? 1 : 0;
     *fontDialogState.appendLink = node;
     fontDialogState.appendLink = &node->next;
     return 1;
 }
 
-void SetPreviewText(HWND dialog, int base)
+bool FontDialog_FamilyIsPointed(const WCHAR* family)
 {
+    const std::u16string& characters = PointedHebrew();
+    return Platform_FontFamilyHasCharacters(family, characters.c_str(), static_cast<int>(characters.size())) != FALSE;
+}
+
+namespace {
+
+// The preview sentence's first words that fit the preview's line in the
+// font it has now; empty when the lesson shown has no pointed sentence.
+std::u16string FittedSentence(HWND dialog, int32_t mode)
+{
+    const uint8_t* record = FontPreview_FindSentence(appState.topView ? appState.topView->text : nullptr);
+    HWND preview = GetDlgItem(dialog, PreviewControl);
+    if (!record || !preview) return {};
+    RECT client{};
+    GetClientRect(preview, &client);
+    HDC dc = GetDC(preview);
+    if (!dc) return {};
+    const auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(preview, WM_GETFONT, 0, 0));
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    std::u16string text = FontPreview_Fit(dc, record, mode, std::max<int>(1, client.right - client.left - 2 * PreviewMargin));
+    if (old) SelectObject(dc, old);
+    ReleaseDC(preview, dc);
+    return text;
+}
+
+// Shows the preview text of the mode picked last.
+void ShowPreview(HWND dialog)
+{
+    const int32_t base = fontDialogState.previewMode;
+    const std::u16string sentence =
+        fontDialogState.fontSpec && fontDialogState.desktopLayout ? FittedSentence(dialog, base) : std::u16string();
+    if (!sentence.empty()) {
+        SetDlgItemTextW(dialog, PreviewControl, sentence.c_str());
+        return;
+    }
     // The mode is a stored value and may be anything: added in 64 bits.
     for (int i = 0; i < PreviewLetters; ++i) previewText[i] = static_cast<WCHAR>(int64_t{base} + PreviewLetters - 1 - i);
     previewText[PreviewLetters] = 0;
     SetDlgItemTextW(dialog, PreviewControl, previewText);
+}
+
+}  // namespace
+
+void SetPreviewText(HWND dialog, int base)
+{
+    fontDialogState.previewMode = base;
+    ShowPreview(dialog);
 }
 
 void FontDialogInit(HWND dialog, const FontDialogRequest& request)
@@ -223,19 +351,32 @@ void FontDialogInit(HWND dialog, const FontDialogRequest& request)
     InitDialogScreen(dialog, FontDialogScreenFlags);
     FaceList_Reset();
     fontDialogState.fontSpec = fontSpec;
+    // The screen set-up above laid the dialog out before the state was
+    // cleared: the kind of layout is taken again from its size.
+    RECT client{};
+    GetClientRect(dialog, &client);
+    fontDialogState.desktopLayout = client.right - client.left > HandheldDialogWidth;
     if (fontSpec->FontAsciiBase == 0) fontSpec->FontAsciiBase = 1488;
     SetPreviewText(dialog, fontSpec->FontAsciiBase);
     if (fontSpec->FontAsciiBase == 224) SendDlgItemMessageW(dialog, Mode224Button, BM_SETCHECK, BST_CHECKED, 0);
     if (fontSpec->FontAsciiBase == 1488) SendDlgItemMessageW(dialog, Mode1488Button, BM_SETCHECK, BST_CHECKED, 0);
     fontDialogState.commentarySize = request.commentarySize;
+    fontDialogState.offeredSize = request.offerSize ? fontSpec->size : 0;
     fontDialogState.topSize = fontSpec->size;
     fontDialogState.bottomSize = request.commentarySize ? *request.commentarySize : 0;
     if (!request.commentarySize) ShowWindow(GetDlgItem(dialog, BottomSizeButton), SW_HIDE);
     EnumFontFamiliesW(dc, nullptr, &FaceEnumProc, 0);
     FindDrawnFace(dc, fontSpec);
     ReleaseDC(parent, dc);
-    FillFaceList(dialog, fontSpec);
+    if (FaceNeedsAllFonts(FaceToSelect(fontSpec))) SendDlgItemMessageW(dialog, AllFontsButton, BM_SETCHECK, BST_CHECKED, 0);
+    FillFaceList(dialog, FaceToSelect(fontSpec));
     FillSizeList(dialog, fontSpec);
+    // On a desktop the preview opens in the selected face and the current
+    // size, listed or not (OK stores the size from topSize, not from here).
+    if (fontDialogState.desktopLayout) {
+        fontDialogState.choice.lfHeight = fontSpec->size;
+        FontDialogApply(dialog, ApplyPreview);
+    }
     SetFocus(GetDlgItem(dialog, FaceListControl));
 }
 
@@ -277,13 +418,28 @@ void FontDialogApply(HWND dialog, int how)
     choice.lfCharSet = HEBREW_CHARSET;  // the preview shows book text
     fontDialogState.previewFont = CreateFontIndirectW(&choice);
     SendDlgItemMessageW(dialog, PreviewControl, WM_SETFONT, reinterpret_cast<WPARAM>(fontDialogState.previewFont), TRUE);
+    // As many words as fit in the new face and size.
+    ShowPreview(dialog);
 }
+
+void RefillFaceList(HWND dialog);
 
 void FontDialog_Layout(HWND dialog, int w, int h)
 {
     const int W = w - 14, H = h - 14;
     const int d = 2 * W / 3, e = 2 * H / 3;
-    MoveWindow(GetDlgItem(dialog, FaceListControl), 7, 7, d - 7, e - 7, TRUE);
+    // On a desktop "All Fonts" stands under the face list, which gives it
+    // its last rows; the handheld's dialog has no such box.
+    const bool desktop = w > HandheldDialogWidth;
+    const int boxRoom = desktop ? AllFontsRoom : 0;
+    MoveWindow(GetDlgItem(dialog, FaceListControl), 7, 7, d - 7, e - 7 - boxRoom, TRUE);
+    MoveWindow(GetDlgItem(dialog, AllFontsButton), 7, e - AllFontsRoom + AllFontsGap, d - 7, ButtonHeight, TRUE);
+    ShowWindow(GetDlgItem(dialog, AllFontsButton), desktop ? SW_SHOW : SW_HIDE);
+    if (desktop != fontDialogState.desktopLayout) {
+        fontDialogState.desktopLayout = desktop;
+        // Opened already: the list follows the new kind of layout.
+        if (fontDialogState.fontSpec) RefillFaceList(dialog);
+    }
     MoveWindow(GetDlgItem(dialog, SizeListControl), d + 7, 59, W - d, e - 59, TRUE);
     MoveWindow(GetDlgItem(dialog, PreviewControl), 7, e, W, H - e, TRUE);
     MoveWindow(GetDlgItem(dialog, Mode224Button), d + 7, 24, W - d, 10, TRUE);
@@ -294,6 +450,18 @@ void FontDialog_Layout(HWND dialog, int w, int h)
     // only after it opened.
     ShowSelectedRow(dialog, FaceListControl);
     ShowSelectedRow(dialog, SizeListControl);
+    // Opened already: the sentence is fitted to the new width.
+    if (fontDialogState.fontSpec) ShowPreview(dialog);
+}
+
+// "All Fonts": the face list shows every family or the pointed ones again,
+// keeping the selected face when it is still listed.
+void RefillFaceList(HWND dialog)
+{
+    WCHAR face[LF_FACESIZE] = {};
+    if (!SelectedFace(dialog, face)) std::memcpy(face, FaceToSelect(fontDialogState.fontSpec), sizeof face);
+    FillFaceList(dialog, face);
+    ShowSelectedRow(dialog, FaceListControl);
 }
 
 // The "Bottom" box: the size list shows the commentary's size (the main
@@ -328,6 +496,7 @@ BOOL FontDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
             SetPreviewText(dialog, 1488);
             FontDialogApply(dialog, ApplyPreview);
             return FALSE;
+        case AllFontsButton: RefillFaceList(dialog); return FALSE;
         case BottomSizeButton:
             ShowSizeOf(dialog, SendDlgItemMessageW(dialog, BottomSizeButton, BM_GETCHECK, 0, 0) == BST_CHECKED);
             return FALSE;
@@ -360,9 +529,12 @@ int FontDialog_StepSize(int size, int step)
     return current;
 }
 
-INT_PTR FontDialog_Open(HWND owner, FontSpec* fontSpec) { return FontDialog_OpenForPanes(owner, fontSpec, nullptr); }
+INT_PTR FontDialog_Open(HWND owner, FontSpec* fontSpec, bool offerSize)
+{
+    return FontDialog_OpenForPanes(owner, fontSpec, nullptr, offerSize);
+}
 
-INT_PTR FontDialog_OpenForPanes(HWND owner, FontSpec* fontSpec, int32_t* commentarySize)
+INT_PTR FontDialog_OpenForPanes(HWND owner, FontSpec* fontSpec, int32_t* commentarySize, bool offerSize)
 {
     // The dialog's state is one global block: while the chooser is open, a
     // second request (a command sent by another program) is turned away
@@ -370,7 +542,7 @@ INT_PTR FontDialog_OpenForPanes(HWND owner, FontSpec* fontSpec, int32_t* comment
     static bool open = false;
     if (open) return IDCANCEL;
     open = true;
-    const FontDialogRequest request{fontSpec, commentarySize};
+    const FontDialogRequest request{fontSpec, commentarySize, offerSize};
     HRSRC resource = FindResourceW(appState.instance, MAKEINTRESOURCEW(FontDialogResource), RT_DIALOG);
     if (!resource) {
         open = false;

@@ -1,7 +1,9 @@
 // The font chooser: "Choose Font", dialog 105. The user picks a face from
-// the installed families, a size and the glyph mapping mode (224 or 1488)
-// with a preview of the mode's 27 letters; OK writes the choice into the
-// FontSpec the dialog was opened on. A face that has the Hebrew letters
+// the installed families that have the pointed Hebrew letters (all of them
+// with "All Fonts"), a size and the glyph mapping mode (224 or 1488) with a
+// preview of a pointed sentence of the lesson shown (the mode's 27 letters
+// without one); OK writes the choice into the FontSpec the dialog was
+// opened on. A face that has the Hebrew letters
 // switches the mode to 1488 when it is picked. Opened for the panes, the
 // "Bottom" check box turns the size list over to the commentary pane's own
 // size; a size picked there becomes the commentary's, and the main text's
@@ -20,6 +22,7 @@ constexpr int Mode224Button = 1004;
 constexpr int Mode1488Button = 1005;
 constexpr int SizeListControl = 1006;
 constexpr int BottomSizeButton = 1007;
+constexpr int AllFontsButton = 1008;
 
 // The two ways FontDialogApply previews, and the one in which it stores.
 constexpr int ApplyPreview = 0;
@@ -33,6 +36,7 @@ struct FaceNode {
     WCHAR faceName[32];
     uint8_t charSet;
     uint8_t firstOfBlock;
+    uint8_t pointed;  // the family has the Hebrew letters and points
 };
 constexpr int FaceBlockNodes = 25;
 
@@ -54,15 +58,30 @@ struct FontDialogState {
     LONG bottomSize;
     bool bottomPicked;
     bool showingBottom;
+    // A size the panes start with though none is stored, listed in its
+    // place among the list's own sizes (0: none).
+    int32_t offeredSize;
+    // The mode whose text the preview shows.
+    int32_t previewMode;
+    // Laid out for a desktop (wider than the handheld's dialog): the face
+    // list filtered, "All Fonts" shown and the sentence previewed.
+    bool desktopLayout;
 };
 extern FontDialogState fontDialogState;
 
 // Runs dialog 105 modally over owner on fontSpec; returns what the dialog
 // ended with (IDOK, IDCANCEL, or -1 when it could not be shown).
-INT_PTR FontDialog_Open(HWND owner, FontSpec* fontSpec);
+// With offerSize, the FontSpec's size is the one the panes start with
+// though none is stored (shell/desktop_text_size.h): the size list shows it
+// selected, in its place among its own sizes, and OK stores it.
+INT_PTR FontDialog_Open(HWND owner, FontSpec* fontSpec, bool offerSize = false);
 // The same for the reading panes: the "Bottom" box is shown, and OK writes
 // a size picked with it into commentarySize.
-INT_PTR FontDialog_OpenForPanes(HWND owner, FontSpec* fontSpec, int32_t* commentarySize);
+INT_PTR FontDialog_OpenForPanes(HWND owner, FontSpec* fontSpec, int32_t* commentarySize, bool offerSize = false);
+
+// The characters a family must have to be listed without "All Fonts": the
+// Hebrew letters and the points the book uses.
+bool FontDialog_FamilyIsPointed(const WCHAR* family);
 
 // The size one step from size through the size list the dialog offers:
 // the next bigger one (step > 0) or the next smaller one (step < 0). A size
@@ -76,6 +95,7 @@ BOOL FontDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 struct FontDialogRequest {
     FontSpec* fontSpec;
     int32_t* commentarySize;
+    bool offerSize;
 };
 void FontDialogInit(HWND dialog, const FontDialogRequest& request);
 void FontDialogApply(HWND dialog, int how);

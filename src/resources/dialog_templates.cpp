@@ -24,8 +24,8 @@ constexpr DialogEntry ChooseSection{ChooserDialogResource,
                                     u"System",
                                     {}};
 
-// Dialog 105, "Choose Font": faces, sizes, the two mapping modes and the
-// preview. The dialog lays its controls out again for the screen.
+// Dialog 105, "Choose Font": faces, sizes, the two mapping modes, the
+// preview and "All Fonts". The dialog lays its controls out again for the screen.
 constexpr DialogControlEntry FontControls[] = {
     {u"LISTBOX", u"", 1001, 7, 7, 107, 94,
      WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_GROUP | WS_TABSTOP | LBS_NOINTEGRALHEIGHT | LBS_SORT | LBS_NOTIFY, 0},
@@ -35,6 +35,9 @@ constexpr DialogControlEntry FontControls[] = {
     {u"BUTTON", u"224", 1004, 116, 19, 29, 10, WS_VISIBLE | BS_AUTORADIOBUTTON, 0},
     {u"BUTTON", u"5D0", 1005, 116, 31, 29, 10, WS_VISIBLE | BS_AUTORADIOBUTTON, 0},
     {u"BUTTON", u"Bottom", 1007, 116, 7, 29, 10, WS_VISIBLE | BS_AUTOCHECKBOX, 0},
+    // A desktop extension: the face list shows the families with the
+    // pointed Hebrew letters unless this is checked.
+    {u"BUTTON", u"All Fonts", 1008, 7, 92, 107, 10, WS_VISIBLE | BS_AUTOCHECKBOX, 0},
 };
 constexpr DialogEntry FontChooser{FontDialogResource,
                                   u"Choose Font",

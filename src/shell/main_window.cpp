@@ -226,7 +226,10 @@ int DoCommand(HWND window, WPARAM wParam)
     case CommandSearchAgain: SearchAgain(appState.mainWindow); return 0;
     case CommandFont: {
         const int32_t commentaryBefore = paneState.commentarySize;
-        if (FontDialog_OpenForPanes(appState.mainWindow, &appState.font, &paneState.commentarySize) == IDOK && IsWindow(window)) {
+        if (FontDialog_OpenForPanes(appState.mainWindow, &appState.font, &paneState.commentarySize,
+                                    appState.sizeFromDesktop != 0) == IDOK &&
+            IsWindow(window)) {
+            appState.sizeFromDesktop = 0;
             if (paneState.commentarySize != commentaryBefore)
                 WriteSetting(u"CommentarySize", static_cast<uint32_t>(paneState.commentarySize));
             // A size chosen is the one Ctrl+0 goes back to from now on.

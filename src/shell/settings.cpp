@@ -7,6 +7,7 @@
 #include "reader/panes.h"
 #include "reader/reading_window.h"
 #include "shell/books.h"
+#include "shell/desktop_text_size.h"
 #include "shell/window_placement.h"
 #include "state/app_state.h"
 #include "state/colours.h"
@@ -54,9 +55,10 @@ void WriteAll()
     // FontSize is the size chosen in the font chooser; a size stepped to
     // with the keys since is kept apart, so that Ctrl+0 still goes back
     // after a restart. SteppedFontSize is written once the keys have
-    // stepped, and 0 when they no longer hold a step.
+    // stepped, and 0 when they no longer hold a step. A size taken from
+    // the desktop was chosen by nobody and is not written.
     const int32_t chosen = appState.sizeStepped ? appState.sizeBeforeSteps : appState.font.size;
-    if (chosen) WriteSetting(u"FontSize", static_cast<uint32_t>(chosen));
+    if (chosen && !appState.sizeFromDesktop) WriteSetting(u"FontSize", static_cast<uint32_t>(chosen));
     if (appState.sizeStepped || steppedSizeStored)
         WriteSetting(u"SteppedFontSize", static_cast<uint32_t>(appState.sizeStepped ? appState.font.size : 0));
     if (appState.font.FontAsciiBase) WriteSetting(u"FontAsciiBase", static_cast<uint32_t>(appState.font.FontAsciiBase));
@@ -84,6 +86,13 @@ void LoadSettings()
     }
 
     appState.font.size = TextSizeInRange(ReadSetting(u"FontSize", 0));
+    // Without a stored size the panes start at one chosen from the desktop
+    // (on the handheld's screen: the font layer's default, as before).
+    appState.sizeFromDesktop = 0;
+    if (appState.font.size == 0) {
+        appState.font.size = DesktopTextSize(appState.font);
+        appState.sizeFromDesktop = appState.font.size != 0 ? 1 : 0;
+    }
     const int32_t stepped = TextSizeInRange(ReadSetting(u"SteppedFontSize", 0));
     steppedSizeStored = stepped != 0;
     appState.sizeStepped = stepped != 0 && stepped != appState.font.size ? 1 : 0;

@@ -105,7 +105,8 @@ HWND InitInstance(int showCommand)
     // A first start (no face name stored) asks for a font; whatever the
     // answer, both panes then take AppState's font.
     if (!appState.font.faceName[0]) {
-        FontDialog_Open(window, &appState.font);
+        // The size taken from the desktop is offered selected; OK stores it.
+        if (FontDialog_Open(window, &appState.font, appState.sizeFromDesktop != 0) == IDOK) appState.sizeFromDesktop = 0;
         // The window may have been closed under the dialog.
         if (!IsWindow(window)) return nullptr;
         ApplyFontToPanes(window);

@@ -38,6 +38,10 @@ struct AppState {
     // SteppedFontSize). Ctrl+0 goes back to it.
     int32_t sizeBeforeSteps;
     int32_t sizeStepped;
+    // Set while font.size is the size chosen from the desktop for a start
+    // without a stored FontSize (shell/desktop_text_size.h): it is never
+    // written as FontSize by itself, and the font chooser's OK clears it.
+    int32_t sizeFromDesktop;
     // Set while the vowel points and cantillation marks are not drawn (the
     // "Points" item unchecked; the stored value Points is 0).
     int32_t pointsHidden;

@@ -123,6 +123,8 @@ int BookCodeUnits(uint8_t code, WCHAR out[2])
     return CodeUnits(code, CurrentMappingMode() == MappingUnicode, PointsShown(), out);
 }
 
+int BookCodeUnitsInMode(uint8_t code, int32_t mode, WCHAR out[2]) { return CodeUnits(code, mode == MappingUnicode, true, out); }
+
 bool ReversingRunsWith(uint32_t flags) { return CurrentMappingMode() != MappingCodePageStraight && (flags & FlagReverse) != 0; }
 
 bool ReversingRuns() { return ReversingRunsWith(appState.Flags); }

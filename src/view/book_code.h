@@ -107,6 +107,10 @@ bool PointsShown();
 // The units one code converts to in the mode in use, with or without the
 // points as PointsShown says; returns how many (0 to 2).
 int BookCodeUnits(uint8_t code, WCHAR out[2]);
+// The units one code converts to in the given mapping mode with the points
+// drawn, whatever the mode in use and the "Points" choice are; returns how
+// many (0 to 2).
+int BookCodeUnitsInMode(uint8_t code, int32_t mode, WCHAR out[2]);
 bool ReversingRuns();
 // Whether runs are reversed in the mapping mode in use under the option
 // word flags.

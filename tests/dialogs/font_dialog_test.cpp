@@ -1,7 +1,10 @@
 // The font chooser in the running reader: the mode buttons and the mode
 // kept or changed, the size list, the Hebrew switch, the preview, OK and
-// Cancel, the layout, the face name cut to 31 units, and the first start.
+// Cancel, the layout, the face name cut to 31 units, the first start, and
+// on a desktop the list of pointed families and the pointed preview.
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -429,6 +432,191 @@ TEST_F(FontChooser, ASecondRequestWhileItIsOpenLeavesTheOpenOneWhole)
     EXPECT_EQ(facesAfter, facesBefore);
     EXPECT_EQ(std::count(log_.begin(), log_.end(), "dialog \"Choose Font\""), 1);
     EXPECT_EQ(size, 24);
+}
+
+bool Has(const std::vector<std::u16string>& list, const std::u16string& entry)
+{
+    return std::find(list.begin(), list.end(), entry) != list.end();
+}
+
+TEST_F(FontChooser, OnADesktopTheFaceListShowsThePointedFamiliesAndAllFontsTheRest)
+{
+    UseFullBook(5);
+    int families = 0;
+    EnumFontFamiliesW(
+        nullptr, nullptr,
+        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM p) {
+            ++*reinterpret_cast<int*>(p);
+            return 1;
+        },
+        reinterpret_cast<LPARAM>(&families));
+    struct Case {
+        int width, height;
+        bool filtered;
+    };
+    // The handheld's dialog lists every family, as it did.
+    for (const Case& c : {Case{1280, 720, true}, Case{240, 320, false}}) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        screenWidth_ = c.width;
+        screenHeight_ = c.height;
+        std::vector<std::u16string> shown, all, again;
+        bool boxVisible = true;
+        Run({OpenChooser, [&] {
+                 shown = Entries(FaceListControl);
+                 boxVisible = IsWindowVisible(GetDlgItem(Chooser(), AllFontsButton));
+                 if (c.filtered) {
+                     Item(AllFontsButton, BM_CLICK);
+                     all = Entries(FaceListControl);
+                     Item(AllFontsButton, BM_CLICK);
+                     again = Entries(FaceListControl);
+                 }
+                 Answer(IDCANCEL);
+             }});
+        EXPECT_EQ(boxVisible, c.filtered);
+        EXPECT_TRUE(Has(shown, u"David CLM"));
+        EXPECT_TRUE(Has(shown, u"Noto Sans Hebrew"));
+        // Points the book's text without the holam for vav, which it never
+        // draws.
+        EXPECT_TRUE(Has(shown, u"Aharoni CLM"));
+        if (!c.filtered) {
+            EXPECT_EQ(static_cast<int>(shown.size()), families);
+            continue;
+        }
+        // DejaVu Serif has no Hebrew at all, Ellinia CLM the letters without
+        // the points: listed only with "All Fonts". DejaVu Sans has both.
+        EXPECT_FALSE(Has(shown, u"DejaVu Serif"));
+        EXPECT_FALSE(Has(shown, u"Ellinia CLM"));
+        EXPECT_TRUE(Has(shown, u"DejaVu Sans"));
+        EXPECT_TRUE(Has(all, u"DejaVu Serif"));
+        EXPECT_TRUE(Has(all, u"Ellinia CLM"));
+        EXPECT_EQ(static_cast<int>(all.size()), families);
+        for (const std::u16string& face : shown) EXPECT_TRUE(Has(all, face));
+        EXPECT_EQ(again, shown);
+    }
+}
+
+TEST_F(FontChooser, OnADesktopAStoredFaceWithoutPointsOpensTheListWithAllFonts)
+{
+    UseFullBook(5);
+    screenWidth_ = 1280;
+    screenHeight_ = 720;
+    PutSettingString(u"FontName", u"DejaVu Serif");
+    LRESULT box = -1;
+    std::u16string selected;
+    Run({OpenChooser, [&] {
+             box = Item(AllFontsButton, BM_GETCHECK);
+             const LRESULT index = Item(FaceListControl, LB_GETCURSEL);
+             if (index != LB_ERR) selected = Entries(FaceListControl).at(static_cast<size_t>(index));
+             Answer(IDCANCEL);
+         }});
+    EXPECT_EQ(box, BST_CHECKED);
+    EXPECT_EQ(selected, u"DejaVu Serif");
+}
+
+// Separate blobs of ink (8-connected dark pixels) in a rectangle of the
+// window's client area.
+int InkBlobs(HWND window)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    const int w = client.right, h = client.bottom;
+    HDC dc = GetDC(window);
+    std::vector<uint8_t> ink(static_cast<size_t>(w) * h);
+    constexpr int Dark = 0x180;  // red + green + blue below this is ink
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = GetPixel(dc, x, y);
+            ink[static_cast<size_t>(y) * w + x] = (GetRValue(c) + GetGValue(c) + GetBValue(c)) < Dark;
+        }
+    ReleaseDC(window, dc);
+    // The border is no text.
+    constexpr int Border = 2;
+    int blobs = 0;
+    std::vector<std::pair<int, int>> stack;
+    for (int y = Border; y < h - Border; ++y)
+        for (int x = Border; x < w - Border; ++x) {
+            if (!ink[static_cast<size_t>(y) * w + x]) continue;
+            ++blobs;
+            stack.assign(1, {x, y});
+            ink[static_cast<size_t>(y) * w + x] = 0;
+            while (!stack.empty()) {
+                const auto [px, py] = stack.back();
+                stack.pop_back();
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = px + dx, ny = py + dy;
+                        if (nx < Border || ny < Border || nx >= w - Border || ny >= h - Border) continue;
+                        uint8_t& cell = ink[static_cast<size_t>(ny) * w + nx];
+                        if (!cell) continue;
+                        cell = 0;
+                        stack.push_back({nx, ny});
+                    }
+            }
+        }
+    return blobs;
+}
+
+int Letters(const std::u16string& text)
+{
+    return static_cast<int>(std::count_if(text.begin(), text.end(), [](char16_t c) {
+        return (c >= 0x05D0 && c <= 0x05EA) || (c >= 0x00E0 && c <= 0x00FA) || (c >= 0xFB1D && c <= 0xFB4F);
+    }));
+}
+
+int Points(const std::u16string& text)
+{
+    return static_cast<int>(std::count_if(text.begin(), text.end(), [](char16_t c) { return c >= 0x05B0 && c <= 0x05C2; }));
+}
+
+TEST_F(FontChooser, OnADesktopThePreviewShowsAPointedSentenceOfTheLessonInThePickedFaceAndMode)
+{
+    // A lesson whose paragraph is pointed: every letter has a point under
+    // it (hiriq, kamatz, patach in turn), stored in drawn order.
+    std::vector<uint8_t> lesson;
+    const uint8_t attribute = ParagraphEnd | AlignRight | ReversedBit | 1;
+    lesson.push_back(attribute);
+    lesson.push_back(0);
+    for (int word = 0; word < 12; ++word) {
+        if (word) lesson.push_back(SpaceCode);
+        for (int letter = 0; letter < 4; ++letter) {
+            lesson.push_back(static_cast<uint8_t>(97 + (word * 4 + letter) % 22));
+            lesson.push_back(static_cast<uint8_t>(21 + letter % 3));
+        }
+    }
+    lesson.push_back(0);
+    lesson.push_back(0);
+    std::map<int, std::vector<uint8_t>> lessons;
+    for (int i = 1; i <= 36; ++i) lessons[i] = i == 1 ? lesson : LessonOf(5);
+    UseBook(lessons);
+    screenWidth_ = 800;
+    screenHeight_ = 600;
+    PutSettingString(u"FontName", u"David CLM");
+    PutDword(u"FontSize", 40);
+    std::u16string pointed, bare;
+    int pointedBlobs = 0;
+    LOGFONTW previewFont{};
+    Run({OpenChooser, [&] {
+             HWND preview = GetDlgItem(Chooser(), PreviewControl);
+             GetObjectW(reinterpret_cast<HGDIOBJ>(SendMessageW(preview, WM_GETFONT, 0, 0)), sizeof previewFont, &previewFont);
+             UpdateWindow(preview);
+             pointed = PreviewText();
+             pointedBlobs = InkBlobs(preview);
+             Item(Mode224Button, BM_CLICK);
+             bare = PreviewText();
+             Answer(IDCANCEL);
+         }});
+    EXPECT_EQ(std::u16string(previewFont.lfFaceName), u"David CLM");
+    EXPECT_EQ(previewFont.lfHeight, 40);  // not a size of the list: the current one all the same
+    // Whole words, more than one, each letter with its point.
+    ASSERT_GE(Letters(pointed), 8);
+    EXPECT_EQ(Points(pointed), Letters(pointed));
+    // Mode 224: the code page's letters, no points (more of them fit).
+    EXPECT_GE(Letters(bare), Letters(pointed));
+    EXPECT_EQ(Points(bare), 0);
+    // The points are ink of their own, a dot or a bar under each letter:
+    // bare Hebrew letters come to about one blob each (a few letters have
+    // two parts), pointed ones to two.
+    EXPECT_GE(pointedBlobs, Letters(pointed) * 3 / 2) << pointedBlobs << " blobs for " << Letters(pointed) << " letters";
 }
 
 }  // namespace

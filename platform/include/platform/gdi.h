@@ -137,6 +137,29 @@ struct BITMAP {
 typedef int (*FONTENUMPROCW)(const LOGFONTW* logFont, const TEXTMETRICW* metrics, DWORD fontType, LPARAM param);
 int EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW procedure, LPARAM param);
 
+// Whether one face of the installed family (named as EnumFontFamiliesW
+// names it) has a glyph of its own for each of the count characters, UTF-16
+// units outside the surrogates. FALSE for a family that is not installed,
+// the built-in test face among them. The families are those of the last
+// enumeration (the first call enumerates when none ran yet), so asking
+// about each family of an enumeration reads no font file.
+BOOL Platform_FontFamilyHasCharacters(LPCWSTR family, LPCWSTR characters, int count);
+
+// The desktop's interface font (the family "sans-serif" at the size the
+// desktop's font configuration gives it) at the resolution the desktop
+// tells its programs: its pixel size in device pixels of the screen, the
+// dots per inch it was sized at (the desktop's, else 96 for each unit of
+// the scale) and the screen's scale (device pixels per logical pixel), so
+// devicePixels / scale is its size in logical pixels.
+struct INTERFACEFONTSIZE {
+    double devicePixels;
+    double dpi;
+    double scale;
+};
+// Fills size; FALSE, leaving it alone, when the configuration gives the
+// family no usable size.
+BOOL Platform_GetInterfaceFontSize(INTERFACEFONTSIZE* size);
+
 // Device contexts.
 HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);

@@ -84,7 +84,7 @@ ScaleChoice ScaleFromEnvironment(const std::function<const char*(const char*)>& 
     return choice;
 }
 
-double ScaleFromResources(std::string_view resources)
+double DpiFromResources(std::string_view resources)
 {
     // Lines "name:\tvalue"; the last Xft.dpi wins, as in a resource database.
     double found = 0;
@@ -95,9 +95,15 @@ double ScaleFromResources(std::string_view resources)
         const size_t colon = line.find(':');
         if (colon == std::string_view::npos || Trim(line.substr(0, colon)) != "Xft.dpi") continue;
         double dpi = 0;
-        if (ParseScale(Trim(line.substr(colon + 1)), dpi) && dpi > 0) found = ClampScale(dpi / ReferenceDpi);
+        if (ParseScale(Trim(line.substr(colon + 1)), dpi) && dpi > 0) found = dpi;
     }
     return found;
+}
+
+double ScaleFromResources(std::string_view resources)
+{
+    const double dpi = DpiFromResources(resources);
+    return dpi > 0 ? ClampScale(dpi / ReferenceDpi) : 0;
 }
 
 std::string FormatScale(double scale)

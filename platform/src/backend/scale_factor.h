@@ -42,6 +42,9 @@ ScaleChoice ScaleFromEnvironment(const std::function<const char*(const char*)>& 
 // The factor the X resources (the RESOURCE_MANAGER string) ask for through
 // Xft.dpi, dpi / 96, brought into range; 0 when they say nothing usable.
 double ScaleFromResources(std::string_view resources);
+// The dots per inch the X resources give as Xft.dpi (the last one when
+// several do), as written; 0 when they give none that is a positive number.
+double DpiFromResources(std::string_view resources);
 
 // A factor brought into [MinScale, MaxScale].
 double ClampScale(double scale);

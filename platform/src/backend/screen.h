@@ -212,6 +212,10 @@ public:
     // The desktop's pointer settings as they are now (they follow the
     // desktop's changes). A screen without a desktop has none.
     virtual PointerSettings pointerSettings() { return {}; }
+    // The dots per inch the desktop tells its programs to draw text at (on
+    // X11 its settings manager's or its resources' Xft DPI), as it is now;
+    // 0 when it tells none: 96 for each unit of scale() then.
+    virtual double desktopDpi() { return 0; }
 
     // Whether the screen is the desktop's active window, the one that gets
     // the keys. A screen that is the whole display (headless) always is.

@@ -315,6 +315,56 @@ const Resolved* FindFallback(const std::u16string& family, bool bold, bool itali
     return nullptr;
 }
 
+namespace {
+
+// The character sets of each listed family's faces, by the family's name as
+// listed (cut to a face name's 31 units); each set holds a reference.
+class FamilyCharSets {
+public:
+    FamilyCharSets() = default;
+    FamilyCharSets(const FamilyCharSets&) = delete;
+    FamilyCharSets& operator=(const FamilyCharSets&) = delete;
+    ~FamilyCharSets() { clear(); }
+    void clear()
+    {
+        for (auto& [family, sets] : sets_)
+            for (FcCharSet* cs : sets) FcCharSetDestroy(cs);
+        sets_.clear();
+        listed_ = false;
+    }
+    void add(const std::u16string& family, const FcCharSet* cs)
+    {
+        if (cs) sets_[family.substr(0, MaxListedName)].push_back(FcCharSetCopy(const_cast<FcCharSet*>(cs)));
+    }
+    void markListed() { listed_ = true; }
+    bool listed() const { return listed_; }
+    bool hasAll(const std::u16string& family, const std::u16string& characters) const
+    {
+        const auto it = sets_.find(family);
+        if (it == sets_.end()) return false;
+        for (const FcCharSet* cs : it->second) {
+            bool all = true;
+            for (char16_t c : characters) all = all && FcCharSetHasChar(cs, c);
+            if (all) return true;
+        }
+        return false;
+    }
+
+private:
+    // A face name holds 31 units and a 0.
+    static constexpr size_t MaxListedName = 31;
+    std::map<std::u16string, std::vector<FcCharSet*>> sets_;
+    bool listed_ = false;
+};
+
+FamilyCharSets& ListedCharSets()
+{
+    static auto& sets = *new FamilyCharSets;
+    return sets;
+}
+
+}  // namespace
+
 std::vector<std::pair<std::u16string, int>> ListFontFamilies()
 {
     FcPattern* pattern = FcPatternCreate();
@@ -324,6 +374,8 @@ std::vector<std::pair<std::u16string, int>> ListFontFamilies()
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
 
+    FamilyCharSets& charSets = ListedCharSets();
+    charSets.clear();
     std::map<std::string, bool> families;  // family -> has the Hebrew letters
     for (int i = 0; set && i < set->nfont; ++i) {
         FcChar8* name = nullptr;
@@ -332,7 +384,9 @@ std::vector<std::pair<std::u16string, int>> ListFontFamilies()
         FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &cs);
         bool& hebrew = families[reinterpret_cast<const char*>(name)];
         hebrew = hebrew || HebrewCoverage(cs) >= 1;
+        charSets.add(unicode::Utf8ToUtf16(reinterpret_cast<const char*>(name)), cs);
     }
+    charSets.markListed();
     if (set) FcFontSetDestroy(set);
 
     std::vector<std::pair<std::u16string, int>> out;
@@ -350,6 +404,12 @@ std::vector<std::pair<std::u16string, int>> ListFontFamilies()
         return less || (!greater && a.first < b.first);
     });
     return out;
+}
+
+bool FamilyHasCharacters(const std::u16string& family, const std::u16string& characters)
+{
+    if (!ListedCharSets().listed()) ListFontFamilies();
+    return ListedCharSets().hasAll(family, characters);
 }
 
 }  // namespace platform::gdi

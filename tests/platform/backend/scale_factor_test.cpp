@@ -82,26 +82,32 @@ TEST(ScaleFactor, EnvironmentSourcesInTheirOrderAndBadValuesIgnoredOrClamped)
 
 TEST(ScaleFactor, XftDpiFromTheResourceString)
 {
+    // The dots per inch as written, and the scale they ask for.
     struct Case {
         const char* resources;
+        double dpi;
         double scale;
     };
     const Case cases[] = {
-        {"", 0},
-        {"Xft.dpi:\t192\n", 2},
-        {"Xft.antialias:\t1\nXft.dpi:\t144\nXft.hinting:\t1\n", 1.5},
-        {"Xft.dpi: 120", 1.25},
-        {"Xft.dpi:\t96\n", 1},
-        {"Xft.dpi:\t48\n", MinScale},      // below 96: never smaller than 1
-        {"Xft.dpi:\t100000\n", MaxScale},  // brought into range
-        {"Xft.dpi:\tlarge\n", 0},
-        {"Xft.dpi:\t-192\n", 0},
-        {"Xft.dpi:\t0\n", 0},
-        {"xterm*Xft.dpi:\t192\n", 0},          // another program's resource
-        {"Xft.dpi:\t96\nXft.dpi:\t192\n", 2},  // the last one wins
-        {"Xft.dpi", 0},
+        {"", 0, 0},
+        {"Xft.dpi:\t192\n", 192, 2},
+        {"Xft.antialias:\t1\nXft.dpi:\t144\nXft.hinting:\t1\n", 144, 1.5},
+        {"Xft.dpi: 120", 120, 1.25},
+        {"Xft.dpi:\t96\n", 96, 1},
+        {"Xft.dpi:\t48\n", 48, MinScale},          // below 96: never smaller than 1
+        {"Xft.dpi:\t100000\n", 100000, MaxScale},  // brought into range
+        {"Xft.dpi:\tlarge\n", 0, 0},
+        {"Xft.dpi:\t-192\n", 0, 0},
+        {"Xft.dpi:\t0\n", 0, 0},
+        {"xterm*Xft.dpi:\t192\n", 0, 0},            // another program's resource
+        {"Xft.dpi:\t96\nXft.dpi:\t192\n", 192, 2},  // the last one wins
+        {"Xft.dpi:\t192\nXft.dpi:\tlarge\n", 192, 2},
+        {"Xft.dpi", 0, 0},
     };
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(ScaleFromResources(c.resources), c.scale) << c.resources;
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(DpiFromResources(c.resources), c.dpi) << c.resources;
+        EXPECT_DOUBLE_EQ(ScaleFromResources(c.resources), c.scale) << c.resources;
+    }
 }
 
 TEST(ScaleFactor, DeviceEdgesTileAndEveryDevicePixelMapsBackToItsLogicalPixel)

@@ -1187,6 +1187,29 @@ TEST_F(X11ScreenTest, PointerSettingsFollowTheDesktopsSettingsManager)
     EXPECT_TRUE(waitFor([&] { return screen_->pointerSettings() == PointerSettings{}; })) << "values out of range are ignored";
 }
 
+// The dots per inch the desktop gives text: its settings manager's Xft/DPI
+// while it has one, else Xft.dpi of the X resources, else none.
+TEST_F(X11ScreenTest, TheDesktopsDpiForTextComesFromTheSettingsManagerElseTheResources)
+{
+    const auto setResources = [&](const std::string& resources) {
+        XChangeProperty(peer_, DefaultRootWindow(peer_), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(resources.data()), static_cast<int>(resources.size()));
+        XSync(peer_, False);
+    };
+    setResources("Xft.dpi:\t120\n");
+    ASSERT_NO_FATAL_FAILURE(open(ScreenOptions{}));
+    EXPECT_DOUBLE_EQ(screen_->desktopDpi(), 120);
+
+    auto manager = std::make_unique<SettingsManager>(peer_, x11::SettingsProperty().integer("Xft/DPI", 144 * 1024).bytes());
+    EXPECT_TRUE(waitFor([&] { return screen_->desktopDpi() == 144; })) << "the settings manager's, " << screen_->desktopDpi();
+    manager.reset();
+    EXPECT_TRUE(waitFor([&] { return screen_->desktopDpi() == 120; })) << "the resources' again, " << screen_->desktopDpi();
+
+    XDeleteProperty(peer_, DefaultRootWindow(peer_), XA_RESOURCE_MANAGER);
+    XSync(peer_, False);
+    EXPECT_EQ(screen_->desktopDpi(), 0);
+}
+
 // A desktop rewriting Xft.dpi faster than the program can draw: each new
 // scale was taken on its own, every one laid out and drawn again.
 TEST_F(X11ScreenTest, ScaleChangesFasterThanTheProgramDrawsAreTakenTogetherAndTheNewestWins)

@@ -55,6 +55,25 @@ TEST(X11Settings, PointerSettingsAreReadInEitherByteOrderAndOnlyWhenTheWholeProp
     }
 }
 
+TEST(X11Settings, TheDpiForTextIsReadInEitherByteOrderWhenItIsOneADesktopCouldMean)
+{
+    struct Case {
+        const char* what;
+        std::string property;
+        double dpi;
+    } cases[] = {
+        {"a desktop's settings", Desktop(false), 96},
+        {"big-endian", Desktop(true), 96},
+        {"scale 2 and larger text", SettingsProperty().integer("Xft/DPI", 245760).bytes(), 240},
+        {"a fraction of a dot", SettingsProperty().integer("Xft/DPI", 98304 + 512).bytes(), 96.5},
+        {"none given", SettingsProperty().integer("Net/DoubleClickTime", 250).bytes(), 0},
+        {"-1: the desktop's default", SettingsProperty().integer("Xft/DPI", -1).bytes(), 0},
+        {"far too large", SettingsProperty().integer("Xft/DPI", 100000 * 1024).bytes(), 0},
+        {"cut short", Desktop(false).substr(0, Desktop(false).size() - 1), 0},
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(DpiFromXSettings(c.property), c.dpi) << c.what;
+}
+
 TEST(X11Settings, ASettingOfAnUnknownTypeOrALengthPastTheEndRejectsTheProperty)
 {
     std::map<std::string, int32_t, std::less<>> integers;

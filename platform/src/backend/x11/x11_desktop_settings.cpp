@@ -1,5 +1,6 @@
-// The desktop's pointer settings on X11: the double-click time and the drag
-// threshold its settings manager publishes (x11_settings.h). The screen
+// The desktop's settings on X11: the double-click time, the drag threshold
+// and the dots per inch for text that its settings manager publishes
+// (x11_settings.h). The screen
 // watches the manager's window for new values and its end, and the root
 // window for a new manager (the MANAGER message); without a manager the
 // platform's own values apply. Changes are read once a turn of the pump,
@@ -9,6 +10,7 @@
 
 #include <string>
 
+#include "backend/scale_factor.h"
 #include "backend/x11/x11_screen_window.h"
 #include "backend/x11/x11_settings.h"
 
@@ -45,6 +47,7 @@ void X11Screen::findSettingsManager()
 void X11Screen::readDesktopSettings()
 {
     pointerSettings_ = {};
+    xsettingsDpi_ = 0;
     if (settingsOwner_ == None || lost_) return;
     Atom type = None;
     int format = 0;
@@ -55,9 +58,18 @@ void X11Screen::readDesktopSettings()
         !data) {
         return;
     }
-    if (type == settingsProperty_ && format == 8)
-        pointerSettings_ = PointerSettingsFromXSettings(std::string_view(reinterpret_cast<const char*>(data), count));
+    if (type == settingsProperty_ && format == 8) {
+        const std::string_view property(reinterpret_cast<const char*>(data), count);
+        pointerSettings_ = PointerSettingsFromXSettings(property);
+        xsettingsDpi_ = DpiFromXSettings(property);
+    }
     XFree(data);
+}
+
+double X11Screen::desktopDpi()
+{
+    if (xsettingsDpi_ > 0) return xsettingsDpi_;
+    return lost_ ? 0 : DpiFromResources(resourceText());
 }
 
 bool X11Screen::handleSettingsEvent(const XEvent& event)

@@ -32,7 +32,7 @@ constexpr auto ResourceScaleInterval = std::chrono::milliseconds(250);
 
 }  // namespace
 
-double X11Screen::resourceScale() const
+std::string X11Screen::resourceText() const
 {
     Atom type = None;
     int format = 0;
@@ -41,12 +41,14 @@ double X11Screen::resourceScale() const
     if (XGetWindowProperty(display_, root_, XA_RESOURCE_MANAGER, 0, MaxResourceWords, False, XA_STRING, &type, &format, &count,
                            &after, &data) != Success ||
         !data) {
-        return 0;
+        return {};
     }
-    const std::string resources(reinterpret_cast<const char*>(data), format == 8 ? count : 0);
+    std::string resources(reinterpret_cast<const char*>(data), format == 8 ? count : 0);
     XFree(data);
-    return ScaleFromResources(resources);
+    return resources;
 }
+
+double X11Screen::resourceScale() const { return ScaleFromResources(resourceText()); }
 
 int X11Screen::msUntilResourceScale() const
 {

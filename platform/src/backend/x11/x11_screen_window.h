@@ -88,6 +88,8 @@ public:
     bool inFront() override;
     void bringToFront() override;
     PointerSettings pointerSettings() override { return pointerSettings_; }
+    // The settings manager's Xft/DPI, else the X resources' Xft.dpi.
+    double desktopDpi() override;
 
 private:
     static void OnDisplayLost(Display* display, void* self);
@@ -139,6 +141,9 @@ private:
     // read from the root window's property, so a change the desktop made
     // since the connection opened counts.
     double resourceScale() const;
+    // The root window's resource database (RESOURCE_MANAGER), empty when it
+    // has none.
+    std::string resourceText() const;
     // The root window's resources changed: when the scale follows the
     // desktop (none was given), takes the new Xft.dpi's scale and draws
     // everything again at it; the window keeps its size on the desktop.
@@ -183,6 +188,7 @@ private:
     Window settingsOwner_ = 0;
     bool settingsChanged_ = false;
     PointerSettings pointerSettings_;
+    double xsettingsDpi_ = 0;
     unsigned long convert(uint32_t rgb) const;
     uint32_t* sharedFramebuffer(int deviceWidth, int deviceHeight) override;
     // Sends a part of the framebuffer (device pixels, right and bottom

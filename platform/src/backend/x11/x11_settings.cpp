@@ -11,6 +11,11 @@ constexpr int32_t MinDoubleClickMs = 50;
 constexpr int32_t MaxDoubleClickMs = 5000;
 constexpr int32_t MinDragThreshold = 1;
 constexpr int32_t MaxDragThreshold = 200;
+// Xft/DPI counts 1024ths of a dot per inch; desktops give 96 times their
+// text scale, between these.
+constexpr int32_t XftDpiUnit = 1024;
+constexpr int32_t MinXftDpi = 24 * XftDpiUnit;
+constexpr int32_t MaxXftDpi = 960 * XftDpiUnit;
 
 enum SettingType : uint8_t { Integer = 0, String = 1, Color = 2 };
 
@@ -117,6 +122,15 @@ PointerSettings PointerSettingsFromXSettings(std::string_view data)
         it != integers.end() && it->second >= MinDragThreshold && it->second <= MaxDragThreshold)
         settings.dragThreshold = it->second;
     return settings;
+}
+
+double DpiFromXSettings(std::string_view data)
+{
+    std::map<std::string, int32_t, std::less<>> integers;
+    if (!ParseXSettings(data, integers)) return 0;
+    const auto it = integers.find("Xft/DPI");
+    if (it == integers.end() || it->second < MinXftDpi || it->second > MaxXftDpi) return 0;
+    return static_cast<double>(it->second) / XftDpiUnit;
 }
 
 }  // namespace platform::backend::x11

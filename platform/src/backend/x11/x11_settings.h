@@ -27,4 +27,8 @@ bool ParseXSettings(std::string_view data, std::map<std::string, int32_t, std::l
 // could mean, else 0 (the platform's own).
 PointerSettings PointerSettingsFromXSettings(std::string_view data);
 
+// The dots per inch a settings property gives text (Xft/DPI, in 1024ths),
+// when it is one a desktop could mean; 0 otherwise.
+double DpiFromXSettings(std::string_view data);
+
 }  // namespace platform::backend::x11
