@@ -4,7 +4,8 @@
 // bytes (the lesson for the layout, the pane's pixels for the painting), as
 // the counter vs_copy: how many copies of those bytes one layout or one
 // paint costs. Two plain copy benchmarks show the baselines themselves, and
-// one pen motion of a drag shows what selecting costs in a large pane.
+// one pen motion of a drag shows what selecting costs in a large pane. A
+// page turn with justified lines is compared with one of ragged lines.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -174,6 +175,45 @@ void DragMotions(benchmark::State& state, bool wholePane)
 void BM_DragRepaint(benchmark::State& state) { DragMotions(state, false); }
 void BM_DragRepaintWholePane(benchmark::State& state) { DragMotions(state, true); }
 
+// Page turns of a 480 x 640 pane, the text scrolled a page on and back and
+// painted each time, with Justify on (argument 1) or off (0). vs_ragged is
+// their time against ragged page turns timed in the same run, before the
+// benchmark's own loop.
+void TurnOnAndBack(Pane& pane)
+{
+    const int page = pane.view->rowsShown > 1 ? pane.view->rowsShown - 1 : 1;
+    benchmark::DoNotOptimize(TextView_Scroll(pane.view, page, 1, 1));
+    benchmark::DoNotOptimize(TextView_Scroll(pane.view, -page, 1, 1));
+}
+
+double RaggedTurnsNanoseconds()
+{
+    Pane ragged(kPaneWidth, kPaneHeight);
+    TextView_Paint(ragged.view, 1);
+    constexpr int rounds = 200;
+    for (int i = 0; i < 10; ++i) TurnOnAndBack(ragged);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < rounds; ++i) TurnOnAndBack(ragged);
+    const auto end = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::nano>(end - start).count() / rounds;
+}
+
+void BM_PageTurn(benchmark::State& state)
+{
+    const double ragged = RaggedTurnsNanoseconds();
+    Pane pane(kPaneWidth, kPaneHeight);
+    TextView_SetJustify(pane.view, static_cast<int>(state.range(0)));
+    TextView_Paint(pane.view, 1);
+    int spread = 0;
+    for (const LineRecord* line = pane.view->lines; line->flags; ++line) spread += line->spread > 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) TurnOnAndBack(pane);
+    const auto end = std::chrono::steady_clock::now();
+    const double each = std::chrono::duration<double, std::nano>(end - start).count() / static_cast<double>(state.iterations());
+    state.counters["vs_ragged"] = each / ragged;
+    state.counters["spread_lines"] = spread;
+}
+
 void BM_CopyBytes(benchmark::State& state)
 {
     const size_t size = static_cast<size_t>(state.range(0));
@@ -192,4 +232,5 @@ BENCHMARK(BM_LayOutLesson)->Arg(240)->Arg(480)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaintPane)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragRepaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragRepaintWholePane)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageTurn)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CopyBytes)->Arg(static_cast<int64_t>(kLessonBytes))->Arg(kPaneWidth* kPaneHeight * 4);
