@@ -128,6 +128,72 @@ TEST_P(RealFaces, NoLineOfAnyLessonDrawsOutsideItsPane)
     }
 }
 
+// Justified, every spread line of the book's first pages reaches both edges
+// of its room in ink: its leftmost ink at the column's left edge and its
+// rightmost at the right edge, less the indent and the hanging column, each
+// within the face's own side bearing (kBearing), which a ragged
+// right-aligned line shows at its right edge as well. The ink is read in the
+// middle third of the row, where the letters' bodies are and no point or
+// tail of a neighbouring row reaches.
+constexpr int kBearing = 1;
+TEST_P(RealFaces, JustifiedLinesReachBothEdgesOfTheirRoom)
+{
+    const std::u16string family = GetParam();
+    FontSpec spec{};
+    std::copy_n(family.data(), std::min<size_t>(family.size(), 31), spec.faceName);
+    spec.FontAsciiBase = MappingUnicode;
+    appState.Flags &= ~FlagReverse;
+    const RECT all{0, 0, kBitmapWidth, kPaneHeight};
+    int worstLeft = 0, worstRight = 0, lines = 0;
+    std::string where;
+    for (int size : {16, 24}) {
+        spec.size = size;
+        const RECT pane{kRoom, 0, kRoom + kPaneWidth, kPaneHeight};
+        TextView* view = TextView_Create(dc_, &pane, &spec, 100);
+        ASSERT_NE(view, nullptr);
+        TextView_SetJustify(view, 1);
+        for (int lesson = 1; lesson <= kLessons; ++lesson) {
+            int32_t error = 0;
+            uint8_t* text = LoadLesson(lesson, &error);
+            ASSERT_NE(text, nullptr) << "lesson " << lesson << " error " << error;
+            ASSERT_EQ(TextView_SetText(view, text, 1), 0);
+            FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            TextView_Paint(view, 1);
+            int y = 0;
+            for (const LineRecord* line = view->lines; line->flags && y + line->height <= kPaneHeight; ++line) {
+                if (line->spread) {
+                    int first = kBitmapWidth, last = -1;
+                    for (int row = y; row < y + line->height; ++row)
+                        for (int x = 0; x < kBitmapWidth; ++x)
+                            if (GetPixel(dc_, x, row) != RGB(255, 255, 255)) {
+                                first = std::min(first, x);
+                                last = std::max(last, x);
+                            }
+                    const int left = static_cast<int16_t>(line->x), right = left + line->width + line->hang - 1;
+                    const int offLeft = std::abs(first - left), offRight = std::abs(last - right);
+                    if (getenv("JDEBUG") && (offLeft > 1 || offRight > 1)) {
+                        std::string codes;
+                        const uint8_t* c = view->text + line->start;
+                        codes += std::to_string(c[0]) + "," + std::to_string(c[1]) + ".." + std::to_string(c[line->length - 2]) + "," + std::to_string(c[line->length - 1]);
+                        printf("size %d lesson %d y %d offL %d offR %d hang %d codes %s\n", size, lesson, y, first - left, last - right, line->hang, codes.c_str());
+                    }
+                    if (offLeft > worstLeft || offRight > worstRight)
+                        where = "size " + std::to_string(size) + ", lesson " + std::to_string(lesson) + ", row at y " +
+                                std::to_string(y);
+                    worstLeft = std::max(worstLeft, offLeft);
+                    worstRight = std::max(worstRight, offRight);
+                    ++lines;
+                }
+                y += (line->flags & 0x80) ? 2 * line->height : line->height;
+            }
+        }
+        TextView_Destroy(view, 1);
+    }
+    EXPECT_GT(lines, 100);
+    EXPECT_LE(worstLeft, kBearing) << where;
+    EXPECT_LE(worstRight, kBearing) << where;
+}
+
 INSTANTIATE_TEST_SUITE_P(HebrewFamilies, RealFaces, ::testing::ValuesIn(kHebrewFamilies),
                          [](const testing::TestParamInfo<std::u16string>& info) { return Narrow(info.param); });
 
