@@ -16,6 +16,7 @@
 #include "platform/entry.h"
 #include "platform/runtime.h"
 #include "state/app_state.h"
+#include "view/placed_run.h"
 #include "view/text_view.h"
 
 namespace {
@@ -129,13 +130,59 @@ TEST_P(RealFaces, NoLineOfAnyLessonDrawsOutsideItsPane)
 }
 
 // Justified, every spread line of the book's first pages reaches both edges
-// of its room in ink: its leftmost ink at the column's left edge and its
-// rightmost at the right edge, less the indent and the hanging column, each
-// within the face's own side bearing (kBearing), which a ragged
-// right-aligned line shows at its right edge as well. The ink is read in the
-// middle third of the row, where the letters' bodies are and no point or
-// tail of a neighbouring row reaches.
-constexpr int kBearing = 1;
+// of its room: its leftmost ink stands where the letter at its left end
+// puts its ink when drawn alone at the column's left edge, and its
+// rightmost where the letter at its right end does at the room's right
+// edge (less the indent; a headword's at the hanging column's), each
+// within a pixel. So the lines are flush up to the face's own side
+// bearings, as a right-aligned line always was at its right edge. The ink
+// of a row is read over the row's own height.
+class EdgeInk {
+public:
+    explicit EdgeInk(const FontSpec& spec)
+    {
+        dc_ = CreateCompatibleDC(nullptr);
+        bitmap_ = CreateCompatibleBitmap(dc_, kWidth, kHeight);
+        SelectObject(dc_, bitmap_);
+        const RECT pane{0, 0, kWidth, kHeight};
+        view_ = TextView_Create(dc_, &pane, &spec, 0);
+    }
+    ~EdgeInk()
+    {
+        TextView_Destroy(view_, 1);
+        DeleteDC(dc_);
+        DeleteObject(bitmap_);
+    }
+    // Where the ink of count codes drawn alone, in the style of attribute,
+    // in a box whose right edge is at 0 begins (left) or ends (right),
+    // relative to the box's left or right edge.
+    std::pair<int, int> Offsets(int attribute, const uint8_t* codes, int count, bool atLeft)
+    {
+        const RECT all{0, 0, kWidth, kHeight};
+        FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        HFONT old = TextView_SelectStyle(view_, attribute);
+        int width = 0;
+        for (int i = 0; i < count; ++i) width += CodeAdvance(view_->widths, codes[i]);
+        TextView_DrawRun(view_, codes, count, kMargin, 0, width, kHeight);
+        SelectObject(dc_, old);
+        int first = kWidth, last = -1;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (GetPixel(dc_, x, y) != RGB(255, 255, 255)) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        if (last < 0) return {0, 0};
+        return atLeft ? std::make_pair(first - kMargin, 0) : std::make_pair(0, last - (kMargin + width - 1));
+    }
+
+private:
+    static constexpr int kWidth = 160, kHeight = 100, kMargin = 40;
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    TextView* view_ = nullptr;
+};
+
 TEST_P(RealFaces, JustifiedLinesReachBothEdgesOfTheirRoom)
 {
     const std::u16string family = GetParam();
@@ -144,10 +191,10 @@ TEST_P(RealFaces, JustifiedLinesReachBothEdgesOfTheirRoom)
     spec.FontAsciiBase = MappingUnicode;
     appState.Flags &= ~FlagReverse;
     const RECT all{0, 0, kBitmapWidth, kPaneHeight};
-    int worstLeft = 0, worstRight = 0, lines = 0;
-    std::string where;
+    int lines = 0;
     for (int size : {16, 24}) {
         spec.size = size;
+        EdgeInk edge(spec);
         const RECT pane{kRoom, 0, kRoom + kPaneWidth, kPaneHeight};
         TextView* view = TextView_Create(dc_, &pane, &spec, 100);
         ASSERT_NE(view, nullptr);
@@ -169,29 +216,32 @@ TEST_P(RealFaces, JustifiedLinesReachBothEdgesOfTheirRoom)
                                 first = std::min(first, x);
                                 last = std::max(last, x);
                             }
-                    const int left = static_cast<int16_t>(line->x), right = left + line->width + line->hang - 1;
-                    const int offLeft = std::abs(first - left), offRight = std::abs(last - right);
-                    if (getenv("JDEBUG") && (offLeft > 1 || offRight > 1)) {
-                        std::string codes;
-                        const uint8_t* c = view->text + line->start;
-                        codes += std::to_string(c[0]) + "," + std::to_string(c[1]) + ".." + std::to_string(c[line->length - 2]) + "," + std::to_string(c[line->length - 1]);
-                        printf("size %d lesson %d y %d offL %d offR %d hang %d codes %s\n", size, lesson, y, first - left, last - right, line->hang, codes.c_str());
-                    }
-                    if (offLeft > worstLeft || offRight > worstRight)
-                        where = "size " + std::to_string(size) + ", lesson " + std::to_string(lesson) + ", row at y " +
-                                std::to_string(y);
-                    worstLeft = std::max(worstLeft, offLeft);
-                    worstRight = std::max(worstRight, offRight);
+                    // The letter at the left end with the points stored
+                    // before it, and the one at the right end: the
+                    // headword's last code when there is one.
+                    const PlacedRun run = Line_TextRun(view, line);
+                    int leftCount = 1;
+                    while (leftCount < run.count && IsMarkCode(run.codes[leftCount - 1])) ++leftCount;
+                    const PlacedRun rightRun = line->hang ? Line_HangingRun(view, line) : run;
+                    int rightFrom = rightRun.count - 1;
+                    while (rightFrom > 0 && IsMarkCode(rightRun.codes[rightFrom - 1])) --rightFrom;
+                    const int leftInk = edge.Offsets(line->flags, run.codes, leftCount, true).first;
+                    const int rightInk =
+                        edge.Offsets(line->flags, rightRun.codes + rightFrom, rightRun.count - rightFrom, false).second;
+                    const int left = run.x, right = rightRun.x + rightRun.width - 1;
+                    const std::string where = "size " + std::to_string(size) + ", lesson " + std::to_string(lesson) +
+                                              ", row at y " + std::to_string(y);
+                    EXPECT_EQ(left, kRoom) << where;
+                    EXPECT_LE(std::abs(first - (left + leftInk)), 1) << where;
+                    EXPECT_LE(std::abs(last - (right + rightInk)), 1) << where;
                     ++lines;
                 }
-                y += (line->flags & 0x80) ? 2 * line->height : line->height;
+                y += (line->flags & ParagraphEnd) ? 2 * line->height : line->height;
             }
         }
         TextView_Destroy(view, 1);
     }
     EXPECT_GT(lines, 100);
-    EXPECT_LE(worstLeft, kBearing) << where;
-    EXPECT_LE(worstRight, kBearing) << where;
 }
 
 INSTANTIATE_TEST_SUITE_P(HebrewFamilies, RealFaces, ::testing::ValuesIn(kHebrewFamilies),
