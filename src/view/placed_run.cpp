@@ -22,8 +22,7 @@ int CodeAdvance(const uint16_t* widths, uint8_t code)
 RunCursor::RunCursor(const uint16_t* widths, const PlacedRun& run)
     : widths_(widths), run_(run), gaps_(run.spread > 0 ? CountGaps(run.codes, run.count) : 0), index_(run.count),
       pen_(run.x + run.width), left_(run.x), right_(run.x + run.width)
-{
-}
+{ }
 
 bool RunCursor::Next()
 {

@@ -206,8 +206,9 @@ int TextView_SetWideLines(TextView* view, int wide);
 // Justified paragraphs on (justify not 0) or off. A justified line of a
 // right-aligned, right-to-left record reaches from the column's left edge
 // to its right edge (less the indent and the hanging column): the spaces
-// between its words are widened. The last line of each record and a line
-// of one word keep their measured width, and so does every line of a
+// between its words are widened. The last line of each record (a paragraph,
+// or its part before a continuation record, which begins a line of its own)
+// and a line of one word keep their measured width, and so does every line of a
 // centred, left-aligned or left-to-right record, and every line in the
 // code page mappings, whose runs are drawn as one piece. The line breaks
 // stay where they were. Lays the text out again, keeping the line at the

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "export/clipboard_export.h"
 #include "backend/screen.h"
+#include "export/clipboard_export.h"
 #include "export/rtf.h"
 #include "reader/menu_checks.h"
 #include "reader_session.h"
@@ -34,7 +34,8 @@ protected:
             for (int r = 0; r < 14; ++r) {
                 text.push_back(0xB1);
                 text.push_back(0);
-                for (int i = 0; i < 300; ++i) text.push_back(static_cast<uint8_t>((i * 7 + r) % 9 == 0 ? ' ' : 97 + (i + r) % 27));
+                for (int i = 0; i < 300; ++i)
+                    text.push_back(static_cast<uint8_t>((i * 7 + r) % 9 == 0 ? ' ' : 97 + (i + r) % 27));
                 text.push_back(0);
             }
             text.push_back(0);

@@ -76,7 +76,11 @@ TEST_F(JustifyTest, OnlyFullLinesOfRightAlignedRightToLeftRecordsAreSpread)
     };
     const std::vector<bool> none(4, false);
     const Case cases[] = {
-        {"a right-to-left paragraph: all but its one-word and its last line", 0xB1, 0, true, MappingUnicode,
+        {"a right-to-left paragraph: all but its one-word and its last line",
+         0xB1,
+         0,
+         true,
+         MappingUnicode,
          {true, true, false, false}},
         {"with an indent, the same within it", 0xB1, 9, true, MappingUnicode, {true, true, false, false}},
         {"Justify off", 0xB1, 0, false, MappingUnicode, none},
@@ -229,15 +233,21 @@ TEST_F(JustifyTest, TheSelectionAndTheHighlightMarkTheWordsWhereTheyAreDrawn)
 
     struct Case {
         const char* what;
+        bool selection;  // else the search's highlight
         COLORREF back;
     };
-    for (const Case& c : {Case{"the selection", GetSysColor(COLOR_HIGHLIGHT)}, Case{"the highlight", Colours_Current().markPaper}}) {
+    for (const Case& c :
+         {Case{"the selection", true, GetSysColor(COLOR_HIGHLIGHT)}, Case{"the highlight", false, Colours_Current().markPaper}}) {
         SCOPED_TRACE(c.what);
         Clear();
-        view->selAnchor = view->selFocus = 0;
+        TextView_ClearSelection(view);
         view->markStart = view->markEnd = 0;
-        if (c.back == GetSysColor(COLOR_HIGHLIGHT)) TextView_Select(view, from, to);
-        else view->markStart = static_cast<uint16_t>(from), view->markEnd = static_cast<uint16_t>(to);
+        if (c.selection) {
+            TextView_Select(view, from, to);
+        } else {
+            view->markStart = static_cast<uint16_t>(from);
+            view->markEnd = static_cast<uint16_t>(to);
+        }
         ASSERT_EQ(TextView_Paint(view, 1), 0);
         // The band reaches a pixel above the row, where no letter of it
         // covers it.

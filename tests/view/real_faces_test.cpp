@@ -229,8 +229,8 @@ TEST_P(RealFaces, JustifiedLinesReachBothEdgesOfTheirRoom)
                     const int rightInk =
                         edge.Offsets(line->flags, rightRun.codes + rightFrom, rightRun.count - rightFrom, false).second;
                     const int left = run.x, right = rightRun.x + rightRun.width - 1;
-                    const std::string where = "size " + std::to_string(size) + ", lesson " + std::to_string(lesson) +
-                                              ", row at y " + std::to_string(y);
+                    const std::string where =
+                        "size " + std::to_string(size) + ", lesson " + std::to_string(lesson) + ", row at y " + std::to_string(y);
                     EXPECT_EQ(left, kRoom) << where;
                     EXPECT_LE(std::abs(first - (left + leftInk)), 1) << where;
                     EXPECT_LE(std::abs(last - (right + rightInk)), 1) << where;
