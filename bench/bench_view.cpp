@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -177,8 +178,8 @@ void BM_DragRepaintWholePane(benchmark::State& state) { DragMotions(state, true)
 
 // Page turns of a 480 x 640 pane, the text scrolled a page on and back and
 // painted each time, with Justify on (argument 1) or off (0). vs_ragged is
-// their time against ragged page turns timed in the same run, before the
-// benchmark's own loop.
+// their processor time against that of ragged page turns timed in the same
+// run, before the benchmark's own loop.
 void TurnOnAndBack(Pane& pane)
 {
     const int page = pane.view->rowsShown > 1 ? pane.view->rowsShown - 1 : 1;
@@ -186,16 +187,18 @@ void TurnOnAndBack(Pane& pane)
     benchmark::DoNotOptimize(TextView_Scroll(pane.view, -page, 1, 1));
 }
 
+// Processor time, which the other programs of a busy machine do not add to.
+double CpuNanoseconds() { return static_cast<double>(std::clock()) * (1e9 / CLOCKS_PER_SEC); }
+
 double RaggedTurnsNanoseconds()
 {
     Pane ragged(kPaneWidth, kPaneHeight);
     TextView_Paint(ragged.view, 1);
-    constexpr int rounds = 200;
+    constexpr int rounds = 1000;
     for (int i = 0; i < 10; ++i) TurnOnAndBack(ragged);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = CpuNanoseconds();
     for (int i = 0; i < rounds; ++i) TurnOnAndBack(ragged);
-    const auto end = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::nano>(end - start).count() / rounds;
+    return (CpuNanoseconds() - start) / rounds;
 }
 
 void BM_PageTurn(benchmark::State& state)
@@ -206,10 +209,9 @@ void BM_PageTurn(benchmark::State& state)
     TextView_Paint(pane.view, 1);
     int spread = 0;
     for (const LineRecord* line = pane.view->lines; line->flags; ++line) spread += line->spread > 0;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = CpuNanoseconds();
     for (auto _ : state) TurnOnAndBack(pane);
-    const auto end = std::chrono::steady_clock::now();
-    const double each = std::chrono::duration<double, std::nano>(end - start).count() / static_cast<double>(state.iterations());
+    const double each = (CpuNanoseconds() - start) / static_cast<double>(state.iterations());
     state.counters["vs_ragged"] = each / ragged;
     state.counters["spread_lines"] = spread;
 }
