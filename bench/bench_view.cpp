@@ -4,7 +4,8 @@
 // bytes (the lesson for the layout, the pane's pixels for the painting), as
 // the counter vs_copy: how many copies of those bytes one layout or one
 // paint costs. Two plain copy benchmarks show the baselines themselves, and
-// one pen motion of a drag shows what selecting costs in a large pane.
+// one pen motion of a drag shows what selecting costs in a large pane. A
+// page turn with justified lines is compared with one of ragged lines.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -174,6 +176,46 @@ void DragMotions(benchmark::State& state, bool wholePane)
 void BM_DragRepaint(benchmark::State& state) { DragMotions(state, false); }
 void BM_DragRepaintWholePane(benchmark::State& state) { DragMotions(state, true); }
 
+// Page turns of a 480 x 640 pane, the text scrolled a page on and back and
+// painted each time, with Justify on (argument 1) or off (0). vs_ragged is
+// their processor time against that of ragged page turns timed in the same
+// run, before the benchmark's own loop.
+void TurnOnAndBack(Pane& pane)
+{
+    const int page = pane.view->rowsShown > 1 ? pane.view->rowsShown - 1 : 1;
+    benchmark::DoNotOptimize(TextView_Scroll(pane.view, page, 1, 1));
+    benchmark::DoNotOptimize(TextView_Scroll(pane.view, -page, 1, 1));
+}
+
+// Processor time, which the other programs of a busy machine do not add to.
+double CpuNanoseconds() { return static_cast<double>(std::clock()) * (1e9 / CLOCKS_PER_SEC); }
+
+double RaggedTurnsNanoseconds()
+{
+    Pane ragged(kPaneWidth, kPaneHeight);
+    TextView_Paint(ragged.view, 1);
+    constexpr int rounds = 1000;
+    for (int i = 0; i < 10; ++i) TurnOnAndBack(ragged);
+    const double start = CpuNanoseconds();
+    for (int i = 0; i < rounds; ++i) TurnOnAndBack(ragged);
+    return (CpuNanoseconds() - start) / rounds;
+}
+
+void BM_PageTurn(benchmark::State& state)
+{
+    const double ragged = RaggedTurnsNanoseconds();
+    Pane pane(kPaneWidth, kPaneHeight);
+    TextView_SetJustify(pane.view, static_cast<int>(state.range(0)));
+    TextView_Paint(pane.view, 1);
+    int spread = 0;
+    for (const LineRecord* line = pane.view->lines; line->flags; ++line) spread += line->spread > 0;
+    const double start = CpuNanoseconds();
+    for (auto _ : state) TurnOnAndBack(pane);
+    const double each = (CpuNanoseconds() - start) / static_cast<double>(state.iterations());
+    state.counters["vs_ragged"] = each / ragged;
+    state.counters["spread_lines"] = spread;
+}
+
 void BM_CopyBytes(benchmark::State& state)
 {
     const size_t size = static_cast<size_t>(state.range(0));
@@ -192,4 +234,5 @@ BENCHMARK(BM_LayOutLesson)->Arg(240)->Arg(480)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaintPane)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragRepaint)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragRepaintWholePane)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageTurn)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CopyBytes)->Arg(static_cast<int64_t>(kLessonBytes))->Arg(kPaneWidth* kPaneHeight * 4);

@@ -58,6 +58,7 @@ void UpdateNightCheck() { SetMenuCheck(CommandMenu(MenuBarGoButton), 1, CommandN
 
 void UpdatePointsCheck() { SetMenuCheck(CommandMenu(MenuBarGoButton), 1, CommandPoints, !appState.pointsHidden); }
 void UpdateWideLinesCheck() { SetMenuCheck(CommandMenu(MenuBarGoButton), 1, CommandWideLines, appState.WideLines != 0); }
+void UpdateJustifyCheck() { SetMenuCheck(CommandMenu(MenuBarGoButton), 1, CommandJustify, appState.Justify != 0); }
 
 void UpdateSplitCheck()
 {

@@ -1,5 +1,5 @@
 // The check marks of the menu that follow the reading window: the bookmark
-// of the current lesson, the Reverse option, full screen, Wide Lines and the
+// of the current lesson, the Reverse option, full screen, Wide Lines, Justify and the
 // split's radio mark.
 #pragma once
 
@@ -20,5 +20,7 @@ void UpdatePointsCheck();
 void UpdateNightCheck();
 // Puts the check mark of Wide Lines on or off as appState.WideLines says.
 void UpdateWideLinesCheck();
+// Puts the check mark of Justify on or off as appState.Justify says.
+void UpdateJustifyCheck();
 // Puts the radio mark on the split paneState.BottomSection names.
 void UpdateSplitCheck();

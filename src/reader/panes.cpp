@@ -72,6 +72,7 @@ int CreatePanes(HWND window)
     appState.topView = TextView_Create(panesDc, &box, &appState.font, 100);
     if (!appState.topView) return 1;
     appState.topView->wideLines = appState.WideLines ? 1 : 0;
+    appState.topView->justify = appState.Justify ? 1 : 0;
     auto* text = reinterpret_cast<LessonText*>(LoadLesson(appState.Lesson, nullptr));
     if (!text) return MessageBoxW(window, u"Resource not found", u"Error", MB_ICONEXCLAMATION);
     TextView_SetText(appState.topView, text, 0);
@@ -90,6 +91,7 @@ void CreateBottomPane(HWND window, HDC dc, RECT box)
     paneState.bottomView = TextView_Create(dc, &paneState.bottomRect, &commentary, 100);
     if (!paneState.bottomView) return;
     paneState.bottomView->wideLines = appState.WideLines ? 1 : 0;
+    paneState.bottomView->justify = appState.Justify ? 1 : 0;
     const DWORD style = WS_CHILD | WS_VISIBLE | SBS_VERT | SBS_LEFTALIGN;
     paneState.bottomScrollBar =
         CreateWindowExW(0, u"SCROLLBAR", nullptr, style, paneState.bottomRect.right, paneState.bottomRect.top, CW_USEDEFAULT,
@@ -224,6 +226,16 @@ void Panes_SetWideLines(int wide)
     const int top = TextView_SetWideLines(appState.topView, wide);
     const int bottom = TextView_SetWideLines(paneState.bottomView, wide);
     if (top == 1 || bottom == 1) RedrawPanes(RedrawAll);
+}
+
+void Panes_SetJustify(int justify)
+{
+    const int top = TextView_SetJustify(appState.topView, justify);
+    const int bottom = TextView_SetJustify(paneState.bottomView, justify);
+    if (top == 1 || bottom == 1) {
+        UpdateScrollBars();
+        RedrawPanes(RedrawAll);
+    }
 }
 
 void UpdateScrollBarOf(HWND bar, const TextView* view)

@@ -47,6 +47,9 @@ void PaintActiveMark();
 // reading column of a wide pane, each laid out again where that changes
 // it, keeping its top line, and painted.
 void Panes_SetWideLines(int wide);
+// Both panes' right-to-left paragraphs justified (justify not 0) or ragged,
+// each laid out again keeping the line at its top, and drawn again.
+void Panes_SetJustify(int justify);
 
 // The colour a pane's text stands on: white above, the light cyan of the
 // commentary below.

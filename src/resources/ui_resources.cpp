@@ -54,6 +54,7 @@ constexpr MenuEntry GoItems[] = {
     {u"&Night\bCtrl+Shift+N", CommandNight},
     {u"&Full Screen\bF11", CommandFullScreen},
     {u"&Wide Lines", CommandWideLines},
+    {u"&Justify", CommandJustify},
     Separator,
     {u"&Index\bCtrl+D", CommandIndex},
     {u"&Bookmark", CommandBookmark},

@@ -142,6 +142,16 @@ void ToggleWideLines()
     UpdateWideLinesCheck();
 }
 
+// The menu's Justify: both panes are laid out again at once, each keeping
+// the line at its top, and the choice is stored for the next start.
+void ToggleJustify()
+{
+    appState.Justify = appState.Justify ? 0 : 1;
+    WriteSetting(u"Justify", static_cast<uint32_t>(appState.Justify));
+    Panes_SetJustify(appState.Justify);
+    UpdateJustifyCheck();
+}
+
 // The pane with the selection, else the active one.
 TextView* ExportedView()
 {
@@ -245,6 +255,7 @@ int DoCommand(HWND window, WPARAM wParam)
     case CommandPoints: TogglePoints(window); return 0;
     case CommandNight: ToggleNight(); return 0;
     case CommandWideLines: ToggleWideLines(); return 0;
+    case CommandJustify: ToggleJustify(); return 0;
     case CommandAbout: AboutBox_Open(window); return 0;
     case CommandCheckForUpdates: CheckForUpdates(appState.mainWindow); return 0;
     case CommandSearch: SearchFromDialog(window); return 0;
@@ -270,6 +281,7 @@ LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         UpdatePointsCheck();
         UpdateNightCheck();
         UpdateWideLinesCheck();
+        UpdateJustifyCheck();
         return 0;
     case WM_DESTROY:
         Selecting_Cancel();

@@ -31,6 +31,18 @@ int32_t TextSizeInRange(int32_t stored)
     return std::clamp(stored, SmallestTextSize, LargestTextSize);
 }
 
+// Whether the registry holds a value of that name, of any type.
+bool SettingStored(LPCWSTR name)
+{
+    uint8_t* value = ReadSettingBytes(name);
+    std::free(value);
+    return value != nullptr;
+}
+
+// A first start: no settings were ever stored. Every exit writes the face
+// and the option word.
+bool FirstStart() { return !SettingStored(u"FontName") && !SettingStored(u"Flags"); }
+
 void DeleteIcon(HBITMAP& icon)
 {
     if (icon) DeleteObject(icon);
@@ -63,6 +75,7 @@ void WriteAll()
         WriteSetting(u"SteppedFontSize", static_cast<uint32_t>(appState.sizeStepped ? appState.font.size : 0));
     if (appState.font.FontAsciiBase) WriteSetting(u"FontAsciiBase", static_cast<uint32_t>(appState.font.FontAsciiBase));
     WriteSetting(u"Flags", appState.Flags);
+    WriteSetting(u"Justify", static_cast<uint32_t>(appState.Justify));
     WriteSetting(u"BottomSection", static_cast<uint32_t>(paneState.BottomSection));
     WindowPlacement_Save(appState.mainWindow);
 }
@@ -105,6 +118,7 @@ void LoadSettings()
     // Written only when the user turns the points off or on again.
     appState.pointsHidden = ReadSetting(u"Points", 1) == 0 ? 1 : 0;
     appState.WideLines = ReadSetting(u"WideLines", 0) != 0 ? 1 : 0;
+    appState.Justify = ReadSetting(u"Justify", FirstStart() ? 1 : 0) != 0 ? 1 : 0;
     // Written only when the user turns night colours on or off.
     Colours_SetNight(ReadSetting(u"Night", 0) != 0);
 

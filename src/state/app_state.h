@@ -49,6 +49,11 @@ struct AppState {
     // a reading column on wide windows. Stored as "WideLines" (0 or 1) when
     // the menu item changes it.
     int32_t WideLines;
+    // "Justify": right-to-left paragraphs set flush on both sides. Stored as
+    // "Justify" (0 or 1) at exit and when the menu item changes it; absent,
+    // on for a first start and off for a user with stored settings, whose
+    // pages then stay as they were.
+    int32_t Justify;
 };
 
 extern AppState appState;

@@ -73,6 +73,8 @@ constexpr int CommandNight = 40021;
 // An item of the "Go" menu: the text across the whole width of a wide pane,
 // or in its reading column.
 constexpr int CommandWideLines = 40017;
+// An item of the "Go" menu: right-to-left paragraphs justified or ragged.
+constexpr int CommandJustify = 40022;
 
 // The shell menu bar's buttons; they only open their sub-menus.
 constexpr int MenuBarGoButton = 40001;

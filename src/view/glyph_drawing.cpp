@@ -12,8 +12,10 @@
 // holam of such a code straddles the box's left edge. With the points
 // hidden only the bare letters are drawn, each in its box. The background
 // mode is transparent while the letters overlap and is given back
-// afterwards.
+// afterwards. The boxes come from the run's cursor (view/placed_run.h), so
+// a justified line's widened gaps are drawn where the hit test finds them.
 #include "view/glyph_tables.h"
+#include "view/placed_run.h"
 #include "view/text_view.h"
 #include "view/view_internal.h"
 
@@ -25,39 +27,30 @@ constexpr int HolamBox = 3;
 
 void DrawUnit(HDC dc, WCHAR unit, RECT* box) { DrawTextW(dc, &unit, 1, box, CentredFormat); }
 
-}  // namespace
-
-int DrawBookTextByChar(TextView* view, const uint8_t* codes, int count, const RECT* area)
+// Draws the codes from to to of a placed run letter by letter, each in the
+// box the run's cursor gives it.
+void DrawByChar(TextView* view, const PlacedRun& run, int from, int to, int top, int bottom)
 {
-    if (!view || !codes || !area) return ViewMissing;
     HDC dc = view->dc;
     const int oldMode = SetBkMode(dc, TRANSPARENT);
-    // pen: where the next letter's box ends. left and advance: the box of
-    // the code drawn last, which the points before it are centred in; the
-    // whole area until a letter is drawn.
-    int pen = area->right;
-    int left = area->left;
-    int advance = area->right - area->left;
-    for (int i = count - 1; i >= 0; --i) {
-        const uint8_t code = codes[i];
-        RECT box{left, area->top, left + advance, area->bottom};
-        if (code == HolamCode) {
-            box.right = left + HolamBox;
-            advance = HolamBox;
-        } else if (!IsMarkCode(code)) {
-            const bool measured = code >= WidthTableFirst && code < WidthTableFirst + WidthTableSize;
-            const int width = measured && view->widths ? view->widths[code - WidthTableFirst] : 0;
-            left = pen - width;
-            advance = width;
-            pen = left;
-            box.left = left;
-            box.right = left + width;
-        }
+    // Set after a holam: the points left of it, up to the next letter, are
+    // centred in its narrow box.
+    bool narrowed = false;
+    RunCursor cursor(view->widths, run);
+    while (cursor.Next()) {
+        const int i = cursor.index();
+        const uint8_t code = run.codes[i];
+        RECT box{cursor.left(), top, cursor.right(), bottom};
+        if (cursor.ownBox()) narrowed = false;
+        if (code == HolamCode) narrowed = true;
+        if (narrowed) box.right = box.left + HolamBox;
+        if (i < from) break;
+        const bool drawn = i < to;
 
         if (!PointsShown()) {
             // Without points: the bare letter in its box, nothing for a point.
             WCHAR bare[2] = {0, 0};
-            if (!IsMarkCode(code) && BookCodeUnits(code, bare)) DrawUnit(dc, bare[0], &box);
+            if (drawn && !IsMarkCode(code) && BookCodeUnits(code, bare)) DrawUnit(dc, bare[0], &box);
             continue;
         }
         WCHAR first = code, second = 0;
@@ -69,17 +62,45 @@ int DrawBookTextByChar(TextView* view, const uint8_t* codes, int count, const RE
                 second = HolamUnit;
             }
         }
-        DrawUnit(dc, first, &box);
         if (second == HolamUnit) {
+            // The holam straddles the letter's left edge, and the points
+            // before the letter go into its box.
             RECT holam{box.left - 2, box.top, box.left + 1, box.bottom};
-            DrawUnit(dc, second, &holam);
-            advance = HolamBox;
-        } else if (second) {
-            DrawUnit(dc, second, &box);
+            if (drawn) {
+                DrawUnit(dc, first, &box);
+                DrawUnit(dc, second, &holam);
+            }
+            narrowed = true;
+        } else if (drawn) {
+            DrawUnit(dc, first, &box);
+            if (second) DrawUnit(dc, second, &box);
         }
     }
     if (oldMode) SetBkMode(dc, oldMode);
+}
+
+}  // namespace
+
+int DrawBookTextByChar(TextView* view, const uint8_t* codes, int count, const RECT* area)
+{
+    if (!view || !codes || !area) return ViewMissing;
+    const PlacedRun run{codes, count, area->left, area->right - area->left, 0};
+    DrawByChar(view, run, 0, count, area->top, area->bottom);
     return ViewDone;
+}
+
+void DrawRunPart(TextView* view, const PlacedRun& run, int from, int to, int y, int h)
+{
+    if (!view || !run.codes || from >= to) return;
+    if (CurrentMappingMode() == MappingUnicode) {
+        DrawByChar(view, run, from, to, y, y + h);
+    } else if (from == 0 && to == run.count) {
+        DrawBookText(view->dc, run.codes, run.count, run.x, y, run.width, h);
+    } else {
+        // The part as one piece, centred where its codes stand.
+        const RunSpan span = PlacedRun_Span(view->widths, run, from, to);
+        DrawBookText(view->dc, run.codes + from, to - from, span.left, y, span.right - span.left, h);
+    }
 }
 
 int TextView_DrawRun(TextView* view, const uint8_t* codes, int count, int x, int y, int w, int h)

@@ -15,6 +15,10 @@
 // reading order) and measured with the width table; the others are measured
 // with the device. Positions are 16-bit, as in the line table.
 //
+// A justified line (TextView_SetJustify) is measured as any other, then
+// given the rest of its room as a spread that widens its gaps when drawn;
+// the breaks are the same either way.
+//
 // Lines are placed in the view's column rather than across the whole pane:
 // the column is worked out from the body font at the start of every layout,
 // so a new size of the pane or of the text moves it with the lines.
@@ -22,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "view/placed_run.h"
 #include "view/text_view.h"
 #include "view/view_internal.h"
 #include "view/view_memory.h"
@@ -88,6 +93,7 @@ bool LayRule(Layout& layout, const uint8_t* record)
     line.x = static_cast<uint16_t>(x);
     line.hang = 0;
     line.width = length;
+    line.spread = 0;
     line.height = static_cast<uint16_t>(layout.lineHeight);
     line.flags = attribute;
     if (attribute & ParagraphEnd) ++view->totalRows;
@@ -120,6 +126,23 @@ int HangingColumn(Layout& layout, bool reversed, const uint8_t* word, int count,
     const int wanted = wordWidth + spaceWidth;
     if (wanted <= hang || room <= hang) return hang;
     return wanted < room ? wanted : room;
+}
+
+// The pixels a line of a record gets between its words to fill its room
+// (avail, after the indent and the hanging column), or 0 when it keeps its
+// measured width: when justifying is off, the record is not a right-aligned
+// right-to-left one (titles and other centred records, left-aligned and
+// left-to-right ones), the codes are not drawn letter by letter (the code
+// page mappings draw a run as one piece), or the line holds one word. The
+// caller leaves out the record's last line. Reversed records are measured
+// with the width tables, by which the letters are drawn too, so a spread
+// line fills its room to the pixel.
+int JustifiedSpread(const Layout& layout, uint8_t attribute, const uint8_t* codes, int count, int width, int avail)
+{
+    if (!layout.view->justify || CurrentMappingMode() != MappingUnicode) return 0;
+    if ((attribute & AlignMask) != AlignRight || !(attribute & ReversedBit)) return 0;
+    if (width >= avail || CountGaps(codes, count) == 0) return 0;
+    return avail - width;
 }
 
 bool LayTextRecord(Layout& layout, const uint8_t* record, int hangPart)
@@ -224,11 +247,19 @@ bool LayTextRecord(Layout& layout, const uint8_t* record, int hangPart)
             }
         }
 
+        const int taken = hangSpan + fit;
+        // The record's last line (spaces after it aside) keeps its width.
+        int next = p + fit;
+        while (work[next] == SpaceCode) ++next;
+        const int spread = work[next] == 0 ? 0 : JustifiedSpread(layout, attribute, work + p, fit, width, avail);
+
         LineRecord& line = view->lines[layout.i];
         if (reversed) line.start = static_cast<uint16_t>(storedOffset + length - p - fit);
         else line.start = static_cast<uint16_t>(storedOffset + (hangStart >= 0 ? hangStart : p));
         line.length = static_cast<uint16_t>(fit);
         line.hang = static_cast<uint16_t>(hang);
+        line.spread = static_cast<uint16_t>(spread);
+        width += spread;
         line.width = static_cast<uint16_t>(width);
         line.height = static_cast<uint16_t>(layout.lineHeight);
         int x = left + indent + hang;
@@ -238,7 +269,6 @@ bool LayTextRecord(Layout& layout, const uint8_t* record, int hangPart)
 
         layout.indent = static_cast<uint16_t>(layout.indent + hang);
         hang = 0;
-        const int taken = hangSpan + fit;
         if (taken == remaining) {
             line.flags = attribute;
             if (attribute & ParagraphEnd) ++view->totalRows;
@@ -425,6 +455,18 @@ int TextView_SetWideLines(TextView* view, int wide)
     const TextColumn after = TextView_ReadingColumn(view->x, view->width, BodyEm(view), wanted != 0);
     if (after.x == before.x && after.width == before.width) return 0;
     // The reading goes on from the line at the top, wherever it lands.
+    TextView_LayOutAgain(view, true);
+    return 1;
+}
+
+int TextView_SetJustify(TextView* view, int justify)
+{
+    if (!view) return ViewMissing;
+    const uint8_t wanted = justify ? 1 : 0;
+    if (view->justify == wanted) return 0;
+    view->justify = wanted;
+    if (!view->text || !view->lines || !view->lines[0].flags) return 0;
+    // The line breaks stay: the line at the top stays at the top.
     TextView_LayOutAgain(view, true);
     return 1;
 }

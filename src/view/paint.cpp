@@ -5,16 +5,15 @@
 // lines across the middle of their row. A record's hanging word stands in
 // its column: left of the text in ordinary records, right of it in
 // reversed ones. The highlight pass walks the same rows again and redraws
-// only the marked codes, blue on yellow, placed with the width tables; the
-// selection's pass after it does the same in the selection colours.
+// only the marked codes, blue on yellow, where the line's placed runs put
+// them (view/placed_run.h); the selection's pass after it does the same in
+// the selection colours.
+#include "view/placed_run.h"
 #include "view/selection.h"
 #include "view/text_view.h"
 #include "view/view_internal.h"
 
 namespace {
-
-// The marked range is measured without a limit.
-constexpr int32_t UnlimitedWidth = 0x7FFF;
 
 uint8_t StartingAttribute(const LineRecord* line) { return (line->flags == 0 || Line_IsRule(line)) ? 1 : line->flags; }
 
@@ -28,41 +27,27 @@ void DrawRule(TextView* view, const LineRecord* line, int y)
 
 void DrawTextLine(TextView* view, const LineRecord* line, int y)
 {
-    const uint8_t* codes = view->text + line->start;
-    const int x = Line_X(line);
     if (line->hang) {
-        const HangingWord word = Line_HangingWord(view->text, line);
-        int32_t width = line->hang, count = word.count;
         if (Line_IsReversed(line)) {
-            MeasureByWidths(view->widths, word.codes, &width, &count);
-            TextView_DrawRun(view, word.codes, count, x + line->width + line->hang - width, y, width, line->height);
+            const PlacedRun word = Line_HangingRun(view, line);
+            DrawRunPart(view, word, 0, word.count, y, line->height);
         } else {
+            const HangingWord word = Line_HangingWord(view->text, line);
+            int32_t width = line->hang, count = word.count;
             MeasureBookText(view->dc, word.codes, &width, &count);
-            DrawBookText(view->dc, word.codes, count, x - line->hang, y, width, line->height);
-            codes += word.span;
+            DrawBookText(view->dc, word.codes, count, Line_X(line) - line->hang, y, width, line->height);
         }
     }
-    TextView_DrawRun(view, codes, line->length, x, y, line->width, line->height);
+    const PlacedRun run = Line_TextRun(view, line);
+    DrawRunPart(view, run, 0, run.count, y, line->height);
 }
 
 }  // namespace
 
 void DrawMarkedLine(TextView* view, const LineRecord* line, int y, const MarkedRun& run)
 {
-    const uint8_t* codes = view->text + line->start;
-    const int x = Line_X(line);
-    if (line->hang) {
-        const HangingWord word = Line_HangingWord(view->text, line);
-        if (Line_IsReversed(line)) {
-            int32_t width = line->hang, count = word.count;
-            MeasureByWidths(view->widths, word.codes, &width, &count);
-            DrawMarkedPart(view, view->text, word.codes, count, x + line->width + line->hang - width, y, line->height, run);
-        } else {
-            DrawMarkedPart(view, view->text, word.codes, word.count, x - line->hang, y, line->height, run);
-            codes += word.span;
-        }
-    }
-    DrawMarkedPart(view, view->text, codes, line->length, x, y, line->height, run);
+    if (line->hang) DrawMarkedPart(view, view->text, Line_HangingRun(view, line), y, line->height, run);
+    DrawMarkedPart(view, view->text, Line_TextRun(view, line), y, line->height, run);
 }
 
 namespace {
@@ -251,40 +236,31 @@ void PaintHighlightRows(TextView* view, const RowBand& band)
 
 void TextView_DrawMarked(TextView* view, const LessonText* text, const uint8_t* codes, int count, int x, int y, int lineHeight)
 {
-    if (!view) return;
-    DrawMarkedPart(view, text, codes, count, x, y, lineHeight,
+    if (!view || !codes) return;
+    int width = 0;
+    for (int i = 0; i < count && codes[i]; ++i) width += CodeAdvance(view->widths, codes[i]);
+    DrawMarkedPart(view, text, PlacedRun{codes, count, x, width, 0}, y, lineHeight,
                    MarkedRun{view->markStart, view->markEnd, Colours_Current().markPaper, Colours_Current().titleInk});
 }
 
-void DrawMarkedPart(TextView* view, const LessonText* text, const uint8_t* codes, int count, int x, int y, int lineHeight,
-                    const MarkedRun& run)
+void DrawMarkedPart(TextView* view, const LessonText* text, const PlacedRun& placed, int y, int lineHeight, const MarkedRun& run)
 {
-    if (!view || !text || !codes) return;
-    // Skip the codes before the mark.
-    const int before = run.from - static_cast<int>(codes - text);
-    if (before >= 0) {
-        if (count < before) return;
-        int32_t width = UnlimitedWidth, skipped = before;
-        MeasureByWidths(view->widths, codes, &width, &skipped);
-        codes += before;
-        x += width;
-        count -= before;
-    }
-    const int marked = run.to - static_cast<int>(codes - text);
-    if (count > marked) count = marked;
-    if (count <= 0) return;
-    int32_t width = UnlimitedWidth, fit = count;
-    MeasureByWidths(view->widths, codes, &width, &fit);
+    if (!view || !text || !placed.codes) return;
+    const int base = static_cast<int>(placed.codes - text);
+    const int from = run.from - base > 0 ? run.from - base : 0;
+    const int to = run.to - base < placed.count ? run.to - base : placed.count;
+    if (from >= to) return;
+    const RunSpan span = PlacedRun_Span(view->widths, placed, from, to);
 
     HDC dc = view->dc;
     HBRUSH brush = CreateSolidBrush(run.back);
     if (brush) {
-        const RECT band{x, y - 1, x + width, y + lineHeight + 1};
-        FillRect(dc, &band, brush);
+        const RECT band{span.left, y - 1, span.right, y + lineHeight + 1};
+        if (span.right > span.left) FillRect(dc, &band, brush);
     }
     const COLORREF oldText = SetTextColor(dc, run.fore);
     const COLORREF oldBack = SetBkColor(dc, run.back);
-    TextView_DrawRun(view, codes, fit, x, y, width, lineHeight);
+    DrawRunPart(view, placed, from, to, y, lineHeight);
     SetBkColor(dc, oldBack);
     SetTextColor(dc, oldText);
     if (brush) DeleteObject(brush);

@@ -8,6 +8,7 @@
 
 #include <utility>
 
+#include "view/placed_run.h"
 #include "view/view_internal.h"
 
 namespace {
@@ -61,47 +62,27 @@ ReadingPlace PlaceOf(const StringBounds& bounds, int caret)
     return ReadingPlace{bounds.begin, bounds.reversed ? bounds.end - caret : caret - bounds.begin};
 }
 
-int CodeWidth(const uint16_t* widths, uint8_t code)
-{
-    if (!widths || IsMarkCode(code) || code < WidthTableFirst || code >= WidthTableFirst + WidthTableSize) return 0;
-    return widths[code - WidthTableFirst];
-}
-
-// A run of codes as a line draws it, from device x rightwards.
-struct DrawnRun {
-    const uint8_t* codes;
-    int count;
-    int x;
-    int width;
-};
-
-int RunWidth(const TextView* view, const uint8_t* codes, int count)
-{
-    int width = 0;
-    for (int i = 0; i < count; ++i) width += CodeWidth(view->widths, codes[i]);
-    return width;
-}
-
-// The caret nearest x in a run: before a character when x lies in its left
-// half, else after it.
-int CaretInRun(const TextView* view, const DrawnRun& run, int x)
+// The caret nearest x in a run, where the run's cursor places its codes:
+// before a character (a letter with the points stored before it) when x
+// lies left of the middle of its box, else after it.
+int CaretInRun(const TextView* view, const PlacedRun& run, int x)
 {
     const int base = static_cast<int>(run.codes - view->text);
-    int pen = run.x;
-    int i = 0;
-    while (i < run.count) {
-        const int characterStart = i;
-        while (i < run.count && IsMarkCode(run.codes[i])) ++i;
-        if (i == run.count) break;
-        const int width = CodeWidth(view->widths, run.codes[i]);
-        ++i;
-        if (x < pen + width / 2) return base + characterStart;
-        pen += width;
+    int caret = base + run.count;
+    RunCursor cursor(view->widths, run);
+    while (cursor.Next()) {
+        if (!cursor.ownBox()) continue;
+        // Boxes further left end further left: once x is past a middle it is
+        // past every middle left of it.
+        if (x >= cursor.left() + (cursor.right() - cursor.left()) / 2) break;
+        int start = cursor.index();
+        while (start > 0 && IsMarkCode(run.codes[start - 1])) --start;
+        caret = base + start;
     }
-    return base + run.count;
+    return caret;
 }
 
-int DistanceTo(const DrawnRun& run, int x)
+int DistanceTo(const PlacedRun& run, int x)
 {
     if (x < run.x) return run.x - x;
     if (x >= run.x + run.width) return x - (run.x + run.width) + 1;
@@ -113,23 +94,11 @@ int DistanceTo(const DrawnRun& run, int x)
 int CaretOnLine(TextView* view, const LineRecord* line, int x)
 {
     if (Line_IsRule(line)) return line->start;
-    const uint8_t* codes = view->text + line->start;
-    const int lineX = Line_X(line);
-    DrawnRun runs[2];
+    PlacedRun runs[2];
     int count = 0;
-    if (line->hang) {
-        const HangingWord word = Line_HangingWord(view->text, line);
-        if (Line_IsReversed(line)) {
-            int32_t width = line->hang, fit = word.count;
-            MeasureByWidths(view->widths, word.codes, &width, &fit);
-            runs[count++] = DrawnRun{word.codes, fit, lineX + line->width + line->hang - width, width};
-        } else {
-            runs[count++] = DrawnRun{word.codes, word.count, lineX - line->hang, RunWidth(view, word.codes, word.count)};
-            codes += word.span;
-        }
-    }
-    runs[count++] = DrawnRun{codes, line->length, lineX, RunWidth(view, codes, line->length)};
-    const DrawnRun* nearest = &runs[0];
+    if (line->hang) runs[count++] = Line_HangingRun(view, line);
+    runs[count++] = Line_TextRun(view, line);
+    const PlacedRun* nearest = &runs[0];
     for (int i = 1; i < count; ++i)
         if (DistanceTo(runs[i], x) < DistanceTo(*nearest, x)) nearest = &runs[i];
     return CaretInRun(view, *nearest, x);

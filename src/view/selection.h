@@ -12,8 +12,9 @@
 //
 // A character is a letter with the points stored before it: a point is
 // drawn over the letter that follows it in the string, and no caret falls
-// between them. The hit test finds carets with the width tables, where the
-// highlight and the letter-by-letter drawing place the codes.
+// between them. The hit test finds carets where the letter-by-letter drawing
+// and the highlight place the codes, justified gaps included: all of them
+// walk a line's runs with the same cursor (view/placed_run.h).
 #pragma once
 
 #include <cstdint>

@@ -53,7 +53,8 @@ struct LineRecord {
     // Width of the hanging column on the first line of a record with a
     // hanging word, else 0.
     uint16_t hang;
-    // Measured width of the line's text, or the rule's length.
+    // Width of the line's text as drawn, or the rule's length: the measured
+    // width, and on a justified line the spread too.
     uint16_t width;
     // Row height: the cell height of the line's font (at a rule, of the
     // font current there).
@@ -61,6 +62,10 @@ struct LineRecord {
     // The record's attribute byte on its last line, without bit 7 on its
     // other lines. Never 0 on a line: a 0 ends the table.
     uint8_t flags;
+    // Pixels a justified line adds between its words so that it fills its
+    // room (view/placed_run.h says how they are shared out); 0 on every
+    // other line. Part of width.
+    uint16_t spread;
 };
 
 // One entry of the font cache.
@@ -104,6 +109,8 @@ struct TextView {
     uint16_t selFocus;
     // Set: the text takes the pane's whole width, however wide it is.
     uint8_t wideLines;
+    // Set: right-to-left paragraphs are justified (TextView_SetJustify).
+    uint8_t justify;
     // The column the layout last placed the text in, in device x: the whole
     // pane, or a centred measure of a wide one (TextView_ReadingColumn).
     int32_t columnX;
@@ -195,6 +202,19 @@ TextColumn TextView_Column(const TextView* view);
 // a pane no wider than the measure keeps everything and gives 0, as does
 // a view without text. -1 without a view. Paints nothing.
 int TextView_SetWideLines(TextView* view, int wide);
+
+// Justified paragraphs on (justify not 0) or off. A justified line of a
+// right-aligned, right-to-left record reaches from the column's left edge
+// to its right edge (less the indent and the hanging column): the spaces
+// between its words are widened. The last line of each record (a paragraph,
+// or its part before a continuation record, which begins a line of its own)
+// and a line of one word keep their measured width, and so does every line of a
+// centred, left-aligned or left-to-right record, and every line in the
+// code page mappings, whose runs are drawn as one piece. The line breaks
+// stay where they were. Lays the text out again, keeping the line at the
+// top at the top, and returns 1 when the setting changed and there was
+// text; 0 otherwise, -1 without a view. Paints nothing.
+int TextView_SetJustify(TextView* view, int justify);
 
 // Lays text out for the view's width and fonts. releaseOld asks to free the
 // text the view held before (callers pass 1 with a new text, 0 to lay the

@@ -61,10 +61,14 @@ struct MarkedRun {
     COLORREF fore;
 };
 
-// Draws the part of the run (count codes of text at codes, starting at
-// device x on the row at y, lineHeight high) that lies in the marked run.
-void DrawMarkedPart(TextView* view, const LessonText* text, const uint8_t* codes, int count, int x, int y, int lineHeight,
-                    const MarkedRun& run);
+// Draws the part of a placed run (view/placed_run.h) of text, on the row at
+// y, lineHeight high, that lies in the marked run.
+struct PlacedRun;
+void DrawMarkedPart(TextView* view, const LessonText* text, const PlacedRun& placed, int y, int lineHeight, const MarkedRun& run);
+// Draws the codes from to to (end exclusive) of a placed run on the row at
+// y, h high, where the run places them: letter by letter in the Unicode
+// mode, else as one piece centred over them.
+void DrawRunPart(TextView* view, const PlacedRun& run, int from, int to, int y, int h);
 // The same for a whole line, its hanging word included; the line's style is
 // selected.
 void DrawMarkedLine(TextView* view, const LineRecord* line, int y, const MarkedRun& run);

@@ -68,8 +68,8 @@ private:
 // takes without a menu item, and one it does not know; Bookmark twice, as
 // its second use asks a question. Exit (40005) closes
 // the reader and is kept for the end of a run.
-constexpr int Commands[] = {109, 110, 122, 123, 123,   401,   412,   413,   414,   423,   434,  107,
-                            119, 116, 117, 129, 40001, 40003, 40004, 40006, 40007, 40009, 9999, 0};
+constexpr int Commands[] = {109, 110, 122, 123,   123,   401,   412,   413,   414,   423,   434,  107, 119,
+                            116, 117, 129, 40001, 40003, 40004, 40006, 40007, 40009, 40022, 9999, 0};
 constexpr const char* KeyNames[] = {"RETURN", "ESCAPE", "LEFT",   "RIGHT",  "UP",        "DOWN", "PRIOR", "NEXT",
                                     "HOME",   "END",    "F3",     "SPACE",  "BACK",      "a",    "q",     "f",
                                     "1",      "א",      "CTRL+a", "CTRL+c", "SHIFT+F10", "APPS"};

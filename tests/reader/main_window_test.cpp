@@ -158,7 +158,7 @@ TEST_F(MainWindow, TheSystemVersionChoosesTheMenuBar)
         SCOPED_TRACE(c.version);
         EXPECT_EQ(onBottom, c.onBottom);
         if (c.onBottom) {
-            EXPECT_EQ(itemsGo, 22) << "the Go sub-menu, Full Screen, Points, Night and Wide Lines among them";
+            EXPECT_EQ(itemsGo, 23) << "the Go sub-menu, Full Screen, Points, Night, Wide Lines and Justify among them";
             EXPECT_EQ(itemsBottom, 6) << "the Bottom sub-menu";
             EXPECT_EQ(bar.bottom, 320) << "at the bottom of the screen";
             EXPECT_EQ(top.top, 0);

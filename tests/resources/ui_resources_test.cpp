@@ -117,6 +117,7 @@ TEST(UiResources, TheMenuHasGoAndBottomWithEveryCommand)
                                          "&Night\\bCtrl+Shift+N=40021",
                                          "&Full Screen\\bF11=40010",
                                          "&Wide Lines=40017",
+                                         "&Justify=40022",
                                          "-",
                                          "&Index\\bCtrl+D=119",
                                          "&Bookmark=123",
@@ -166,7 +167,7 @@ TEST(UiResources, TheMenuBarDataGivesGoAndBottomWithTheirSubMenus)
     EXPECT_EQ(r.bottom - r.top, 26);
     HMENU go = reinterpret_cast<HMENU>(SendMessageW(info.hwndMB, SHCMBM_GETSUBMENU, 0, 40001));
     HMENU bottom = reinterpret_cast<HMENU>(SendMessageW(info.hwndMB, SHCMBM_GETSUBMENU, 0, 40003));
-    EXPECT_EQ(GetMenuItemCount(go), 22);
+    EXPECT_EQ(GetMenuItemCount(go), 23);
     EXPECT_EQ(GetMenuItemID(go, 0), 40004u);
     EXPECT_EQ(GetMenuItemCount(bottom), 6);
     EXPECT_EQ(GetMenuItemID(bottom, 5), 401u);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -121,6 +122,36 @@ TEST_F(Settings, FirstRunWritesDefaultsAndNothingElse)
     MSG m;
     EXPECT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(m.message, static_cast<UINT>(WM_QUIT));
+}
+
+// Justify starts on for a new user and off for one who has stored settings
+// (their pages stay as they were), and what a run had is stored at exit.
+TEST_F(Settings, JustifyIsOnAtAFirstStartOffForStoredSettingsAndStoredAtExit)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> stored;
+        int32_t justify;
+    };
+    const Case cases[] = {
+        {"nothing stored: a first start", [] {}, 1},
+        {"a face stored", [] { PutString(u"FontName", u"Test Fixed"); }, 0},
+        {"the option word stored", [] { PutDword(u"Flags", DefaultFlags); }, 0},
+        {"Justify stored on", [] { PutString(u"FontName", u"Test Fixed"), PutDword(u"Justify", 1); }, 1},
+        {"Justify stored off, nothing else", [] { PutDword(u"Justify", 0); }, 0},
+        {"Justify stored as any other number", [] { PutDword(u"Flags", DefaultFlags), PutDword(u"Justify", 7); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each case starts from a registry of its own.
+        TearDown();
+        SetUp();
+        c.stored();
+        LoadSettings();
+        EXPECT_EQ(appState.Justify, c.justify);
+        SaveSettings();
+        EXPECT_EQ(GetDword(u"Justify"), static_cast<uint32_t>(c.justify));
+    }
 }
 
 TEST_F(Settings, ZeroAndEmptyValuesDoNotReplaceStoredOnes)

@@ -16,6 +16,7 @@
 #include "platform/entry.h"
 #include "platform/runtime.h"
 #include "state/app_state.h"
+#include "view/placed_run.h"
 #include "view/text_view.h"
 
 namespace {
@@ -126,6 +127,121 @@ TEST_P(RealFaces, NoLineOfAnyLessonDrawsOutsideItsPane)
             TextView_Destroy(view, 1);
         }
     }
+}
+
+// Justified, every spread line of the book's first pages reaches both edges
+// of its room: its leftmost ink stands where the letter at its left end
+// puts its ink when drawn alone at the column's left edge, and its
+// rightmost where the letter at its right end does at the room's right
+// edge (less the indent; a headword's at the hanging column's), each
+// within a pixel. So the lines are flush up to the face's own side
+// bearings, as a right-aligned line always was at its right edge. The ink
+// of a row is read over the row's own height.
+class EdgeInk {
+public:
+    explicit EdgeInk(const FontSpec& spec)
+    {
+        dc_ = CreateCompatibleDC(nullptr);
+        bitmap_ = CreateCompatibleBitmap(dc_, kWidth, kHeight);
+        SelectObject(dc_, bitmap_);
+        const RECT pane{0, 0, kWidth, kHeight};
+        view_ = TextView_Create(dc_, &pane, &spec, 0);
+    }
+    ~EdgeInk()
+    {
+        TextView_Destroy(view_, 1);
+        DeleteDC(dc_);
+        DeleteObject(bitmap_);
+    }
+    // Where the ink of count codes drawn alone, in the style of attribute,
+    // in a box whose right edge is at 0 begins (left) or ends (right),
+    // relative to the box's left or right edge.
+    std::pair<int, int> Offsets(int attribute, const uint8_t* codes, int count, bool atLeft)
+    {
+        const RECT all{0, 0, kWidth, kHeight};
+        FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        HFONT old = TextView_SelectStyle(view_, attribute);
+        int width = 0;
+        for (int i = 0; i < count; ++i) width += CodeAdvance(view_->widths, codes[i]);
+        TextView_DrawRun(view_, codes, count, kMargin, 0, width, kHeight);
+        SelectObject(dc_, old);
+        int first = kWidth, last = -1;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (GetPixel(dc_, x, y) != RGB(255, 255, 255)) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        if (last < 0) return {0, 0};
+        return atLeft ? std::make_pair(first - kMargin, 0) : std::make_pair(0, last - (kMargin + width - 1));
+    }
+
+private:
+    static constexpr int kWidth = 160, kHeight = 100, kMargin = 40;
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    TextView* view_ = nullptr;
+};
+
+TEST_P(RealFaces, JustifiedLinesReachBothEdgesOfTheirRoom)
+{
+    const std::u16string family = GetParam();
+    FontSpec spec{};
+    std::copy_n(family.data(), std::min<size_t>(family.size(), 31), spec.faceName);
+    spec.FontAsciiBase = MappingUnicode;
+    appState.Flags &= ~FlagReverse;
+    const RECT all{0, 0, kBitmapWidth, kPaneHeight};
+    int lines = 0;
+    for (int size : {16, 24}) {
+        spec.size = size;
+        EdgeInk edge(spec);
+        const RECT pane{kRoom, 0, kRoom + kPaneWidth, kPaneHeight};
+        TextView* view = TextView_Create(dc_, &pane, &spec, 100);
+        ASSERT_NE(view, nullptr);
+        TextView_SetJustify(view, 1);
+        for (int lesson = 1; lesson <= kLessons; ++lesson) {
+            int32_t error = 0;
+            uint8_t* text = LoadLesson(lesson, &error);
+            ASSERT_NE(text, nullptr) << "lesson " << lesson << " error " << error;
+            ASSERT_EQ(TextView_SetText(view, text, 1), 0);
+            FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            TextView_Paint(view, 1);
+            int y = 0;
+            for (const LineRecord* line = view->lines; line->flags && y + line->height <= kPaneHeight; ++line) {
+                if (line->spread) {
+                    int first = kBitmapWidth, last = -1;
+                    for (int row = y; row < y + line->height; ++row)
+                        for (int x = 0; x < kBitmapWidth; ++x)
+                            if (GetPixel(dc_, x, row) != RGB(255, 255, 255)) {
+                                first = std::min(first, x);
+                                last = std::max(last, x);
+                            }
+                    // The letter at the left end with the points stored
+                    // before it, and the one at the right end: the
+                    // headword's last code when there is one.
+                    const PlacedRun run = Line_TextRun(view, line);
+                    int leftCount = 1;
+                    while (leftCount < run.count && IsMarkCode(run.codes[leftCount - 1])) ++leftCount;
+                    const PlacedRun rightRun = line->hang ? Line_HangingRun(view, line) : run;
+                    int rightFrom = rightRun.count - 1;
+                    while (rightFrom > 0 && IsMarkCode(rightRun.codes[rightFrom - 1])) --rightFrom;
+                    const int leftInk = edge.Offsets(line->flags, run.codes, leftCount, true).first;
+                    const int rightInk =
+                        edge.Offsets(line->flags, rightRun.codes + rightFrom, rightRun.count - rightFrom, false).second;
+                    const int left = run.x, right = rightRun.x + rightRun.width - 1;
+                    const std::string where =
+                        "size " + std::to_string(size) + ", lesson " + std::to_string(lesson) + ", row at y " + std::to_string(y);
+                    EXPECT_EQ(left, kRoom) << where;
+                    EXPECT_LE(std::abs(first - (left + leftInk)), 1) << where;
+                    EXPECT_LE(std::abs(last - (right + rightInk)), 1) << where;
+                    ++lines;
+                }
+                y += (line->flags & ParagraphEnd) ? 2 * line->height : line->height;
+            }
+        }
+        TextView_Destroy(view, 1);
+    }
+    EXPECT_GT(lines, 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(HebrewFamilies, RealFaces, ::testing::ValuesIn(kHebrewFamilies),
