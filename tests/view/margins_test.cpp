@@ -127,8 +127,8 @@ TEST_P(Margins, NoInkOfAnyFaceFallsOutsideItsPaneOrWithinAQuarterEmOfItsSides)
             const int measure = std::max(ColumnMeasureEms * em, NarrowestColumn);
             ASSERT_LE(measure + 3 * em + 2 * kRoom, kScreenWidth) << "the screen is too narrow for size " << size;
             for (int width : {HandheldScreenWidth + 60, measure, measure + 3 * em}) {
-                SCOPED_TRACE(testing::Message() << "scale " << scale << ", size " << size << " (em " << em << "), pane "
-                                                << width << " wide");
+                SCOPED_TRACE(testing::Message()
+                             << "scale " << scale << ", size " << size << " (em " << em << "), pane " << width << " wide");
                 const RECT pane{kRoom, 0, kRoom + width, kPaneHeight};
                 TextView* view = TextView_Create(dc, &pane, &spec, 100);
                 ASSERT_NE(view, nullptr);
