@@ -7,6 +7,13 @@
 // fit; a code wider than the whole room still gets a row of its own (as
 // wide as the room, at the box's left edge) so the layout always ends.
 // Fonts change only when the style bits change from one record to the next.
+//
+// A box wider than the handheld's screen keeps its rows off its sides, a
+// desktop extension to the original layout (whose top-level rows ended at
+// the box's right edge, their icons beyond it): an inner margin of a
+// quarter em of the list's body font on the left and right of the rows,
+// with the icon and its gap inside the right one. A row's text is drawn
+// clipped to its box, so no ink reaches into the margins.
 #include <cstdlib>
 #include <cstring>
 
@@ -41,6 +48,19 @@ int CellHeight(HDC dc)
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     return metrics.tmHeight;
+}
+
+// The inner margin of the rows: a quarter em of the body style, which this
+// selects; 0 in a box no wider than the handheld's screen or too narrow to
+// keep it.
+int InnerMargin(TreeList* list)
+{
+    if (list->width <= HandheldScreenWidth) return 0;
+    TreeList_SelectStyle(list, 1);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(list->dc, &metrics);
+    const int margin = TextView_InnerMargin(metrics.tmHeight - metrics.tmInternalLeading);
+    return list->width - 2 * margin - TreeIconGap - TreeIconSize < NarrowestInnerWidth ? 0 : margin;
 }
 
 HFONT MakeStyleFont(const FontSpec& spec, int style)
@@ -140,6 +160,11 @@ int TreeList_SetIndex(TreeList* list, IndexText* index)
     }
 
     const HFONT kept = TreeList_SelectStyle(list, 1);
+    const int margin = InnerMargin(list);
+    // The rows' room lies between the left margin and the right one, which
+    // holds the icon and its gap too.
+    const int32_t rightInset = margin ? margin + TreeIconGap + TreeIconSize : 0;
+    const int32_t inner = list->width - margin - rightInset;
     int lineHeight = CellHeight(list->dc);
     uint8_t previousStyle = 1;
     int status = 0;
@@ -151,7 +176,7 @@ int TreeList_SetIndex(TreeList* list, IndexText* index)
     for (const uint8_t* record = index; !IndexRecord_IsEnd(record) && status == 0; record = IndexRecord_Next(record)) {
         const uint8_t attribute = IndexRecord_Attribute(record);
         int indent = IndexRecord_Level(record) * TreeIndentStep;
-        if (indent >= list->width) indent = 0;
+        if (indent >= inner) indent = 0;
         if ((attribute ^ previousStyle) & RowStyleMask) {
             TreeList_SelectStyle(list, attribute);
             lineHeight = CellHeight(list->dc);
@@ -172,7 +197,7 @@ int TreeList_SetIndex(TreeList* list, IndexText* index)
         for (size_t i = 0; i < n; ++i) reversed[i] = title[n - 1 - i];
         reversed[n] = 0;
 
-        const int32_t room = list->width - indent > 0 ? list->width - indent : 0;
+        const int32_t room = inner - indent > 0 ? inner - indent : 0;
         size_t pos = 0;
         for (;;) {
             while (reversed[pos] == Space) ++pos;
@@ -209,7 +234,7 @@ int TreeList_SetIndex(TreeList* list, IndexText* index)
             row.rowHeight = static_cast<uint16_t>(lineHeight);
             row.key = IndexRecord_Key(record);
             row.flags = attribute;
-            row.x = static_cast<uint16_t>(list->left + list->width - indent - extent);
+            row.x = static_cast<uint16_t>(list->left + list->width - rightInset - indent - extent);
             if (attribute & RowVisible) ++list->visibleRows;
             ++made;
             pos += fit;

@@ -426,10 +426,17 @@ int TextView_SetText(TextView* view, LessonText* text, int releaseOld)
     return ok ? ViewDone : LayoutOutOfMemory;
 }
 
+int TextView_InnerMargin(int em) { return (std::clamp(em, 0, MaxMarginEm) + MarginEms - 1) / MarginEms; }
+
 TextColumn TextView_ReadingColumn(int paneX, int paneWidth, int em, bool wideLines)
 {
+    // The handheld's screen sets its lines from edge to edge, as it always has.
+    if (paneWidth <= HandheldScreenWidth) return TextColumn{paneX, paneWidth};
+    const int margin = TextView_InnerMargin(em);
+    const int inner = paneWidth - 2 * margin;
+    if (inner < NarrowestInnerWidth) return TextColumn{paneX, paneWidth};
     const int64_t measure = std::max<int64_t>(int64_t{ColumnMeasureEms} * std::max(em, 0), NarrowestColumn);
-    if (wideLines || paneWidth <= measure) return TextColumn{paneX, paneWidth};
+    if (wideLines || inner <= measure) return TextColumn{paneX + margin, inner};
     int width = static_cast<int>(measure);
     if ((paneWidth - width) % 2) ++width;
     return TextColumn{paneX + (paneWidth - width) / 2, width};

@@ -180,19 +180,39 @@ int TextView_GrowLines(TextView* view, int index);
 // on either side. The measure is ColumnMeasureEms em of the pane's body
 // font (style 1; an em is its character height), which gives some sixty to
 // seventy pointed letters of the desktop faces a line, and never less than
-// NarrowestColumn pixels: the widest handheld screen the book's layout was
-// made for, so that no pane of a handheld's width ever changes, at any text
-// size. The column takes one pixel more than the measure when that makes
-// both margins exactly even.
+// NarrowestColumn pixels, the widest handheld screen the book's layout was
+// made for. The column takes one pixel more than the measure when that
+// makes both margins exactly even.
+//
+// Text never touches the pane's sides: a desktop extension to the original
+// layout, whose lines ran from the pane's left edge to its scroll bar. The
+// column keeps an inner margin of a quarter em of the body font, rounded
+// up, from each side: a pane narrower than the measure and its margins, and
+// every pane with Wide Lines, sets its text between the margins. Every
+// glyph is drawn clipped to its own box within its line's width (a point
+// to its letter's), so the margin holds the real ink of any face, not only
+// its advances, and no ink falls on the pane's edge, the divider or a
+// scroll bar. A pane no wider than the handheld's screen keeps the
+// original picture, text from edge to edge, as does a pane that would keep
+// less than NarrowestInnerWidth between its margins.
 constexpr int ColumnMeasureEms = 36;
 constexpr int NarrowestColumn = 480;
+constexpr int HandheldScreenWidth = 240;
+constexpr int MarginEms = 4;  // the margin is an em divided by this
+// The largest em the margin is worked out from: sizes the font layer can
+// make, whatever a stored size says.
+constexpr int MaxMarginEm = 1000;
+constexpr int NarrowestInnerWidth = 16;
 struct TextColumn {
     int x;
     int width;
 };
+// The inner margin for a body font of em pixels: a quarter em, rounded up.
+int TextView_InnerMargin(int em);
 // The column of a pane at paneX, paneWidth wide, for a body font of em
-// pixels; the whole pane when wideLines is set or the pane is not wider
-// than the measure.
+// pixels: the whole pane when it is a handheld's; else the pane less its
+// margins when wideLines is set or that is not wider than the measure;
+// else the centred measure.
 TextColumn TextView_ReadingColumn(int paneX, int paneWidth, int em, bool wideLines);
 // The column the view's text was laid out in (the pane before any layout).
 TextColumn TextView_Column(const TextView* view);

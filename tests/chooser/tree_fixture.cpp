@@ -28,7 +28,7 @@ void TreeFixture::SetUp()
     appState.Flags = DefaultFlags & ~FlagReverse;
     dc_ = CreateCompatibleDC(nullptr);
     ASSERT_NE(dc_, nullptr);
-    bitmap_ = CreateCompatibleBitmap(dc_, kWidth, kHeight);
+    bitmap_ = CreateCompatibleBitmap(dc_, kBitmapWidth, kHeight);
     SelectObject(dc_, bitmap_);
     Clear();
     appState.closedGroupIcon = MakeIcon(dc_, [](int, int) { return false; });
@@ -63,7 +63,7 @@ TreeList* TreeFixture::MakeList(const Index& index, RECT box, int size, int capa
 
 void TreeFixture::Clear()
 {
-    const RECT all{0, 0, kWidth, kHeight};
+    const RECT all{0, 0, kBitmapWidth, kHeight};
     FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
 }
 

@@ -24,6 +24,8 @@ class TreeFixture : public ::testing::Test {
 protected:
     static constexpr int kWidth = 240;
     static constexpr int kHeight = 320;
+    // The bitmap has room for a box of a desktop's width.
+    static constexpr int kBitmapWidth = 640;
 
     void SetUp() override;
     void TearDown() override;

@@ -233,6 +233,59 @@ TEST_F(TreePaint, TapsHitRowsTextIconsAndGroupsToTheRight)
     EXPECT_EQ(TreeList_HitTest(nullptr, 90, 25), 0);
 }
 
+TEST_F(TreePaint, AWideBoxKeepsItsRowsAndIconsOffItsSides)
+{
+    // A box of a desktop's width, 400 from x 20: the test face at 12 has an
+    // em of 12, so the rows keep 3 pixels off the left side and 3 + 4 + 9
+    // off the right one, where the icon stands. A top-level entry "ab"
+    // covers 392 to 403, its icon 408 to 416; a group one level deeper
+    // ends 13 further left; a long title wraps within x 23 to 404.
+    const RECT wide{20, 20, 420, 300};
+    std::string longTitle;
+    for (int i = 0; i < 30; ++i) longTitle += i ? " ab" : "ab";
+    Index index;
+    index.record(Entry(7), Shown, 0, "ab").record(Group(2), ShownOpen, 1, "cd").record(Entry(9), Shown, 0, longTitle);
+    TreeList* list = MakeList(index, wide);
+    ASSERT_EQ(TreeList_Paint(list), 0);
+    ASSERT_GE(list->rowCount, 4);
+    EXPECT_EQ(list->rows[0].x, 392);
+    EXPECT_EQ(Row(25, 388, 420), "....#####.#####.....#.......#...") << "text, gap, icon, then the margin";
+    EXPECT_EQ(IconAt(408, 21), "entry");
+    EXPECT_EQ(IconAt(408 - 13, 33), "open");
+    for (int row = 2; row < list->rowCount; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        EXPECT_GE(list->rows[row].x, 23);
+        EXPECT_EQ(list->rows[row].x + list->rows[row].textWidth, 404) << "wrapped rows end where the first one does";
+    }
+    for (int y = 20; y < 20 + list->rowCount * 12; ++y) {
+        SCOPED_TRACE("y " + std::to_string(y));
+        EXPECT_EQ(Row(y, 20, 23), "...");
+        EXPECT_EQ(Row(y, 417, 420), "...");
+    }
+
+    // Taps follow the rows: the icon is the entry's, the margin beside it
+    // is nothing for an entry and the group's for a group.
+    struct Case {
+        const char* name;
+        int x, y;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"the entry's text", 392, 25, 7},
+        {"left of the entry's text", 391, 25, 0},
+        {"13 right of the entry's text", 417, 25, 7},
+        {"the margin right of that", 418, 25, 0},
+        {"the group's text", 379, 38, -2},
+        {"right of the group's icon", 419, 38, -2},
+        {"a wrapped row's text", 403, 50, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TreeList* fresh = MakeList(index, wide);
+        EXPECT_EQ(TreeList_HitTest(fresh, c.x, c.y), c.result);
+    }
+}
+
 TEST_F(TreePaint, TappingAGroupTogglesAndRepaints)
 {
     Index index;

@@ -108,8 +108,9 @@ TEST_F(ReadingColumn, AWidePaneSetsItsTextInACentredColumnWithEvenMargins)
         Shape shape;
     };
     const Case cases[] = {
-        {240, 320, {227, 0, 0}},  // the handhelds: the whole pane, as ever
-        {480, 640, {467, 0, 0}}, {800, 600, {577, 105, 105}}, {1280, 800, {577, 345, 345}}, {1920, 1080, {577, 665, 665}},
+        {240, 320, {227, 0, 0}},  // the handheld's screen: the whole pane, as ever
+        {480, 640, {459, 4, 4}},  // narrower than the measure: margins of a quarter em
+        {540, 720, {519, 4, 4}}, {800, 600, {577, 105, 105}}, {1280, 800, {577, 345, 345}}, {1920, 1080, {577, 665, 665}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
@@ -159,7 +160,7 @@ TEST_F(ReadingColumn, ANewTextSizeOrWindowWidthLaysTheColumnOutAgain)
     EXPECT_EQ(shapes[0], (Shape{577, 345, 345}));
     EXPECT_EQ(shapes[1], (Shape{649, 309, 309})) << "the next size, 18: 36 x 18 = 648";
     EXPECT_EQ(shapes[2], (Shape{649, 19, 19})) << "a narrower window keeps the measure";
-    EXPECT_EQ(shapes[3], (Shape{547, 0, 0})) << "a window narrower than the measure takes the whole pane";
+    EXPECT_EQ(shapes[3], (Shape{537, 5, 5})) << "a window narrower than the measure takes the pane less a quarter em each side";
     EXPECT_EQ(shapes[4], (Shape{649, 629, 629}));
     EXPECT_EQ(outside, std::vector<int>(5, 0));
 }
@@ -171,7 +172,8 @@ TEST_F(ReadingColumn, WideLinesGivesBothPanesTheWholeWidthKeepsTheTopLineAndIsSt
     PutDword(u"LastPosition", 9);
     screenWidth_ = 1280;
     screenHeight_ = 800;
-    const Shape column{577, 345, 345}, whole{1267, 0, 0};
+    // Wide Lines: the whole pane less a quarter em of 16 on each side.
+    const Shape column{577, 345, 345}, whole{1259, 4, 4};
     Shape top{}, bottom{}, wideTop{}, wideBottom{};
     bool checkedBefore = true, checkedAfter = false;
     int topOffset = -1, firstAfter = -1, lastAfter = -1, wideWidest = -1;

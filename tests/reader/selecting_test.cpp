@@ -617,3 +617,72 @@ TEST_F(Selecting, InAWideWindowsMarginsTheNearestLineTakesTheDragTheClicksAndThe
     EXPECT_EQ(rowAfterClicks, rowBefore);
     EXPECT_GT(rowAfterTap, rowBefore) << "a tap in the margin's lower half turns the page as in the column";
 }
+
+TEST_F(Selecting, ANarrowPanesTextKeepsAQuarterEmOffItsSidesAndTheClicksFollowIt)
+{
+    // A 400-pixel window: the 387-pixel top pane is narrower than the
+    // measure, so its text stands between margins of a quarter em (3 pixels
+    // for the test face at 12). A row's last letter is drawn 3 pixels in
+    // from the pane's left side and is where a double click finds it; a
+    // drag from beside the row's right end to beside its left end selects
+    // the row whole.
+    UseFullBook(80);
+    PutDword(u"LastPosition", 0);
+    screenWidth_ = 400;
+    screenHeight_ = 600;
+    // The n-th line shown and the middle of its row (a paragraph's end
+    // leaves a blank row after its last line).
+    auto rowLine = [](int n) { return TextView_FindFirstRow(Top()).line + n; };
+    auto rowY = [](int n) {
+        const FirstRow first = TextView_FindFirstRow(Top());
+        int y = first.y;
+        for (const LineRecord* line = first.line; line < first.line + n; ++line)
+            y += Line_EndsParagraph(line) ? 2 * line->height : line->height;
+        return y + first.line[n].height / 2;
+    };
+    TextColumn column{}, pane{};
+    int leftmost = 0, rightmost = 0, lastLetterX = 0;
+    SelectedRun wanted{}, dragged{}, word{}, clicked{};
+    Run({[&] {
+             column = TextView_Column(Top());
+             pane = TextColumn{Top()->x, Top()->width};
+             leftmost = 1 << 30;
+             rightmost = -1;
+             for (const LineRecord* line = Top()->lines; line->flags; ++line) {
+                 leftmost = std::min(leftmost, Line_X(line) - line->hang);
+                 rightmost = std::max(rightmost, Line_X(line) + line->width);
+             }
+             const LineRecord* line = rowLine(3);
+             wanted = SelectedRun{line->start, line->start + line->length};
+             Input()->penDown(Top()->x + Top()->width - 1, rowY(3));
+             Input()->penMove(Top()->x + 1, rowY(3));
+             Input()->penUp(Top()->x + 1, rowY(3));
+         },
+         [&] {
+             dragged = Selection_RunAt(TextView_SelectionBounds(Top()), wanted.from);
+             ReadingWindow_ClearSelection();
+             // The text is stored as it is drawn: the row's leftmost letter
+             // is its first code.
+             const LineRecord* line = rowLine(5);
+             word = TextView_WordAround(Top(), line->start);
+             lastLetterX = Line_X(line);
+             for (uint32_t time : {1000u, 1100u}) {
+                 Input()->pressTime(time);
+                 Input()->penDown(lastLetterX + 1, rowY(5));
+                 Input()->penUp(lastLetterX + 1, rowY(5));
+             }
+         },
+         [&] { clicked = Selection_RunAt(TextView_SelectionBounds(Top()), word.from); }});
+    EXPECT_EQ(pane.width, 387);
+    EXPECT_EQ(column.x, pane.x + 3);
+    EXPECT_EQ(column.width, pane.width - 6);
+    EXPECT_GE(leftmost, column.x) << "no line reaches into the left margin";
+    EXPECT_EQ(rightmost, column.x + column.width) << "right-aligned lines end at the column's side, not the pane's";
+    ASSERT_LT(wanted.from, wanted.to);
+    EXPECT_EQ(dragged.from, wanted.from) << "a drag between the margins' outer pixels selects the row whole";
+    EXPECT_EQ(dragged.to, wanted.to);
+    EXPECT_GE(lastLetterX, column.x);
+    ASSERT_LT(word.from, word.to);
+    EXPECT_EQ(clicked.from, word.from) << "a double click on the leftmost letter takes its word";
+    EXPECT_EQ(clicked.to, word.to);
+}

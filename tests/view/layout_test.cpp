@@ -477,28 +477,38 @@ TEST_F(LayoutTest, AWidePaneLaysEveryKindOfLineInItsReadingColumn)
     EXPECT_EQ(view->lines[5].width, 568) << "twelve words and the spaces between them";
     EXPECT_EQ(view->lines[6].x, 219);
 
-    // Wide Lines: the whole pane, laid out again.
+    // Wide Lines: the whole pane less a quarter em each side, laid out again.
     EXPECT_EQ(TextView_SetWideLines(view, 1), 1);
     EXPECT_EQ(TextView_SetWideLines(view, 1), 0) << "already so";
     ASSERT_EQ(view->lineCount, 6) << DescribeLines(view);
-    EXPECT_EQ(view->lines[0].x, 7 + 10);
-    EXPECT_EQ(view->lines[2].x, 7 + 1000 - 10 - 80);
-    EXPECT_EQ(view->lines[3].width, 800);
+    EXPECT_EQ(view->lines[0].x, 7 + 4 + 10);
+    EXPECT_EQ(view->lines[2].x, 7 + 1000 - 4 - 10 - 80);
+    EXPECT_EQ(view->lines[3].width, 793) << "80 per cent of 992";
     EXPECT_EQ(view->lines[5].width, 960);
     EXPECT_EQ(TextView_SetWideLines(nullptr, 1), -1);
 
     // The rule itself: the measure of the body font, never under 480, one
-    // pixel wider where that evens the margins, and the whole pane when the
-    // pane is no wider or Wide Lines is on.
+    // pixel wider where that evens the margins; the pane less its margins
+    // (a quarter em, rounded up) when that is no wider than the measure or
+    // Wide Lines is on; the whole pane on a handheld's screen or when the
+    // margins would leave almost nothing.
     struct Case {
         int paneX, paneWidth, em;
         bool wide;
         TextColumn column;
     };
+    // Centred (1000, 999: one pixel more evens the margins); as wide as the
+    // measure (576) or a little wider (577, 584) it keeps margins of 4, and
+    // 585 is centred again; a quarter of 10 or 13 rounds up; a handheld's
+    // width (240, 227) keeps the whole pane, 241 does not; margins of 125
+    // would leave 10 pixels, those of 50 leave 150.
     const Case cases[] = {
-        {0, 1000, 16, false, {212, 576}}, {0, 999, 16, false, {211, 577}}, {5, 576, 16, false, {5, 576}},
-        {0, 577, 16, false, {0, 577}},    {0, 600, 10, false, {60, 480}},  {0, 480, 10, false, {0, 480}},
-        {0, 800, 0, false, {160, 480}},   {0, 1000, 16, true, {0, 1000}},  {0, 2000, 40, false, {280, 1440}},
+        {0, 1000, 16, false, {212, 576}},  {0, 999, 16, false, {211, 577}}, {5, 576, 16, false, {9, 568}},
+        {0, 577, 16, false, {4, 569}},     {0, 584, 16, false, {4, 576}},   {0, 585, 16, false, {4, 577}},
+        {0, 600, 10, false, {60, 480}},    {0, 480, 10, false, {3, 474}},   {0, 300, 13, false, {4, 292}},
+        {10, 487, 12, false, {13, 481}},   {0, 800, 0, false, {160, 480}},  {0, 1000, 16, true, {4, 992}},
+        {0, 2000, 40, false, {280, 1440}}, {0, 240, 16, false, {0, 240}},   {3, 227, 20, true, {3, 227}},
+        {0, 241, 16, false, {4, 233}},     {0, 260, 500, false, {0, 260}},  {0, 250, 200, false, {50, 150}},
     };
     for (const Case& c : cases) {
         const TextColumn got = TextView_ReadingColumn(c.paneX, c.paneWidth, c.em, c.wide);

@@ -11,7 +11,11 @@
 // LBN_SELCHANGE or LBN_DBLCLK; changes made by messages are never reported.
 // The control shows whole rows from its top edge; with or without
 // LBS_NOINTEGRALHEIGHT it keeps the size it was given, and a last row cut by
-// the bottom edge is drawn as far as it shows.
+// the bottom edge is drawn as far as it shows. The items' text keeps a
+// quarter of its font's em (at least TextMargin pixels) off the control's
+// left and right sides and is cut there (the drawing clips to its box), so
+// that no item touches the frame or the scroll bar, whatever the font's
+// size.
 #include <algorithm>
 
 #include "gdi/gdi_internal.h"
@@ -25,7 +29,10 @@
 namespace platform::user {
 namespace {
 
+// The least room between an item's text and the control's sides; a
+// larger font keeps a quarter of its em, this divisor.
 constexpr int TextMargin = 2;
+constexpr int TextMarginEms = 4;
 constexpr DWORD DoubleTapTime = 500;  // milliseconds
 
 struct ListState : ControlState {
@@ -151,6 +158,10 @@ void Paint(HWND w, HDC dc, ListState& s)
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColor = GetTextColor(dc);
     const int h = ItemHeight(w, s);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    const int em = static_cast<int>(tm.tmHeight - tm.tmInternalLeading);
+    const int margin = std::max(TextMargin, (em + TextMarginEms - 1) / TextMarginEms);
     for (int i = s.top, y = 0; i < static_cast<int>(s.items.size()) && y < c.bottom; ++i, y += h) {
         RECT row{c.left, y, c.right, y + h};
         const bool selected = i == s.selected;
@@ -158,7 +169,7 @@ void Paint(HWND w, HDC dc, ListState& s)
             gdi::FillSolid(dc, row, palette::Current().selection);
         }
         SetTextColor(dc, selected ? palette::Current().lightInk : palette::Current().ink);
-        RECT text{row.left + TextMargin, row.top, row.right - TextMargin, row.bottom};
+        RECT text{row.left + margin, row.top, row.right - margin, row.bottom};
         DrawTextW(dc, s.items[static_cast<size_t>(i)].c_str(), static_cast<int>(s.items[static_cast<size_t>(i)].size()), &text,
                   DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
     }

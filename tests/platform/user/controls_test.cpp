@@ -1,6 +1,7 @@
 // The list box, radio and owner-drawn buttons and the edit control: what
 // the pen, the keys and the messages do, what the parent hears of it, and
 // how the script's dump shows them.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,43 @@ TEST_F(Controls, SystemColoursAreTheOnesAListBoxDrawsItsItemsIn)
     };
     EXPECT_TRUE(rowHas(r.top + h, GetSysColor(COLOR_HIGHLIGHTTEXT)));
     EXPECT_FALSE(rowHas(r.top, GetSysColor(COLOR_HIGHLIGHT)));
+}
+
+TEST_F(Controls, AListBoxKeepsAQuarterOfItsFontsEmOffBothSides)
+{
+    // The test face: an em as tall as the font, letters of solid boxes from
+    // their pen on. A short item starts a quarter em (at least 2 pixels) in
+    // from the left side; a long one is cut as far from the right side.
+    struct Case {
+        int height, margin;
+    };
+    for (const Case c : {Case{6, 2}, Case{12, 3}, Case{16, 4}, Case{26, 7}, Case{40, 10}}) {
+        SCOPED_TRACE("font height " + std::to_string(c.height));
+        LOGFONTW lf{};
+        lf.lfHeight = c.height;
+        const std::u16string face = u"Test Fixed";
+        std::copy(face.begin(), face.end(), lf.lfFaceName);
+        HFONT font = CreateFontIndirectW(&lf);
+        HWND list = child(u"LISTBOX", u"", LBS_NOTIFY, 9, {10, 10, 210, 10 + 3 * c.height});
+        SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        Add(list, {u"ab", std::u16string(60, u'W')});
+        SendMessageW(list, LB_SETCURSEL, 0, 0);
+        UpdateWindow(list);
+        drain();
+        RECT r;
+        GetWindowRect(list, &r);
+        const int h = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+        ASSERT_EQ(h, c.height);
+        const COLORREF selectedInk = GetSysColor(COLOR_HIGHLIGHTTEXT), ink = GetSysColor(COLOR_WINDOWTEXT);
+        const int middle = r.top + h / 2, second = r.top + h + h / 2;
+        EXPECT_EQ(pixel(r.left + c.margin - 1, middle), GetSysColor(COLOR_HIGHLIGHT));
+        EXPECT_EQ(pixel(r.left + c.margin, middle), selectedInk) << "the selected item's first letter";
+        EXPECT_EQ(pixel(r.left + c.margin - 1, second), GetSysColor(COLOR_WINDOW));
+        EXPECT_EQ(pixel(r.left + c.margin, second), ink) << "the long item's first letter";
+        for (int x = r.right - c.margin; x < r.right; ++x) EXPECT_EQ(pixel(x, second), GetSysColor(COLOR_WINDOW)) << x;
+        DestroyWindow(list);
+        DeleteObject(font);
+    }
 }
 
 TEST_F(Controls, AutomaticRadioButtonsCheckOneOfTheirGroup)
