@@ -276,6 +276,73 @@ TEST_F(TitleBoxTest, ABoxInTheMarginGoesWithTheNextPaint)
     EXPECT_GE(left.left, left.right) << "the paint left " << Show(left) << " of the box";
 }
 
+TEST_F(TitleBoxTest, WithRealFacesTheBoxKeepsClearOfTheKeptLinesOwnInk)
+{
+    // Pointed text in faces whose points and masts may reach past their
+    // rows: each kept line is drawn alone to find its own ink, which the box
+    // must not meet, with the hit in the middle of the page or on its last
+    // row.
+    Lesson lesson;
+    lesson.record(0xDC, 0, "abcde fg");
+    std::vector<int> paragraphs;
+    for (int p = 0; p < 12; ++p) {
+        std::string words;
+        for (int i = 0; i < 40; ++i) {
+            words += i % 6 == 5 ? ' ' : static_cast<char>('a' + (p + i) % 27);
+            if (i % 6 != 5) words += static_cast<char>(0x15 + (p + i) % 11);  // a point under or over it
+        }
+        paragraphs.push_back(lesson.nextStringOffset());
+        lesson.record(0xA1, 0, words);
+    }
+    const RECT pane{0, 0, 480, 400};
+    int boxes = 0;
+    for (const char16_t* face : {u"Frank Ruehl CLM", u"DejaVu Sans", u"Noto Sans Hebrew", u"Keter YG"})
+        for (int size : {14, 24, 40})
+            for (int paragraph : {6, 11}) {
+                const bool middle = paragraph == 6;
+                SCOPED_TRACE(std::to_string(size) + (middle ? " middle " : " last row ") +
+                             std::string(face, face + std::char_traits<char16_t>::length(face)).c_str());
+                const FontSpec spec = MakeFontSpec(face, size, appState.font.FontAsciiBase);
+                TextView* view = TextView_Create(dc_, &pane, &spec, 100);
+                ASSERT_NE(view, nullptr);
+                views_.push_back(view);
+                ASSERT_EQ(TextView_SetText(view, lesson.make(), 1), 0);
+                // A word on the paragraph's last line, as far down as the
+                // page allows in the lesson's last paragraph.
+                view->markStart = static_cast<uint16_t>(paragraphs[static_cast<size_t>(paragraph)] + 60);
+                view->markEnd = static_cast<uint16_t>(paragraphs[static_cast<size_t>(paragraph)] + 66);
+                TextView_ScrollToOffset(view, view->markEnd - 1);
+                if (middle) view->topRow = static_cast<uint16_t>(std::max(0, view->topRow - 4));
+                Blank();
+                ASSERT_EQ(TextView_Paint(view, 1), 0);
+                const Canvas before = Grab();
+                TextView_DrawTitleBox(view);
+                const RECT box = Changed(before, Grab());
+                if (box.left >= box.right) continue;  // no room: nothing hidden
+                ++boxes;
+                const std::vector<ShownLine> shown = ShownLines(view);
+                std::vector<size_t> kept;
+                for (size_t i = 0; i < shown.size(); ++i) {
+                    int from = 0, to = 0;
+                    Line_Reach(view->text, shown[i].line, &from, &to);
+                    if (view->markEnd >= from && view->markStart <= to) kept.push_back(i);
+                }
+                ASSERT_FALSE(kept.empty());
+                if (kept.back() + 1 < shown.size()) kept.push_back(kept.back() + 1);
+                for (size_t i : kept) {
+                    const LineRecord* line = shown[i].line;
+                    Blank();
+                    HFONT old = TextView_SelectStyle(view, line->flags);
+                    TextView_DrawRun(view, view->text + line->start, line->length, Line_X(line), shown[i].row.top, line->width,
+                                     line->height);
+                    SelectObject(dc_, old);
+                    const RECT ink = InkWithin(Grab(), RECT{0, 0, kCanvasWidth, kCanvasHeight});
+                    EXPECT_FALSE(Meet(box, ink)) << "the box " << Show(box) << " meets line " << i << "'s ink " << Show(ink);
+                }
+            }
+    EXPECT_GT(boxes, 0) << "no case had room for the box";
+}
+
 TEST(TitleBoxPlace, TheSpotThatHidesTheFewestLinesIsTaken)
 {
     // A pane 0..1000 x 0..400 whose column is 260..740, margins of 260; a
