@@ -30,9 +30,9 @@ constexpr int LastKey = 27;
 // How the picture is drawn, the same in the handheld's bitmap and in the
 // drawing at a scale factor: each key's frame one pixel inside its cell
 // (left, top, right and bottom at 1, 1, 16 and 24 of the cell, inclusive)
-// with its corner pixels left out; a letter's baseline 18 pixels below its
-// cell's top; the space bar's frame from 36, 78 to 116, 91 (inclusive) with
-// corners cut by diagonals of 3 pixels.
+// with its corner pixels left out; the space bar's frame from 36, 78 to
+// 116, 91 (inclusive) with corners cut by diagonals of 3 pixels. The
+// bitmap's letters stand on a baseline 18 pixels below their cell's top.
 constexpr int KeyFrameInset = 1;
 constexpr int KeyLetterBaseline = 18;
 constexpr int SpaceBarLeft = 36;
