@@ -24,6 +24,9 @@ constexpr LONG LetterCellHeight = 19;
 constexpr int LetterCellTop = 3;
 
 // One logical pixel wide rectangle of ink, right and bottom inclusive.
+// FIXME: at a fractional scale a logical pixel is one or two device pixels
+// by where it falls, so the frames' lines differ a little in width; the
+// drawing calls have no way to ask for one device pixel.
 void Stroke(HDC dc, HBRUSH ink, int left, int top, int right, int bottom)
 {
     const RECT r{left, top, right + 1, bottom + 1};
