@@ -54,17 +54,21 @@ POINT KeyboardOrigin()
     return POINT{KeyboardLeftUnits * LOWORD(base) / 4, KeyboardTopUnits * HIWORD(base) / 8};
 }
 
+HWND KeyboardPicture(HWND dialog)
+{
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_BITMAP) return child;
+    return nullptr;
+}
+
 void KeyboardPlacePicture(HWND dialog)
 {
     // The dialog manager rounds dialog units to the nearest pixel (7 units
     // are 10.5 pixels, so 11), the hit test truncates (10): the picture
     // goes where the hit test looks for its keys.
     const POINT origin = KeyboardOrigin();
-    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_BITMAP) continue;
-        SetWindowPos(child, nullptr, origin.x, origin.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-        return;
-    }
+    if (HWND picture = KeyboardPicture(dialog))
+        SetWindowPos(picture, nullptr, origin.x, origin.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
 int KeyboardHitTest(HWND dialog, int x, int y)

@@ -27,6 +27,20 @@ constexpr int KeyboardLetterRows = 3;
 constexpr int SpaceKey = 0;
 constexpr int LastKey = 27;
 
+// How the picture is drawn, the same in the handheld's bitmap and in the
+// drawing at a scale factor: each key's frame one pixel inside its cell
+// (left, top, right and bottom at 1, 1, 16 and 24 of the cell, inclusive)
+// with its corner pixels left out; the space bar's frame from 36, 78 to
+// 116, 91 (inclusive) with corners cut by diagonals of 3 pixels. The
+// bitmap's letters stand on a baseline 18 pixels below their cell's top.
+constexpr int KeyFrameInset = 1;
+constexpr int KeyLetterBaseline = 18;
+constexpr int SpaceBarLeft = 36;
+constexpr int SpaceBarTop = 78;
+constexpr int SpaceBarRight = 116;
+constexpr int SpaceBarBottom = 91;
+constexpr int SpaceBarCorner = 3;
+
 // The book code of key numbers 1 to 27: key k has the code at index k - 1.
 extern const char KeyOrder[];
 
@@ -41,6 +55,9 @@ WCHAR KeyboardKeyCharacter(int key);
 // The picture's top left corner in the dialog's client area, where the hit
 // test looks for it: 7 and 71 dialog units, truncated to whole pixels.
 POINT KeyboardOrigin();
+
+// The dialog's picture: its bitmap static control, or none.
+HWND KeyboardPicture(HWND dialog);
 
 // Moves the dialog's picture (its bitmap static control) to KeyboardOrigin,
 // so that every key stands where the hit test finds it.

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "dialogs/keyboard.h"
+#include "dialogs/keyboard_drawing.h"
 #include "search/search_engine.h"
 #include "state/app_state.h"
 #include "state/resource_ids.h"
@@ -62,6 +63,10 @@ void SearchDialogInit(HWND dialog)
     SendDlgItemMessageW(dialog, SearchBoxId, EM_LIMITTEXT, SearchBoxLimit, 0);
 
     KeyboardPlacePicture(dialog);
+    if (HWND picture = KeyboardPicture(dialog)) {
+        searchDialog.pictureProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(picture, GWL_WNDPROC));
+        SetWindowLongPtrW(picture, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&KeyboardPictureProc));
+    }
     if (HWND box = GetDlgItem(dialog, SearchBoxId)) {
         searchDialog.boxProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(box, GWL_WNDPROC));
         SetWindowLongPtrW(box, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&SearchBoxProc));
@@ -99,6 +104,24 @@ void SearchDialogOk(HWND dialog)
 }
 
 }  // namespace
+
+LRESULT KeyboardPictureProc(HWND picture, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const WNDPROC own = searchDialog.pictureProc;
+    if (!own) return DefWindowProcW(picture, message, wParam, lParam);
+    if (message != WM_PAINT) return CallWindowProcW(own, picture, message, wParam, lParam);
+    // At the handheld's scale the bitmap is the picture, pixel for pixel.
+    HDC probe = GetDC(picture);
+    const bool sharp = probe && Keyboard_DrawsAboveLogicalSize(probe);
+    if (probe) ReleaseDC(picture, probe);
+    if (!sharp) return CallWindowProcW(own, picture, message, wParam, lParam);
+    PAINTSTRUCT paint;
+    if (HDC dc = BeginPaint(picture, &paint)) {
+        Keyboard_DrawPicture(dc, 0, 0);
+        EndPaint(picture, &paint);
+    }
+    return 0;
+}
 
 LRESULT SearchBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
 {

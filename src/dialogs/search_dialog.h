@@ -23,6 +23,7 @@ struct SearchDialogState {
     int baseUnitX;
     int baseUnitY;
     WNDPROC boxProc;          // the search box's own procedure, under ours
+    WNDPROC pictureProc;      // the keyboard picture's own procedure, under ours
     SearchFromFunction from;  // where OK searches from
     SearchHit hit;            // what OK found
 };
@@ -37,3 +38,7 @@ BOOL SearchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The search box's procedure over the edit control's: typed characters and
 // Backspace follow the right-to-left rule of the keyboard picture.
 LRESULT SearchBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam);
+// The keyboard picture's procedure over the bitmap control's: on a screen
+// drawn at a scale factor it paints the picture sharp
+// (dialogs/keyboard_drawing.h) instead of the bitmap made larger.
+LRESULT KeyboardPictureProc(HWND picture, UINT message, WPARAM wParam, LPARAM lParam);

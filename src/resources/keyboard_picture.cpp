@@ -31,10 +31,10 @@ constexpr int Columns = KeyboardColumns;
 constexpr int LetterRows = KeyboardLetterRows;
 // A letter's baseline, from the top of its cell: the body of ten rows
 // stands in rows 8 to 17 of the cell's 25.
-constexpr int Baseline = 18;
+constexpr int Baseline = KeyLetterBaseline;
 // The space bar, in the bottom row under key columns 2 to 6 (x 34 to 118).
-constexpr int SpaceLeft = 36, SpaceRight = 116, SpaceTop = 78, SpaceBottom = 91;
-constexpr int SpaceCorner = 3;
+constexpr int SpaceLeft = SpaceBarLeft, SpaceRight = SpaceBarRight, SpaceTop = SpaceBarTop, SpaceBottom = SpaceBarBottom;
+constexpr int SpaceCorner = SpaceBarCorner;
 
 constexpr const char* Alef[] = {
     "##.....##", ".##....##", "..##...##", "..##...##", ".####.###",
@@ -244,7 +244,8 @@ std::vector<uint8_t> Compose()
     for (int row = 0; row < LetterRows; ++row)
         for (int column = 0; column < Columns; ++column) {
             const int left = column * CellWidth, top = row * CellHeight;
-            DrawFrame(canvas, left + 1, top + 1, left + CellWidth - 1, top + CellHeight - 1, 1);
+            DrawFrame(canvas, left + KeyFrameInset, top + KeyFrameInset, left + CellWidth - KeyFrameInset,
+                      top + CellHeight - KeyFrameInset, 1);
             DrawLetter(canvas, *KeyboardGlyph(KeyLetters[row][Columns - 1 - column]), left, top);
         }
     DrawFrame(canvas, SpaceLeft, SpaceTop, SpaceRight, SpaceBottom, SpaceCorner);

@@ -314,7 +314,10 @@ int TextView_DrawRun(TextView* view, const uint8_t* codes, int count, int x, int
 // dc's background mode is transparent while it draws and is restored.
 int DrawBookTextByChar(TextView* view, const uint8_t* codes, int count, const RECT* box);
 
-// The framed box at the foot of the pane, centred under the text's column
-// and no wider than it, with the lesson's title lines; nothing when the
-// lesson has no title record.
+// The framed box with the lesson's title lines in the body's size, where it
+// hides nothing of the highlighted hit's line or the line under it (the
+// first line shown when no hit is on the page): beside the column, above
+// the hit, at the pane's foot or under the line under the hit
+// (view/title_box_place.h); nothing when the lesson has no title record or
+// the pane has no such room.
 void TextView_DrawTitleBox(TextView* view);

@@ -1,5 +1,5 @@
-// The lesson's title lines and the framed box that shows them at the foot
-// of a pane after a search hit (TextView_DrawTitleBox in text_view.h).
+// The lesson's title lines and the framed box that shows them over a pane
+// after a search hit (TextView_DrawTitleBox in text_view.h).
 #pragma once
 
 #include <cstdint>

@@ -245,10 +245,10 @@ TEST_F(ReadingColumn, OnAHandheldScreenWideLinesChangesNothingAndKeepsTheSelecti
     EXPECT_EQ(selectedAfter, selectedBefore);
 }
 
-TEST_F(ReadingColumn, TheTitleBoxStandsAtTheFootOfTheColumnNoWiderThanIt)
+TEST_F(ReadingColumn, TheTitleBoxIsNoWiderThanTheColumnAndAShortOneStandsInTheMargin)
 {
-    // A lesson whose first title (12 pixels a letter in the test face's
-    // small style at 16) is far wider than the column, and one whose title
+    // A lesson whose first title (8 pixels a letter in the test face's
+    // body size at 16) is far wider than the column, and one whose title
     // is short.
     auto titled = [](int letters) {
         std::vector<uint8_t> text{0xDC, 0};
@@ -264,26 +264,34 @@ TEST_F(ReadingColumn, TheTitleBoxStandsAtTheFootOfTheColumnNoWiderThanIt)
     PutDword(u"FontSize", 16);
     screenWidth_ = 1280;
     screenHeight_ = 800;
-    // The red of the box's frame along the pane's foot: its first and last x.
+    // The red of the box's frame in the top pane: its first and last x and
+    // its first and last y.
     struct Span {
-        int first, last;
+        int first, last, top, bottom;
     };
     auto redSpan = [] {
         const TextView* view = appState.topView;
         HDC dc = GetDC(appState.mainWindow);
-        Span span{-1, -1};
-        for (int x = view->x; x < view->x + view->width; ++x)
-            if (GetPixel(dc, x, view->y + view->height - 4) == RGB(255, 0, 0)) {
-                if (span.first < 0) span.first = x;
-                span.last = x;
-            }
+        Span span{-1, -1, -1, -1};
+        for (int y = view->y; y < view->y + view->height; ++y)
+            for (int x = view->x; x < view->x + view->width; ++x)
+                if (GetPixel(dc, x, y) == RGB(255, 0, 0)) {
+                    if (span.first < 0 || x < span.first) span.first = x;
+                    span.last = std::max(span.last, x);
+                    if (span.top < 0) span.top = y;
+                    span.bottom = y;
+                }
         ReleaseDC(appState.mainWindow, dc);
         return span;
     };
     TextColumn column{};
     Span wide{}, narrow{};
+    int paneTop = 0, paneBottom = 0, paneRight = 0;
     Run({[&] {
              column = TextView_Column(appState.topView);
+             paneTop = appState.topView->y;
+             paneBottom = appState.topView->y + appState.topView->height;
+             paneRight = appState.topView->x + appState.topView->width;
              TextView_DrawTitleBox(appState.topView);
              wide = redSpan();
              SendMessageW(Main(), WM_COMMAND, CommandNextArticle, 0);
@@ -293,11 +301,16 @@ TEST_F(ReadingColumn, TheTitleBoxStandsAtTheFootOfTheColumnNoWiderThanIt)
              narrow = redSpan();
          }});
     ASSERT_EQ(column.width, 577);
+    // The long title: no margin holds it and the hit (the top line) leaves
+    // no room above, so it stands at the foot, as wide as the column.
     EXPECT_EQ(wide.first, column.x) << "a long title's box takes the column's width, not the pane's";
     EXPECT_EQ(wide.last, column.x + column.width - 1);
+    EXPECT_EQ(wide.bottom, paneBottom - 3);
+    // The short one stands in the right margin beside the top lines.
     ASSERT_GE(narrow.first, 0);
-    EXPECT_GT(narrow.first, column.x);
-    EXPECT_LE(std::abs((narrow.first + narrow.last + 1) - (2 * column.x + column.width)), 1) << "a short one is centred under it";
+    EXPECT_GT(narrow.first, column.x + column.width) << "a short one stands in the margin";
+    EXPECT_LT(narrow.last, paneRight);
+    EXPECT_LT(narrow.top, paneTop + 2 * 16) << "level with the top line";
 }
 
 namespace {

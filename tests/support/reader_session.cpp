@@ -73,7 +73,7 @@ int ReaderSession::Run(std::vector<Step> steps, bool endsEarly)
     log_.clear();
     StepSource source;
     source.pending.assign(steps.begin(), steps.end());
-    const int code = RunReader(source, screenWidth_, screenHeight_);
+    const int code = RunReader(source, screenWidth_, screenHeight_, screenScale_);
     stepsRun_ = source.ran;
     if (!endsEarly) {
         EXPECT_EQ(stepsRun_, steps.size()) << "the reader ended before every step ran";

@@ -38,6 +38,7 @@ protected:
     // The screen the next Run starts with.
     int screenWidth_ = 240;
     int screenHeight_ = 320;
+    double screenScale_ = 1.0;  // device pixels per logical pixel
 
     // Input as the screen would deliver it.
     static void Tap(int x, int y);

@@ -201,7 +201,8 @@ TEST_F(PaintTest, NoMarkNoHighlightAndMarksAcrossAHangingWord)
 
 TEST_F(PaintTest, TitleBoxFramesTwoRowsAtTheFootOfThePane)
 {
-    // Style 2 of size 16 is 12 high.
+    // The titles in the body's size: rows of 16 at size 16. With no hit on
+    // the page the first lines stand for it, so the box goes to the foot.
     TextView* view =
         Laid(Lesson().record(0xDC, 0, "abc").record(0xD1, 0, "de").record(0x01, 0, "fgh"), 16, RECT{0, 0, kWidth, 200});
     Clear();
@@ -209,11 +210,12 @@ TEST_F(PaintTest, TitleBoxFramesTwoRowsAtTheFootOfThePane)
     const DcState before = Snapshot(dc_);
     TextView_DrawTitleBox(view);
     EXPECT_EQ(Snapshot(dc_), before);
-    // Widest line 18, so the box is 18 + 2 x 12 + 8 = 50 wide at x 95.
-    EXPECT_EQ(Column(102, 162, 200), "..rr.bb" + std::string(24, 'y') + "bb.rr..");
-    EXPECT_EQ(Row(175, 93, 147), "..rr.bb" + std::string(11, 'y') + "rrrrryrrrrryrrrrr" + std::string(12, 'y') + "bb.rr..");
-    EXPECT_EQ(Row(187, 110, 130), "yyyyrrrrryrrrrryyyyy");
-    EXPECT_EQ(Row(163, 90, 150), std::string(60, '.'));
+    // Widest line 24, so the box is 24 + 2 x 16 + 8 = 64 wide at x 88, and
+    // 2 x 16 + 10 high with its bottom 2 above the pane's.
+    EXPECT_EQ(Column(100, 154, 200), "..rr.bb" + std::string(32, 'y') + "bb.rr..");
+    EXPECT_EQ(Row(169, 86, 154), "..rr.bb" + std::string(15, 'y') + "rrrrrrryrrrrrrryrrrrrrr" + std::string(16, 'y') + "bb.rr..");
+    EXPECT_EQ(Row(185, 108, 132), "yyyyrrrrrrryrrrrrrryyyyy");
+    EXPECT_EQ(Row(155, 80, 160), std::string(80, '.'));
 }
 
 TEST_F(PaintTest, TitleBoxWithOneLineOrNone)
@@ -221,8 +223,8 @@ TEST_F(PaintTest, TitleBoxWithOneLineOrNone)
     TextView* view = Laid(Lesson().record(0xD1, 0, "ab").record(0x01, 0, "c"), 16, RECT{0, 0, kWidth, 200});
     Clear();
     TextView_DrawTitleBox(view);
-    EXPECT_EQ(Column(105, 174, 200), "..rr.bb" + std::string(12, 'y') + "bb.rr..");
-    EXPECT_EQ(Row(186, 112, 128), "yyrrrrryrrrrryyy");
+    EXPECT_EQ(Column(100, 170, 200), "..rr.bb" + std::string(16, 'y') + "bb.rr..");
+    EXPECT_EQ(Row(185, 108, 132), "yyyyrrrrrrryrrrrrrryyyyy");
 
     view = Laid(Lesson().record(0xD0, 0, "ab").record(0xD1, 0, "c"), 16, RECT{0, 0, kWidth, 200});
     Clear();

@@ -8,6 +8,7 @@
 #include "backend/scale_factor.h"
 #include "gdi/damage.h"
 #include "gdi/gdi_internal.h"
+#include "platform/device_caps.h"
 
 namespace platform::gdi {
 namespace {
@@ -405,6 +406,8 @@ int GetDeviceCaps(HDC dc, int index)
     case BITSPIXEL: return 32;
     case HORZRES: return ok ? t.logicalWidth : 0;
     case VERTRES: return ok ? t.logicalHeight : 0;
+    case DESKTOPHORZRES: return ok ? t.width : 0;
+    case DESKTOPVERTRES: return ok ? t.height : 0;
     default: return 0;
     }
 }

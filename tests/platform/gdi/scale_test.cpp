@@ -14,6 +14,7 @@
 
 #include "backend/scale_factor.h"
 #include "gdi/gdi_internal.h"
+#include "platform/device_caps.h"
 #include "platform/gdi.h"
 #include "platform/runtime.h"
 #include "startup/runtime.h"
@@ -259,6 +260,40 @@ TEST(ScaledScreen, AtScaleOneTheFramebufferIsTheLogicalScreen)
     int black = 0;
     for (uint32_t px : p.pixels) black += px == 0;
     EXPECT_EQ(black, 4 * 5);
+}
+
+TEST(ScaledScreen, DeviceCapsTellTheLogicalAndTheDeviceSize)
+{
+    // A drawing that wants device resolution learns the scale from the two
+    // sizes; a memory bitmap holds its logical size at any scale.
+    struct Case {
+        double scale;
+        int deviceWidth, deviceHeight;
+    };
+    for (const Case& c : {Case{1.0, 64, 40}, Case{1.5, 96, 60}, Case{2.0, 128, 80}}) {
+        SCOPED_TRACE(c.scale);
+        int caps[4] = {}, memoryCaps[2] = {};
+        Draw(c.scale, 64, 40, [&](HDC dc) {
+            caps[0] = GetDeviceCaps(dc, HORZRES);
+            caps[1] = GetDeviceCaps(dc, VERTRES);
+            caps[2] = GetDeviceCaps(dc, DESKTOPHORZRES);
+            caps[3] = GetDeviceCaps(dc, DESKTOPVERTRES);
+            HDC memory = CreateCompatibleDC(dc);
+            HBITMAP bitmap = CreateCompatibleBitmap(dc, 10, 7);
+            HGDIOBJ old = SelectObject(memory, bitmap);
+            memoryCaps[0] = GetDeviceCaps(memory, DESKTOPHORZRES);
+            memoryCaps[1] = GetDeviceCaps(memory, DESKTOPVERTRES);
+            SelectObject(memory, old);
+            DeleteObject(bitmap);
+            DeleteDC(memory);
+        });
+        EXPECT_EQ(caps[0], 64);
+        EXPECT_EQ(caps[1], 40);
+        EXPECT_EQ(caps[2], c.deviceWidth);
+        EXPECT_EQ(caps[3], c.deviceHeight);
+        EXPECT_EQ(memoryCaps[0], 10);
+        EXPECT_EQ(memoryCaps[1], 7);
+    }
 }
 
 }  // namespace
