@@ -26,8 +26,11 @@ void DrawRule(TextView* view, const LineRecord* line, int y)
     FillBox(view->dc, &rule, Colours_Ink());
 }
 
-void DrawTextLine(TextView* view, const LineRecord* line, int y)
+void DrawTextLine(TextView* view, const LineRecord* line, int row)
 {
+    // The text is centred in a box of the row's height, moved by the line's
+    // shift so that its ink stays inside the row.
+    const int y = row + line->shift;
     const uint8_t* codes = view->text + line->start;
     const int x = Line_X(line);
     if (line->hang) {
@@ -56,13 +59,14 @@ void DrawMarkedLine(TextView* view, const LineRecord* line, int y, const MarkedR
         if (Line_IsReversed(line)) {
             int32_t width = line->hang, count = word.count;
             MeasureByWidths(view->widths, word.codes, &width, &count);
-            DrawMarkedPart(view, view->text, word.codes, count, x + line->width + line->hang - width, y, line->height, run);
+            DrawMarkedPart(view, view->text, word.codes, count, x + line->width + line->hang - width, y, line->height, run,
+                           line->shift);
         } else {
-            DrawMarkedPart(view, view->text, word.codes, word.count, x - line->hang, y, line->height, run);
+            DrawMarkedPart(view, view->text, word.codes, word.count, x - line->hang, y, line->height, run, line->shift);
             codes += word.span;
         }
     }
-    DrawMarkedPart(view, view->text, codes, line->length, x, y, line->height, run);
+    DrawMarkedPart(view, view->text, codes, line->length, x, y, line->height, run, line->shift);
 }
 
 namespace {
@@ -257,7 +261,7 @@ void TextView_DrawMarked(TextView* view, const LessonText* text, const uint8_t* 
 }
 
 void DrawMarkedPart(TextView* view, const LessonText* text, const uint8_t* codes, int count, int x, int y, int lineHeight,
-                    const MarkedRun& run)
+                    const MarkedRun& run, int shift)
 {
     if (!view || !text || !codes) return;
     // Skip the codes before the mark.
@@ -284,7 +288,7 @@ void DrawMarkedPart(TextView* view, const LessonText* text, const uint8_t* codes
     }
     const COLORREF oldText = SetTextColor(dc, run.fore);
     const COLORREF oldBack = SetBkColor(dc, run.back);
-    TextView_DrawRun(view, codes, fit, x, y, width, lineHeight);
+    TextView_DrawRun(view, codes, fit, x, y + shift, width, lineHeight);
     SetBkColor(dc, oldBack);
     SetTextColor(dc, oldText);
     if (brush) DeleteObject(brush);

@@ -62,9 +62,10 @@ struct MarkedRun {
 };
 
 // Draws the part of the run (count codes of text at codes, starting at
-// device x on the row at y, lineHeight high) that lies in the marked run.
+// device x on the row at y, lineHeight high, the text moved down by shift
+// as LineRecord::shift) that lies in the marked run.
 void DrawMarkedPart(TextView* view, const LessonText* text, const uint8_t* codes, int count, int x, int y, int lineHeight,
-                    const MarkedRun& run);
+                    const MarkedRun& run, int shift = 0);
 // The same for a whole line, its hanging word included; the line's style is
 // selected.
 void DrawMarkedLine(TextView* view, const LineRecord* line, int y, const MarkedRun& run);
