@@ -22,6 +22,7 @@
 #include "state/app_state.h"
 #include "state/colours.h"
 #include "support/step_screen.h"
+#include "view/selection.h"
 #include "view/text_view.h"
 
 namespace {
@@ -138,6 +139,15 @@ struct ScreenRun {
     }
 };
 
+FontSpec Spec(const std::u16string& family, int size)
+{
+    FontSpec spec{};
+    std::copy_n(family.data(), std::min<size_t>(family.size(), 31), spec.faceName);
+    spec.size = size;
+    spec.FontAsciiBase = appState.font.FontAsciiBase;
+    return spec;
+}
+
 // Lays the rows out and paints each alone on a screen at the scale; returns
 // what went wrong, empty when no row's ink reaches the next row's.
 std::string CheckRows(const std::u16string& family, int32_t mode, double scale, int size)
@@ -145,10 +155,7 @@ std::string CheckRows(const std::u16string& family, int32_t mode, double scale, 
     appState.font.FontAsciiBase = mode;
     appState.Flags &= ~FlagReverse;
     appState.pointsHidden = 0;
-    FontSpec spec{};
-    std::copy_n(family.data(), std::min<size_t>(family.size(), 31), spec.faceName);
-    spec.size = size;
-    spec.FontAsciiBase = mode;
+    const FontSpec spec = Spec(family, size);
 
     ScreenRun run;
     const int width = kPaneEms * size, height = 12 * size;
@@ -196,6 +203,13 @@ protected:
     AppState saved_{};
 };
 
+class LeadingClicks : public ::testing::Test {
+protected:
+    void SetUp() override { saved_ = appState; }
+    void TearDown() override { appState = saved_; }
+    AppState saved_{};
+};
+
 TEST_P(Leading, NoInkOfARowReachesTheNextRowsInk)
 {
     for (int32_t mode : kModes)
@@ -204,6 +218,81 @@ TEST_P(Leading, NoInkOfARowReachesTheNextRowsInk)
                 const std::string fault = CheckRows(GetParam(), mode, scale, size);
                 ASSERT_TRUE(fault.empty()) << "size " << size << ", scale " << scale << ", mode " << mode << ": " << fault;
             }
+}
+
+// A click on the highest or the lowest ink of a row (a holam over a lamed,
+// a point under a final letter) lands on that row: the rows that hit tests
+// and the selection walk are the rows the text is drawn in.
+TEST_F(LeadingClicks, TheHighestAndLowestInkOfARowAreOnThatRow)
+{
+    for (double scale : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(scale);
+        appState.font.FontAsciiBase = MappingUnicode;
+        appState.Flags &= ~FlagReverse;
+        appState.pointsHidden = 0;
+        const FontSpec spec = Spec(u"Frank Ruehl CLM", 30);
+        ScreenRun run;
+        const int width = kPaneEms * 30, height = 12 * 30;
+        run.started = StartStepScreen(run.steps, width, height, u"leading", scale);
+        platform::backend::Screen* screen = platform::startup::RunningScreen();
+        ASSERT_TRUE(run.started && screen);
+        HDC dc = GetDC(nullptr);
+        const RECT pane{0, 0, width, height};
+        TextView* view = TextView_Create(dc, &pane, &spec, 16);
+        ASSERT_NE(view, nullptr);
+        TextView_SetWideLines(view, 1);
+        ASSERT_EQ(TextView_SetText(view, EveryCodeRows(), 1), 0);
+        ASSERT_EQ(view->lineCount, 6);
+        const std::vector<InkRows> ink = PaintEachLineAlone(view, *screen);
+        for (int i = 0; i < view->lineCount; ++i) {
+            const LineRecord& line = view->lines[i];
+            const int x = static_cast<int16_t>(line.x) + line.width / 2;
+            for (int device : {ink[i].first, ink[i].last}) {
+                const int y = static_cast<int>(device / scale);
+                const int caret = TextView_CaretAt(view, x, y);
+                EXPECT_TRUE(caret >= line.start && caret <= line.start + line.length)
+                    << "line " << i << " (offsets " << line.start << " to " << line.start + line.length << "): ink at y " << y
+                    << " finds offset " << caret;
+            }
+        }
+        TextView_Destroy(view, 1);
+        ReleaseDC(nullptr, dc);
+    }
+}
+
+// The row of a font from its cell and the reach of its ink: the ink lies
+// inside the row with RowGap rows spare below it, and the row is no taller
+// than that needs, nor shorter than the cell (so a face whose points fit
+// the cell keeps the original spacing).
+TEST(StyleRows, TheInkFitsItsRowWithAPixelToSpare)
+{
+    struct Case {
+        int cell, inkTop, inkBottom;
+        int height;
+    };
+    const Case cases[] = {
+        {20, 2, 18, 20},   // fits with room: the cell, unmoved
+        {20, 0, 19, 20},   // a pixel to spare exactly
+        {20, 0, 20, 21},   // down to the cell's edge
+        {20, 3, 26, 27},   // lower points under the cell
+        {20, -3, 19, 23},  // upper points over the cell
+        {12, -2, 15, 18},  // both
+        {30, -2, 25, 30},  // over the cell, but the cell has room below
+        {9, -40, 50, 91},  // far past both edges
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cell " << c.cell << ", ink " << c.inkTop << " to " << c.inkBottom);
+        const StyleRow row = TextView_RowFor(c.cell, c.inkTop, c.inkBottom);
+        EXPECT_EQ(row.height, c.height);
+        // Where drawing puts the cell: centred in a box of the row's
+        // height moved down by the shift.
+        const int cellTop = row.shift + (row.height - c.cell) / 2;
+        EXPECT_GE(cellTop + c.inkTop, 0);
+        EXPECT_LE(cellTop + c.inkBottom, row.height - RowGap);
+        if (c.inkTop >= 0 && c.inkBottom <= c.cell - RowGap) {
+            EXPECT_EQ(row.shift, 0);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(HebrewFamilies, Leading, ::testing::ValuesIn(kHebrewFamilies),
