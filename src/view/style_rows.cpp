@@ -23,7 +23,8 @@ constexpr int LastDrawnCode = 123;
 constexpr int MostUnits = 2 * (LastDrawnCode - FirstDrawnCode + 1);
 static_assert(LastDrawnCode == GlyphTableFirst + GlyphTableSize - 1);
 
-// The units the book's codes convert to now, each once; returns how many.
+// The units the book's codes convert to now, in the order of the codes
+// (some more than once); returns how many.
 int DrawnUnits(WCHAR* units)
 {
     int count = 0;
@@ -31,7 +32,7 @@ int DrawnUnits(WCHAR* units)
         WCHAR out[2] = {0, 0};
         const int n = BookCodeUnits(static_cast<uint8_t>(code), out);
         for (int k = 0; k < n; ++k)
-            if (out[k] > u' ' && std::find(units, units + count, out[k]) == units + count) units[count++] = out[k];
+            if (out[k] > u' ') units[count++] = out[k];
     }
     return count;
 }

@@ -486,6 +486,13 @@ public:
             }
         }
         const std::u16string_view units(text, static_cast<size_t>(count));
+        // Callers ask for the same units again at every layout: the last
+        // answer is kept for them.
+        if (inkScale_ == scale && inkUnits_ == units) {
+            top = inkTop_;
+            bottom = inkBottom_;
+            return true;
+        }
         const auto forEach = [&](const auto& visit) {
             for (size_t i = 0; i < units.size(); ++i) {
                 char32_t c = units[i];
@@ -532,6 +539,10 @@ public:
             top = static_cast<int>(std::floor(ascent_ - (above + 0.5) / scale));
             bottom = static_cast<int>(std::ceil(ascent_ + (below + 0.5) / scale));
         }
+        inkUnits_.assign(units);
+        inkScale_ = scale;
+        inkTop_ = top;
+        inkBottom_ = bottom;
         return true;
     }
     int fallbackLookups() const override { return strike_->fallbackLookups(); }
@@ -617,6 +628,12 @@ private:
     bool italic_;
     std::shared_ptr<Strike> device_;
     int deviceEm_ = 0;
+    // The last answer of inkExtent: the units and scale asked for (scale 0:
+    // none yet) and the rows given.
+    std::u16string inkUnits_;
+    double inkScale_ = 0;
+    int inkTop_ = 0;
+    int inkBottom_ = 0;
 };
 
 }  // namespace
