@@ -103,6 +103,51 @@ TEST(InkExtent, TheInkDrawnStaysInsideTheRowsGivenAndReachesTheirEnds)
             }
 }
 
+// A font keeps measuring for the target it is asked about: the same font
+// asked in a memory context (scale 1) and then on a screen at 2 answers
+// there as a font asked only on that screen does.
+TEST(InkExtent, TheSameFontAnswersForTheScaleOfEachContext)
+{
+    const std::u16string pointed = u"\u05DC\u05B9\uFB2A\u05DA\u05B8\u05E3\u05B0";
+    const int count = static_cast<int>(pointed.size());
+    int differing = 0;
+    for (const char16_t* face : {u"Frank Ruehl CLM", u"David CLM", u"Noto Sans Hebrew", u"DejaVu Sans"}) {
+        SCOPED_TRACE(std::string(face, face + std::char_traits<char16_t>::length(face)));
+        HFONT fresh = MakeFont(face, 21);
+        HFONT asked = MakeFont(face, 21);
+        HDC memory = CreateCompatibleDC(nullptr);
+        HBITMAP bitmap = CreateCompatibleBitmap(memory, 8, 8);
+        SelectObject(memory, bitmap);
+        HGDIOBJ oldMemory = SelectObject(memory, asked);
+        int oneTop = 0, oneBottom = 0;
+        ASSERT_TRUE(GetTextInkExtentW(memory, pointed.data(), count, &oneTop, &oneBottom));
+        SelectObject(memory, oldMemory);
+
+        StepSource steps;
+        ASSERT_TRUE(StartStepScreen(steps, kWidth, kHeight, u"ink", 2.0));
+        HDC screen = GetDC(nullptr);
+        int askedTop = 0, askedBottom = 0, freshTop = 0, freshBottom = 0;
+        HGDIOBJ old = SelectObject(screen, asked);
+        EXPECT_TRUE(GetTextInkExtentW(screen, pointed.data(), count, &askedTop, &askedBottom));
+        SelectObject(screen, fresh);
+        EXPECT_TRUE(GetTextInkExtentW(screen, pointed.data(), count, &freshTop, &freshBottom));
+        SelectObject(screen, old);
+        ReleaseDC(nullptr, screen);
+        Platform_Stop();
+        DeleteDC(memory);
+        DeleteObject(bitmap);
+        DeleteObject(asked);
+        DeleteObject(fresh);
+
+        EXPECT_EQ(askedTop, freshTop);
+        EXPECT_EQ(askedBottom, freshBottom);
+        if (oneTop != freshTop || oneBottom != freshBottom) ++differing;
+    }
+    // The device size changes the answer for some face, so the comparison
+    // above can tell a stale answer.
+    EXPECT_GT(differing, 0);
+}
+
 TEST(InkExtent, UnitsWithoutInkAndFontsWithoutOutlines)
 {
     StepSource steps;
