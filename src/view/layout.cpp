@@ -45,6 +45,7 @@ struct Layout {
     uint16_t indent;            // running indent
     uint8_t previousAttribute;  // of the last text record
     int lineHeight;
+    int shift;  // of the text in the row
     int maxCharWidth;
     int em;  // character height of the font selected last
 };
@@ -54,7 +55,10 @@ void ReadMetrics(Layout& layout)
     TEXTMETRICW tm;
     std::memset(&tm, 0, sizeof(tm));
     GetTextMetricsW(layout.view->dc, &tm);
-    layout.lineHeight = tm.tmHeight;
+    // Rows fit the ink of the points rather than the cell (TextView_RowFor).
+    const StyleRow row = TextView_StyleRow(layout.view);
+    layout.lineHeight = row.height;
+    layout.shift = row.shift;
     layout.maxCharWidth = tm.tmMaxCharWidth;
     layout.em = tm.tmHeight - tm.tmInternalLeading;
 }
@@ -95,6 +99,7 @@ bool LayRule(Layout& layout, const uint8_t* record)
     line.width = length;
     line.spread = 0;
     line.height = static_cast<uint16_t>(layout.lineHeight);
+    line.shift = static_cast<int16_t>(layout.shift);
     line.flags = attribute;
     if (attribute & ParagraphEnd) ++view->totalRows;
     ++layout.i;
@@ -262,6 +267,7 @@ bool LayTextRecord(Layout& layout, const uint8_t* record, int hangPart)
         width += spread;
         line.width = static_cast<uint16_t>(width);
         line.height = static_cast<uint16_t>(layout.lineHeight);
+        line.shift = static_cast<int16_t>(layout.shift);
         int x = left + indent + hang;
         if ((attribute & AlignMask) == AlignRight) x = left + room - indent - hang - width;
         else if ((attribute & AlignMask) == AlignCentre) x = left + indent + (room - indent - hang - width) / 2;
@@ -302,7 +308,7 @@ int RunningIndent(Layout& layout, const uint8_t* record, const uint8_t* previous
 // The character height of the view's body font.
 int BodyEm(TextView* view)
 {
-    Layout layout{view, nullptr, 0, 0, 0, 0, 0, 0};
+    Layout layout{view, nullptr, 0, 0, 0, 0, 0, 0, 0};
     HFONT remembered = TextView_SelectStyle(view, 1);
     ReadMetrics(layout);
     SelectObject(view->dc, remembered);
@@ -405,7 +411,9 @@ int TextView_SetText(TextView* view, LessonText* text, int releaseOld)
         view->capacity = FirstTableCapacity;
     }
 
-    Layout layout{view, text, 0, 0, 1, 0, 0, 0};
+    // The rows of the fonts are measured again once in each layout.
+    if (++view->layouts == 0) ++view->layouts;
+    Layout layout{view, text, 0, 0, 1, 0, 0, 0, 0};
     HFONT remembered = TextView_SelectStyle(view, 1);
     ReadMetrics(layout);
     const TextColumn column = TextView_ReadingColumn(view->x, view->width, layout.em, view->wideLines != 0);

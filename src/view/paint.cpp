@@ -25,8 +25,11 @@ void DrawRule(TextView* view, const LineRecord* line, int y)
     FillBox(view->dc, &rule, Colours_Ink());
 }
 
-void DrawTextLine(TextView* view, const LineRecord* line, int y)
+void DrawTextLine(TextView* view, const LineRecord* line, int row)
 {
+    // The text is centred in a box of the row's height, moved by the line's
+    // shift so that its ink stays inside the row.
+    const int y = row + line->shift;
     if (line->hang) {
         if (Line_IsReversed(line)) {
             const PlacedRun word = Line_HangingRun(view, line);
@@ -46,8 +49,8 @@ void DrawTextLine(TextView* view, const LineRecord* line, int y)
 
 void DrawMarkedLine(TextView* view, const LineRecord* line, int y, const MarkedRun& run)
 {
-    if (line->hang) DrawMarkedPart(view, view->text, Line_HangingRun(view, line), y, line->height, run);
-    DrawMarkedPart(view, view->text, Line_TextRun(view, line), y, line->height, run);
+    if (line->hang) DrawMarkedPart(view, view->text, Line_HangingRun(view, line), y, line->height, run, line->shift);
+    DrawMarkedPart(view, view->text, Line_TextRun(view, line), y, line->height, run, line->shift);
 }
 
 namespace {
@@ -243,7 +246,8 @@ void TextView_DrawMarked(TextView* view, const LessonText* text, const uint8_t* 
                    MarkedRun{view->markStart, view->markEnd, Colours_Current().markPaper, Colours_Current().titleInk});
 }
 
-void DrawMarkedPart(TextView* view, const LessonText* text, const PlacedRun& placed, int y, int lineHeight, const MarkedRun& run)
+void DrawMarkedPart(TextView* view, const LessonText* text, const PlacedRun& placed, int y, int lineHeight, const MarkedRun& run,
+                    int shift)
 {
     if (!view || !text || !placed.codes) return;
     const int base = static_cast<int>(placed.codes - text);
@@ -260,7 +264,7 @@ void DrawMarkedPart(TextView* view, const LessonText* text, const PlacedRun& pla
     }
     const COLORREF oldText = SetTextColor(dc, run.fore);
     const COLORREF oldBack = SetBkColor(dc, run.back);
-    DrawRunPart(view, placed, from, to, y, lineHeight);
+    DrawRunPart(view, placed, from, to, y + shift, lineHeight);
     SetBkColor(dc, oldBack);
     SetTextColor(dc, oldText);
     if (brush) DeleteObject(brush);

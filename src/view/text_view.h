@@ -56,8 +56,8 @@ struct LineRecord {
     // Width of the line's text as drawn, or the rule's length: the measured
     // width, and on a justified line the spread too.
     uint16_t width;
-    // Row height: the cell height of the line's font (at a rule, of the
-    // font current there).
+    // Row height: the row of the line's font (at a rule, of the font
+    // current there), TextView_RowFor.
     uint16_t height;
     // The record's attribute byte on its last line, without bit 7 on its
     // other lines. Never 0 on a line: a 0 ends the table.
@@ -66,6 +66,10 @@ struct LineRecord {
     // room (view/placed_run.h says how they are shared out); 0 on every
     // other line. Part of width.
     uint16_t spread;
+    // Pixels the line's text is drawn below the middle of its row (the text
+    // cell is centred in a box this much lower than the row), so that its
+    // ink stays inside the row; 0 where the row is the cell.
+    int16_t shift;
 };
 
 // One entry of the font cache.
@@ -76,6 +80,12 @@ struct StyleFont {
     // Advance of codes 16 to 127 in this font, code c at c - 16. Not yet
     // measured while the first value is 0xFFFF or the second 0xBAAD.
     uint16_t widths[WidthTableSize];
+    // The font's row (TextView_StyleRow), measured once for each layout:
+    // the layout it was measured for (0: none yet), its height and the
+    // shift of its text.
+    uint32_t rowLayout;
+    uint16_t rowHeight;
+    int16_t rowShift;
 };
 
 // The marks a width table carries until it is measured.
@@ -123,6 +133,10 @@ struct TextView {
     int32_t filledColumnX, filledColumnWidth;
     COLORREF filledPaper;
     int32_t inkLeft, inkRight;
+    // Counts the layouts, so that each measures the rows of its fonts once
+    // (the screen's scale, the mapping mode or the points may have changed
+    // since the last); never 0 once a layout began.
+    uint32_t layouts;
 };
 
 // --- The object and its fonts ---------------------------------------------
@@ -166,6 +180,33 @@ void TextView_CreateStyleFont(TextView* view, StyleFont* entry, int style);
 // Points the view's widths at the table of the cache entry holding font
 // and measures it when force is set or it is not yet measured.
 void TextView_UpdateWidths(TextView* view, HFONT font, int force);
+
+// --- Rows --------------------------------------------------------------------
+
+// Rows are spaced for the ink of the book's text, not for the font's
+// nominal height: the original layout took the cell height, which lets the
+// upper points of one row (a holam, a shin dot, a lamed's mast with its
+// point) touch the lower points of the row above under the descending final
+// letters with many desktop faces. A row is the cell height when the ink of
+// every glyph the book draws in the font fits inside the cell with a pixel
+// to spare below (so the handheld's rows keep their spacing where the face
+// allows it); otherwise it is as tall as that ink and RowGap pixels, and
+// the text is moved down until its highest ink is inside the row. Each row
+// holds its own ink, so rows of different styles never touch either.
+constexpr int RowGap = 1;
+struct StyleRow {
+    int height;
+    int shift;  // as LineRecord::shift
+};
+// The row of a font with the given cell height whose ink reaches from
+// inkTop down to inkBottom (exclusive), both relative to the cell's top.
+StyleRow TextView_RowFor(int cellHeight, int inkTop, int inkBottom);
+// The row of the style font selected into the view's dc (a cell height row
+// for any other font): measured from the glyphs the book's codes draw in
+// the mapping mode in use, with the points when they are shown, at the
+// device resolution the dc draws at; kept with the font until the next
+// layout.
+StyleRow TextView_StyleRow(TextView* view);
 
 // Grows the line table by 128 entries. Returns 0, or ViewNotGrown (-2) when
 // it cannot (the old table then ends at entry index).

@@ -62,9 +62,11 @@ struct MarkedRun {
 };
 
 // Draws the part of a placed run (view/placed_run.h) of text, on the row at
-// y, lineHeight high, that lies in the marked run.
+// y, lineHeight high, the text moved down by shift (as LineRecord::shift),
+// that lies in the marked run.
 struct PlacedRun;
-void DrawMarkedPart(TextView* view, const LessonText* text, const PlacedRun& placed, int y, int lineHeight, const MarkedRun& run);
+void DrawMarkedPart(TextView* view, const LessonText* text, const PlacedRun& placed, int y, int lineHeight, const MarkedRun& run,
+                    int shift = 0);
 // Draws the codes from to to (end exclusive) of a placed run on the row at
 // y, h high, where the run places them: letter by letter in the Unicode
 // mode, else as one piece centred over them.

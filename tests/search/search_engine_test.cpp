@@ -506,14 +506,15 @@ TEST(SearchStart, GoesOnFromTheTopLineOrPastTheHighlight)
     text[1] = text[34] = 0;
     text[16] = text[49] = ' ';
     text[32] = text[65] = text[66] = 0;
-    const LineRecord reversed[] = {{17, 15, 0, 0, 0, 12, 0x11, 0},
-                                   {2, 14, 0, 0, 0, 12, 0x31, 0},
-                                   {50, 15, 0, 0, 0, 12, 0x11, 0},
-                                   {35, 14, 0, 0, 0, 12, 0x31, 0},
-                                   {0, 0, 0, 0, 0, 0, 0, 0}};
+    const LineRecord reversed[] = {{17, 15, 0, 0, 0, 12, 0x11, 0, 0},
+                                   {2, 14, 0, 0, 0, 12, 0x31, 0, 0},
+                                   {50, 15, 0, 0, 0, 12, 0x11, 0, 0},
+                                   {35, 14, 0, 0, 0, 12, 0x31, 0, 0},
+                                   {0, 0, 0, 0, 0, 0, 0, 0, 0}};
     // Record A not reversed: its first line holds its lowest positions.
-    const LineRecord straight[] = {{2, 14, 0, 0, 0, 12, 0x01, 0}, {17, 15, 0, 0, 0, 12, 0x21, 0}, {0, 0, 0, 0, 0, 0, 0, 0}};
-    const LineRecord none[] = {{0, 0, 0, 0, 0, 0, 0, 0}};
+    const LineRecord straight[] = {
+        {2, 14, 0, 0, 0, 12, 0x01, 0, 0}, {17, 15, 0, 0, 0, 12, 0x21, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0}};
+    const LineRecord none[] = {{0, 0, 0, 0, 0, 0, 0, 0, 0}};
     struct Case {
         const char* what;
         const LineRecord* lines;

@@ -310,7 +310,7 @@ TEST_F(FontCacheTest, DestroyDeletesFontsEvenWhenOneIsLeftSelected)
 TEST_F(FontCacheTest, GrowLinesKeepsTheEntriesOrEndsTheTableWhereItStands)
 {
     TextView* view = MakeView(12);
-    for (int i = 0; i < 100; ++i) view->lines[i] = LineRecord{static_cast<uint16_t>(i), 1, 0, 0, 6, 12, 1, 0};
+    for (int i = 0; i < 100; ++i) view->lines[i] = LineRecord{static_cast<uint16_t>(i), 1, 0, 0, 6, 12, 1, 0, 0};
     EXPECT_EQ(TextView_GrowLines(view, 100), 0);
     EXPECT_EQ(view->capacity, 228);
     for (int i = 0; i < 100; ++i) EXPECT_EQ(view->lines[i].start, i);

@@ -221,4 +221,17 @@ int GetTextFaceW(HDC dc, int count, LPWSTR name);
 BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size);
 BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int maxExtent, int* fit, int* partialExtents, SIZE* size);
 int DrawTextW(HDC dc, LPCWSTR text, int count, RECT* rect, UINT format);
+// How far the ink of the font selected into dc reaches, for the characters
+// of text (each measured as its own glyph), in logical pixels from the top
+// of the text cell (the y that ExtTextOutW and DrawTextW place a cell at):
+// text drawn with its cell top at y inks no pixel above row y + *top and
+// none at or below row y + *bottom; either may lie outside the cell. The
+// glyphs are the ones drawn: from the face that draws each character
+// (another installed face for one the font lacks; a mark also from the face
+// of each letter among the units that has it), rasterised at the device
+// resolution of the context's target, with the rounding of the device
+// baseline counted in. Units without ink give 0 and 0. FALSE for a bad
+// context or arguments, and for the built-in test face, whose boxes fill
+// their cells by design and have no outlines to measure.
+BOOL GetTextInkExtentW(HDC dc, LPCWSTR text, int count, int* top, int* bottom);
 BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const int* dx);

@@ -142,6 +142,17 @@ BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* tm)
     return TRUE;
 }
 
+BOOL GetTextInkExtentW(HDC dc, LPCWSTR text, int count, int* top, int* bottom)
+{
+    Font* font = DcFont(dc);
+    if (!font || !text || count < 0 || !top || !bottom) return FALSE;
+    int reachTop = 0, reachBottom = 0;
+    if (!font->instance->inkExtent(dc, text, count, reachTop, reachBottom)) return FALSE;
+    *top = reachTop;
+    *bottom = reachBottom;
+    return TRUE;
+}
+
 int GetTextFaceW(HDC dc, int count, LPWSTR name)
 {
     Font* font = DcFont(dc);

@@ -62,6 +62,10 @@ public:
     virtual void draw(HDC dc, const char16_t* text, int count, const int* x, int top, uint32_t pixel, const RECT* clip) = 0;
     // Whether the font's own face (not a fallback) has a glyph for ch.
     virtual bool hasGlyph(char32_t ch) const = 0;
+    // The rows of the context's logical pixels that the ink of the units can
+    // reach when they are drawn with the cell top at 0 (GetTextInkExtentW);
+    // false when the font has no glyph outlines to measure.
+    virtual bool inkExtent(HDC, const char16_t*, int, int&, int&) { return false; }
     // The family the font was realised with.
     virtual std::u16string familyName() const = 0;
     // How many characters the font has looked for in other faces (each is

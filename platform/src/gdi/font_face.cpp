@@ -45,6 +45,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "gdi/font.h"
 #include "gdi/font_face.h"
@@ -468,6 +469,82 @@ public:
 
     bool hasGlyph(char32_t c) const override { return strike_->has(c); }
     std::u16string familyName() const override { return family_; }
+
+    // The ink of the units' glyphs as draw() and drawDevice() place them:
+    // each character from the strike that draws it, a mark also from every
+    // strike of a letter among the units that has it (SourceOf takes the
+    // letter's face then), at the device size on a scaled target.
+    bool inkExtent(HDC dc, const char16_t* text, int count, int& top, int& bottom) override
+    {
+        Target target;
+        double scale = 1.0;
+        Strike* strike = strike_.get();
+        if (ResolveTarget(dc, target) && target.scale != 1.0) {
+            if (Strike* device = deviceStrike(target.scale)) {
+                strike = device;
+                scale = target.scale;
+            }
+        }
+        const std::u16string_view units(text, static_cast<size_t>(count));
+        // Callers ask for the same units again at every layout: the last
+        // answer is kept for them.
+        if (inkScale_ == scale && inkUnits_ == units) {
+            top = inkTop_;
+            bottom = inkBottom_;
+            return true;
+        }
+        const auto forEach = [&](const auto& visit) {
+            for (size_t i = 0; i < units.size(); ++i) {
+                char32_t c = units[i];
+                if (unicode::IsPairAt(units, i)) {
+                    c = unicode::CombineSurrogates(units[i], units[i + 1]);
+                    ++i;
+                }
+                visit(c);
+            }
+        };
+        std::vector<Strike*> letterStrikes;
+        forEach([&](char32_t c) {
+            if (IsMark(c) || IsControl(c)) return;
+            Strike* source = strike->source(c);
+            if (std::find(letterStrikes.begin(), letterStrikes.end(), source) == letterStrikes.end())
+                letterStrikes.push_back(source);
+        });
+        // Pixels the ink reaches above the baseline row and from it down.
+        int above = 0, below = 0;
+        bool inked = false;
+        const auto take = [&](Strike& source, char32_t c) {
+            const Glyph& g = source.image(c);
+            if (g.width <= 0 || g.height <= 0) return;
+            above = inked ? std::max(above, g.top) : g.top;
+            below = inked ? std::max(below, g.height - g.top) : g.height - g.top;
+            inked = true;
+        };
+        forEach([&](char32_t c) {
+            if (IsControl(c)) return;
+            Strike* own = strike->source(c);
+            take(*own, c);
+            if (!IsMark(c)) return;
+            for (Strike* letter : letterStrikes)
+                if (letter != own && letter->has(c)) take(*letter, c);
+        });
+        if (!inked) {
+            top = bottom = 0;
+        } else if (scale == 1.0) {
+            top = metrics_.ascent - above;
+            bottom = metrics_.ascent + below;
+        } else {
+            // The device baseline is the unrounded ascent rounded to the
+            // nearest device row, half a device pixel either way.
+            top = static_cast<int>(std::floor(ascent_ - (above + 0.5) / scale));
+            bottom = static_cast<int>(std::ceil(ascent_ + (below + 0.5) / scale));
+        }
+        inkUnits_.assign(units);
+        inkScale_ = scale;
+        inkTop_ = top;
+        inkBottom_ = bottom;
+        return true;
+    }
     int fallbackLookups() const override { return strike_->fallbackLookups(); }
 
 private:
@@ -551,6 +628,12 @@ private:
     bool italic_;
     std::shared_ptr<Strike> device_;
     int deviceEm_ = 0;
+    // The last answer of inkExtent: the units and scale asked for (scale 0:
+    // none yet) and the rows given.
+    std::u16string inkUnits_;
+    double inkScale_ = 0;
+    int inkTop_ = 0;
+    int inkBottom_ = 0;
 };
 
 }  // namespace
