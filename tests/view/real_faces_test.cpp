@@ -231,7 +231,7 @@ TEST_P(RealFaces, JustifiedLinesReachBothEdgesOfTheirRoom)
                     const int left = run.x, right = rightRun.x + rightRun.width - 1;
                     const std::string where =
                         "size " + std::to_string(size) + ", lesson " + std::to_string(lesson) + ", row at y " + std::to_string(y);
-                    EXPECT_EQ(left, kRoom) << where;
+                    EXPECT_EQ(left, TextView_Column(view).x) << where;
                     EXPECT_LE(std::abs(first - (left + leftInk)), 1) << where;
                     EXPECT_LE(std::abs(last - (right + rightInk)), 1) << where;
                     ++lines;
