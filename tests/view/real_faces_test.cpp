@@ -209,13 +209,21 @@ TEST_P(RealFaces, JustifiedLinesReachBothEdgesOfTheirRoom)
             int y = 0;
             for (const LineRecord* line = view->lines; line->flags && y + line->height <= kPaneHeight; ++line) {
                 if (line->spread) {
+                    // Each row is read from both ends up to its first ink
+                    // only, which keeps the table quick under the sanitizers.
                     int first = kBitmapWidth, last = -1;
-                    for (int row = y; row < y + line->height; ++row)
-                        for (int x = 0; x < kBitmapWidth; ++x)
+                    for (int row = y; row < y + line->height; ++row) {
+                        for (int x = 0; x < first; ++x)
                             if (GetPixel(dc_, x, row) != RGB(255, 255, 255)) {
-                                first = std::min(first, x);
-                                last = std::max(last, x);
+                                first = x;
+                                break;
                             }
+                        for (int x = kBitmapWidth - 1; x > last; --x)
+                            if (GetPixel(dc_, x, row) != RGB(255, 255, 255)) {
+                                last = x;
+                                break;
+                            }
+                    }
                     // The letter at the left end with the points stored
                     // before it, and the one at the right end: the
                     // headword's last code when there is one.
