@@ -285,7 +285,8 @@ constexpr std::span<const CommandPlainKey> NoPlainKey;
 using enum MenuPlace;
 
 // The rows. A menu's items are in its order, a separator before each row
-// marked so; --help lists the rows with keys and help in this order.
+// marked so; --help lists the rows with keys and help in this order, those
+// with plain keys first.
 constexpr Command Rows[] = {
     // The "Go" menu.
     {.number = CommandAbout,
@@ -558,8 +559,15 @@ std::vector<std::string> Commands_KeyNames(const Command& command)
 
 std::string Commands_HelpText()
 {
+    // The keys that move through the text first, then the shortcuts.
+    std::vector<const Command*> listed;
+    for (const Command& row : Rows)
+        if (!row.plainKeys.empty()) listed.push_back(&row);
+    for (const Command& row : Rows)
+        if (row.plainKeys.empty()) listed.push_back(&row);
     std::string out;
-    for (const Command& row : Rows) {
+    for (const Command* listedRow : listed) {
+        const Command& row = *listedRow;
         const std::vector<std::string> keys = Commands_KeyNames(row);
         if (!row.help || keys.empty()) continue;
         std::string line(HelpIndent, ' ');
