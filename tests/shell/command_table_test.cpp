@@ -211,8 +211,9 @@ TEST(CommandTable, TheReadmeKeyTableListsTheKeysOfTheTable)
 // The document parsers find a key that is missing and one that is too many.
 TEST(CommandTable, ADocumentWithAKeyTooManyOrTooFewIsFound)
 {
-    const std::set<std::string> manual = ManualKeys(".TH X\n.SH READING\n.TP\n.BR \"Page Up\" \", \" Ctrl+\\-\n"
-                                                    "Text.\n.TP\n.B Mouse wheel\nRows.\n.TP\n.B F1\nAbout.\n.SH FILES\n.TP\n.B F9\n");
+    const std::set<std::string> manual =
+        ManualKeys(".TH X\n.SH READING\n.TP\n.BR \"Page Up\" \", \" Ctrl+\\-\n"
+                   "Text.\n.TP\n.B Mouse wheel\nRows.\n.TP\n.B F1\nAbout.\n.SH FILES\n.TP\n.B F9\n");
     EXPECT_EQ(manual, (std::set<std::string>{"Page Up", "Ctrl+-", "F1"}));
     const std::set<std::string> readme =
         ReadmeKeys("| Key or mouse | What it does |\n|---|---|\n| Left, Right | steps |\n| mouse wheel | rows |\n\nF9\n");
