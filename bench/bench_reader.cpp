@@ -17,6 +17,7 @@
 #include "reader/lesson_navigation.h"
 #include "reader/paging.h"
 #include "registry/registry_path.h"
+#include "shell/commands.h"
 #include "state/app_state.h"
 #include "state/pane_state.h"
 #include "state/resource_ids.h"
@@ -99,7 +100,7 @@ void BM_LineScroll(benchmark::State& state)
         appState.topView->topRow = 20;
         bool down = true;
         for (auto _ : state) {
-            OnKeyDown(appState.mainWindow, down ? VK_DOWN : VK_UP);
+            Commands_KeyDown(appState.mainWindow, down ? VK_DOWN : VK_UP);
             down = !down;
         }
     });

@@ -1,8 +1,8 @@
-// Keys, scroll bars, taps and the wheel. Keys and taps act on the active
-// pane (the top one until the user taps, scrolls or wheels the other, or
-// Tab moves to it); left and right step through the articles, Space pages
-// as Page Down does, Escape takes the selection away or else leaves full
-// screen. A tap pages back in one half of a pane and forward in the other,
+// Moving through the text: what the paging keys do (the command table binds
+// the keys), scroll bars, taps and the wheel. Keys and taps act on the
+// active pane (the top one until the user taps, scrolls or wheels the
+// other, or Tab moves to it); Escape takes the selection away or else
+// leaves full screen. A tap pages back in one half of a pane and forward in the other,
 // by a page less one row or by half a page as the options say. The wheel scrolls the pane under the pointer by
 // rows, never by a page; with Ctrl held it changes the text size.
 #include "reader/paging.h"
@@ -38,39 +38,29 @@ int PageStep(uint32_t mode, const TextView* view)
     return shown - 1;
 }
 
-LRESULT OnKeyDown(HWND window, WPARAM key)
+void Paging_Rows(int rows) { ScrollActive(rows); }
+
+void Paging_Pages(int pages) { ScrollActive(pages * PageStep(KeyPageMode(appState.Flags), ReadingWindow_ActiveView())); }
+
+void Paging_ToStart()
 {
-    TextView* view = ReadingWindow_ActiveView();
-    const uint32_t mode = KeyPageMode(appState.Flags);
-    switch (key) {
-    case VK_RETURN:
-        if (appState.searchString[0]) SearchAgain(window);
-        return 0;
-    case VK_LEFT: PreviousArticle(window); return 0;
-    case VK_RIGHT: NextArticle(window); return 0;
-    case VK_UP: ScrollActive(-1); return 0;
-    case VK_DOWN: ScrollActive(1); return 0;
-    case VK_PRIOR: ScrollActive(-PageStep(mode, view)); return 0;
-    case VK_NEXT: ScrollActive(PageStep(mode, view)); return 0;
-    case VK_SPACE: ScrollActive(Held(VK_SHIFT) ? -PageStep(mode, view) : PageStep(mode, view)); return 0;
-    case VK_TAB: ReadingWindow_SwitchPane(); return 0;
-    case VK_ESCAPE:
-        // A selection goes first; the next Escape leaves full screen.
-        if (ReadingWindow_ClearSelection()) return 0;
-        if (FullScreen) SendMessageW(window, WM_COMMAND, MAKEWPARAM(CommandFullScreen, 0), 0);
-        return 0;
-    case VK_HOME: {
-        const int row = view ? view->topRow : 0;
-        ScrollActive(row ? -row : -PageStep(mode, view));
-        return 0;
-    }
-    case VK_END: {
-        const int last = view ? view->maxTopRow : 0;
-        ScrollActive(last ? last : PageStep(mode, view));
-        return 0;
-    }
-    default: return 1;
-    }
+    const TextView* view = ReadingWindow_ActiveView();
+    const int row = view ? view->topRow : 0;
+    ScrollActive(row ? -row : -PageStep(KeyPageMode(appState.Flags), view));
+}
+
+void Paging_ToEnd()
+{
+    const TextView* view = ReadingWindow_ActiveView();
+    const int last = view ? view->maxTopRow : 0;
+    ScrollActive(last ? last : PageStep(KeyPageMode(appState.Flags), view));
+}
+
+void Paging_Escape(HWND window)
+{
+    // A selection goes first; the next Escape leaves full screen.
+    if (ReadingWindow_ClearSelection()) return;
+    if (FullScreen) SendMessageW(window, WM_COMMAND, MAKEWPARAM(CommandFullScreen, 0), 0);
 }
 
 LRESULT OnVScroll(HWND window, WPARAM wParam, HWND bar)

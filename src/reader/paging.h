@@ -6,8 +6,14 @@
 
 struct TextView;
 
-// 0 for the keys acted on, 1 for every other key.
-LRESULT OnKeyDown(HWND window, WPARAM key);
+// What the paging keys do in the active pane: rows (negative up), pages of
+// the page step the options give (negative up), its start and its end.
+void Paging_Rows(int rows);
+void Paging_Pages(int pages);
+void Paging_ToStart();
+void Paging_ToEnd();
+// Escape: the selection taken away, or else full screen left.
+void Paging_Escape(HWND window);
 // Always 1.
 LRESULT OnVScroll(HWND window, WPARAM wParam, HWND bar);
 void OnTap(HWND window, WPARAM wParam, LPARAM lParam);

@@ -1,11 +1,14 @@
 // The reader as the platform layer knows it: the window title, the command's
-// name, its help text and version, the prefix of its environment variables
+// name, its help text (the keys from the command table) and version, the prefix of its environment variables
 // and the magic of its book packs. It is registered before main(), like the
 // user-interface resources, so that tests and benchmarks that drive the
 // reader in-process run under the same names as the program.
 #include "platform/entry.h"
 #include "platform/program.h"
 #include "program_version.h"
+#include "shell/commands.h"
+
+#include <string>
 
 namespace {
 
@@ -44,33 +47,18 @@ constexpr char Usage[] = "Usage: tavrel [options] [FILE.tvb] [/today]\n"
                          "  --help              show this help\n"
                          "  --version           show the version\n"
                          "\n"
-                         "Reading:\n"
-                         "  Left, Right         previous, next article\n"
-                         "  Up, Down            one row in the active pane\n"
-                         "  Page Up, Page Down  a page in the active pane; Space and Shift+Space too\n"
-                         "  Home, End           the start, the end of the active pane\n"
-                         "  Tab, Shift+Tab      make the other pane active\n"
-                         "  Mouse wheel         three rows in the pane under the pointer;\n"
-                         "                      Ctrl+wheel sizes the text\n"
-                         "  Ctrl+D              the Index (Up, Down, Page Up, Page Down, Home, End move\n"
-                         "                      the highlight; Enter opens the lesson or the group)\n"
-                         "  Alt+F3, F3          Search, Search Again\n"
-                         "  Ctrl+C, Ctrl+E      Copy, Append to ClipBoard\n"
-                         "  Ctrl+A              select the active pane's whole lesson\n"
-                         "  Ctrl+B              the article's bookmark on or off\n"
-                         "  Ctrl+F              Font\n"
-                         "  Ctrl++, Ctrl+-      the active pane's text one size bigger, smaller; Ctrl+0\n"
-                         "                      the chosen size (in the commentary: the main text's)\n"
-                         "  Ctrl+Shift+P        the vowel points shown or hidden\n"
-                         "  Ctrl+Shift+N        night colours on or off\n"
-                         "  F11                 full screen on or off; Escape leaves it\n"
-                         "  F1                  About\n"
-                         "  Ctrl+Q              Exit\n";
+                         "Reading:\n";
+
+// The mouse, beside the keys of the command table.
+constexpr char MouseHelp[] = "  Mouse wheel         three rows in the pane under the pointer;\n"
+                             "                      Ctrl+wheel sizes the text\n";
+
+// The keys' lines come from the command table (shell/commands).
+const std::string UsageText = std::string(Usage) + Commands_HelpText() + MouseHelp;
 
 const PlatformProgram Reader = {
-    ProgramTitle, "tavrel", Usage, TAVREL_VERSION_TEXT, "TAVREL", "TVRLBOOK", TAVREL_DESKTOP_ID,
+    ProgramTitle, "tavrel", UsageText.c_str(), TAVREL_VERSION_TEXT, "TAVREL", "TVRLBOOK", TAVREL_DESKTOP_ID,
 };
-
 [[maybe_unused]] const bool registeredAtStart = (Platform_SetProgram(&Reader), true);
 
 }  // namespace

@@ -6,5 +6,6 @@
 void RegisterMainClass(HINSTANCE instance, LPCWSTR className);
 LRESULT MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void OnCreate(HWND window);
-// 0 when the command was handled, 1 when not.
+// WM_COMMAND: the command table runs the number; 0 when a row has it, 1
+// when not.
 int DoCommand(HWND window, WPARAM wParam);

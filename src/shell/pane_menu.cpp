@@ -36,6 +36,9 @@ void OpenFor(HWND window, int pane, int x, int y)
     const bool selected = TextView_HasSelection(view);
     HMENU menu = CreatePopupMenu();
     if (!menu) return;
+    // FIXME: these items are listed here rather than taken from the command
+    // table (shell/commands): their texts, order, grey and check marks are
+    // the context menu's own.
     AppendMenuW(menu, MF_STRING | (selected ? 0 : MF_GRAYED), CommandCopy, u"Copy");
     AppendMenuW(menu, MF_STRING, CommandCopyLesson, u"Copy Lesson");
     AppendMenuW(menu, MF_STRING | (selected ? 0 : MF_GRAYED), CommandSearchSelection, u"Search for Selection");

@@ -35,6 +35,19 @@ constexpr int BottomStringResource = 304;
 // among the book's facts (content/book_facts.h).
 
 // --- Commands ----------------------------------------------------------------
+//
+// The numbers never change: scripts (`command 40021`), other programs
+// (--send 273 109 0) and stored data use them. Three ranges:
+//   107-129      the first commands, numbered among the resources of their
+//                time (so 119 is both the Index and the keyboard picture);
+//   400-434      the "Bottom" menu: CommandSplitBase + the split code, so
+//                the number says the commentary's share;
+//   40001-40022  the menu bar's buttons and the later commands, numbered
+//                from 40001 up, clear of every resource number; 40002,
+//                40008, 40018 and 40019 are free.
+// A new command takes the next number from 40023 up and a row of the
+// command table (shell/commands.cpp), which gives its name, menu item,
+// keys, help and function.
 
 // The "Go" menu and the toolbar.
 constexpr int CommandIndexAlias = 107;  // no item or button; acts as CommandIndex
@@ -64,15 +77,15 @@ constexpr int CommandSelectAll = 40014;
 // Items of the pane's context menu only.
 constexpr int CommandCopyLesson = 40015;
 constexpr int CommandSearchSelection = 40016;
+// An item of the "Go" menu: the text across the whole width of a wide pane,
+// or in its reading column.
+constexpr int CommandWideLines = 40017;
 // The "Go" menu's "Points" and Ctrl+Shift+P: the vowel points and
 // cantillation marks drawn or not.
 constexpr int CommandPoints = 40020;
 // The "Go" menu's "Night" and Ctrl+Shift+N: light text on dark paper in the
 // panes and in every window, or the day colours.
 constexpr int CommandNight = 40021;
-// An item of the "Go" menu: the text across the whole width of a wide pane,
-// or in its reading column.
-constexpr int CommandWideLines = 40017;
 // An item of the "Go" menu: right-to-left paragraphs justified or ragged.
 constexpr int CommandJustify = 40022;
 

@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # The command line: help, version, refusals with exit code 2 and a message,
 # a book file named alone, where the event log goes.
-# Usage: cli_test.sh TAVREL MAKE_FIXTURE_BOOK UI_RESOURCES_CPP
+# Usage: cli_test.sh TAVREL MAKE_FIXTURE_BOOK
 set -u
 tavrel=$1
 make_fixture_book=$2
-ui_resources=$3
 status=0
 check() {  # check NAME EXPECTED_CODE EXPECTED_TEXT COMMAND...
   local name=$1 want=$2 text=$3
@@ -21,16 +20,17 @@ trap 'rm -rf "$reg"' EXIT
 # The desktop session running the tests must not choose the reader's screen.
 unset WAYLAND_DISPLAY
 check help 0 "--headless" "$tavrel" --help
-# --help names every shortcut of the reader's accelerator table, each as
-# a word of its own (F1 is not found inside F11), and the reading keys.
+# --help names the keys, each as a word of its own (F1 is not found inside
+# F11): its key lines come from the command table, whose own test holds
+# them to the table; these are a few of its first, middle and last rows.
 help_words=$("$tavrel" --help | grep -oE -- '[A-Za-z0-9+-]+' | sort -u)
 missing=""
-shortcuts=$("$(dirname "$0")/../support/accelerator_names.sh" "$ui_resources") || missing=" (the table could not be read)"
-for key in $shortcuts Space Shift+Space Tab Shift+Tab Left Right Up Down Home End Escape Enter; do
+for key in F1 Ctrl+Shift+N Ctrl+D Alt+F3 Ctrl+Q Ctrl++ Ctrl+- Ctrl+0 Space Shift+Space Tab Left Right Up Down \
+  Home End Escape Enter Shift+F10; do
   grep -qxF -- "$key" <<< "$help_words" || missing+=" $key"
 done
-if [ -n "$shortcuts" ] && [ -z "$missing" ]; then
-  echo "ok: --help names the shortcuts of the accelerator table and the reading keys"
+if [ -z "$missing" ]; then
+  echo "ok: --help names the keys of the command table"
 else
   echo "FAIL: --help lacks:$missing"; status=1
 fi

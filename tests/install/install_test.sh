@@ -159,13 +159,12 @@ done
 for line in $(grep -oE 'verb == "[a-z-]+"' "$source/platform/src/automation/script.cpp" | cut -d'"' -f2 | sort -u); do
   grep -qE -- "^ +$line( |$)" "$work/tavrel.txt" || fail "tavrel.1 does not describe the script line $line"
 done
-# The manual page lists the reading keys and every shortcut of the
-# accelerator table, each as a word of its own (rendered in ASCII, where
-# Ctrl+\- is a plain hyphen).
+# The installed manual page renders its key list (the command table's test
+# holds the page's source to the table): a few keys of it, each as a word of
+# its own (rendered in ASCII, where Ctrl+\- is a plain hyphen).
 man_words=$(MANWIDTH=80 man -E ascii -l "$prefix/share/man/man1/tavrel.1" 2>/dev/null | grep -oE -- '[A-Za-z0-9+-]+' | sort -u)
-shortcuts=$("$source/tests/support/accelerator_names.sh" "$source/src/resources/ui_resources.cpp") ||
-  fail "the accelerator table could not be read"
-for key in $shortcuts Space Shift+Space Tab Shift+Tab Left Right Up Down Home End Escape Enter; do
+for key in F1 F11 Ctrl+D Alt+F3 Ctrl+Q Ctrl++ Ctrl+- Ctrl+0 Space Shift+Space Tab Shift+Tab Left Right Up Down \
+  Home End Escape Enter Shift+F10; do
   grep -qxF -- "$key" <<< "$man_words" || fail "tavrel.1 does not name the key $key"
 done
 ok "manual pages"

@@ -18,7 +18,8 @@
 // gives the same lines everywhere. Events are taps and drags anywhere on the
 // screen and a little beyond (drags through several points or without moving
 // at all, some spread over lines), double and triple taps, right, middle and
-// Shift taps, keys, typed text, every menu and bar command,
+// Shift taps, keys, typed text, every command of the command table and the
+// bar's buttons,
 // answers for the next message boxes, messages other programs send, bursts
 // of commands and sent messages while a dialog, a box or a menu is open, and
 // screen size changes; a `dump` every DumpEvery events shows in the log how
@@ -38,7 +39,9 @@
 #include <vector>
 
 #include "registry/registry_file.h"
+#include "shell/commands.h"
 #include "state/registry_values.h"
+#include "state/resource_ids.h"
 
 namespace {
 
@@ -59,17 +62,27 @@ public:
     int below(int bound) { return static_cast<int>(next() % static_cast<uint64_t>(bound)); }
     int between(int low, int high) { return low + below(high - low + 1); }
     template <typename T, size_t N> const T& pick(const T (&items)[N]) { return items[below(static_cast<int>(N))]; }
+    template <typename T> const T& pick(const std::vector<T>& items) { return items[below(static_cast<int>(items.size()))]; }
 
 private:
     uint64_t state_;
 };
 
-// Every command of the menus and the bar's buttons, the commands the reader
-// takes without a menu item, and one it does not know; Bookmark twice, as
-// its second use asks a question. Exit (40005) closes
-// the reader and is kept for the end of a run.
-constexpr int Commands[] = {109, 110, 122, 123,   123,   401,   412,   413,   414,   423,   434,  107, 119,
-                            116, 117, 129, 40001, 40003, 40004, 40006, 40007, 40009, 40022, 9999, 0};
+// Every numbered command of the command table, the bar's two buttons (which
+// only open their menus) and a number no command has; Bookmark twice, as
+// its second use asks a question. Exit closes the reader and is kept for
+// the end of a run.
+const std::vector<int>& Commands()
+{
+    static const std::vector<int> numbers = [] {
+        std::vector<int> out;
+        for (const Command& row : CommandTable())
+            if (row.number && row.number != CommandExit) out.push_back(row.number);
+        out.insert(out.end(), {CommandBookmark, MenuBarGoButton, MenuBarBottomButton, 9999, 0});
+        return out;
+    }();
+    return numbers;
+}
 constexpr const char* KeyNames[] = {"RETURN", "ESCAPE", "LEFT",   "RIGHT",  "UP",        "DOWN", "PRIOR", "NEXT",
                                     "HOME",   "END",    "F3",     "SPACE",  "BACK",      "a",    "q",     "f",
                                     "1",      "א",      "CTRL+a", "CTRL+c", "SHIFT+F10", "APPS"};
@@ -139,19 +152,19 @@ void WriteScript(uint64_t seed, uint64_t run, long events, std::ostream& out)
             // may ask, so that few stay queued: most message boxes stay up
             // as windows for the taps and keys that follow, or for the end.
             if (random.below(4) == 0) out << "answer " << random.pick(Answers) << '\n';
-            out << "command " << random.pick(Commands) << '\n';
+            out << "command " << random.pick(Commands()) << '\n';
         } else if (kind < 88) {
             out << "text " << random.pick(Texts) << '\n';
         } else if (kind < 91) {
-            out << "send " << random.pick(SentMessages) << ' ' << random.pick(Commands) << " 0\n";
+            out << "send " << random.pick(SentMessages) << ' ' << random.pick(Commands()) << " 0\n";
         } else if (kind < 95) {
             // Commands, and messages as --send delivers them, while a dialog,
             // a box or a menu is open; now and then 1023, which closes the
             // reader under it. The dialog is often left up for what follows.
             out << random.pick(Openers) << '\n';
             for (int n = random.between(1, 4); n > 0; --n) {
-                if (random.below(3) == 0) out << "command " << random.pick(Commands) << '\n';
-                else out << "send " << random.pick(SentMessages) << ' ' << random.pick(Commands) << " 0\n";
+                if (random.below(3) == 0) out << "command " << random.pick(Commands()) << '\n';
+                else out << "send " << random.pick(SentMessages) << ' ' << random.pick(Commands()) << " 0\n";
             }
             if (random.below(25) == 0) out << "send 1023 0 0\n";
             if (random.below(2)) out << "key ESCAPE\n";

@@ -7,6 +7,7 @@
 #include "reader/panes.h"
 #include "reader/reading_window.h"
 #include "reader_session.h"
+#include "shell/commands.h"
 #include "state/app_state.h"
 #include "user/window_manager.h"
 #include "view/text_view.h"
@@ -100,8 +101,8 @@ TEST_F(Paging, OtherKeysAreNotTaken)
     UseFullBook(5);
     LRESULT letter = 0, down = 1;
     Run({[&] {
-        letter = OnKeyDown(Main(), 'A');
-        down = OnKeyDown(Main(), VK_DOWN);
+        letter = Commands_KeyDown(Main(), 'A');
+        down = Commands_KeyDown(Main(), VK_DOWN);
     }});
     EXPECT_EQ(letter, 1);
     EXPECT_EQ(down, 0);

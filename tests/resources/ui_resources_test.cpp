@@ -8,11 +8,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/runtime.h"
+#include "shell/commands.h"
 #include "support/scaled_capture.h"
 
 namespace {
@@ -89,6 +92,34 @@ TEST(UiResources, EveryShortcutTheMenuShowsIsInTheAcceleratorTable)
         "F3=117",       "Ctrl+C=40007",       "Ctrl+E=40009",       "Ctrl+Q=40005"};
     EXPECT_EQ(shown, expected);
     DestroyMenu(menu);
+}
+
+// The accelerator resource holds the command table's accelerators, each
+// with its row's number, and nothing else: a key the table gives a command
+// that the message loop does not translate, or one it translates that no
+// row has, is a fault.
+TEST(UiResources, TheAcceleratorTableIsTheCommandTables)
+{
+    using Entry = std::tuple<unsigned, unsigned, unsigned>;  // modifiers, key, command
+    std::multiset<Entry> expected, found;
+    for (const Command& row : CommandTable())
+        for (const CommandAccelerator& key : row.accelerators)
+            expected.insert({key.modifiers, key.key, static_cast<unsigned>(row.number)});
+    HRSRC resource = FindResourceW(Instance(), MAKEINTRESOURCEW(3), RT_ACCELERATOR);
+    ASSERT_NE(resource, nullptr);
+    const auto* bytes = static_cast<const uint8_t*>(LockResource(LoadResource(Instance(), resource)));
+    const size_t size = SizeofResource(Instance(), resource);
+    bool last = false;
+    for (size_t at = 0; at + 8 <= size && !last; at += 8) {
+        const unsigned flags = bytes[at] | bytes[at + 1] << 8;
+        EXPECT_TRUE(flags & FVIRTKEY);
+        last = flags & FACCEL_LAST;
+        found.insert({flags & ~(FVIRTKEY | FACCEL_LAST), static_cast<unsigned>(bytes[at + 2] | bytes[at + 3] << 8),
+                      static_cast<unsigned>(bytes[at + 4] | bytes[at + 5] << 8)});
+    }
+    EXPECT_TRUE(last) << "the last entry is marked";
+    EXPECT_EQ(found, expected);
+    EXPECT_FALSE(expected.empty());
 }
 
 TEST(UiResources, TheMenuHasGoAndBottomWithEveryCommand)
