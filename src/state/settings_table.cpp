@@ -16,6 +16,7 @@ using enum SettingKey;
 using enum SettingType;
 using enum SettingClamp;
 using enum SettingWritten;
+using enum SettingId;
 
 // A window's stored corner is brought into what a 16-bit coordinate holds.
 constexpr int32_t MinWindowCoordinate = -32768;
@@ -26,70 +27,77 @@ constexpr int32_t SearchStringBytes = sizeof(AppState::searchString) - 1;
 // The default face's first Hebrew letter's code.
 constexpr int32_t DefaultAsciiBase = 1488;
 
-// clang-format off
+// In Setting's order: id, name, key, type, default (a text's most units),
+// clamp, min, max, when written, field, default shown, hex default, meaning.
 constexpr Setting Rows[] = {
-    {u"Program Path", Program, Text, 0, None, 0, 0, AtStart, "nothing", nullptr, false,
+    {ProgramPath, u"Program Path", Program, Text, 0, None, 0, 0, AtStart, "nothing", nullptr, false,
      "the program's file; read by nothing"},
-    {u"FontName", Program, Text, FaceNameUnits, None, 0, 0, AtExit, "appState.font.faceName", "the default face", false,
+    {FontName, u"FontName", Program, Text, FaceNameUnits, None, 0, 0, AtExit, "appState.font.faceName", "the default face", false,
      "the face chosen in Font; written once a face is set"},
-    {u"FontSize", Program, Dword, 0, RangeOrZero, SmallestTextSize, LargestTextSize, AtExit, "appState.font.size",
-     "from the desktop", false,
-     "the text size chosen in Font; never written while it is the size taken from the desktop"},
-    {u"SteppedFontSize", Program, Dword, 0, RangeOrZero, SmallestTextSize, LargestTextSize, AtExit,
+    {FontSize, u"FontSize", Program, Dword, 0, RangeOrZero, SmallestTextSize, LargestTextSize, AtExit, "appState.font.size",
+     "from the desktop", false, "the text size chosen in Font; never written while it is the size taken from the desktop"},
+    {SteppedFontSize, u"SteppedFontSize", Program, Dword, 0, RangeOrZero, SmallestTextSize, LargestTextSize, AtExit,
      "appState.font.size, appState.sizeBeforeSteps", nullptr, false,
      "the size Ctrl+plus and Ctrl+minus stepped to, 0 when they hold no step; written once they have stepped"},
-    {u"FontAsciiBase", Program, Dword, DefaultAsciiBase, None, 0, 0, AtExit, "appState.font.FontAsciiBase", nullptr,
-     false, "the face's code of the first Hebrew letter; written when not 0"},
-    {u"Flags", Program, Dword, static_cast<int32_t>(DefaultFlags), None, 0, 0, AtExit, "appState.Flags", nullptr, true,
+    {FontAsciiBase, u"FontAsciiBase", Program, Dword, DefaultAsciiBase, None, 0, 0, AtExit, "appState.font.FontAsciiBase",
+     nullptr, false, "the face's code of the first Hebrew letter; written when not 0"},
+    {Flags, u"Flags", Program, Dword, static_cast<int32_t>(DefaultFlags), None, 0, 0, AtExit, "appState.Flags", nullptr, true,
      "the option word: scroll bars, Reverse, paging by keys and by taps"},
-    {u"Points", Program, Dword, 1, None, 0, 0, AtChange, "appState.pointsHidden (inverted)", nullptr, false,
+    {Points, u"Points", Program, Dword, 1, None, 0, 0, AtChange, "appState.pointsHidden (inverted)", nullptr, false,
      "0 while the vowel points are hidden"},
-    {u"WideLines", Program, Dword, 0, Boolean, 0, 1, AtChange, "appState.WideLines", nullptr, false,
+    {WideLines, u"WideLines", Program, Dword, 0, Boolean, 0, 1, AtChange, "appState.WideLines", nullptr, false,
      "1 while Wide Lines is on"},
-    {u"Justify", Program, Dword, 0, Boolean, 0, 1, AtExitAndChange, "appState.Justify",
-     "1 at a first start, else 0", false, "1 while Justify is on"},
-    {u"Night", Program, Dword, 0, Boolean, 0, 1, AtChange, "Colours_Night()", nullptr, false,
+    {Justify, u"Justify", Program, Dword, 0, Boolean, 0, 1, AtExitAndChange, "appState.Justify", "1 at a first start, else 0",
+     false, "1 while Justify is on"},
+    {Night, u"Night", Program, Dword, 0, Boolean, 0, 1, AtChange, "Colours_Night()", nullptr, false,
      "1 while night colours are on"},
-    {u"BottomSection", Program, Dword, DefaultBottomSection, SplitCode, 0, 0, AtExit, "paneState.BottomSection", nullptr, false,
-     "the bottom pane's share: 10 x numerator + denominator, below 10 hidden"},
-    {u"CommentarySize", Program, Dword, 0, RangeOrZero, SmallestTextSize, LargestTextSize, AtChange,
+    {BottomSection, u"BottomSection", Program, Dword, DefaultBottomSection, SplitCode, 0, 0, AtExit, "paneState.BottomSection",
+     nullptr, false, "the bottom pane's share: 10 x numerator + denominator, below 10 hidden"},
+    {CommentarySize, u"CommentarySize", Program, Dword, 0, RangeOrZero, SmallestTextSize, LargestTextSize, AtChange,
      "paneState.commentarySize", nullptr, false, "the commentary's own text size (0: the main text's)"},
-    {u"WindowLeft", Program, Dword, 0, Range, MinWindowCoordinate, MaxWindowCoordinate, AtExit,
+    {WindowLeft, u"WindowLeft", Program, Dword, 0, Range, MinWindowCoordinate, MaxWindowCoordinate, AtExit,
      "the window's place (shell/window_placement)", nullptr, false,
      "the window's left edge inside its frame, in the desktop's pixels; only a window's exit writes it"},
-    {u"WindowTop", Program, Dword, 0, Range, MinWindowCoordinate, MaxWindowCoordinate, AtExit,
+    {WindowTop, u"WindowTop", Program, Dword, 0, Range, MinWindowCoordinate, MaxWindowCoordinate, AtExit,
      "the window's place (shell/window_placement)", nullptr, false,
      "the window's top edge inside its frame; only a window's exit writes it"},
-    {u"WindowWidth", Program, Dword, 0, None, 0, 0, AtExit, "the window's place (shell/window_placement)", nullptr,
+    {WindowWidth, u"WindowWidth", Program, Dword, 0, None, 0, 0, AtExit, "the window's place (shell/window_placement)", nullptr,
      false, "the window's width out of maximised and full screen (0 or less: no place kept); only a window's exit writes it"},
-    {u"WindowHeight", Program, Dword, 0, None, 0, 0, AtExit, "the window's place (shell/window_placement)", nullptr,
+    {WindowHeight, u"WindowHeight", Program, Dword, 0, None, 0, 0, AtExit, "the window's place (shell/window_placement)", nullptr,
      false, "the window's height out of maximised and full screen; only a window's exit writes it"},
-    {u"WindowMaximized", Program, Dword, 0, Boolean, 0, 1, AtExit, "the window's place (shell/window_placement)",
+    {WindowMaximized, u"WindowMaximized", Program, Dword, 0, Boolean, 0, 1, AtExit, "the window's place (shell/window_placement)",
      nullptr, false, "1 when the window was maximised, in full screen too; only a window's exit writes it"},
-    {u"Lesson", Book, Dword, 0, None, 0, 0, AtExit, "appState.Lesson (16 bits)", nullptr, false,
+    {Lesson, u"Lesson", Book, Dword, 0, None, 0, 0, AtExit, "appState.Lesson (16 bits)", nullptr, false,
      "the lesson read (16 bits); written once one was opened"},
-    {u"LastPosition", Book, Dword, 0, None, 0, 0, AtExit, "appState.LastPosition (16 bits)", nullptr, false,
+    {LastPosition, u"LastPosition", Book, Dword, 0, None, 0, 0, AtExit, "appState.LastPosition (16 bits)", nullptr, false,
      "the main text's top row (16 bits)"},
-    {u"BottomSectionLastPosition", Book, Dword, 0, None, 0, 0, AtExit, "paneState.BottomSectionLastPosition (16 bits)",
-     nullptr, false, "the commentary's top row (16 bits)"},
-    {u"Bookmarks", Book, Binary, 0, None, 0, 0, AtExit, "appState.bookmarks", "none", false,
+    {BottomSectionLastPosition, u"BottomSectionLastPosition", Book, Dword, 0, None, 0, 0, AtExit,
+     "paneState.BottomSectionLastPosition (16 bits)", nullptr, false, "the commentary's top row (16 bits)"},
+    {Bookmarks, u"Bookmarks", Book, Binary, 0, None, 0, 0, AtExit, "appState.bookmarks", "none", false,
      "the bookmarked lessons, 16-bit numbers ending with 0"},
-    {u"SearchString", Book, Bytes, SearchStringBytes, None, 0, 0, AtExit, "appState.searchString", "none", false,
+    {SearchString, u"SearchString", Book, Bytes, SearchStringBytes, None, 0, 0, AtExit, "appState.searchString", "none", false,
      "the last text searched for; written when not empty"},
-    {u"FullScreen", Shared, Dword, 0, None, 0, 0, AtChange, "FullScreen", nullptr, false,
+    {FullScreen, u"FullScreen", Shared, Dword, 0, None, 0, 0, AtChange, "FullScreen", nullptr, false,
      "not 0: the window is in full screen (F11)"},
-    {u"IgnoreActivate", Shared, Dword, 0, None, 0, 0, Never, "IgnoreActivate", nullptr, false,
+    {IgnoreActivate, u"IgnoreActivate", Shared, Dword, 0, None, 0, 0, Never, "IgnoreActivate", nullptr, false,
      "not 0: activating the window leaves the task bar and input panel as they are"},
-    {u"AllowSipInHebrewSearch", Shared, Dword, 1, None, 0, 0, Never, "AllowSipInHebrewSearch", nullptr, false,
-     "not 0: Search shows the input panel"},
-    {u"MenuBarOnBottom", Shared, Dword, 0, None, 0, 0, Never, "appState.MenuBarOnBottom", nullptr, false,
+    {AllowSipInHebrewSearch, u"AllowSipInHebrewSearch", Shared, Dword, 1, None, 0, 0, Never, "AllowSipInHebrewSearch", nullptr,
+     false, "not 0: Search shows the input panel"},
+    {MenuBarOnBottom, u"MenuBarOnBottom", Shared, Dword, 0, None, 0, 0, Never, "appState.MenuBarOnBottom", nullptr, false,
      "not 0: the command bar is below the panes"},
-    {u"SurroundingGutter", Shared, Dword, 0, Range, 0, MaxSurroundingGutter, Never, "appState.SurroundingGutter",
-     nullptr, false, "the gutter around the panes, in pixels"},
+    {SurroundingGutter, u"SurroundingGutter", Shared, Dword, 0, Range, 0, MaxSurroundingGutter, Never,
+     "appState.SurroundingGutter", nullptr, false, "the gutter around the panes, in pixels"},
 };
-// clang-format on
 
-static_assert(std::size(Rows) == SettingCount, "one row for every SettingId, in its order");
+static_assert(std::size(Rows) == SettingCount, "one row for every SettingId");
+
+constexpr bool RowsInIdOrder()
+{
+    for (int i = 0; i < SettingCount; ++i)
+        if (Rows[i].id != static_cast<SettingId>(i)) return false;
+    return true;
+}
+static_assert(RowsInIdOrder(), "each row at its SettingId's place");
 
 }  // namespace
 

@@ -63,26 +63,6 @@ enum class SettingWritten : uint8_t {
     AtExitAndChange,
 };
 
-struct Setting {
-    const char16_t* name;
-    SettingKey key;
-    SettingType type;
-    // A Dword's default; a text's most units kept (0: no limit).
-    int32_t defaultValue;
-    SettingClamp clamp;
-    int32_t min;
-    int32_t max;
-    SettingWritten written;
-    // The field the value fills, for people changing the code.
-    const char* field;
-    // The default as the lists show it; null: defaultValue, in hexadecimal
-    // when hexDefault is set.
-    const char* defaultShown;
-    bool hexDefault;
-    // What the value means and when exactly it is written, in one phrase.
-    const char* meaning;
-};
-
 // The rows' order in the table.
 enum class SettingId : uint8_t {
     ProgramPath,
@@ -117,6 +97,28 @@ enum class SettingId : uint8_t {
 
 constexpr int SettingCount = static_cast<int>(SettingId::Count);
 
+struct Setting {
+    // The row's own id, which is its place in the table.
+    SettingId id;
+    const char16_t* name;
+    SettingKey key;
+    SettingType type;
+    // A Dword's default; a text's most units kept (0: no limit).
+    int32_t defaultValue;
+    SettingClamp clamp;
+    int32_t min;
+    int32_t max;
+    SettingWritten written;
+    // The field the value fills, for people changing the code.
+    const char* field;
+    // The default as the lists show it; null: defaultValue, in hexadecimal
+    // when hexDefault is set.
+    const char* defaultShown;
+    bool hexDefault;
+    // What the value means and when exactly it is written, in one phrase.
+    const char* meaning;
+};
+
 // The whole table, SettingCount rows in SettingId's order.
 const Setting* Settings_Table();
 const Setting& Settings_Row(SettingId id);
@@ -130,6 +132,9 @@ int32_t Setting_Read(SettingId id);
 int32_t Setting_Read(SettingId id, int32_t defaultValue);
 // A number brought into a row's range, as Setting_Read does with what it read.
 int32_t Setting_Clamp(const Setting& row, int32_t stored);
+// FIXME: only dwords go through Setting_Read and Setting_Write; the face
+// name, the search string and the bookmarks are read and written by their
+// own code under the row's name, and their limits are the fields' sizes.
 // Writes a Dword to its key: through the held key while a SettingsWrite
 // lives, else at once; 1 when it reached the file (or the held key).
 int Setting_Write(SettingId id, uint32_t value);
