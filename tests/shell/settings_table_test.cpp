@@ -5,14 +5,20 @@
 #include <cctype>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "registry_fixture.h"
+#include "shell/settings.h"
+#include "state/app_state.h"
+#include "state/colours.h"
+#include "state/pane_state.h"
 #include "state/registry_values.h"
 #include "state/settings_table.h"
 
@@ -217,6 +223,49 @@ TEST_F(SettingsTableKeys, EachValueIsReadAndWrittenInItsOwnKey)
     EXPECT_FALSE(Get(u"Lesson", data)) << "the pack's lesson reached the built-in book's place";
     RegistryValues_SetBook(nullptr);
     EXPECT_EQ(Setting_Read(SettingId::Lesson), 0);
+}
+
+// Each value reaches the field its row names, brought into the row's
+// range: distinct stored values show a loader line that reads another row.
+TEST_F(SettingsTableKeys, TheStartFillsEachRowsFieldFromItsOwnValue)
+{
+    std::memset(&appState, 0, sizeof appState);
+    paneState.BottomSection = DefaultBottomSection;
+    // Two starts: the on-off values change between them so that no two of
+    // them give the same fields in both.
+    struct Case {
+        SettingId id;
+        uint32_t stored[2];
+        int32_t used[2];
+        std::function<int32_t()> field;
+    };
+    const Case cases[] = {
+        {SettingId::FontSize, {500, 9}, {72, 10}, [] { return appState.font.size; }},
+        {SettingId::FontAsciiBase, {1234, 1234}, {1234, 1234}, [] { return appState.font.FontAsciiBase; }},
+        {SettingId::Flags,
+         {0x12345678, 0x12345678},
+         {0x12345678, 0x12345678},
+         [] { return static_cast<int32_t>(appState.Flags); }},
+        {SettingId::Points, {0, 0}, {1, 1}, [] { return appState.pointsHidden; }},
+        {SettingId::WideLines, {5, 0}, {1, 0}, [] { return appState.WideLines; }},
+        {SettingId::Justify, {0, 9}, {0, 1}, [] { return appState.Justify; }},
+        {SettingId::Night, {3, 2}, {1, 1}, [] { return Colours_Night() ? 1 : 0; }},
+        {SettingId::BottomSection, {21, 13}, {12, 13}, [] { return paneState.BottomSection; }},
+        {SettingId::CommentarySize, {3, 99}, {10, 72}, [] { return paneState.commentarySize; }},
+        {SettingId::Lesson, {0x10005, 0x10005}, {5, 5}, [] { return static_cast<int32_t>(appState.Lesson); }},
+        {SettingId::LastPosition, {0x10006, 0x10006}, {6, 6}, [] { return static_cast<int32_t>(appState.LastPosition); }},
+        {SettingId::BottomSectionLastPosition,
+         {0x20007, 0x20007},
+         {7, 7},
+         [] { return static_cast<int32_t>(paneState.BottomSectionLastPosition); }},
+    };
+    for (int start = 0; start < 2; ++start) {
+        for (const Case& c : cases) PutDword(SettingName(c.id), c.stored[start]);
+        LoadSettings();
+        for (const Case& c : cases)
+            EXPECT_EQ(c.field(), c.used[start]) << Utf8(SettingName(c.id)) << " stored as " << c.stored[start];
+    }
+    Colours_SetNight(false);
 }
 
 // A stored value named anywhere but in the table would be a setting the
