@@ -5,6 +5,7 @@
 
 #include "state/app_state.h"
 #include "state/registry_values.h"
+#include "state/settings_table.h"
 
 void Bookmarks_Init()
 {
@@ -20,7 +21,7 @@ void Bookmarks_Init()
 void Bookmarks_Load()
 {
     uint32_t size = 0;
-    auto* stored = static_cast<uint8_t*>(ReadBookSettingBlob(u"Bookmarks", nullptr, &size));
+    auto* stored = static_cast<uint8_t*>(ReadBookSettingBlob(SettingName(SettingId::Bookmarks), nullptr, &size));
     uint32_t count = size / 2 == 0 ? 0 : size / 2 - 1;
     if (count > MostBookmarks) count = MostBookmarks;
     uint16_t* list = nullptr;
@@ -47,10 +48,10 @@ void Bookmarks_Load()
 void Bookmarks_Save()
 {
     if (appState.bookmarks) {
-        WriteBookSettingBlob(u"Bookmarks", appState.bookmarks, (appState.bookmarkCount + 1u) * 2u);
+        WriteBookSettingBlob(SettingName(SettingId::Bookmarks), appState.bookmarks, (appState.bookmarkCount + 1u) * 2u);
     } else {
         const uint16_t empty = 0;
-        WriteBookSettingBlob(u"Bookmarks", &empty, 2);
+        WriteBookSettingBlob(SettingName(SettingId::Bookmarks), &empty, 2);
     }
 }
 

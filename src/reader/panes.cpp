@@ -42,13 +42,6 @@ void ReleasePanesDc()
     readingWindow.dc = nullptr;
 }
 
-int32_t ValidBottomSection(int32_t code)
-{
-    const int32_t numerator = code / 10, denominator = code % 10;
-    if (code < 0 || denominator == 0 || numerator >= denominator) return 12;
-    return code;
-}
-
 int CreatePanes(HWND window)
 {
     readingWindow.window = window;

@@ -22,11 +22,6 @@ constexpr int RedrawEraseTop = 0x100;
 constexpr int RedrawAll = 0x1FF;
 constexpr int RedrawAllAfterSplit = 0x3FF;
 
-// The split code to use for a stored one: codes that would divide by zero
-// or give the bottom pane the whole height or more (leaving the top pane no
-// room) become the default 12. Codes below 10 hide the bottom pane.
-int32_t ValidBottomSection(int32_t code);
-
 int CreatePanes(HWND window);
 void CreateBottomPane(HWND window, HDC dc, RECT box);
 int BottomPaneHeight(int height);

@@ -27,6 +27,7 @@
 #include "state/app_state.h"
 #include "state/colours.h"
 #include "state/registry_values.h"
+#include "state/settings_table.h"
 #include "state/resource_ids.h"
 #include "state/shell_switches.h"
 
@@ -65,7 +66,7 @@ void ChangeCommentarySize(HWND window, int command)
     }
     if (size == paneState.commentarySize) return;
     paneState.commentarySize = size;
-    WriteSetting(u"CommentarySize", static_cast<uint32_t>(size));
+    Setting_Write(SettingId::CommentarySize, static_cast<uint32_t>(size));
     ApplyFontToPanes(window);
 }
 
@@ -99,7 +100,7 @@ void ChangeTextSize(HWND window, int command)
 void ToggleFullScreen(HWND window)
 {
     FullScreen = FullScreen ? 0 : 1;
-    WriteRegDword(SharedKey, u"FullScreen", static_cast<uint32_t>(FullScreen));
+    Setting_Write(SettingId::FullScreen, static_cast<uint32_t>(FullScreen));
     if (FullScreen) FullScreen_Enter(window);
     else FullScreen_Leave(window);
     UpdateFullScreenCheck();
@@ -110,7 +111,7 @@ void ToggleFullScreen(HWND window)
 void TogglePoints(HWND window)
 {
     appState.pointsHidden = appState.pointsHidden ? 0 : 1;
-    WriteSetting(u"Points", appState.pointsHidden ? 0u : 1u);
+    Setting_Write(SettingId::Points, appState.pointsHidden ? 0u : 1u);
     ApplyFontToPanes(window);
     UpdatePointsCheck();
 }
@@ -121,7 +122,7 @@ void ToggleNight()
 {
     const bool night = !Colours_Night();
     Colours_SetNight(night);
-    WriteSetting(u"Night", night ? 1u : 0u);
+    Setting_Write(SettingId::Night, night ? 1u : 0u);
     UpdateNightCheck();
 }
 
@@ -130,7 +131,7 @@ void ToggleNight()
 void ToggleWideLines()
 {
     appState.WideLines = appState.WideLines ? 0 : 1;
-    WriteSetting(u"WideLines", static_cast<uint32_t>(appState.WideLines));
+    Setting_Write(SettingId::WideLines, static_cast<uint32_t>(appState.WideLines));
     Panes_SetWideLines(appState.WideLines);
     UpdateWideLinesCheck();
 }
@@ -140,7 +141,7 @@ void ToggleWideLines()
 void ToggleJustify()
 {
     appState.Justify = appState.Justify ? 0 : 1;
-    WriteSetting(u"Justify", static_cast<uint32_t>(appState.Justify));
+    Setting_Write(SettingId::Justify, static_cast<uint32_t>(appState.Justify));
     Panes_SetJustify(appState.Justify);
     UpdateJustifyCheck();
 }
@@ -206,7 +207,7 @@ void RunFont(HWND window, int)
         IsWindow(window)) {
         appState.sizeFromDesktop = 0;
         if (paneState.commentarySize != commentaryBefore)
-            WriteSetting(u"CommentarySize", static_cast<uint32_t>(paneState.commentarySize));
+            Setting_Write(SettingId::CommentarySize, static_cast<uint32_t>(paneState.commentarySize));
         // A size chosen is the one Ctrl+0 goes back to from now on.
         appState.sizeStepped = 0;
         ApplyFontToPanes(window);

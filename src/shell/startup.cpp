@@ -17,8 +17,8 @@
 #include "shell/settings.h"
 #include "shell/window_placement.h"
 #include "state/app_state.h"
-#include "state/registry_values.h"
 #include "state/resource_ids.h"
+#include "state/settings_table.h"
 
 namespace {
 
@@ -120,16 +120,16 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int showCommand)
     appState.instance = instance;
     appState.startedForToday = IsTodayCommand(commandLine) ? 1 : 0;
 
-    IgnoreActivate = ReadRegDword(SharedKey, u"IgnoreActivate", 0);
-    FullScreen = ReadRegDword(SharedKey, u"FullScreen", 0);
-    AllowSipInHebrewSearch = ReadRegDword(SharedKey, u"AllowSipInHebrewSearch", 1);
+    IgnoreActivate = Setting_Read(SettingId::IgnoreActivate);
+    FullScreen = Setting_Read(SettingId::FullScreen);
+    AllowSipInHebrewSearch = Setting_Read(SettingId::AllowSipInHebrewSearch);
     taskBarWindow = nullptr;
     taskBarWasVisible = false;
     if (FullScreen) FullScreen_FindTaskBar();
-    appState.MenuBarOnBottom = ReadRegDword(SharedKey, u"MenuBarOnBottom", 0);
-    // A metric of the shared key: clamped here, as everything after adds and
-    // doubles it.
-    appState.SurroundingGutter = ReadRegDwordInRange(SharedKey, u"SurroundingGutter", 0, 0, MaxSurroundingGutter);
+    appState.MenuBarOnBottom = Setting_Read(SettingId::MenuBarOnBottom);
+    // A metric of the shared key: clamped as it is read, as everything after
+    // adds and doubles it.
+    appState.SurroundingGutter = Setting_Read(SettingId::SurroundingGutter);
 
     if (!InitInstance(showCommand)) return startExitCode;
 

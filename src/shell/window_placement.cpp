@@ -9,13 +9,12 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "state/registry_values.h"
+#include "state/settings_table.h"
 
 namespace {
 
-// Stored rectangles are kept within X's 16-bit coordinates.
-constexpr int32_t MinWindowCoordinate = -32768;
-constexpr int32_t MaxWindowCoordinate = 32767;
+// Stored rectangles are kept within X's 16-bit coordinates (the corner is
+// clamped as it is read, through the settings table).
 constexpr int32_t MaxWindowSide = 32767;
 
 // The smallest readable window: as wide as the handheld's screen, which
@@ -24,24 +23,18 @@ constexpr int32_t MaxWindowSide = 32767;
 constexpr LONG MinReadableWidth = 240;
 constexpr LONG MinReadableHeight = 200;
 
-constexpr LPCWSTR LeftValue = u"WindowLeft";
-constexpr LPCWSTR TopValue = u"WindowTop";
-constexpr LPCWSTR WidthValue = u"WindowWidth";
-constexpr LPCWSTR HeightValue = u"WindowHeight";
-constexpr LPCWSTR MaximizedValue = u"WindowMaximized";
-
 }  // namespace
 
 void WindowPlacement_Restore(HWND window)
 {
-    const int32_t width = ReadSetting(WidthValue, 0);
-    const int32_t height = ReadSetting(HeightValue, 0);
+    const int32_t width = Setting_Read(SettingId::WindowWidth);
+    const int32_t height = Setting_Read(SettingId::WindowHeight);
     if (width <= 0 || height <= 0) return;
-    const int32_t left = std::clamp(ReadSetting(LeftValue, 0), MinWindowCoordinate, MaxWindowCoordinate);
-    const int32_t top = std::clamp(ReadSetting(TopValue, 0), MinWindowCoordinate, MaxWindowCoordinate);
+    const int32_t left = Setting_Read(SettingId::WindowLeft);
+    const int32_t top = Setting_Read(SettingId::WindowTop);
     WINDOWPLACEMENT placement{};
     placement.length = sizeof placement;
-    placement.showCmd = ReadSetting(MaximizedValue, 0) != 0 ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    placement.showCmd = Setting_Read(SettingId::WindowMaximized) != 0 ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
     placement.rcNormalPosition = RECT{left, top, left + std::min(width, MaxWindowSide), top + std::min(height, MaxWindowSide)};
     SetWindowPlacement(window, &placement);
 }
@@ -52,11 +45,11 @@ void WindowPlacement_Save(HWND window)
     placement.length = sizeof placement;
     if (!GetWindowPlacement(window, &placement)) return;
     const RECT& r = placement.rcNormalPosition;
-    WriteSetting(LeftValue, static_cast<uint32_t>(r.left));
-    WriteSetting(TopValue, static_cast<uint32_t>(r.top));
-    WriteSetting(WidthValue, static_cast<uint32_t>(r.right - r.left));
-    WriteSetting(HeightValue, static_cast<uint32_t>(r.bottom - r.top));
-    WriteSetting(MaximizedValue, placement.showCmd == SW_SHOWMAXIMIZED ? 1u : 0u);
+    Setting_Write(SettingId::WindowLeft, static_cast<uint32_t>(r.left));
+    Setting_Write(SettingId::WindowTop, static_cast<uint32_t>(r.top));
+    Setting_Write(SettingId::WindowWidth, static_cast<uint32_t>(r.right - r.left));
+    Setting_Write(SettingId::WindowHeight, static_cast<uint32_t>(r.bottom - r.top));
+    Setting_Write(SettingId::WindowMaximized, placement.showCmd == SW_SHOWMAXIMIZED ? 1u : 0u);
 }
 
 void WindowPlacement_Minimum(MINMAXINFO* info)

@@ -28,3 +28,10 @@ extern PaneState paneState;
 
 // The least BottomSection with which the bottom pane is shown.
 constexpr int32_t FirstShownSection = 10;
+// The split at a first start: the bottom pane takes half the height.
+constexpr int32_t DefaultBottomSection = 12;
+
+// The split code to use for a stored one: codes that would divide by zero
+// or give the bottom pane the whole height or more (leaving the top pane no
+// room) become DefaultBottomSection. Codes below 10 hide the bottom pane.
+int32_t ValidBottomSection(int32_t code);
