@@ -11,11 +11,10 @@
 #   runN.stderr           a text run N's error output must contain (optional)
 #   expected.reg          the stored values the scenario is about: each line
 #                         "NAME"=VALUE must be in the registry file after the
-#                         last run as written, under the key line above it
-#                         (or the file's first key), each line -"NAME" says
-#                         that value must be absent; other lines (the
-#                         header, the keys) must be there too; blank lines
-#                         and ';' comments are skipped
+#                         last run as written, under the key line above it,
+#                         each line -"NAME" says that value must be absent
+#                         there; other lines (the header, the keys) must be
+#                         there too; blank lines and ';' comments are skipped
 #   expected-whole.reg    the whole registry file after the last run, without
 #                         the "Program Path" line, which names the build
 #                         folder, for a scenario about everything stored
@@ -87,12 +86,13 @@ fi
 # Compares the values expected.reg names with the stored file (the first
 # file read) and prints one line per difference, or with write=1 prints
 # expected.reg with each named value's stored line. A value line belongs to
-# the key line above it in expected.reg, or to the file's first key.
+# the key line above it in expected.reg; one above every key line is a
+# mistake (the stored file may order its keys any way).
 subset_awk='
   function name(line) { return match(line, /^"([^"\\]|\\.)*"/) ? substr(line, 1, RLENGTH) : line }
   { sub(/\r$/, "") }
   FILENAME == ARGV[1] {
-    if (/^\[/) { key = $0; if (first == "") first = key }
+    if (/^\[/) key = $0
     else if (/^"/) stored[key SUBSEP name($0)] = $0
     present[$0] = 1
     next
@@ -100,12 +100,12 @@ subset_awk='
   FNR == 1 { key = "" }
   /^\[/ { key = $0 }
   {
-    k = key == "" ? first : key
-    if (/^"/) id = k SUBSEP name($0)
-    else if (/^-"/) id = k SUBSEP name(substr($0, 2))
+    if (/^"/) id = key SUBSEP name($0)
+    else if (/^-"/) id = key SUBSEP name(substr($0, 2))
   }
   write { print (/^"/ && id in stored) ? stored[id] : $0; next }
   $0 == "" || /^;/ { next }
+  (/^"/ || /^-"/) && key == "" { named = 1; print "expected.reg names " $0 " above every key line"; next }
   /^-"/ { named = 1; if (id in stored) print "registry holds " substr($0, 2) ", which must be absent: " stored[id]; next }
   /^"/ { named = 1; if (!(id in stored) || stored[id] != $0) print "registry lacks " $0 " (stored: " (id in stored ? stored[id] : "nothing") ")"; next }
   !($0 in present) { print "registry lacks the line " $0 }

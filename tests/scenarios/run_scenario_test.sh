@@ -23,8 +23,11 @@ runs() {
 
 dir=$scratch/made-up
 mkdir -p "$dir/expected-files"
+# A key the reader does not know, stored before its own, holds a value of
+# the same name.
 printf '%s\n' 'Windows Registry Editor Version 5.00' '' \
-  '[HKEY_CURRENT_USER\Software\Quillmark\Tavrel (Selvandor)]' '"FontName"="Test Fixed"' > "$dir/registry.reg"
+  '[HKEY_CURRENT_USER\Software\Quillmark\Tavrel (Selvandor)]' '"FontName"="Test Fixed"' '' \
+  '[HKEY_CURRENT_USER\Software\Quillmark\Other]' '"FontName"="Other Face"' > "$dir/registry.reg"
 printf '%s\n' 'clip-set-text abc' 'clip-get CF_UNICODETEXT clip.txt' 'command 122' 'dump' > "$dir/run1.script"
 printf '%s\n' 'command 122' > "$dir/run2.script"
 # Empty expectations: run 1's log, the whole registry and the clipboard file;
@@ -61,16 +64,22 @@ for case in "run1.log|run 1 log differs" "expected-whole.reg|registry differs" \
   cp "$scratch/kept" "$dir/$file"
 done
 
-# expected.reg names values: each must be stored as written, a -"NAME" line
-# must find no value of that name, and the header and key lines must be
-# there; a file that names no value checks nothing and fails. Lines are
-# separated by | here.
+# expected.reg names values: each must be stored as written under the key
+# line above it, a -"NAME" line must find no value of that name there, and
+# the header and key lines must be there; a file that names no value checks
+# nothing, and a value above every key line names no key: both fail. Lines
+# are separated by | here.
 key='[HKEY_CURRENT_USER\Software\Quillmark\Tavrel (Selvandor)]'
-for case in "0|\"FontName\"=\"Test Fixed\"|" \
+other='[HKEY_CURRENT_USER\Software\Quillmark\Other]'
+for case in "0|$key|\"FontName\"=\"Test Fixed\"|" \
             "0|Windows Registry Editor Version 5.00||$key|\"FontName\"=\"Test Fixed\"|-\"NoSuchValue\"|" \
-            "1|\"FontName\"=\"Other\"|registry lacks \"FontName\"=\"Other\" (stored: \"FontName\"=\"Test Fixed\")" \
-            "1|-\"FontName\"|registry holds \"FontName\", which must be absent" \
+            "0|; the other key's own value|$other|\"FontName\"=\"Other Face\"|-\"Lesson\"|" \
+            "1|$key|\"FontName\"=\"Other\"|registry lacks \"FontName\"=\"Other\" (stored: \"FontName\"=\"Test Fixed\")" \
+            "1|$key|\"FontName\"=\"Other Face\"|registry lacks \"FontName\"=\"Other Face\" (stored: \"FontName\"=\"Test Fixed\")" \
+            "1|$key|-\"FontName\"|registry holds \"FontName\", which must be absent" \
+            "1|$other|-\"FontName\"|registry holds \"FontName\", which must be absent: \"FontName\"=\"Other Face\"" \
             "1|[HKEY_CURRENT_USER\Software\Other]|\"FontName\"=\"Test Fixed\"|registry lacks the line [HKEY_CURRENT_USER" \
+            "1|\"FontName\"=\"Test Fixed\"|names \"FontName\"=\"Test Fixed\" above every key line" \
             "1|; nothing but a comment|names no value"; do
   want=${case%%|*} lines=${case#*|}
   message=${lines##*|} lines=${lines%|*}
@@ -79,9 +88,9 @@ for case in "0|\"FontName\"=\"Test Fixed\"|" \
   [ -z "$message" ] || grep -qF -- "$message" <<< "$out" || fail "expected.reg $lines: no '$message' in: $out"
 done
 # --write gives each named value its stored line, and names no other.
-printf '%s\n' '"FontName"="Other"' '-"NoSuchValue"' > "$dir/expected.reg"
+printf '%s\n' "$key" '"FontName"="Other"' '-"NoSuchValue"' > "$dir/expected.reg"
 runs "--write of named values" 0 --write "$tavrel" "$dir"
-[ "$(cat "$dir/expected.reg")" = "$(printf '%s\n' '"FontName"="Test Fixed"' '-"NoSuchValue"')" ] ||
+[ "$(cat "$dir/expected.reg")" = "$(printf '%s\n' "$key" '"FontName"="Test Fixed"' '-"NoSuchValue"')" ] ||
   fail "--write: expected.reg: $(cat "$dir/expected.reg")"
 
 # A run that ends with another exit code fails, and --write keeps every
