@@ -1,8 +1,8 @@
 // Fuzz target for the automation script. Each input is run as a whole
 // script on a fresh headless screen against a small main window with a
 // button, as a headless run would: every line is parsed and carried out
-// (taps, drags, keys, texts, commands, answers, sizes, dumps) until the
-// script ends and closes the window.
+// (taps, drags, keys, texts, commands, answers, sizes, dumps and their
+// parts) until the script ends and closes the window.
 //
 // Lines that reach outside the process are left out before the run: `shot`,
 // the clipboard's file lines and `primary-get` with a file would write or

@@ -9,6 +9,7 @@
 #include "reader/panes.h"
 
 #include "content/lesson_loader.h"
+#include "platform/runtime.h"
 #include "reader/lesson_navigation.h"
 #include "reader/menu_checks.h"
 #include "reader/reading_window.h"
@@ -92,6 +93,9 @@ void CreateBottomPane(HWND window, HDC dc, RECT box)
     paneState.topScrollBar =
         CreateWindowExW(0, u"SCROLLBAR", nullptr, style, paneState.bottomRect.right, paneState.bottomRect.top, CW_USEDEFAULT,
                         CW_USEDEFAULT, window, nullptr, appState.instance, nullptr);
+    // A script's "dump pane top|bottom" finds each pane by its scroll bar.
+    Platform_SetAutomationName(paneState.topScrollBar, "pane top");
+    Platform_SetAutomationName(paneState.bottomScrollBar, "pane bottom");
     paneState.currentScrollBar = paneState.topScrollBar;
 }
 

@@ -9,15 +9,23 @@
 #   runN.log              the log run N must print (optional)
 #   runN.exit             the exit code run N must end with (default 0)
 #   runN.stderr           a text run N's error output must contain (optional)
-#   expected.reg          the registry file after the last run, without the
-#                         "Program Path" line, which names the build folder
+#   expected.reg          the stored values the scenario is about: each line
+#                         "NAME"=VALUE must be in the registry file after the
+#                         last run as written, under the key line above it,
+#                         each line -"NAME" says that value must be absent
+#                         there; other lines (the header, the keys) must be
+#                         there too; blank lines and ';' comments are skipped
+#   expected-whole.reg    the whole registry file after the last run, without
+#                         the "Program Path" line, which names the build
+#                         folder, for a scenario about everything stored
 #   expected-bad          present when the damaged registry must be kept aside
 #   expected-files/NAME   a file run N must have written (clip-get, shot) as
 #                         NAME; runs work in a copy of the folder
-# With --write, the runs' output replaces the expected logs, registry and
-# files that the folder already has (an empty file asks for one to be
-# written); exit codes and error texts are still checked, never written, and
-# nothing is written once a run has failed one of them.
+# With --write, the runs' output replaces the expected logs, whole registry
+# and files that the folder already has (an empty file asks for one to be
+# written) and the values expected.reg names; exit codes and error texts are
+# still checked, never written, and nothing is written once a run has failed
+# one of them.
 # Read what changed (git diff) before keeping it: see README.md.
 # Usage: run_scenario.sh [--write] TAVREL SCENARIO_DIR
 set -u
@@ -69,10 +77,48 @@ while [ -f "$dir/run$n.script" ]; do
 done
 [ "$n" -gt 1 ] || fail "no run1.script"
 
+grep -v '^"Program Path"=' "$work/registry.reg" > "$work/actual.reg" 2>/dev/null
+if [ -f "$dir/expected-whole.reg" ]; then
+  writing && cp "$work/actual.reg" "$dir/expected-whole.reg"
+  diff -u "$dir/expected-whole.reg" "$work/actual.reg" || fail "registry differs"
+fi
+
+# Compares the values expected.reg names with the stored file (the first
+# file read) and prints one line per difference, or with write=1 prints
+# expected.reg with each named value's stored line. A value line belongs to
+# the key line above it in expected.reg; one above every key line is a
+# mistake (the stored file may order its keys any way).
+subset_awk='
+  function name(line) { return match(line, /^"([^"\\]|\\.)*"/) ? substr(line, 1, RLENGTH) : line }
+  { sub(/\r$/, "") }
+  FILENAME == ARGV[1] {
+    if (/^\[/) key = $0
+    else if (/^"/) stored[key SUBSEP name($0)] = $0
+    present[$0] = 1
+    next
+  }
+  FNR == 1 { key = "" }
+  /^\[/ { key = $0 }
+  {
+    if (/^"/) id = key SUBSEP name($0)
+    else if (/^-"/) id = key SUBSEP name(substr($0, 2))
+  }
+  write { print (/^"/ && id in stored) ? stored[id] : $0; next }
+  $0 == "" || /^;/ { next }
+  (/^"/ || /^-"/) && key == "" { named = 1; print "expected.reg names " $0 " above every key line"; next }
+  /^-"/ { named = 1; if (id in stored) print "registry holds " substr($0, 2) ", which must be absent: " stored[id]; next }
+  /^"/ { named = 1; if (!(id in stored) || stored[id] != $0) print "registry lacks " $0 " (stored: " (id in stored ? stored[id] : "nothing") ")"; next }
+  !($0 in present) { print "registry lacks the line " $0 }
+  END { if (!write && !named) print "expected.reg names no value" }'
+
 if [ -f "$dir/expected.reg" ]; then
-  grep -v '^"Program Path"=' "$work/registry.reg" > "$work/actual.reg" 2>/dev/null
-  writing && cp "$work/actual.reg" "$dir/expected.reg"
-  diff -u "$dir/expected.reg" "$work/actual.reg" || fail "registry differs"
+  if writing; then
+    awk -v write=1 "$subset_awk" "$work/actual.reg" "$dir/expected.reg" > "$work/expected.reg"
+    cp "$work/expected.reg" "$dir/expected.reg"
+  fi
+  while IFS= read -r problem; do
+    fail "$problem"
+  done < <(awk -v write=0 "$subset_awk" "$work/actual.reg" "$dir/expected.reg")
 fi
 for expected in "$dir"/expected-files/*; do
   [ -f "$expected" ] || continue

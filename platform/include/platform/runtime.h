@@ -46,3 +46,9 @@ void Platform_QueueMessageBoxAnswer(int id);
 typedef void (*PlatformLogSink)(const char* line, void* context);
 void Platform_SetLogSink(PlatformLogSink sink, void* context);
 void Platform_Log(const char* line);
+
+// Names a window for the automation script, whose "dump window NAME" then
+// finds it by that name as well as by its class and text (the reader names
+// the parts a script asks for by role, such as its panes' scroll bars).
+// A null or empty name takes the name away. Nothing else shows the name.
+void Platform_SetAutomationName(HWND window, const char* name);

@@ -5,7 +5,9 @@
 // Lines: tap X Y | drag X1 Y1 X2 Y2 | wheel X Y N | key [MODIFIER+]NAME |
 // text STRING | command ID |
 // send MSG WPARAM LPARAM | answer ID | size W H | shot FILE.png |
-// clip-set-text STRING | clip-set FORMAT FILE | clip-get FORMAT FILE | dump |
+// clip-set-text STRING | clip-set FORMAT FILE | clip-get FORMAT FILE |
+// dump [menu [COMMAND] | pane top|bottom | window NAME] (the window tree
+// or one part of it) |
 // close (the desktop's close request) | quit. send takes only what another
 // program may send the reader (1023, WM_HELP, WM_COMMAND with LPARAM 0).
 // The pointer beyond the tap and the drag: double-tap X Y | triple-tap X Y
@@ -30,6 +32,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -468,9 +471,41 @@ Problem PrimaryGet(const Step& step)
     return {};
 }
 
-Problem Dump(const Step&)
+// A NAME in double quotes loses them (a title may start or end with a
+// space); otherwise it is the rest of the line as written.
+std::string Unquote(const std::string& name)
 {
-    for (const std::string& l : DumpWindows()) Log(l);
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') return name.substr(1, name.size() - 2);
+    return name;
+}
+
+// dump: the whole window tree. dump menu [COMMAND]: the menu bar's items,
+// or those of one command. dump pane top|bottom: the window the program
+// named so (the reader names its panes' scroll bars). dump window NAME:
+// each window of that class, text or given name.
+Problem Dump(const Step& step)
+{
+    std::vector<std::string> lines;
+    if (step.args.empty()) {
+        lines = DumpWindows();
+    } else if (step.args[0] == "menu" && step.args.size() <= 2) {
+        std::optional<long long> command;
+        if (long long id = 0; step.args.size() == 2) {
+            if (!ParseNumber(step.args[1], id)) return "dump menu takes a COMMAND number";
+            command = id;
+        }
+        if (!DumpMenuBar(command, lines)) return "dump menu: the main window has no menu bar";
+        if (command && lines.empty()) return "dump menu: no item of command " + step.args[1];
+    } else if (step.args[0] == "pane" && step.args.size() == 2 && (step.args[1] == "top" || step.args[1] == "bottom")) {
+        if (!DumpNamedWindows("pane " + step.args[1], lines)) return "dump pane: no " + step.args[1] + " pane";
+    } else if (step.args[0] == "window" && step.args.size() >= 2) {
+        const std::string name = Unquote(step.rest.substr(step.rest.find_first_not_of(" \t", std::string("window").size())));
+        if (name.empty()) return "dump window needs NAME";
+        if (!DumpNamedWindows(name, lines)) return "dump window: no window named " + name;
+    } else {
+        return "dump takes nothing, menu [COMMAND], pane top|bottom or window NAME";
+    }
+    for (const std::string& l : lines) Log(l);
     return {};
 }
 

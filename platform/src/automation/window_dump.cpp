@@ -1,7 +1,8 @@
 // The window tree for the script's dump: one line per window, and under a
 // bar or an open pop-up menu, its items; last, the count of characters
 // drawn as the missing-glyph box. On a scaled screen a first line gives the
-// scale and each window its device rectangle.
+// scale and each window its device rectangle. A script that checks one
+// thing dumps one part: the menu bar's items, or the windows of one name.
 #include "automation/window_dump.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include "backend/scale_factor.h"
 #include "gdi/font.h"
 #include "kernel/log.h"
+#include "kernel/unicode.h"
 #include "platform/controls.h"
 #include "user/menu_internal.h"
 #include "user/toolbar.h"
@@ -51,27 +53,38 @@ std::string Mark(const MenuItem& item)
     return item.radio() ? "radio" : "check";
 }
 
-void DumpMenu(HMENU menu, int depth, int selected, std::vector<std::string>& out)
+// Which of a bar's items a dump lists: all of them, indented under their
+// menus, or only those of one command, without indent.
+struct Only {
+    bool all = true;
+    long long command = 0;
+
+    bool keeps(long long id) const { return all || id == command; }
+    std::string indent(int depth) const { return all ? Indent(depth) : std::string(); }
+};
+
+void DumpMenu(HMENU menu, int depth, int selected, std::vector<std::string>& out, const Only& only = {})
 {
     if (!user::IsLiveMenu(menu) || depth > 16) return;
     for (size_t i = 0; i < menu->items.size(); ++i) {
         const MenuItem& item = menu->items[i];
         if (item.separator()) {
-            out.push_back(Indent(depth) + "separator");
+            if (only.all) out.push_back(Indent(depth) + "separator");
             continue;
         }
         if (item.subMenu) {
-            out.push_back(Indent(depth) + "menu " + QuoteMenuText(item.text));
-            DumpMenu(item.subMenu, depth + 1, -1, out);
+            if (only.all) out.push_back(Indent(depth) + "menu " + QuoteMenuText(item.text));
+            DumpMenu(item.subMenu, depth + 1, -1, out, only);
             continue;
         }
-        out.push_back(Indent(depth) + "item " + std::to_string(item.id) + " " + QuoteMenuText(item.text) +
+        if (!only.keeps(item.id)) continue;
+        out.push_back(only.indent(depth) + "item " + std::to_string(item.id) + " " + QuoteMenuText(item.text) +
                       " enabled=" + (item.enabled() ? "1" : "0") + " mark=" + Mark(item) +
                       (static_cast<int>(i) == selected ? " selected" : ""));
     }
 }
 
-void DumpBar(const user::ButtonBar& bar, int depth, std::vector<std::string>& out)
+void DumpBar(const user::ButtonBar& bar, int depth, std::vector<std::string>& out, const Only& only = {})
 {
     const auto& items = bar.items();
     for (size_t i = 0; i < items.size(); ++i) {
@@ -80,12 +93,14 @@ void DumpBar(const user::ButtonBar& bar, int depth, std::vector<std::string>& ou
             std::string(" enabled=") + (item.enabled() ? "1" : "0") + " checked=" + ((item.state & TBSTATE_CHECKED) ? "1" : "0");
         switch (item.kind) {
         case BarItem::Kind::Menu:
-            out.push_back(Indent(depth) + "menu " + std::to_string(item.command) + " " + QuoteMenuText(item.text) +
-                          " enabled=" + (item.enabled() ? "1" : "0"));
-            DumpMenu(item.menu, depth + 1, -1, out);
+            if (only.all)
+                out.push_back(Indent(depth) + "menu " + std::to_string(item.command) + " " + QuoteMenuText(item.text) +
+                              " enabled=" + (item.enabled() ? "1" : "0"));
+            DumpMenu(item.menu, depth + 1, -1, out, only);
             break;
         case BarItem::Kind::Button: {
-            std::string line = Indent(depth) + "button " + std::to_string(item.command);
+            if (!only.keeps(item.command)) break;
+            std::string line = only.indent(depth) + "button " + std::to_string(item.command);
             if (!item.text.empty()) line += " " + QuoteForLog(item.text);
             line += " image=" + std::to_string(item.image) + state;
             const std::u16string tip = bar.tooltipOf(i);
@@ -93,10 +108,18 @@ void DumpBar(const user::ButtonBar& bar, int depth, std::vector<std::string>& ou
             out.push_back(line);
             break;
         }
-        case BarItem::Kind::Separator: out.push_back(Indent(depth) + "separator"); break;
-        case BarItem::Kind::Close: out.push_back(Indent(depth) + "close-box"); break;
-        case BarItem::Kind::Help: out.push_back(Indent(depth) + "help-button"); break;
-        case BarItem::Kind::Ok: out.push_back(Indent(depth) + "ok-button"); break;
+        case BarItem::Kind::Separator:
+            if (only.all) out.push_back(Indent(depth) + "separator");
+            break;
+        case BarItem::Kind::Close:
+            if (only.all) out.push_back(Indent(depth) + "close-box");
+            break;
+        case BarItem::Kind::Help:
+            if (only.all) out.push_back(Indent(depth) + "help-button");
+            break;
+        case BarItem::Kind::Ok:
+            if (only.all) out.push_back(Indent(depth) + "ok-button");
+            break;
         }
     }
 }
@@ -144,7 +167,50 @@ void DumpTree(HWND w, int depth, std::vector<std::string>& out)
         if (!c->nonClient) DumpTree(c, depth + 1, out);  // the own scroll bar shows as vscroll= above
 }
 
+// The bar of w or of the first window under it that has one, front to back.
+const user::ButtonBar* FindBar(HWND w)
+{
+    if (const user::ButtonBar* bar = user::ButtonBar::Of(w)) return bar;
+    for (HWND c : w->children)
+        if (const user::ButtonBar* bar = FindBar(c)) return bar;
+    return nullptr;
+}
+
+bool HasName(HWND w, const std::string& name)
+{
+    return (!w->automationName.empty() && w->automationName == name) || w->text == unicode::Utf8ToUtf16(name) ||
+           user::EqualNoCase(w->className, unicode::Utf8ToUtf16(name));
+}
+
+// Dumps each window named name in w's tree; a named window's own tree is
+// dumped whole and not searched further.
+void DumpNamed(HWND w, const std::string& name, std::vector<std::string>& out)
+{
+    if (HasName(w, name)) {
+        DumpTree(w, 0, out);
+        return;
+    }
+    for (HWND c : w->children)
+        if (!c->nonClient) DumpNamed(c, name, out);
+}
+
 }  // namespace
+
+bool DumpMenuBar(std::optional<long long> command, std::vector<std::string>& out)
+{
+    HWND main = user::MainWindow();
+    const user::ButtonBar* bar = main ? FindBar(main) : nullptr;
+    if (!bar) return false;
+    DumpBar(*bar, 0, out, command ? Only{false, *command} : Only{});
+    return true;
+}
+
+bool DumpNamedWindows(const std::string& name, std::vector<std::string>& out)
+{
+    const size_t before = out.size();
+    for (HWND w : user::TopLevelWindows()) DumpNamed(w, name, out);
+    return out.size() > before;
+}
 
 std::vector<std::string> DumpWindows()
 {
@@ -165,3 +231,9 @@ std::vector<std::string> DumpWindows()
 }
 
 }  // namespace platform::automation
+
+void Platform_SetAutomationName(HWND window, const char* name)
+{
+    if (!platform::user::IsLive(window)) return;
+    window->automationName = name ? name : "";
+}

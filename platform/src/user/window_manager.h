@@ -60,6 +60,9 @@ struct PlatformWindow {
     // bar, the mark that it belongs to the frame rather than the client area.
     PlatformWindow* ownVScroll = nullptr;
     bool nonClient = false;
+    // The name the automation script's dump finds this window by, beside
+    // its class and text (Platform_SetAutomationName); empty for most.
+    std::string automationName;
     // Names this window for the process's whole life (see WindowSerial).
     uint64_t serial = 0;
     // A dialog the shell sized to the screen (SHInitDialog) keeps covering
