@@ -17,16 +17,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "content/lesson_resource.h"
 #include "platform/resources.h"
 #include "platform/user.h"
 #include "state/app_state.h"
 
 namespace {
 
-// A lesson resource's header before the payload, and the payload's own header.
-constexpr uint32_t ResourceHeaderSize = 6;
-constexpr uint32_t PayloadHeaderSize = 4;
-constexpr uint32_t MinimumPayloadLength = 5;
 constexpr size_t TrailingZeros = 5;
 
 // The fast loop needs room for the 8 bytes it stores at once, followed by up
@@ -204,24 +201,22 @@ uint8_t* LoadLesson(int lesson, int32_t* errorSlot)
     // The declared payload length is only compared with 5, as the book's
     // own resources expect; the real size of the resource is what keeps the
     // reads inside it.
-    if (size < ResourceHeaderSize + PayloadHeaderSize) {
+    LessonResourceHeader header;
+    if (!ReadLessonResourceHeader(bytes, size, header)) {
         SetError(errorSlot, LoadErrorBadPayload);
         return nullptr;
     }
-    const uint16_t payloadLength = ReadBigU16(bytes);
-    const uint16_t compressedLength = ReadBigU16(bytes + ResourceHeaderSize);
-    const uint16_t unpackedLength = ReadBigU16(bytes + ResourceHeaderSize + 2);
-    if (payloadLength >= MinimumPayloadLength && compressedLength != 0 && unpackedLength != 0 &&
-        size - (ResourceHeaderSize + PayloadHeaderSize) < compressedLength) {
+    if (header.payloadLength >= LessonMinimumPayloadLength && header.compressedLength != 0 && header.unpackedLength != 0 &&
+        size - (LessonResourceHeaderSize + LessonBlockHeaderSize) < header.compressedLength) {
         SetError(errorSlot, LoadErrorMalformed);
         return nullptr;
     }
-    return UnpackBlock(bytes + ResourceHeaderSize, payloadLength, errorSlot);
+    return UnpackBlock(bytes + LessonResourceHeaderSize, header.payloadLength, errorSlot);
 }
 
 uint8_t* UnpackBlock(const uint8_t* payload, uint32_t payloadLength, int32_t* errorSlot)
 {
-    if (payloadLength < MinimumPayloadLength) {
+    if (payloadLength < LessonMinimumPayloadLength) {
         SetError(errorSlot, LoadErrorBadPayload);
         return nullptr;
     }
@@ -234,7 +229,7 @@ uint8_t* UnpackBlock(const uint8_t* payload, uint32_t payloadLength, int32_t* er
         SetError(errorSlot, LoadErrorBadPayload);
         return nullptr;
     }
-    const CompressedBlock block{payload + PayloadHeaderSize, compressedLength, ReadBigU16(payload + 2)};
+    const CompressedBlock block{payload + LessonBlockHeaderSize, compressedLength, ReadBigU16(payload + 2)};
     return UnCompress(&block, errorSlot);
 }
 
