@@ -94,8 +94,8 @@ bool ParsePack(std::string_view magic, const uint8_t* data, size_t size, std::ve
         if (!seen.insert(id).second) return Refuse(entries, error, which + ": duplicate resource id " + std::to_string(id));
         if (length > size - at)
             return Refuse(entries, error,
-                          which + " (id " + std::to_string(id) + "): length " + std::to_string(length) + " runs past the end of the pack (" +
-                              std::to_string(size - at) + " bytes left)");
+                          which + " (id " + std::to_string(id) + "): length " + std::to_string(length) +
+                              " runs past the end of the pack (" + std::to_string(size - at) + " bytes left)");
         entries.push_back(Entry{static_cast<uint16_t>(id), at, length});
         at += length;
     }

@@ -40,12 +40,10 @@ void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 const LayoutCase LayoutCases[] = {
     {"Empty", {}, {0, 0, 0, 0}},
     {"OneEmptyResource", {{7, {}}}, {1, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0}},
-    {"TwoInTheOrderGiven",
-     {{0x0302, Text("ab")}, {1, Text("c")}},
-     {2, 0, 0, 0, 0x02, 0x03, 0, 0, 2, 0, 0, 0, 'a', 'b', 1, 0, 0, 0, 1, 0, 0, 0, 'c'}},
-    {"IdAbove65535AndRepeated",
-     {{0x01020304, Text("x")}, {0x01020304, Text("y")}},
-     {2, 0, 0, 0, 4, 3, 2, 1, 1, 0, 0, 0, 'x', 4, 3, 2, 1, 1, 0, 0, 0, 'y'}},
+    {"TwoInTheOrderGiven", {{0x0302, Text("ab")}, {1, Text("c")}}, {2,   0,   0, 0, 0x02, 0x03, 0, 0, 2, 0, 0,  0,
+                                                                    'a', 'b', 1, 0, 0,    0,    1, 0, 0, 0, 'c'}},
+    {"IdAbove65535AndRepeated", {{0x01020304, Text("x")}, {0x01020304, Text("y")}}, {2, 0,   0, 0, 4, 3, 2, 1, 1, 0, 0,
+                                                                                     0, 'x', 4, 3, 2, 1, 1, 0, 0, 0, 'y'}},
 };
 
 class PackLayoutTest : public ::testing::TestWithParam<LayoutCase> { };
