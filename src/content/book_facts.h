@@ -10,6 +10,9 @@
 #pragma once
 
 constexpr int LessonCount = 36;
+
+// The first bytes of every book pack of the reader's.
+constexpr char BookPackMagic[] = "TVRLBOOK";
 constexpr int LessonResourceBase = 1000;
 constexpr int IndexResource = 32767;
 constexpr int IndexLesson = IndexResource - LessonResourceBase;

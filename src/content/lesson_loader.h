@@ -2,24 +2,9 @@
 //
 // Lesson n is the RT_RCDATA resource LessonResourceBase (1000) + n; the index
 // is resource IndexResource (32767), which lesson IndexLesson (31767) reaches
-// (both named in content/book_facts.h). A lesson resource is, with every
-// multi-byte field big-endian:
-//
-//   offset 0   u16 payload length: the bytes after this 6-byte header
-//   offset 2   u16 lesson number, not read
-//   offset 4   u16 lesson number again, not read
-//   offset 6   u16 compressed length
-//   offset 8   u16 unpacked length
-//   offset 10  the compressed data
-//   then       4 bytes that nothing reads
-//
-// The payload starts at offset 6. The compressed data is a stream of tokens:
-//
-//   0x01-0x08  a run of that many bytes copied as they are
-//   0x00, 0x09-0x7F  the byte itself
-//   0x80-0xBF  with the next byte u, x = token * 256 + u: copy (x & 7) + 3
-//              bytes starting ((x >> 3) & 0x7FF) bytes back in the output
-//   0xC0-0xFF  a space followed by token ^ 0x80
+// (both named in content/book_facts.h). A lesson resource is framed as
+// content/lesson_resource.h says, and its compressed data is the token
+// stream that content/lesson_decoder.h decodes.
 //
 // Error codes are stored through errorSlot when it is not null; a success
 // leaves the slot untouched:

@@ -3,6 +3,7 @@
 // and the magic of its book packs. It is registered before main(), like the
 // user-interface resources, so that tests and benchmarks that drive the
 // reader in-process run under the same names as the program.
+#include "content/book_facts.h"
 #include "platform/entry.h"
 #include "platform/program.h"
 #include "program_version.h"
@@ -57,7 +58,7 @@ constexpr char MouseHelp[] = "  Mouse wheel         three rows in the pane under
 const std::string UsageText = std::string(Usage) + Commands_HelpText() + MouseHelp;
 
 const PlatformProgram Reader = {
-    ProgramTitle, "tavrel", UsageText.c_str(), TAVREL_VERSION_TEXT, "TAVREL", "TVRLBOOK", TAVREL_DESKTOP_ID,
+    ProgramTitle, "tavrel", UsageText.c_str(), TAVREL_VERSION_TEXT, "TAVREL", BookPackMagic, TAVREL_DESKTOP_ID,
 };
 [[maybe_unused]] const bool registeredAtStart = (Platform_SetProgram(&Reader), true);
 

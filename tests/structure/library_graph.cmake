@@ -24,9 +24,12 @@ if(NOT GENERATOR)
 endif()
 
 # The ranks, bottom up. The headers' interface, the glyph tables and the
-# embedded book are plain data and headers that anything may use.
+# embedded book are plain data and headers that anything may use; the lesson
+# format (framing and token decoder) uses nothing, and the book compiler and
+# the tests use it as well as the loader.
 set(rank_tavrel_reader_headers -1)
 set(rank_tavrel_glyph_tables -1)
+set(rank_tavrel_lesson_format -1)
 set(rank_tavrel_embedded_book -1)
 set(rank_tavrel_state 0)
 set(rank_tavrel_view 1)

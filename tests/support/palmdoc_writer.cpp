@@ -1,4 +1,5 @@
-// The greedy compressor and the resource and pack writers used by tests.
+// The greedy compressor used by tests, and lesson resources and packs through
+// the framing and the pack writer that the book compiler uses.
 //
 // The compressor keeps a hash chain of the positions of every 3-byte prefix
 // and follows it back through the 2047-byte window, taking the longest match
@@ -7,7 +8,10 @@
 #include "support/palmdoc_writer.h"
 
 #include <algorithm>
-#include <stdexcept>
+
+#include "book_pack_format.h"
+#include "content/book_facts.h"
+#include "content/lesson_resource.h"
 
 namespace {
 
@@ -70,19 +74,6 @@ private:
     std::vector<long> previous_;
 };
 
-void PutBigU16(std::vector<uint8_t>& out, size_t value)
-{
-    if (value > 0xFFFF) throw std::length_error("lesson resource field does not fit 16 bits");
-    out.push_back(static_cast<uint8_t>(value >> 8));
-    out.push_back(static_cast<uint8_t>(value));
-}
-
-void PutLittleU32(std::vector<uint8_t>& out, size_t value)
-{
-    if (value > 0xFFFFFFFFu) throw std::length_error("book pack field does not fit 32 bits");
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
 }  // namespace
 
 std::vector<uint8_t> PalmDocCompress(const uint8_t* data, size_t size)
@@ -132,16 +123,8 @@ std::vector<uint8_t> PalmDocCompress(const uint8_t* data, size_t size)
 std::vector<uint8_t> MakeLessonResourceFromCompressed(int lessonNumber, const std::vector<uint8_t>& compressed,
                                                       size_t unpackedLength)
 {
-    std::vector<uint8_t> resource;
-    resource.reserve(14 + compressed.size());
-    PutBigU16(resource, 4 + compressed.size() + 4);
-    PutBigU16(resource, static_cast<size_t>(lessonNumber) & 0xFFFF);
-    PutBigU16(resource, static_cast<size_t>(lessonNumber) & 0xFFFF);
-    PutBigU16(resource, compressed.size());
-    PutBigU16(resource, unpackedLength);
-    resource.insert(resource.end(), compressed.begin(), compressed.end());
-    resource.insert(resource.end(), 4, 0);
-    return resource;
+    const auto number = static_cast<uint16_t>(static_cast<unsigned>(lessonNumber) & 0xFFFF);
+    return FrameLessonResource(number, number, compressed, unpackedLength);
 }
 
 std::vector<uint8_t> MakeLessonResource(int lessonNumber, const std::vector<uint8_t>& bytes)
@@ -151,12 +134,8 @@ std::vector<uint8_t> MakeLessonResource(int lessonNumber, const std::vector<uint
 
 std::vector<uint8_t> MakeBookPack(const std::map<uint32_t, std::vector<uint8_t>>& resources)
 {
-    std::vector<uint8_t> pack = {'T', 'V', 'R', 'L', 'B', 'O', 'O', 'K'};
-    PutLittleU32(pack, resources.size());
-    for (const auto& [id, bytes] : resources) {
-        PutLittleU32(pack, id);
-        PutLittleU32(pack, bytes.size());
-        pack.insert(pack.end(), bytes.begin(), bytes.end());
-    }
-    return pack;
+    std::vector<book_pack::Piece> pieces;
+    pieces.reserve(resources.size());
+    for (const auto& [id, bytes] : resources) pieces.push_back(book_pack::Piece{id, bytes});
+    return book_pack::WritePack(BookPackMagic, pieces);
 }

@@ -14,16 +14,16 @@
 // longest match at the nearest distance wins.
 std::vector<uint8_t> PalmDocCompress(const uint8_t* data, size_t size);
 
-// A lesson resource holding compressed: the 6-byte resource header (payload
-// length, the lesson number twice), the block header (compressed length,
-// unpacked length), the data and 4 zero bytes, big-endian throughout.
-// Throws std::length_error when a length does not fit 16 bits.
+// A lesson resource holding compressed, framed as content/lesson_resource.h
+// says with the lesson number in both number fields. Throws
+// std::length_error when a length does not fit 16 bits.
 std::vector<uint8_t> MakeLessonResourceFromCompressed(int lessonNumber, const std::vector<uint8_t>& compressed,
                                                       size_t unpackedLength);
 
 // A lesson resource for bytes, compressed with PalmDocCompress.
 std::vector<uint8_t> MakeLessonResource(int lessonNumber, const std::vector<uint8_t>& bytes);
 
-// A book pack (the TVRLBOOK format) with the given resources in id order.
-// Ids above 65535 are written as they are, for tests of the refusal.
+// A book pack of the reader's with the given resources in id order, written
+// by the pack writer that the book compiler uses. Ids above 65535 are
+// written as they are, for tests of the refusal.
 std::vector<uint8_t> MakeBookPack(const std::map<uint32_t, std::vector<uint8_t>>& resources);

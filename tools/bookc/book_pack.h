@@ -10,9 +10,9 @@
 //   the compressed data
 //   4 bytes that nothing reads (zeros here)
 //
-// A book pack is "TVRLBOOK", a u32 count, then per resource a u32 id, a u32
-// length and the bytes, little-endian; lesson n is resource 1000 + n and the
-// index resource 32767.
+// A book pack holds the resources by id (see book_pack_format.h, whose
+// writer and reader the reader's platform shares); lesson n is resource
+// 1000 + n and the index resource 32767.
 #pragma once
 
 #include <cstdint>
@@ -48,11 +48,13 @@ struct ResourceInfo {
 // Checks a resource's headers and unpacks it, strictly.
 ResourceInfo ReadResource(const std::vector<uint8_t>& resource);
 
+// A pack of the reader's holding resources in id order.
 std::vector<uint8_t> WritePack(const std::map<uint16_t, std::vector<uint8_t>>& resources);
 
-// Reads a pack into resources by id. Returns false with a message when the
-// pack is malformed (wrong magic, lengths past the end, an id above 65535 or
-// twice, bytes after the last entry).
+// Reads a pack of the reader's into resources by id. Returns false with a
+// message when the pack is malformed (wrong magic, lengths past the end, an id
+// above 65535 or twice, bytes after the last entry, more bytes than a pack
+// can hold).
 bool ReadPack(const std::vector<uint8_t>& pack, std::map<uint16_t, std::vector<uint8_t>>& resources, std::string& error);
 
 }  // namespace bookc

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "content/lesson_decoder.h"
+
 namespace bookc {
 namespace {
 
@@ -124,50 +126,28 @@ std::vector<uint8_t> Compress(const std::vector<uint8_t>& data)
 UnpackResult Unpack(const uint8_t* source, size_t sourceLength, size_t unpackedLength)
 {
     UnpackResult result;
-    std::vector<uint8_t>& out = result.data;
-    out.reserve(unpackedLength);
-    size_t at = 0;
+    result.data.resize(unpackedLength);
+    const LessonDecodeResult decoded = DecodeLessonTokens(source, sourceLength, result.data.data(), unpackedLength);
     auto fail = [&](const std::string& message) {
-        result.error = message + " (compressed byte " + std::to_string(at) + ", output byte " + std::to_string(out.size()) + ")";
+        result.error = message + " (compressed byte " + std::to_string(decoded.sourceAt) + ", output byte " +
+                       std::to_string(decoded.outputAt) + ")";
         result.data.clear();
         return result;
     };
-    while (out.size() < unpackedLength && at < sourceLength) {
-        const size_t tokenAt = at;
-        const uint8_t token = source[at++];
-        if (token >= 0x01 && token <= 0x08) {
-            const size_t count = std::min<size_t>(token, unpackedLength - out.size());
-            if (sourceLength - at < count) {
-                at = tokenAt;
-                return fail("a literal run runs past the end of the compressed data");
-            }
-            out.insert(out.end(), source + at, source + at + count);
-            at += count;
-        } else if (token < 0x80) {
-            out.push_back(token);
-        } else if (token >= 0xC0) {
-            out.push_back(' ');
-            if (out.size() < unpackedLength) out.push_back(static_cast<uint8_t>(token ^ 0x80));
-        } else {
-            if (at == sourceLength) {
-                at = tokenAt;
-                return fail("a back-reference is cut off by the end of the compressed data");
-            }
-            const unsigned x = static_cast<unsigned>(token) << 8 | source[at++];
-            const size_t distance = (x >> 3) & 0x7FF;
-            const size_t length = (x & 7) + MinMatch;
-            if (distance == 0 || distance > out.size()) {
-                at = tokenAt;
-                return fail("a back-reference reaches " + std::to_string(distance) +
-                            " bytes back, before the start of the output");
-            }
-            for (size_t k = 0; k < length && out.size() < unpackedLength; ++k) out.push_back(out[out.size() - distance]);
-        }
+    switch (decoded.end) {
+    case LessonDecodeEnd::Full: break;
+    case LessonDecodeEnd::SourceEnded:
+        return fail("the compressed data ends after " + std::to_string(decoded.outputAt) + " of " +
+                    std::to_string(unpackedLength) + " bytes");
+    case LessonDecodeEnd::RunCut: return fail("a literal run runs past the end of the compressed data");
+    case LessonDecodeEnd::ReferenceCut: return fail("a back-reference is cut off by the end of the compressed data");
+    case LessonDecodeEnd::ReferenceOutside: {
+        const unsigned x = static_cast<unsigned>(source[decoded.sourceAt]) << 8 | source[decoded.sourceAt + 1];
+        const size_t distance = (x >> 3) & 0x7FF;
+        return fail("a back-reference reaches " + std::to_string(distance) + " bytes back, before the start of the output");
     }
-    if (out.size() < unpackedLength)
-        return fail("the compressed data ends after " + std::to_string(out.size()) + " of " + std::to_string(unpackedLength) +
-                    " bytes");
-    result.unusedSource = sourceLength - at;
+    }
+    result.unusedSource = sourceLength - decoded.sourceAt;
     result.ok = true;
     return result;
 }

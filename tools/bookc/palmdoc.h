@@ -27,8 +27,9 @@ struct UnpackResult {
     size_t unusedSource = 0;    // source bytes left when the output was full
 };
 
-// Unpacks source into exactly unpackedLength bytes, as the reader does, but
-// reports every fault instead of stopping quietly: a back-reference with
+// Unpacks source into exactly unpackedLength bytes with the reader's own
+// decoder (content/lesson_decoder.h), and reports every fault it finds with
+// where it lies, instead of stopping quietly: a back-reference with
 // distance 0 or reaching before the output, a literal run or two-byte token
 // cut off by the end of the source, and a source that ends before the output
 // is full. Source bytes left over once the output is full are counted in
