@@ -22,6 +22,7 @@
 // failures in 16-bit form, 0xFFFE out of memory and 0xFFFC a refused text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -176,6 +177,30 @@ LONG StyleFontHeight(int32_t size, int style);
 // Makes the font of a style into entry (derived from the view's face and
 // size) and marks its width table as not yet measured.
 void TextView_CreateStyleFont(TextView* view, StyleFont* entry, int style);
+
+// A font of a style made from a face and size: the height StyleFontHeight
+// gives, bold for bold styles, of the book's character set.
+HFONT StyleFont_Make(const FontSpec& spec, int style);
+
+// What StyleFonts_Select did: the font selected before (the dc's own when
+// nothing was selected), the entry selected (none when no font could be
+// had) and whether that entry was just made.
+struct StyleChoice {
+    HFONT previous;
+    StyleFont* entry;
+    bool fresh;
+};
+
+// The selection a font cache of style fonts shares with every owner of one
+// (the text view, the index's tree list): selects into dc the font of the
+// style in attribute's bits 0-4 from cache, a list newest first, making its
+// entry from spec with alloc the first time (or when its font was
+// released). When no font can be made, the newest entry that has one
+// stands in; with none at all the dc keeps its font. With withColour it also
+// sets the style's text colour: the title ink for large bold styles, the
+// ink for the rest.
+StyleChoice StyleFonts_Select(StyleFont** cache, HDC dc, const FontSpec& spec, int attribute, bool withColour,
+                              void* (*alloc)(size_t));
 
 // Points the view's widths at the table of the cache entry holding font
 // and measures it when force is set or it is not yet measured.
