@@ -162,7 +162,8 @@ int TextView_SetFont(TextView* view, const FontSpec* fontSpec);
 // Selects the cached font of the attribute's style into the dc, making it
 // first when needed, and points the view's widths at its width table
 // (measuring it the first time). With 0x100 or 0x200 in attribute, also sets
-// the text colour: blue for large bold styles, black for the rest. Returns
+// the text colour of the look chosen now, day or night: the title ink for
+// large bold styles, the body text's ink for the rest. Returns
 // the font that was selected before, for the caller to select back. When
 // the style's font cannot be made, the newest cached font stands in; with
 // none at all the dc keeps its font and that font is returned.
@@ -343,11 +344,13 @@ int TextView_Scroll(TextView* view, int delta, int paint, int stopAtEnd);
 // --- Painting ----------------------------------------------------------------
 
 // Draws the rows that fit wholly, from topRow down, after filling the pane
-// with white when erase is not 0, then the highlight. Returns -1 without
+// with the paper of the look chosen now when erase is not 0, then the
+// highlight. Returns -1 without
 // view, text or table.
 int TextView_Paint(TextView* view, int erase);
 
-// Draws the marked codes of the rows shown blue on yellow.
+// Draws the marked codes of the rows shown in the title ink on the marked
+// paper of the look chosen now.
 int TextView_PaintHighlight(TextView* view);
 
 // A band of a pane's pixel rows, top included, bottom not. A paint of a band
