@@ -337,9 +337,18 @@ int TextView_ComputeMaxTopRow(TextView* view);
 // the spaces after it too. Returns 1, or 0 when no line holds it.
 int TextView_ScrollToOffset(TextView* view, int offset);
 
-// Moves topRow by delta rows. Returns 1 when it did not move, 3 when it
-// moved and paint is 0, else the painter's result.
-int TextView_Scroll(TextView* view, int delta, int paint, int stopAtEnd);
+// What TextView_Scroll did.
+enum class ScrollResult {
+    NoView,       // there was no view
+    Stayed,       // topRow did not move and nothing was painted
+    Moved,        // topRow moved; nothing was painted (paint 0)
+    Painted,      // the view was painted (paint not 0)
+    PaintFailed,  // the painter found no text or line table
+};
+
+// Moves topRow by delta rows and, when paint is not 0, paints the view:
+// with paint 1 only when topRow moved, with any other value always.
+ScrollResult TextView_Scroll(TextView* view, int delta, int paint, int stopAtEnd);
 
 // --- Painting ----------------------------------------------------------------
 
