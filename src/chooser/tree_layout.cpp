@@ -18,7 +18,6 @@
 #include <cstring>
 
 #include "chooser/tree_list.h"
-#include "state/colours.h"
 #include "state/safe_alloc.h"
 
 namespace {
@@ -63,22 +62,6 @@ int InnerMargin(TreeList* list)
     return list->width - 2 * margin - TreeIconGap - TreeIconSize < NarrowestInnerWidth ? 0 : margin;
 }
 
-HFONT MakeStyleFont(const FontSpec& spec, int style)
-{
-    LOGFONTW lf;
-    std::memset(&lf, 0, sizeof lf);
-    // The stored size may be any 32-bit value: the reading panes' own
-    // computation scales it without overflow and keeps it drawable.
-    lf.lfHeight = StyleFontHeight(spec.size, style);
-    lf.lfWeight = (style & StyleBold) ? FW_BOLD : FW_NORMAL;
-    lf.lfCharSet = HEBREW_CHARSET;  // book text
-    if (spec.faceName[0]) {
-        static_assert(sizeof lf.lfFaceName == sizeof spec.faceName);
-        std::memcpy(lf.lfFaceName, spec.faceName, sizeof lf.lfFaceName);
-    }
-    return CreateFontIndirectW(&lf);
-}
-
 }  // namespace
 
 TreeList* TreeList_Create(HDC dc, const RECT* box, const FontSpec* fontSpec, int capacity)
@@ -112,25 +95,11 @@ TreeList* TreeList_Create(HDC dc, const RECT* box, const FontSpec* fontSpec, int
 HFONT TreeList_SelectStyle(TreeList* list, int request)
 {
     if (!list) return nullptr;
-    const uint8_t style = static_cast<uint8_t>(request & RowStyleMask);
-    StyleFont* entry = list->fontCache;
-    while (entry && entry->style != style) entry = entry->next;
-    if (!entry || !entry->font) {
-        auto* made = static_cast<StyleFont*>(SafeAlloc(sizeof(StyleFont)));
-        if (made) {
-            std::memset(made, 0, sizeof *made);
-            made->style = style;
-            made->font = MakeStyleFont(list->font, style);
-            made->next = list->fontCache;
-            list->fontCache = made;
-        }
-        entry = made;
-    }
-    if (request & TreeWithColour)
-        SetTextColor(list->dc,
-                     (style & (StyleLarge | StyleBold)) == (StyleLarge | StyleBold) ? Colours_Current().titleInk : Colours_Ink());
-    if (!entry || !entry->font) return nullptr;
-    return static_cast<HFONT>(SelectObject(list->dc, entry->font));
+    // The reading panes' selection, so the index's rows take the very fonts
+    // and inks of the text; an allocation that fails is reported as any
+    // other of the chooser's.
+    return StyleFonts_Select(&list->fontCache, list->dc, list->font, request, (request & TreeWithColour) != 0, SafeAlloc)
+        .previous;
 }
 
 int TreeList_SetIndex(TreeList* list, IndexText* index)

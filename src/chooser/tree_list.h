@@ -102,8 +102,9 @@ int TreeList_SetIndex(TreeList* list, IndexText* index);
 int TreeList_Resize(TreeList* list, int width, int height);
 
 // Selects the font of the style in request's bits 0-4 (making it the first
-// time) and, with TreeWithColour, sets the style's text colour. Returns the
-// font selected before.
+// time) and, with TreeWithColour, sets the style's text colour, as the
+// reading panes select theirs (StyleFonts_Select). Returns the font selected
+// before.
 HFONT TreeList_SelectStyle(TreeList* list, int request);
 
 // The largest top row that still shows the last visible row whole; stored

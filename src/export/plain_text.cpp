@@ -8,7 +8,6 @@
 // least room, as it always was.
 #include "export/plain_text.h"
 
-#include "state/app_state.h"
 #include "state/safe_alloc.h"
 #include "view/book_code.h"
 #include "view/glyph_tables.h"
@@ -83,7 +82,7 @@ WCHAR* WriteRule(const uint8_t* record, WCHAR* out)
     return out;
 }
 
-int RenderPlainTextQuiet(const LessonText* text, WCHAR* buffer, size_t size)
+int RenderPlainText(const LessonText* text, WCHAR* buffer, size_t size)
 {
     return PlainText_Render(text, buffer, size, ReversingRuns());
 }
@@ -122,12 +121,4 @@ int PlainText_Render(const LessonText* text, WCHAR* buffer, size_t size, bool re
     if (at >= room) return PlainTextOverflow;
     buffer[at] = 0;
     return PlainTextDone;
-}
-
-int RenderPlainText(const LessonText* text, WCHAR* buffer, size_t size)
-{
-    const int result = RenderPlainTextQuiet(text, buffer, size);
-    if (result == PlainTextDone) return PlainTextDone;
-    if (result == PlainTextOverflow) MessageBoxW(appState.mainWindow, PlainTextOverflowMessage, nullptr, MB_OK);
-    return PlainTextOverflow;
 }

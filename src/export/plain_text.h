@@ -14,7 +14,8 @@
 #include "platform/platform.h"
 #include "view/lesson_records.h"
 
-// The message shown when the text does not fit its buffer.
+// The message the main window shows when the text does not fit its buffer;
+// the rendering itself only reports PlainTextOverflow.
 extern const WCHAR PlainTextOverflowMessage[];
 
 // Counts the records, R, plus the records that end a paragraph, P, and
@@ -32,18 +33,17 @@ WCHAR* PlainTextAlloc(const LessonText* text, size_t* size);
 // Writes the dashes of a rule record at out; returns the position after them.
 WCHAR* WriteRule(const uint8_t* record, WCHAR* out);
 
-// What RenderPlainTextQuiet reports.
+// What RenderPlainText reports.
 constexpr int PlainTextDone = 0;
 constexpr int PlainTextOverflow = 1;
 constexpr int PlainTextNoMemory = 2;
 
-// Writes the text into buffer, size bytes. Returns PlainTextDone, or
-// PlainTextOverflow: with PlainTextOverflowMessage shown (owned by the main
-// window) when the text with its 0 does not fit, silently when the
-// conversion buffer could not be had.
+// Writes the text into buffer, size bytes, the runs reversed as the Reverse
+// option says. Returns PlainTextDone; PlainTextOverflow when the text with
+// its 0 does not fit (nothing is written past size); PlainTextNoMemory when
+// the conversion buffer could not be had. It shows nothing: telling the
+// user is the caller's part.
 int RenderPlainText(const LessonText* text, WCHAR* buffer, size_t size);
-// The same without the message; it tells overflow from a failed conversion.
-int RenderPlainTextQuiet(const LessonText* text, WCHAR* buffer, size_t size);
-// RenderPlainTextQuiet with the runs reversed when reversed says so, whatever
+// RenderPlainText with the runs reversed when reversed says so, whatever
 // the Reverse option is.
 int PlainText_Render(const LessonText* text, WCHAR* buffer, size_t size, bool reversed);

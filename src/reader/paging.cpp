@@ -24,7 +24,7 @@ bool Held(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 void ScrollActive(int delta)
 {
     TextView* view = ReadingWindow_ActiveView();
-    if (TextView_Scroll(view, delta, 0, 1) != 1)
+    if (TextView_Scroll(view, delta, 0, 1) != ScrollResult::Stayed)
         RedrawPanes(view == appState.topView ? RedrawEraseTop | RedrawTop : RedrawEraseTop | RedrawBottom);
     UpdateScrollBar(paneState.currentScrollBar);
 }
@@ -92,7 +92,7 @@ LRESULT OnVScroll(HWND window, WPARAM wParam, HWND bar)
         default: delta = 0; break;
         }
     }
-    if (delta && TextView_Scroll(view, delta, 0, 1) != 1) RedrawPanes(flags);
+    if (delta && TextView_Scroll(view, delta, 0, 1) != ScrollResult::Stayed) RedrawPanes(flags);
     DefWindowProcW(window, WM_VSCROLL, wParam, reinterpret_cast<LPARAM>(bar));
     if (delta) UpdateScrollBar(paneState.currentScrollBar);
     return 1;

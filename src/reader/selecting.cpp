@@ -62,7 +62,7 @@ void ScrollTowards(TextView* view, int pane, int y)
     int delta = 0;
     if (y < view->y) delta = -1;
     else if (y >= view->y + view->height) delta = 1;
-    if (!delta || TextView_Scroll(view, delta, 0, 1) == 1) return;
+    if (!delta || TextView_Scroll(view, delta, 0, 1) == ScrollResult::Stayed) return;
     ReadingWindow_SetActivePane(pane);
     RedrawPanes(pane == PaneBottom ? RedrawBottom : RedrawEraseTop | RedrawTop);
     UpdateScrollBar(paneState.currentScrollBar);

@@ -27,20 +27,6 @@ namespace {
 constexpr int HandOverRefusedExitCode = 2;
 int startExitCode = 0;
 
-// The one command-line word the reader recognises, compared without case.
-bool IsTodayCommand(LPCWSTR commandLine)
-{
-    static const char today[] = "/today";
-    if (!commandLine) return false;
-    size_t i = 0;
-    for (; today[i]; ++i) {
-        WCHAR c = commandLine[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<WCHAR>(c - 'A' + 'a');
-        if (c != static_cast<WCHAR>(today[i])) return false;
-    }
-    return commandLine[i] == 0;
-}
-
 // A shortcut key becomes the main window's command, whichever of its
 // windows has the keyboard. Dialogs, message boxes and menus run loops of
 // their own that translate nothing, so their keys stay theirs; a key meant
@@ -114,11 +100,12 @@ HWND InitInstance(int showCommand)
     return window;
 }
 
-int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int showCommand)
+// The command line holds at most the handheld's start-up word, which the
+// reader accepts and does nothing with.
+int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand)
 {
     std::memset(&appState, 0, sizeof appState);
     appState.instance = instance;
-    appState.startedForToday = IsTodayCommand(commandLine) ? 1 : 0;
 
     IgnoreActivate = Setting_Read(SettingId::IgnoreActivate);
     FullScreen = Setting_Read(SettingId::FullScreen);

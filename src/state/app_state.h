@@ -30,8 +30,6 @@ struct AppState {
     uint16_t bookmarkCount;
     uint16_t* bookmarks;
     uint16_t bookmarkFlags;
-    // Set by a start with the command line "/today"; nothing reads it.
-    int32_t startedForToday;
     // The text size before the first Ctrl+plus or Ctrl+minus step since the
     // last size chosen in the font chooser, kept while sizeStepped is set
     // (across restarts too: stored as FontSize, the size stepped to as

@@ -1,5 +1,7 @@
-// The switches of the shared key that the shell sets for every program:
-// read once at start and never written.
+// The switches of the shared key that the shell sets for every program,
+// read once at start. Only FullScreen is written back: F11 and the menu's
+// Full Screen flip it and store it where the next start reads it; the
+// others are never written.
 #pragma once
 
 #include <cstdint>

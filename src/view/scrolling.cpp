@@ -41,20 +41,21 @@ int TextView_ScrollToOffset(TextView* view, int offset)
     return 0;
 }
 
-int TextView_Scroll(TextView* view, int delta, int paint, int stopAtEnd)
+ScrollResult TextView_Scroll(TextView* view, int delta, int paint, int stopAtEnd)
 {
-    if (!view) return ViewMissing;
+    if (!view) return ScrollResult::NoView;
     int64_t row = static_cast<int64_t>(view->topRow) + delta;
     if (row < 0) {
         row = 0;
     } else {
         // At or past the end already, a move that does not go up is refused.
-        if ((stopAtEnd || row > view->totalRows) && row >= view->topRow && view->topRow >= view->maxTopRow) return 1;
+        if ((stopAtEnd || row > view->totalRows) && row >= view->topRow && view->topRow >= view->maxTopRow)
+            return ScrollResult::Stayed;
         if (row > view->totalRows) row = view->maxTopRow;
     }
-    if (paint == 1 && row == view->topRow) return 1;
+    if (paint == 1 && row == view->topRow) return ScrollResult::Stayed;
     const bool moved = row != view->topRow;
     if (moved) view->topRow = static_cast<uint16_t>(row);
-    if (paint) return TextView_Paint(view, 1);
-    return moved ? 3 : 1;
+    if (paint) return TextView_Paint(view, 1) == ViewDone ? ScrollResult::Painted : ScrollResult::PaintFailed;
+    return moved ? ScrollResult::Moved : ScrollResult::Stayed;
 }

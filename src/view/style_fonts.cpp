@@ -1,6 +1,7 @@
 // The font cache: one font per style index, made the first time the style
 // is selected and kept for the view's life, each with the advance widths of
-// every code in it.
+// every code in it. The selection itself is shared with the index's tree
+// list, whose cache has no use for the widths.
 //
 // Selecting a style whose entry is missing, or whose font was released,
 // makes a new entry at the front of the list. When no entry (or no font)
@@ -25,16 +26,16 @@ constexpr int32_t DefaultLargeHeight = 20;
 constexpr int64_t MinFontHeight = 1;
 constexpr int64_t MaxFontHeight = 1000;
 
-StyleFont* FindStyle(TextView* view, uint8_t style)
+StyleFont* FindStyle(StyleFont* cache, uint8_t style)
 {
-    for (StyleFont* entry = view->fonts; entry; entry = entry->next)
+    for (StyleFont* entry = cache; entry; entry = entry->next)
         if (entry->style == style) return entry;
     return nullptr;
 }
 
-StyleFont* NewestWithFont(TextView* view)
+StyleFont* NewestWithFont(StyleFont* cache)
 {
-    for (StyleFont* entry = view->fonts; entry; entry = entry->next)
+    for (StyleFont* entry = cache; entry; entry = entry->next)
         if (entry->font) return entry;
     return nullptr;
 }
@@ -78,20 +79,25 @@ LONG StyleFontHeight(int32_t size, int style)
     return static_cast<LONG>(size < 0 ? -magnitude : magnitude);
 }
 
-void TextView_CreateStyleFont(TextView* view, StyleFont* entry, int style)
+HFONT StyleFont_Make(const FontSpec& spec, int style)
 {
-    if (!view || !entry) return;
     LOGFONTW lf;
     std::memset(&lf, 0, sizeof(lf));
-    static_assert(sizeof(lf.lfFaceName) == sizeof(view->font.faceName));
-    std::memcpy(lf.lfFaceName, view->font.faceName, sizeof(lf.lfFaceName));
-    lf.lfHeight = StyleFontHeight(view->font.size, style);
+    static_assert(sizeof(lf.lfFaceName) == sizeof(spec.faceName));
+    std::memcpy(lf.lfFaceName, spec.faceName, sizeof(lf.lfFaceName));
+    lf.lfHeight = StyleFontHeight(spec.size, style);
     lf.lfWeight = (style & StyleBold) ? FW_BOLD : FW_NORMAL;
     // Book text: without an installed face of its own it takes the default
     // book family, not the interface font.
     lf.lfCharSet = HEBREW_CHARSET;
+    return CreateFontIndirectW(&lf);
+}
+
+void TextView_CreateStyleFont(TextView* view, StyleFont* entry, int style)
+{
+    if (!view || !entry) return;
     entry->style = static_cast<uint8_t>(style & StyleMask);
-    entry->font = CreateFontIndirectW(&lf);
+    entry->font = StyleFont_Make(view->font, style);
     entry->widths[0] = WidthsUnmeasuredFirst;
     entry->widths[1] = WidthsUnmeasuredSecond;
 }
@@ -118,35 +124,45 @@ void TextView_UpdateWidths(TextView* view, HFONT font, int force)
     if (previous) SelectObject(view->dc, previous);
 }
 
-HFONT TextView_SelectStyle(TextView* view, int attribute)
+StyleChoice StyleFonts_Select(StyleFont** cache, HDC dc, const FontSpec& spec, int attribute, bool withColour,
+                              void* (*alloc)(size_t))
 {
-    if (!view) return nullptr;
     const uint8_t style = static_cast<uint8_t>(attribute & StyleMask);
-    StyleFont* entry = FindStyle(view, style);
+    StyleFont* entry = FindStyle(*cache, style);
     bool fresh = false;
     if (!entry || !entry->font) {
         entry = nullptr;
-        auto* made = static_cast<StyleFont*>(ViewAlloc(sizeof(StyleFont)));
+        auto* made = static_cast<StyleFont*>(alloc(sizeof(StyleFont)));
         if (made) {
             std::memset(made, 0, sizeof(*made));
-            TextView_CreateStyleFont(view, made, style);
+            made->style = style;
+            made->font = StyleFont_Make(spec, style);
+            made->widths[0] = WidthsUnmeasuredFirst;
+            made->widths[1] = WidthsUnmeasuredSecond;
             if (made->font) {
-                made->next = view->fonts;
-                view->fonts = made;
+                made->next = *cache;
+                *cache = made;
                 entry = made;
                 fresh = true;
             } else {
                 std::free(made);
             }
         }
-        if (!entry) entry = NewestWithFont(view);
+        if (!entry) entry = NewestWithFont(*cache);
     }
-    if (attribute & (SelectWithColour | SelectWithColourToo)) {
+    if (withColour) {
         const bool largeBold = (style & (StyleLarge | StyleBold)) == (StyleLarge | StyleBold);
-        SetTextColor(view->dc, largeBold ? Colours_Current().titleInk : Colours_Ink());
+        SetTextColor(dc, largeBold ? Colours_Current().titleInk : Colours_Ink());
     }
-    if (!entry) return CurrentFont(view->dc);
-    HFONT previous = SelectObject(view->dc, entry->font);
-    TextView_UpdateWidths(view, entry->font, fresh ? 1 : 0);
-    return previous;
+    if (!entry) return {CurrentFont(dc), nullptr, false};
+    return {static_cast<HFONT>(SelectObject(dc, entry->font)), entry, fresh};
+}
+
+HFONT TextView_SelectStyle(TextView* view, int attribute)
+{
+    if (!view) return nullptr;
+    const bool withColour = (attribute & (SelectWithColour | SelectWithColourToo)) != 0;
+    const StyleChoice choice = StyleFonts_Select(&view->fonts, view->dc, view->font, attribute, withColour, ViewAlloc);
+    if (choice.entry) TextView_UpdateWidths(view, choice.entry->font, choice.fresh ? 1 : 0);
+    return choice.previous;
 }

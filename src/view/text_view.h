@@ -22,6 +22,7 @@
 // failures in 16-bit form, 0xFFFE out of memory and 0xFFFC a refused text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/platform.h"
@@ -161,7 +162,8 @@ int TextView_SetFont(TextView* view, const FontSpec* fontSpec);
 // Selects the cached font of the attribute's style into the dc, making it
 // first when needed, and points the view's widths at its width table
 // (measuring it the first time). With 0x100 or 0x200 in attribute, also sets
-// the text colour: blue for large bold styles, black for the rest. Returns
+// the text colour of the look chosen now, day or night: the title ink for
+// large bold styles, the body text's ink for the rest. Returns
 // the font that was selected before, for the caller to select back. When
 // the style's font cannot be made, the newest cached font stands in; with
 // none at all the dc keeps its font and that font is returned.
@@ -176,6 +178,30 @@ LONG StyleFontHeight(int32_t size, int style);
 // Makes the font of a style into entry (derived from the view's face and
 // size) and marks its width table as not yet measured.
 void TextView_CreateStyleFont(TextView* view, StyleFont* entry, int style);
+
+// A font of a style made from a face and size: the height StyleFontHeight
+// gives, bold for bold styles, of the book's character set.
+HFONT StyleFont_Make(const FontSpec& spec, int style);
+
+// What StyleFonts_Select did: the font selected before (the dc's own when
+// nothing was selected), the entry selected (none when no font could be
+// had) and whether that entry was just made.
+struct StyleChoice {
+    HFONT previous;
+    StyleFont* entry;
+    bool fresh;
+};
+
+// The selection a font cache of style fonts shares with every owner of one
+// (the text view, the index's tree list): selects into dc the font of the
+// style in attribute's bits 0-4 from cache, a list newest first, making its
+// entry from spec with alloc the first time (or when its font was
+// released). When no font can be made, the newest entry that has one
+// stands in; with none at all the dc keeps its font. With withColour it also
+// sets the style's text colour: the title ink for large bold styles, the
+// ink for the rest.
+StyleChoice StyleFonts_Select(StyleFont** cache, HDC dc, const FontSpec& spec, int attribute, bool withColour,
+                              void* (*alloc)(size_t));
 
 // Points the view's widths at the table of the cache entry holding font
 // and measures it when force is set or it is not yet measured.
@@ -311,18 +337,29 @@ int TextView_ComputeMaxTopRow(TextView* view);
 // the spaces after it too. Returns 1, or 0 when no line holds it.
 int TextView_ScrollToOffset(TextView* view, int offset);
 
-// Moves topRow by delta rows. Returns 1 when it did not move, 3 when it
-// moved and paint is 0, else the painter's result.
-int TextView_Scroll(TextView* view, int delta, int paint, int stopAtEnd);
+// What TextView_Scroll did.
+enum class ScrollResult {
+    NoView,       // there was no view
+    Stayed,       // topRow did not move and nothing was painted
+    Moved,        // topRow moved; nothing was painted (paint 0)
+    Painted,      // the view was painted (paint not 0)
+    PaintFailed,  // the painter found no text or line table
+};
+
+// Moves topRow by delta rows and, when paint is not 0, paints the view:
+// with paint 1 only when topRow moved, with any other value always.
+ScrollResult TextView_Scroll(TextView* view, int delta, int paint, int stopAtEnd);
 
 // --- Painting ----------------------------------------------------------------
 
 // Draws the rows that fit wholly, from topRow down, after filling the pane
-// with white when erase is not 0, then the highlight. Returns -1 without
+// with the paper of the look chosen now when erase is not 0, then the
+// highlight. Returns -1 without
 // view, text or table.
 int TextView_Paint(TextView* view, int erase);
 
-// Draws the marked codes of the rows shown blue on yellow.
+// Draws the marked codes of the rows shown in the title ink on the marked
+// paper of the look chosen now.
 int TextView_PaintHighlight(TextView* view);
 
 // A band of a pane's pixel rows, top included, bottom not. A paint of a band

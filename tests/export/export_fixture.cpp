@@ -97,7 +97,7 @@ std::u16string ExportTest::Render(const Lesson& lesson)
     size_t size = 0;
     WCHAR* buffer = PlainTextAlloc(text, &size);
     std::u16string out;
-    if (RenderPlainTextQuiet(text, buffer, size) == PlainTextDone) out = buffer;
+    if (RenderPlainText(text, buffer, size) == PlainTextDone) out = buffer;
     std::free(buffer);
     std::free(text);
     return out;

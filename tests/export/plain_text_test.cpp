@@ -108,9 +108,9 @@ TEST_F(PlainText, ALessonOfTwoUnitCodesFitsItsBuffer)
     std::free(text);
 }
 
-// A buffer too small for the text is never written past, and the user is
-// told with the fixed message.
-TEST_F(PlainText, StopsAtTheEndOfATooSmallBufferWithTheMessage)
+// A buffer too small for the text is never written past, and the rendering
+// only reports it: telling the user is the main window's part.
+TEST_F(PlainText, StopsAtTheEndOfATooSmallBufferAndShowsNothing)
 {
     UseMode(224);
     Lesson lesson;
@@ -118,12 +118,10 @@ TEST_F(PlainText, StopsAtTheEndOfATooSmallBufferWithTheMessage)
     LessonText* text = lesson.copy();
     for (size_t units : {0u, 1u, 4u, 8u, 9u, 40u}) {
         std::vector<WCHAR> buffer(units + 1, 0x7777);  // the last unit is a guard
-        Platform_QueueMessageBoxAnswer(IDOK);
         log_.clear();
         EXPECT_EQ(RenderPlainText(text, buffer.data(), units * 2), PlainTextOverflow) << units;
         EXPECT_EQ(buffer[units], 0x7777) << units;
-        ASSERT_EQ(log_.size(), 1u) << units;
-        EXPECT_EQ(log_[0].rfind("messagebox \"(obuf > (start + size))\"", 0), 0u) << log_[0];
+        EXPECT_TRUE(log_.empty()) << units << ": " << log_[0];
     }
     std::free(text);
 }

@@ -173,13 +173,4 @@ TEST_F(Startup, FullScreenHidesTheTaskBarAndGivesItBackAtTheEnd)
     UnregisterClassW(u"HHTaskBar", nullptr);
 }
 
-TEST_F(Startup, TodayIsRecognisedWithoutRegardToCase)
-{
-    for (auto [line, expected] :
-         {std::pair{u"/today", 1}, std::pair{u"/TODAY", 1}, std::pair{u"/today x", 0}, std::pair{u"", 0}}) {
-        Run(line);
-        EXPECT_EQ(appState.startedForToday, expected);
-    }
-}
-
 }  // namespace

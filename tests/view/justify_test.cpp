@@ -272,7 +272,7 @@ TEST_F(JustifyTest, TurningJustifyOnKeepsTheBreaksAndTheTopLine)
     TextView* view = Laid(lesson, false);
     std::vector<std::pair<int, int>> ragged;
     for (int i = 0; i < view->lineCount; ++i) ragged.push_back({view->lines[i].start, view->lines[i].length});
-    ASSERT_EQ(TextView_Scroll(view, 7, 0, 1), 3);
+    ASSERT_EQ(TextView_Scroll(view, 7, 0, 1), ScrollResult::Moved);
     const int top = TextView_FindFirstRow(view).line->start;
 
     EXPECT_EQ(TextView_SetJustify(view, 1), 1);

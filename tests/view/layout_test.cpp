@@ -372,24 +372,27 @@ TEST_F(LayoutTest, ScrollMovesByRowsAndStopsAtTheEnd)
     view->maxTopRow = 3;
     struct Case {
         int from, delta, stopAtEnd;
-        int result, to;
+        ScrollResult result;
+        int to;
     };
+    constexpr ScrollResult Moved = ScrollResult::Moved, Stayed = ScrollResult::Stayed;
     const Case cases[] = {
-        {0, 5, 1, 3, 5}, {5, 1, 1, 1, 5}, {5, -1, 1, 3, 4}, {4, -20, 1, 3, 0}, {0, -1, 1, 1, 0}, {2, 20, 1, 3, 3},
-        {3, 1, 1, 1, 3}, {3, 0, 1, 1, 3}, {3, 2, 0, 3, 5},  {3, 8, 0, 1, 3},   {2, 9, 0, 3, 3},  {0, 10, 1, 3, 10},
+        {0, 5, 1, Moved, 5},   {5, 1, 1, Stayed, 5}, {5, -1, 1, Moved, 4}, {4, -20, 1, Moved, 0},
+        {0, -1, 1, Stayed, 0}, {2, 20, 1, Moved, 3}, {3, 1, 1, Stayed, 3}, {3, 0, 1, Stayed, 3},
+        {3, 2, 0, Moved, 5},   {3, 8, 0, Stayed, 3}, {2, 9, 0, Moved, 3},  {0, 10, 1, Moved, 10},
     };
     for (const Case& c : cases) {
         view->topRow = static_cast<uint16_t>(c.from);
         EXPECT_EQ(TextView_Scroll(view, c.delta, 0, c.stopAtEnd), c.result) << c.from << " by " << c.delta;
         EXPECT_EQ(view->topRow, c.to) << c.from << " by " << c.delta;
     }
-    // Painting: no move gives 1; a move gives what the painter gives, here
-    // -1 for a view without text.
+    // Painting: no move paints nothing; a move reports what the painter
+    // did, here a failure for a view without text.
     view->topRow = 2;
-    EXPECT_EQ(TextView_Scroll(view, 0, 1, 1), 1);
-    EXPECT_EQ(TextView_Scroll(view, -1, 1, 1), -1);
+    EXPECT_EQ(TextView_Scroll(view, 0, 1, 1), Stayed);
+    EXPECT_EQ(TextView_Scroll(view, -1, 1, 1), ScrollResult::PaintFailed);
     EXPECT_EQ(view->topRow, 1);
-    EXPECT_EQ(TextView_Scroll(nullptr, 1, 0, 1), -1);
+    EXPECT_EQ(TextView_Scroll(nullptr, 1, 0, 1), ScrollResult::NoView);
 }
 
 TEST_F(LayoutTest, ScrollToOffsetFindsTheLineAndItsRow)

@@ -139,7 +139,7 @@ TEST_P(Margins, NoInkOfAnyFaceFallsOutsideItsPaneOrWithinAQuarterEmOfItsSides)
                     TextView_Paint(view, 1);
                     const std::string near = InkNearTheSides(screen, scale, pane.left, pane.right, em);
                     ASSERT_TRUE(near.empty()) << "page " << page << " (top row " << view->topRow << "): ink at " << near;
-                    if (TextView_Scroll(view, std::max(1, view->rowsShown), 0, 1) == 1) break;
+                    if (TextView_Scroll(view, std::max(1, view->rowsShown), 0, 1) == ScrollResult::Stayed) break;
                 }
                 TextView_Destroy(view, 1);
             }

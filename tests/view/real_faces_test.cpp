@@ -121,7 +121,7 @@ TEST_P(RealFaces, NoLineOfAnyLessonDrawsOutsideItsPane)
                     const std::string outside = InkOutside();
                     ASSERT_TRUE(outside.empty()) << "size " << size << (reverse ? " reversed" : "") << ", lesson " << lesson
                                                  << ", top row " << view->topRow << ": ink " << outside;
-                    if (TextView_Scroll(view, std::max(1, view->rowsShown), 0, 1) == 1) break;
+                    if (TextView_Scroll(view, std::max(1, view->rowsShown), 0, 1) == ScrollResult::Stayed) break;
                 }
             }
             TextView_Destroy(view, 1);

@@ -3,9 +3,11 @@
 // screen, the desktop clipboard, opening URLs).
 //
 // The window manager draws every window of the process into the framebuffer
-// and tells the screen which part changed; the screen shows it (X11) or keeps
-// it for screenshots (headless). Input reaches the window manager through the
-// EventSink it registers. Nothing outside backend/x11 knows about X11.
+// and tells the screen which part changed; one of three screens shows it in
+// a desktop window (X11 or Wayland) or keeps it for screenshots (headless).
+// Input reaches the window manager through the EventSink it registers.
+// Only backend/x11 and backend/wayland speak their protocols; the start-up
+// only picks which screen to make.
 #pragma once
 
 #include <chrono>
@@ -351,7 +353,8 @@ struct ScreenOptions {
     int zoom = 1;  // X11 only: each pixel drawn zoom x zoom
     std::u16string title;
     // Device pixels per logical pixel; 0: not given, the X11 screen asks
-    // the X resources (Xft.dpi), the headless screen takes 1.
+    // the X resources (Xft.dpi), the Wayland screen follows its outputs'
+    // scale, the headless screen takes 1.
     double scale = 0;
     std::string scaleSource;  // what gave scale, for the log
 };

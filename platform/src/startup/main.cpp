@@ -125,7 +125,7 @@ bool ParseSize(const std::string& s, int& w, int& h)
     return true;
 }
 
-// The one word the program itself reads from its command line, compared
+// The one word passed on to the program's own command line, compared
 // without case; every other word is a book file.
 bool IsProgramWord(std::string_view word)
 {
