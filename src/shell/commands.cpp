@@ -27,8 +27,8 @@
 #include "state/app_state.h"
 #include "state/colours.h"
 #include "state/registry_values.h"
-#include "state/settings_table.h"
 #include "state/resource_ids.h"
+#include "state/settings_table.h"
 #include "state/shell_switches.h"
 
 namespace {
