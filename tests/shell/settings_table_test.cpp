@@ -264,6 +264,11 @@ TEST_F(SettingsTableKeys, TheStartFillsEachRowsFieldFromItsOwnValue)
         LoadSettings();
         for (const Case& c : cases)
             EXPECT_EQ(c.field(), c.used[start]) << Utf8(SettingName(c.id)) << " stored as " << c.stored[start];
+        // The start also loads the Index's icons, which the exit would free.
+        for (HBITMAP* icon : {&appState.closedGroupIcon, &appState.openGroupIcon, &appState.entryIcon}) {
+            DeleteObject(*icon);
+            *icon = nullptr;
+        }
     }
     Colours_SetNight(false);
 }
