@@ -279,9 +279,6 @@ constexpr CommandPlainKey EscapeKey[] = {{VK_ESCAPE, ShiftState::Either}};
 constexpr CommandPlainKey EnterKey[] = {{VK_RETURN, ShiftState::Either}};
 constexpr CommandPlainKey PaneMenuKeys[] = {{VK_APPS, ShiftState::Either}, {VK_F10, ShiftState::Held}};
 
-constexpr std::span<const CommandAccelerator> NoAccelerator;
-constexpr std::span<const CommandPlainKey> NoPlainKey;
-
 using enum MenuPlace;
 
 // The rows. A menu's items are in its order, a separator before each row
